@@ -1,0 +1,38 @@
+// The one JSON writer. Our files and replies have fixed layouts QJsonDocument cannot make:
+// pretty (two-space indent, " : " between key and value) or compact; object keys in code-point
+// order; "/" escaped or not; whole numbers as plain digits, others in shortest round-trip form.
+// Reading goes through QJsonDocument.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace zelk::Json {
+
+struct Style
+{
+    bool pretty = true;
+    bool escapeSlash = false;
+};
+
+constexpr Style pretty{true, false};
+constexpr Style compact{false, false};
+constexpr Style compactEscapingSlash{false, true};
+
+QByteArray write(const QJsonValue &value, Style style = pretty);
+inline QByteArray write(const QJsonObject &object, Style style = pretty) { return write(QJsonValue(object), style); }
+inline QByteArray write(const QJsonArray &array, Style style = pretty) { return write(QJsonValue(array), style); }
+QString writeText(const QJsonValue &value, Style style = pretty);
+
+// The JSON string literal of `text` (quotes included), in the given slash style.
+QByteArray quoted(const QString &text, bool escapeSlash = false);
+// A number in the writer's form: whole numbers as digits, others shortest round-trip.
+QByteArray number(double value);
+
+// Parses an object; nothing when the text is not a JSON object.
+std::optional<QJsonObject> parseObject(const QByteArray &bytes);
+
+} // namespace zelk::Json

@@ -1,0 +1,58 @@
+// Text rules shared by every subsystem: the trimming sets, collapsing, line cutting,
+// the comparisons (exactly equal, case-insensitive equal, code-point order), cutting
+// by user-perceived characters and strict number reading.
+// Each rule lives here once; callers pick the one their format names.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace zelk {
+
+namespace Text {
+
+// Blank characters: the Unicode space separators (Zs, no-break space included) and the tab.
+// Never LF or CR.
+bool isBlank(char32_t c);
+// Unicode White_Space: blanks plus the line and paragraph breaks.
+bool isWhiteSpace(char32_t c);
+
+// Removes blank characters at both ends (never line breaks).
+QString trimBlanks(QStringView text);
+// Removes white space and line breaks at both ends.
+QString trimWhiteSpace(QStringView text);
+// Removes only " " and "\t" at both ends.
+QString trimSpacesAndTabs(QStringView text);
+// Splits at White_Space characters, drops empty pieces, joins with single spaces.
+QString collapseWhiteSpace(QStringView text);
+
+// Cuts at every LF; a CR before it stays on its line. "a\n" gives {"a", ""}.
+QStringList splitLines(const QString &text);
+// Cuts at LF, CR and CR LF (a CR LF pair is one break), as the scanning operations do.
+QStringList splitLinesAnyBreak(const QString &text);
+
+// Equality with canonically equivalent forms equal, case significant.
+bool exactlyEqual(QStringView a, QStringView b);
+// Unicode case folding of the NFC form; accents stay significant.
+QString foldCase(QStringView text);
+bool caseInsensitiveEqual(QStringView a, QStringView b);
+// Case- and diacritic-insensitive containment (the search of notes and items).
+bool containsIgnoringCaseAndDiacritics(QStringView haystack, QStringView needle);
+// Ordering by Unicode scalar values (surrogate-aware, unlike QString's UTF-16 order).
+int compareCodePoints(QStringView a, QStringView b);
+inline bool codePointLess(QStringView a, QStringView b) { return compareCodePoints(a, b) < 0; }
+
+// The first `count` user-perceived characters (grapheme clusters).
+QString firstCharacters(const QString &text, int count);
+qsizetype characterCount(const QString &text);
+
+// Whole-text integer: optional sign, ASCII digits only, no blanks, no overflow.
+std::optional<qint64> parseInteger(QStringView text);
+// Same, but unsigned digits only (no sign), e.g. for times and days.
+std::optional<qint64> parseDigits(QStringView text);
+
+} // namespace Text
+
+} // namespace zelk

@@ -1,0 +1,71 @@
+#include "support/TextFile.h"
+
+#include "support/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace zelk::TextFile {
+
+std::optional<QString> decode(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(path, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(path, file.errorString());
+    return bytes;
+}
+
+QString read(const QString &path)
+{
+    auto text = decode(readBytes(path));
+    if (!text)
+        throw FileError(path, QStringLiteral("The file isn't valid UTF-8 text."));
+    return *text;
+}
+
+std::optional<QString> tryRead(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decode(file.readAll());
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes,
+                std::optional<QFileDevice::Permissions> newFileMode)
+{
+    const bool existed = QFileInfo::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(path, file.errorString());
+    if (newFileMode && !existed)
+        file.setPermissions(*newFileMode);
+    if (file.write(bytes) != bytes.size()) {
+        QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileError(path, reason);
+    }
+    if (!file.commit())
+        throw FileError(path, file.errorString());
+}
+
+void write(const QString &path, const QString &text, std::optional<QFileDevice::Permissions> newFileMode)
+{
+    writeBytes(path, text.toUtf8(), newFileMode);
+}
+
+} // namespace zelk::TextFile

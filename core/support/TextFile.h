@@ -1,0 +1,32 @@
+// Whole-file reading and writing. Reads are strict UTF-8 (a file in another encoding is a
+// failure, never silently repaired, so a later save cannot corrupt it); writes replace the
+// target atomically through a temporary file.
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <optional>
+
+namespace zelk::TextFile {
+
+// The text of valid UTF-8 bytes (a leading BOM is kept as U+FEFF); nothing otherwise.
+std::optional<QString> decode(const QByteArray &bytes);
+
+// Throws FileError when the file cannot be read or is not valid UTF-8.
+QString read(const QString &path);
+// Nothing when the file is missing, unreadable or not UTF-8.
+std::optional<QString> tryRead(const QString &path);
+QByteArray readBytes(const QString &path);
+
+// Atomic replace. A new file gets `newFileMode` when given (e.g. 0600 for secrets) before it
+// becomes visible; an existing file keeps its mode. Throws FileError.
+void write(const QString &path, const QString &text,
+           std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+void writeBytes(const QString &path, const QByteArray &bytes,
+                std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+
+// Owner-only permissions (0600), for files that hold private text.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace zelk::TextFile

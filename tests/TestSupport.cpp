@@ -1,0 +1,66 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace zelk::test {
+
+TempFolder::TempFolder()
+{
+    m_dir.setAutoRemove(true);
+}
+
+QString TempFolder::write(const QString &relative, const QByteArray &bytes) const
+{
+    const QString path = file(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    f.write(bytes);
+    return path;
+}
+
+QByteArray TempFolder::read(const QString &relative) const
+{
+    QFile f(file(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString TempFolder::mkdir(const QString &relative) const
+{
+    QDir().mkpath(file(relative));
+    return file(relative);
+}
+
+QString fixturePath(const QString &relative)
+{
+    return QStringLiteral(ZELK_TEST_DATA "/") + relative;
+}
+
+QByteArray fixture(const QString &relative)
+{
+    QFile f(fixturePath(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << relative.toStdString();
+    return f.readAll();
+}
+
+} // namespace zelk::test
+
+int main(int argc, char **argv)
+{
+    // Keep user folders out of reach: every test sees its own home, data and config folders.
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

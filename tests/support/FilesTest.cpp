@@ -1,0 +1,82 @@
+#include "support/Errors.h"
+#include "support/Json.h"
+#include "support/TextFile.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace zelk;
+
+TEST(TextFile, StrictUtf8)
+{
+    test::TempFolder dir;
+    dir.write(QStringLiteral("good.md"), "caf\xc3\xa9");
+    dir.write(QStringLiteral("latin1.md"), "caf\xe9");
+    EXPECT_EQ(TextFile::read(dir.file(QStringLiteral("good.md"))), QStringLiteral("café"));
+    EXPECT_THROW(TextFile::read(dir.file(QStringLiteral("latin1.md"))), FileError);
+    EXPECT_FALSE(TextFile::tryRead(dir.file(QStringLiteral("latin1.md"))));
+    EXPECT_FALSE(TextFile::tryRead(dir.file(QStringLiteral("missing.md"))));
+    EXPECT_THROW(TextFile::read(dir.file(QStringLiteral("missing.md"))), FileError);
+    EXPECT_FALSE(TextFile::decode("\xed\xa0\x80")); // an encoded surrogate is not UTF-8
+}
+
+TEST(TextFile, AtomicWriteModes)
+{
+    test::TempFolder dir;
+    const QString secret = dir.file(QStringLiteral("secret.json"));
+    TextFile::write(secret, QStringLiteral("{}"), TextFile::ownerOnly);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const QString shared = dir.writeText(QStringLiteral("shared.txt"), QStringLiteral("old"));
+    ::chmod(QFile::encodeName(shared).constData(), 0640);
+    TextFile::write(shared, QStringLiteral("new"), TextFile::ownerOnly);
+    ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // an existing file keeps its mode
+    EXPECT_EQ(dir.read(QStringLiteral("shared.txt")), "new");
+
+    EXPECT_THROW(TextFile::write(dir.file(QStringLiteral("no/such/folder/x")), QStringLiteral("x")), FileError);
+}
+
+TEST(Json, Layouts)
+{
+    QJsonObject inner{{QStringLiteral("b"), 1}, {QStringLiteral("a"), QJsonArray{1.5, true, QJsonValue()}}};
+    QJsonObject root{{QStringLiteral("path"), QStringLiteral("a/b")}, {QStringLiteral("inner"), inner},
+                     {QStringLiteral("empty"), QJsonObject()}, {QStringLiteral("list"), QJsonArray()}};
+    EXPECT_EQ(Json::write(root, Json::pretty),
+              "{\n"
+              "  \"empty\" : {},\n"
+              "  \"inner\" : {\n"
+              "    \"a\" : [\n"
+              "      1.5,\n"
+              "      true,\n"
+              "      null\n"
+              "    ],\n"
+              "    \"b\" : 1\n"
+              "  },\n"
+              "  \"list\" : [],\n"
+              "  \"path\" : \"a/b\"\n"
+              "}");
+    EXPECT_EQ(Json::write(root, Json::compactEscapingSlash),
+              R"({"empty":{},"inner":{"a":[1.5,true,null],"b":1},"list":[],"path":"a\/b"})");
+}
+
+TEST(Json, NumbersAndStrings)
+{
+    EXPECT_EQ(Json::number(3.0), "3");
+    EXPECT_EQ(Json::number(-120.0), "-120");
+    EXPECT_EQ(Json::number(0.1), "0.1");
+    EXPECT_EQ(Json::number(1.0 / 3.0), "0.3333333333333333");
+    EXPECT_EQ(Json::write(QJsonValue(qint64(9007199254740993LL)), Json::compact), "9007199254740993");
+    EXPECT_EQ(Json::quoted(QStringLiteral("a\"b\\c\n\u0001é/")), "\"a\\\"b\\\\c\\n\\u0001\xc3\xa9/\"");
+    // Keys sort by code point, so upper case comes before lower case.
+    EXPECT_EQ(Json::write(QJsonObject{{QStringLiteral("b"), 1}, {QStringLiteral("B"), 2}, {QStringLiteral("a"), 3}}, Json::compact),
+              R"({"B":2,"a":3,"b":1})");
+    // Whatever we write, Qt's reader reads back the same value.
+    QJsonObject o{{QStringLiteral("x"), QStringLiteral("\t\u2028😀")}, {QStringLiteral("n"), 1e-7}};
+    EXPECT_EQ(QJsonDocument::fromJson(Json::write(o)).object(), o);
+}

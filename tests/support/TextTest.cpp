@@ -1,0 +1,112 @@
+#include "support/FinderOrder.h"
+#include "support/Regex.h"
+#include "support/Text.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace zelk;
+
+TEST(Text, TrimmingSetsDiffer)
+{
+    const QString s = QStringLiteral("\u00A0\t a b \n");
+    EXPECT_EQ(Text::trimBlanks(s), QStringLiteral("a b \n")); // LF is no blank
+    EXPECT_EQ(Text::trimWhiteSpace(s), QStringLiteral("a b"));
+    EXPECT_EQ(Text::trimSpacesAndTabs(s), QStringLiteral("\u00A0\t a b \n"));
+    EXPECT_EQ(Text::trimSpacesAndTabs(QStringLiteral(" \tx\t ")), QStringLiteral("x"));
+    EXPECT_EQ(Text::trimBlanks(QStringLiteral("\u3000x\u2003")), QStringLiteral("x"));
+}
+
+TEST(Text, CollapseJoinsWithSingleSpaces)
+{
+    EXPECT_EQ(Text::collapseWhiteSpace(QStringLiteral("  a \n\t b\u2028c  ")), QStringLiteral("a b c"));
+    EXPECT_EQ(Text::collapseWhiteSpace(QStringLiteral("😀  😀")), QStringLiteral("😀 😀"));
+    EXPECT_EQ(Text::collapseWhiteSpace(QStringLiteral(" \n ")), QString());
+}
+
+TEST(Text, LineCutting)
+{
+    EXPECT_EQ(Text::splitLines(QStringLiteral("a\r\nb\n")), (QStringList{QStringLiteral("a\r"), QStringLiteral("b"), QString()}));
+    EXPECT_EQ(Text::splitLinesAnyBreak(QStringLiteral("a\r\nb\rc\n")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString()}));
+}
+
+TEST(Text, Comparisons)
+{
+    const QString composed = QStringLiteral("caf\u00E9");
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    EXPECT_TRUE(Text::exactlyEqual(composed, decomposed));
+    EXPECT_FALSE(Text::exactlyEqual(composed, QStringLiteral("Caf\u00E9")));
+    EXPECT_TRUE(Text::caseInsensitiveEqual(QStringLiteral("CAF\u00C9"), decomposed));
+    EXPECT_FALSE(Text::caseInsensitiveEqual(QStringLiteral("cafe"), composed)); // accents count
+    EXPECT_TRUE(Text::caseInsensitiveEqual(QStringLiteral("Stra\u00DFe"), QStringLiteral("STRASSE")));
+    // U+FF5E is above every surrogate in UTF-16 order but below U+1F600 in code points.
+    EXPECT_TRUE(Text::codePointLess(QStringLiteral("\uFF5E"), QStringLiteral("😀")));
+    EXPECT_TRUE(Text::codePointLess(QStringLiteral("B"), QStringLiteral("a")));
+    EXPECT_TRUE(Text::containsIgnoringCaseAndDiacritics(QStringLiteral("Visit the CAFÉ today"), QStringLiteral("cafe")));
+    EXPECT_FALSE(Text::containsIgnoringCaseAndDiacritics(QStringLiteral("coffee"), QStringLiteral("cafe")));
+}
+
+TEST(Text, FirstCharactersKeepsClusters)
+{
+    EXPECT_EQ(Text::firstCharacters(QStringLiteral("ab😀cd"), 3), QStringLiteral("ab😀"));
+    EXPECT_EQ(Text::firstCharacters(QStringLiteral("e\u0301x"), 1), QStringLiteral("e\u0301"));
+    EXPECT_EQ(Text::firstCharacters(QStringLiteral("👍🏽!"), 1), QStringLiteral("👍🏽"));
+    EXPECT_EQ(Text::firstCharacters(QStringLiteral("abc"), 10), QStringLiteral("abc"));
+    EXPECT_EQ(Text::characterCount(QStringLiteral("e\u0301😀")), 2);
+}
+
+TEST(Text, StrictIntegers)
+{
+    struct Case { const char16_t *text; std::optional<qint64> value; };
+    const Case cases[] = {
+        {u"42", 42}, {u"-7", -7}, {u"+3", 3}, {u"007", 7},
+        {u"", std::nullopt}, {u" 1", std::nullopt}, {u"1 ", std::nullopt}, {u"0x1", std::nullopt},
+        {u"1.0", std::nullopt}, {u"-", std::nullopt}, {u"\u0663", std::nullopt},
+        {u"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {u"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {u"9223372036854775808", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Text::parseInteger(QString::fromUtf16(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(Text::parseDigits(u"-1"), std::nullopt);
+}
+
+TEST(Regex, IcuSemanticsOverQString)
+{
+    static const Regex tag(QStringLiteral("#(\\w+)"));
+    auto m = tag.firstMatch(QStringLiteral("x #café y"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->captured(1), QStringLiteral("café"));
+    EXPECT_EQ(m->start(), 2);
+    // A combining mark is a word character for ICU: the tag keeps it.
+    auto m2 = tag.firstMatch(QStringLiteral("#cafe\u0301!"));
+    ASSERT_TRUE(m2);
+    EXPECT_EQ(m2->captured(1), QStringLiteral("cafe\u0301"));
+    // Positions are UTF-16 indices even after astral characters.
+    auto m3 = tag.firstMatch(QStringLiteral("😀 #x"));
+    ASSERT_TRUE(m3);
+    EXPECT_EQ(m3->start(), 3);
+
+    const Regex digits(QStringLiteral("[0-9]{2}"));
+    EXPECT_TRUE(digits.matchesWhole(u"12"));
+    EXPECT_FALSE(digits.matchesWhole(u"12\n"));
+    EXPECT_FALSE(digits.matchesWhole(u"\u0661\u0662"));
+
+    const Regex ci(QStringLiteral("abc"), Regex::CaseInsensitive);
+    EXPECT_TRUE(ci.contains(u"xxABCxx"));
+    EXPECT_EQ(ci.replaceAll(u"abc-ABC", [](const RegexMatch &) { return QStringLiteral("_"); }), QStringLiteral("_-_"));
+    EXPECT_EQ(Regex(Regex::escape(u"a.b*(c)")).allMatches(u"a.b*(c) axb").size(), 1u);
+    EXPECT_THROW(Regex(QStringLiteral("(")), std::invalid_argument);
+}
+
+TEST(FinderOrder, NumericCaseInsensitiveWithTieBreak)
+{
+    QStringList names{QStringLiteral("note 10"), QStringLiteral("Note 2"), QStringLiteral("note 1"),
+                      QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta")};
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return FinderOrder::less(a, b); });
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta"),
+                                  QStringLiteral("note 1"), QStringLiteral("Note 2"), QStringLiteral("note 10")}));
+    EXPECT_NE(FinderOrder::compare(u"a", u"A"), 0);
+}
