@@ -30,6 +30,24 @@ inline QStringView trimmedBlanks(QStringView text)
     return text.mid(begin, end - begin);
 }
 
+// Text::collapseWhiteSpace, without the rebuild when the text is collapsed already (the usual
+// case for task texts): no white space at the ends, only single plain spaces inside.
+inline QString collapsed(QString text)
+{
+    const qsizetype size = text.size();
+    const QChar *data = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u' ') {
+            if (i == 0 || i == size - 1 || data[i + 1] == QLatin1Char(' '))
+                return Text::collapseWhiteSpace(text);
+        } else if ((c < 0x80 && c >= u'\t' && c <= u'\r') || (c >= 0x80 && Text::isWhiteSpace(c))) {
+            return Text::collapseWhiteSpace(text);
+        }
+    }
+    return text;
+}
+
 inline bool startsWithAfterBlanks(QStringView text, QLatin1String prefix)
 {
     qsizetype begin = 0;

@@ -163,9 +163,9 @@ QString TaskLine::stripMeta(QStringView text)
         copied = end;
     });
     if (copied == 0)
-        return Text::collapseWhiteSpace(text);
+        return NoteText::collapsed(text.toString());
     stripped += text.mid(copied);
-    return Text::collapseWhiteSpace(stripped);
+    return NoteText::collapsed(std::move(stripped));
 }
 
 QString TaskLine::plainLinks(const QString &text)
@@ -240,7 +240,7 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
         QString stripped = item.text;
         for (const QString &tag : std::as_const(item.tags))
             stripped.replace(QLatin1Char('#') + tag, QString());
-        stripped = Text::collapseWhiteSpace(stripped);
+        stripped = NoteText::collapsed(std::move(stripped));
         if (stripped.startsWith(QLatin1String("[["))) {
             bool first = true;
             NoteText::forEachTaskLink(stripped, [&](const NoteText::TaskLinkMatch &m) {

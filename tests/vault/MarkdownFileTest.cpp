@@ -274,7 +274,8 @@ TEST(MarkdownScanner, HandScannersGiveThePatternsResults)
 TEST(MarkdownScanner, BodyLinesCutLikeTheSharedHelper)
 {
     for (const QString &text : {QStringLiteral("a\r\nb\rc\n\nd"), QStringLiteral("\n"), QString(),
-                                QStringLiteral("x\r\n\r\n")}) {
+                                QStringLiteral("x\r\n\r\n"), QStringLiteral("\r"), QStringLiteral("\r\r\n\n\r"),
+                                QStringLiteral("a\rb"), QStringLiteral("\n\r\nend")}) {
         QStringList views;
         for (QStringView line : MarkdownScanner::bodyLines(text, true))
             views << line.toString();
