@@ -171,7 +171,7 @@ TEST(MarkdownFile, SplitAndJoinHeading)
 
 TEST(MarkdownScanner, ProseDropsFencesAndCodeSpans)
 {
-    const QString body = QStringLiteral("Text `code #no` more #yes\n```swift\n#inside [[Hidden]]\n```\nAfter `a\nb` end\n");
+    const QString body = QStringLiteral("Text `code #no` more #yes\n```cpp\n#inside [[Hidden]]\n```\nAfter `a\nb` end\n");
     EXPECT_EQ(MarkdownScanner::prose(body), QStringLiteral("Text  more #yes\nAfter `a\nb` end\n"));
     EXPECT_EQ(MarkdownScanner::prose(QStringLiteral("a\n```\nnever closed #x\n")), QStringLiteral("a"));
     EXPECT_EQ(MarkdownScanner::prose(QStringLiteral("  ````  \ncode\n````\nz")), QStringLiteral("z"));
