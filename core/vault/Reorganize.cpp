@@ -58,8 +58,14 @@ std::optional<QString> caseVariant(const Vault &vault, const QString &parent, co
     if (!names || names->contains(name))
         return std::nullopt;
     for (const QString &candidate : *names) {
-        if (Text::caseInsensitiveEqual(candidate, name) && FileMove::isFolder(vault.resolve(joined(parent, candidate))))
-            return candidate;
+        if (!Text::caseInsensitiveEqual(candidate, name))
+            continue;
+        try {
+            if (FileMove::isFolder(vault.resolve(joined(parent, candidate))))
+                return candidate;
+        } catch (const VaultError &) {
+            // A link that leads out of the vault is no folder of it.
+        }
     }
     return std::nullopt;
 }

@@ -14,8 +14,8 @@ struct T
     const char *due = nullptr;
     const char *start = nullptr;
     TaskStatus status = TaskStatus::todo;
-    std::optional<TaskPriority> priority;
-    std::optional<qint64> duration;
+    std::optional<TaskPriority> priority = std::nullopt;
+    std::optional<qint64> duration = std::nullopt;
     const char *block = nullptr;
 };
 
