@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#ifdef ZELK_TEST_GUI
+#include <QGuiApplication>
+#endif
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -60,7 +63,14 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+#ifdef ZELK_TEST_GUI
+    // Test programs that read rich text need a GUI application; no display is used.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

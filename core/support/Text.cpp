@@ -175,6 +175,9 @@ bool containsIgnoringCaseAndDiacritics(QStringView haystack, QStringView needle)
 
 int compareCodePoints(QStringView a, QStringView b)
 {
+    // ICU refuses a null buffer (and then answers 0), which a null QString gives.
+    if (a.isEmpty() || b.isEmpty())
+        return int(!a.isEmpty()) - int(!b.isEmpty());
     return u_strCompare(reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()),
                         reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size()), true);
 }

@@ -44,6 +44,10 @@ TEST(Text, Comparisons)
     // U+FF5E is above every surrogate in UTF-16 order but below U+1F600 in code points.
     EXPECT_TRUE(Text::codePointLess(QStringLiteral("\uFF5E"), QStringLiteral("😀")));
     EXPECT_TRUE(Text::codePointLess(QStringLiteral("B"), QStringLiteral("a")));
+    // A null text sorts before every other, as the empty text does.
+    EXPECT_TRUE(Text::codePointLess(QString(), QStringLiteral("a")));
+    EXPECT_FALSE(Text::codePointLess(QStringLiteral("a"), QString()));
+    EXPECT_EQ(Text::compareCodePoints(QString(), QStringLiteral("")), 0);
     EXPECT_TRUE(Text::containsIgnoringCaseAndDiacritics(QStringLiteral("Visit the CAFÉ today"), QStringLiteral("cafe")));
     EXPECT_FALSE(Text::containsIgnoringCaseAndDiacritics(QStringLiteral("coffee"), QStringLiteral("cafe")));
 }

@@ -1,0 +1,134 @@
+#include "vault/LinkTitle.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelk;
+
+namespace {
+QUrl url(const char *text) { return QUrl(QString::fromUtf8(text)); }
+QString str(const char *text) { return QString::fromUtf8(text); }
+} // namespace
+
+TEST(LinkTitle, GuardByAddressText)
+{
+    const struct { const char *url; bool fetchable; } cases[] = {
+        {"https://example.com/page", true},
+        {"http://93.184.216.34/", true},
+        {"https://[2606:4700::1111]/", true},
+        {"https://172.32.0.1/", true},
+        {"https://169.1.1.1/", true},
+        {"https://100.64.0.1/", true},
+        {"ftp://example.com/", false},
+        {"file:///etc/passwd", false},
+        {"example.com", false},
+        {"http://LocalHost/", false},
+        {"http://printer.local/", false},
+        {"http://[::1]/", false},
+        {"http://10.1.2.3/", false},
+        {"http://127.0.0.1:8080/", false},
+        {"http://0.0.0.0/", false},
+        {"http://169.254.1.1/", false},
+        {"http://172.16.0.1/", false},
+        {"http://172.31.255.255/", false},
+        {"http://192.168.1.1/", false},
+        {"http://10.a.0.0.1/", false},
+        {"http://https/", true},
+        // Other spellings of refused addresses.
+        {"http://localhost./", false},
+        {"http://printer.local./", false},
+        {"http://127.1/", false},
+        {"http://2130706433/", false},
+        {"http://[::ffff:127.0.0.1]/", false},
+        {"http://[::ffff:c0a8:101]/", false},
+        {"http://[0:0:0:0:0:0:0:1]/", false},
+        {"http://[::]/", false},
+        {"http://[fe80::1]/", false},
+        {"http://[fd00::1]/", false},
+        {"http://[::ffff:8.8.8.8]/", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LinkTitle::isFetchable(url(c.url)), c.fetchable) << c.url;
+}
+
+TEST(LinkTitle, RefusedAddresses)
+{
+    const struct { const char *address; bool refused; } cases[] = {
+        {"127.0.0.1", true}, {"127.255.0.9", true}, {"10.0.0.1", true}, {"192.168.0.4", true},
+        {"172.20.1.1", true}, {"169.254.0.1", true}, {"0.1.2.3", true}, {"::1", true}, {"::", true},
+        {"::ffff:10.0.0.1", true}, {"fe80::abcd", true}, {"fc00::1", true},
+        {"8.8.8.8", false}, {"172.15.0.1", false}, {"2606:4700::1111", false}, {"::ffff:1.1.1.1", false},
+        {"example.com", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LinkTitle::isRefusedAddress(str(c.address)), c.refused) << c.address;
+}
+
+TEST(LinkTitle, ResolvesNamesBeforeTheyAreFetched)
+{
+    // A name that resolves to this machine is refused even when its text looks harmless.
+    const QStringList local = LinkTitle::resolve(QStringLiteral("localhost"));
+    ASSERT_FALSE(local.isEmpty());
+    for (const QString &address : local)
+        EXPECT_TRUE(LinkTitle::isRefusedAddress(address)) << address.toStdString();
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(url("http://localhost/")));
+
+    EXPECT_EQ(LinkTitle::fetchableAddresses(url("https://93.184.216.34/x")), QStringList{str("93.184.216.34")});
+    EXPECT_EQ(LinkTitle::fetchableAddresses(url("https://[2606:4700::1111]/")), QStringList{str("2606:4700::1111")});
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(url("http://[::ffff:127.0.0.1]/")));
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(url("ftp://93.184.216.34/")));
+    EXPECT_TRUE(LinkTitle::resolve(QString()).isEmpty());
+}
+
+TEST(LinkTitle, NamesAreJudgedByEveryAddressTheyResolveTo)
+{
+    const auto answering = [](QStringList addresses) {
+        return [addresses](const QString &) { return addresses; };
+    };
+    const QUrl intranet = url("https://wiki.example.com/start");
+    ASSERT_TRUE(LinkTitle::isFetchable(intranet));
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("192.168.4.2")})));
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("93.184.216.34"), str("127.0.0.2")})));
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("::ffff:10.1.1.1")})));
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({})));
+    EXPECT_EQ(LinkTitle::fetchableAddresses(intranet, answering({str("93.184.216.34"), str("2606:4700::1111")})),
+              (QStringList{str("93.184.216.34"), str("2606:4700::1111")}));
+}
+
+TEST(LinkTitle, ParsesTheTitle)
+{
+    const struct { const char *html; std::optional<const char *> title; } cases[] = {
+        {"<html><HEAD><TITLE lang=\"en\">Big\n   News\t today</TITLE>", "Big News today"},
+        {"<title>Tom &amp; Jerry &quot;live&quot; &#39;now&apos;</title>", "Tom & Jerry \"live\" 'now'"},
+        {"<title>a&nbsp;b &#160;</title>", "a&nbsp;b &#160;"},
+        {"<title>&amp;lt;b&amp;gt;</title>", "<b>"},
+        {"<title></title>", std::nullopt},
+        {"<title> \n\t </title>", std::nullopt},
+        {"<title>Unclosed", std::nullopt},
+        {"<p>No title</p>", std::nullopt},
+        {"<title", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto title = LinkTitle::parse(str(c.html));
+        if (c.title)
+            EXPECT_EQ(title, std::optional<QString>(str(*c.title))) << c.html;
+        else
+            EXPECT_FALSE(title) << c.html;
+    }
+}
+
+TEST(LinkTitle, CutsLongTitlesByCharacters)
+{
+    const QString word = QStringLiteral("e\u0301");
+    QString long200;
+    for (int i = 0; i < 200; ++i)
+        long200 += word;
+    const auto title = LinkTitle::parse(QStringLiteral("<title>") + long200 + QStringLiteral("</title>"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(*title, long200.left(240));
+}
+
+TEST(LinkTitle, MarkdownLink)
+{
+    EXPECT_EQ(LinkTitle::markdown(str("Guide [beta] ]["), str("https://x.org/a_(b)")),
+              str("[Guide (beta) )(](https://x.org/a_(b))"));
+}
