@@ -288,7 +288,8 @@ private:
     // The id of the node when it waits for automatic placement.
     std::optional<QString> addNode(const QJsonObject &entry)
     {
-        const QString id = string(entry, QStringLiteral("id")).value_or(Diagram::newID());
+        const auto given = string(entry, QStringLiteral("id"));
+        const QString id = given ? *given : Diagram::newID();
         if (id.isEmpty() || m_nodeIDs.contains(id))
             fail(QStringLiteral("There's already a node with the id %1.").arg(id));
         const QString text = string(entry, QStringLiteral("text")).value_or(QString());
@@ -316,15 +317,18 @@ private:
             fail(QStringLiteral("A connection needs a from and a to that are nodes in this diagram."));
         if (*from == *to)
             fail(QStringLiteral("A node can't connect to itself."));
-        for (const DiagramEdge &edge : m_diagram.edges) {
-            if (edge.fromNode == *from && edge.toNode == *to)
-                fail(QStringLiteral("Those two nodes are already connected."));
+        if (m_connected.empty()) {
+            for (const DiagramEdge &edge : m_diagram.edges)
+                m_connected.insert({edge.fromNode, edge.toNode});
         }
+        if (m_connected.contains({*from, *to}))
+            fail(QStringLiteral("Those two nodes are already connected."));
         const auto fromSide = side(entry, QStringLiteral("from_side"));
         const auto toSide = side(entry, QStringLiteral("to_side"));
         DiagramEdge edge = DiagramEdge::make(Diagram::newID(), *from, fromSide, *to, toSide);
         configure(edge, entry);
         m_diagram.edges.push_back(edge);
+        m_connected.insert({*from, *to});
         return edge.id;
     }
 
@@ -364,6 +368,8 @@ private:
 
     Diagram &m_diagram;
     QSet<QString> m_nodeIDs;
+    // Start and end of every connection, filled at the first added connection.
+    QSet<std::pair<QString, QString>> m_connected;
 };
 
 } // namespace
