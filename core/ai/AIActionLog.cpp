@@ -1,0 +1,327 @@
+#include "ai/AIActionLog.h"
+
+#include "support/SupportDirectory.h"
+#include "support/Errors.h"
+#include "support/Json.h"
+#include "support/Regex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace zelk {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr std::array<QStringView, 13> kindTexts{
+    u"read", u"search", u"file", u"createNote", u"createFolder", u"append", u"edit",
+    u"rename", u"moveFolder", u"trash", u"sync", u"draftEmail", u"updateEmail",
+};
+
+QString dateText(const QDateTime &date)
+{
+    return date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
+}
+
+// Internet date-time: whole seconds, "Z" or a numeric offset.
+std::optional<QDateTime> parseDate(const QString &text)
+{
+    static const Regex form(
+        u"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(Z|[+-][0-9]{2}:[0-9]{2})"_s);
+    if (!form.matchesWhole(text))
+        return std::nullopt;
+    QDateTime date = QDateTime::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toUTC();
+}
+
+std::optional<QUuid> parseUuid(const QString &text)
+{
+    static const Regex form(
+        u"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"_s);
+    if (!form.matchesWhole(text))
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// An optional member: absent or null is nothing; another kind of value spoils the entry.
+bool readText(const QJsonObject &object, QLatin1StringView key, std::optional<QString> &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+bool readInteger(const QJsonObject &object, QLatin1StringView key, std::optional<qint64> &out)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isDouble())
+        return false;
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int) {
+        out = variant.toLongLong();
+        return true;
+    }
+    const double number = value.toDouble();
+    if (number != std::trunc(number) || std::fabs(number) > 9.007199254740992e15)
+        return false;
+    out = qint64(number);
+    return true;
+}
+
+void putText(QJsonObject &object, QLatin1StringView key, const std::optional<QString> &text)
+{
+    if (text)
+        object.insert(key, *text);
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes the descriptor whatever happens; a failure to close is of no interest here.
+struct Descriptor
+{
+    int fd = -1; // closing also releases its lock
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+AIAction::AIAction(Kind kind, const QString &title, std::optional<qint64> resultCount,
+                   std::optional<QString> noteID, std::optional<QString> fromFolder,
+                   std::optional<QString> toFolder, std::optional<QString> appended)
+    : id(QUuid::createUuid()),
+      kind(kind),
+      title(title),
+      resultCount(resultCount),
+      noteID(std::move(noteID)),
+      fromFolder(std::move(fromFolder)),
+      toFolder(std::move(toFolder)),
+      appended(std::move(appended))
+{
+    // Stored to the second: keep the value equal to what reading it back gives.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    date = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());
+}
+
+bool AIAction::changesVault() const
+{
+    return kind != Kind::read && kind != Kind::search && kind != Kind::sync;
+}
+
+bool AIAction::canUndo() const
+{
+    if (!changesVault() || isUndone)
+        return false;
+    return kind != Kind::trash || trashedTo.has_value();
+}
+
+QString AIAction::kindText(Kind kind)
+{
+    return kindTexts[std::size_t(kind)].toString();
+}
+
+std::optional<AIAction::Kind> AIAction::kindFromText(QStringView text)
+{
+    for (std::size_t i = 0; i < kindTexts.size(); ++i) {
+        if (text == kindTexts[i])
+            return Kind(i);
+    }
+    return std::nullopt;
+}
+
+QJsonObject AIAction::toJson() const
+{
+    QJsonObject object;
+    object.insert("id"_L1, uuidText(id));
+    object.insert("date"_L1, dateText(date));
+    object.insert("kind"_L1, kindText(kind));
+    object.insert("title"_L1, title);
+    if (resultCount)
+        object.insert("resultCount"_L1, *resultCount);
+    putText(object, "noteID"_L1, noteID);
+    putText(object, "fromFolder"_L1, fromFolder);
+    putText(object, "toFolder"_L1, toFolder);
+    putText(object, "appended"_L1, appended);
+    putText(object, "before"_L1, before);
+    putText(object, "after"_L1, after);
+    putText(object, "trashedTo"_L1, trashedTo);
+    object.insert("isUndone"_L1, isUndone);
+    return object;
+}
+
+std::optional<AIAction> AIAction::fromJson(const QJsonObject &object)
+{
+    const QJsonValue idValue = object.value("id"_L1);
+    const QJsonValue dateValue = object.value("date"_L1);
+    const QJsonValue kindValue = object.value("kind"_L1);
+    const QJsonValue titleValue = object.value("title"_L1);
+    const QJsonValue undoneValue = object.value("isUndone"_L1);
+    if (!idValue.isString() || !dateValue.isString() || !kindValue.isString() || !titleValue.isString()
+        || !undoneValue.isBool())
+        return std::nullopt;
+    const auto id = parseUuid(idValue.toString());
+    const auto date = parseDate(dateValue.toString());
+    const auto kind = kindFromText(kindValue.toString());
+    if (!id || !date || !kind)
+        return std::nullopt;
+
+    AIAction action(*kind, titleValue.toString());
+    action.id = *id;
+    action.date = *date;
+    action.isUndone = undoneValue.toBool();
+    if (!readInteger(object, "resultCount"_L1, action.resultCount)
+        || !readText(object, "noteID"_L1, action.noteID)
+        || !readText(object, "fromFolder"_L1, action.fromFolder)
+        || !readText(object, "toFolder"_L1, action.toFolder)
+        || !readText(object, "appended"_L1, action.appended)
+        || !readText(object, "before"_L1, action.before)
+        || !readText(object, "after"_L1, action.after)
+        || !readText(object, "trashedTo"_L1, action.trashedTo))
+        return std::nullopt;
+    return action;
+}
+
+AIActionLog::AIActionLog(const QString &directory)
+    : path(QDir(directory).filePath(QLatin1StringView(fileName)))
+{
+}
+
+void AIActionLog::append(const AIAction &action) const
+{
+    SupportDirectory::ensure(QFileInfo(path).absolutePath());
+
+    QByteArray line = Json::write(action.toJson(), Json::compactEscapingSlash);
+    line += '\n';
+
+    // Appending mode, created when missing: two programs appending at the same moment each
+    // add their own whole line, and nothing ever replaces the file.
+    Descriptor file;
+    const QByteArray native = QFile::encodeName(path);
+    file.fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (file.fd < 0)
+        throw FileError(path, systemReason(errno));
+
+    // Appenders take turns, so that one never sees another's write half done and takes it
+    // for a torn line. Where the file system has no such locks, appending still works.
+    while (::flock(file.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+
+    // A last line without its line feed (a writer that died mid-line) would swallow this entry.
+    struct stat info {};
+    if (::fstat(file.fd, &info) == 0 && info.st_size > 0) {
+        char last = 0;
+        if (::pread(file.fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+            line.prepend('\n');
+    }
+
+    const char *data = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file.fd, data, std::size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(path, systemReason(errno));
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+std::vector<AIAction> AIActionLog::recent(qsizetype limit) const
+{
+    if (limit <= 0)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+
+    struct Merged
+    {
+        qsizetype position;
+        AIAction action;
+    };
+    std::vector<Merged> merged;
+    std::unordered_map<QString, std::size_t> byID;
+
+    // Lines are decoded one by one: a damaged line (even bytes that are not UTF-8) costs only
+    // itself, and keeps its number in the order of the others.
+    qsizetype number = 0;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        start = end + 1;
+        if (line.isEmpty())
+            continue;
+        const qsizetype position = number++;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            continue;
+        auto action = AIAction::fromJson(document.object());
+        if (!action)
+            continue;
+        const QString key = uuidText(action->id);
+        auto found = byID.find(key);
+        if (found == byID.end()) {
+            byID.emplace(key, merged.size());
+            merged.push_back({position, std::move(*action)});
+        } else {
+            merged[found->second].action = std::move(*action);
+        }
+    }
+
+    std::sort(merged.begin(), merged.end(), [](const Merged &a, const Merged &b) {
+        if (a.action.date != b.action.date)
+            return a.action.date > b.action.date;
+        return a.position > b.position;
+    });
+
+    std::vector<AIAction> result;
+    const auto count = std::min<std::size_t>(merged.size(), std::size_t(limit));
+    result.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        result.push_back(std::move(merged[i].action));
+    return result;
+}
+
+} // namespace zelk

@@ -1,0 +1,88 @@
+// The AI's action history: ai-actions.jsonl in the support directory, one compact JSON entry
+// per line. Both programs append to it at once, so it is only ever appended to (one write per
+// entry, through a handle opened for appending) and never rewritten, shortened or rotated.
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+namespace zelk {
+
+struct AIAction
+{
+    enum class Kind {
+        read,
+        search,
+        file,
+        createNote,
+        createFolder,
+        append,
+        edit,
+        rename,
+        moveFolder,
+        trash,
+        sync,
+        draftEmail,
+        updateEmail,
+    };
+
+    // A new entry: a fresh id, now (to the second, as it is stored), not undone.
+    // Writers that need `before`, `after` or `trashedTo` set them before appending.
+    AIAction(Kind kind, const QString &title, std::optional<qint64> resultCount = std::nullopt,
+             std::optional<QString> noteID = std::nullopt, std::optional<QString> fromFolder = std::nullopt,
+             std::optional<QString> toFolder = std::nullopt, std::optional<QString> appended = std::nullopt);
+
+    QUuid id;
+    QDateTime date;
+    Kind kind;
+    QString title;
+    std::optional<qint64> resultCount;
+    std::optional<QString> noteID;
+    std::optional<QString> fromFolder;
+    std::optional<QString> toFolder;
+    std::optional<QString> appended;
+    std::optional<QString> before;
+    std::optional<QString> after;
+    std::optional<QString> trashedTo;
+    bool isUndone = false;
+
+    // Every kind but read, search and sync (the mail kinds included).
+    bool changesVault() const;
+    // A change that is not an undone copy; a trash entry also needs to know where it went.
+    bool canUndo() const;
+
+    static QString kindText(Kind kind);
+    static std::optional<Kind> kindFromText(QStringView text);
+
+    // The stored form; optional fields left out when absent.
+    QJsonObject toJson() const;
+    // Nothing when a required field is missing or any field has the wrong form.
+    static std::optional<AIAction> fromJson(const QJsonObject &object);
+
+    bool operator==(const AIAction &) const = default;
+};
+
+struct AIActionLog
+{
+    static constexpr const char *fileName = "ai-actions.jsonl";
+
+    // The log of a support directory; touches nothing on disk.
+    explicit AIActionLog(const QString &directory);
+
+    // Adds one line at the end of the file, creating the folder (0700) and the file when
+    // missing. A torn last line left by someone else gets its line feed first, so this entry
+    // stays whole. Throws FileError.
+    void append(const AIAction &action) const;
+
+    // The newest entries, newest first, at most `limit`; an undone copy replaces the entry it
+    // undoes at that entry's place. Never fails: a missing file or bad lines are left out.
+    std::vector<AIAction> recent(qsizetype limit) const;
+
+    QString path;
+};
+
+} // namespace zelk
