@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 namespace zelk {
