@@ -55,6 +55,8 @@ const UNormalizer2 *nfc()
     return n;
 }
 
+} // namespace
+
 QString normalizedNFC(QStringView text)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -63,8 +65,6 @@ QString normalizedNFC(QStringView text)
         return text.toString();
     return text.toString().normalized(QString::NormalizationForm_C);
 }
-
-} // namespace
 
 QString trimBlanks(QStringView text) { return trimWith(text, isBlank); }
 QString trimWhiteSpace(QStringView text) { return trimWith(text, isWhiteSpace); }

@@ -35,6 +35,8 @@ QStringList splitLinesAnyBreak(const QString &text);
 
 // Equality with canonically equivalent forms equal, case significant.
 bool exactlyEqual(QStringView a, QStringView b);
+// The NFC form: exactly equal texts have equal forms (a key for hashing such texts).
+QString normalizedNFC(QStringView text);
 // Unicode case folding of the NFC form; accents stay significant.
 QString foldCase(QStringView text);
 bool caseInsensitiveEqual(QStringView a, QStringView b);

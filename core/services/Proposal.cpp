@@ -1,0 +1,346 @@
+#include "services/Proposal.h"
+
+#include "support/Errors.h"
+#include "support/Json.h"
+#include "support/Regex.h"
+#include "support/SupportDirectory.h"
+#include "support/Text.h"
+#include "support/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelk {
+
+namespace {
+
+bool sameText(const QString &a, const QString &b) { return Text::exactlyEqual(a, b); }
+
+bool sameText(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || Text::exactlyEqual(*a, *b);
+}
+
+const QString keyID = QStringLiteral("id");
+const QString keyDate = QStringLiteral("date");
+const QString keyTool = QStringLiteral("tool");
+const QString keyArguments = QStringLiteral("arguments");
+const QString keyTitle = QStringLiteral("title");
+const QString keyNotePath = QStringLiteral("notePath");
+const QString keyDestination = QStringLiteral("destination");
+const QString keyBefore = QStringLiteral("before");
+const QString keyAfter = QStringLiteral("after");
+
+std::optional<QString> requiredString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// An absent key and a null both mean "not present"; any other non-string spoils the record.
+bool optionalString(const QJsonObject &object, const QString &key, std::optional<QString> &into)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        into.reset();
+        return true;
+    }
+    if (!value.isString())
+        return false;
+    into = value.toString();
+    return true;
+}
+
+std::optional<QUuid> parseID(const QString &text)
+{
+    static const Regex canonical(QStringLiteral(
+        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
+    if (!canonical.matchesWhole(text))
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+QString idText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+enum class QueueState { missing, decoded, undecodable };
+
+struct QueueRead
+{
+    QueueState state = QueueState::missing;
+    std::vector<Proposal> proposals;
+};
+
+QueueRead readQueue(const QString &path)
+{
+    QueueRead result;
+    QFile file(path);
+    if (!file.exists())
+        return result;
+    result.state = QueueState::undecodable;
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || !TextFile::decode(bytes))
+        return result;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return result;
+    const QJsonArray array = document.array();
+    std::vector<Proposal> proposals;
+    proposals.reserve(size_t(array.size()));
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            return result;
+        auto proposal = Proposal::fromJson(element.toObject());
+        if (!proposal)
+            return result;
+        proposals.push_back(std::move(*proposal));
+    }
+    result.state = QueueState::decoded;
+    result.proposals = std::move(proposals);
+    return result;
+}
+
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// An exclusive flock held for the lifetime of the value. The lock file itself stays; only the
+// lock on it matters, and the kernel drops it if the holder dies.
+class ExclusiveLock
+{
+public:
+    explicit ExclusiveLock(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw FileError(path, systemReason());
+        int rc;
+        do {
+            rc = ::flock(m_fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            const QString reason = systemReason();
+            ::close(m_fd);
+            throw FileError(path, reason);
+        }
+    }
+    ~ExclusiveLock() { ::close(m_fd); }
+    ExclusiveLock(const ExclusiveLock &) = delete;
+    ExclusiveLock &operator=(const ExclusiveLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Keeps a queue that could not be read: a later write must not destroy proposals that a newer
+// version, a hand edit or a damaged disk left in a form we do not understand.
+void moveAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = path + QStringLiteral(".corrupt-") + stamp;
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    QFile file(path);
+    if (!file.rename(target))
+        throw FileError(path, file.errorString());
+}
+
+void setOwnerOnly(const QString &path)
+{
+    if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
+        throw FileError(path, systemReason());
+}
+
+} // namespace
+
+bool Proposal::operator==(const Proposal &other) const
+{
+    return id == other.id && date == other.date && sameText(tool, other.tool)
+        && sameText(arguments, other.arguments) && sameText(title, other.title)
+        && sameText(notePath, other.notePath) && sameText(destination, other.destination)
+        && sameText(before, other.before) && sameText(after, other.after);
+}
+
+std::vector<DiffLine> Proposal::diff() const
+{
+    return DiffLine::compare(before.value_or(QString()), after.value_or(QString()));
+}
+
+QString Proposal::dateText(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+std::optional<QDateTime> Proposal::parseDate(QStringView text)
+{
+    static const Regex form(QStringLiteral(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})Z"));
+    if (!form.matchesWhole(text))
+        return std::nullopt;
+    const auto match = form.firstMatch(text);
+    auto part = [&](int group) { return int(*Text::parseDigits(match->capturedView(group))); };
+    const QDate day(part(1), part(2), part(3));
+    const QTime time(part(4), part(5), part(6));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, Qt::UTC);
+}
+
+QJsonObject Proposal::toJson() const
+{
+    QJsonObject object{
+        {keyID, idText(id)},
+        {keyDate, dateText(date)},
+        {keyTool, tool},
+        {keyArguments, arguments},
+        {keyTitle, title},
+    };
+    if (notePath)
+        object.insert(keyNotePath, *notePath);
+    if (destination)
+        object.insert(keyDestination, *destination);
+    if (before)
+        object.insert(keyBefore, *before);
+    if (after)
+        object.insert(keyAfter, *after);
+    return object;
+}
+
+std::optional<Proposal> Proposal::fromJson(const QJsonObject &object)
+{
+    const auto idString = requiredString(object, keyID);
+    const auto dateString = requiredString(object, keyDate);
+    const auto toolString = requiredString(object, keyTool);
+    const auto argumentsString = requiredString(object, keyArguments);
+    const auto titleString = requiredString(object, keyTitle);
+    if (!idString || !dateString || !toolString || !argumentsString || !titleString)
+        return std::nullopt;
+    const auto parsedID = parseID(*idString);
+    const auto parsedDate = parseDate(*dateString);
+    if (!parsedID || !parsedDate)
+        return std::nullopt;
+    Proposal proposal;
+    proposal.id = *parsedID;
+    proposal.date = *parsedDate;
+    proposal.tool = *toolString;
+    proposal.arguments = *argumentsString;
+    proposal.title = *titleString;
+    if (!optionalString(object, keyNotePath, proposal.notePath)
+        || !optionalString(object, keyDestination, proposal.destination)
+        || !optionalString(object, keyBefore, proposal.before)
+        || !optionalString(object, keyAfter, proposal.after))
+        return std::nullopt;
+    return proposal;
+}
+
+ProposalStore::ProposalStore(const QString &directory)
+    : m_url(QDir(directory).filePath(QStringLiteral("proposals.json")))
+{
+}
+
+ProposalStore::ProposalStore() : ProposalStore(SupportDirectory::defaultPath()) {}
+
+QString ProposalStore::lockPath() const { return m_url + QStringLiteral(".lock"); }
+
+std::vector<Proposal> ProposalStore::all() const
+{
+    return readQueue(m_url).proposals;
+}
+
+template<typename Change>
+void ProposalStore::modify(Change change) const
+{
+    SupportDirectory::ensure(QFileInfo(m_url).path());
+    ExclusiveLock lock(lockPath());
+
+    QueueRead queue = readQueue(m_url);
+    change(queue.proposals);
+
+    QJsonArray array;
+    for (const Proposal &proposal : queue.proposals)
+        array.append(proposal.toJson());
+    const QByteArray bytes = Json::write(array, Json::compactEscapingSlash);
+
+    if (queue.state == QueueState::undecodable)
+        moveAside(m_url);
+    // The queue holds whole note texts: it is never visible with wider permissions, not even
+    // for the moment between the replacement and a later chmod.
+    if (queue.state == QueueState::decoded)
+        setOwnerOnly(m_url);
+    TextFile::writeBytes(m_url, bytes, TextFile::ownerOnly);
+    setOwnerOnly(m_url);
+}
+
+void ProposalStore::add(const Proposal &proposal) const
+{
+    modify([&](std::vector<Proposal> &proposals) { proposals.push_back(proposal); });
+}
+
+void ProposalStore::remove(const QUuid &id) const
+{
+    modify([&](std::vector<Proposal> &proposals) {
+        proposals.erase(std::remove_if(proposals.begin(), proposals.end(),
+                                       [&](const Proposal &p) { return p.id == id; }),
+                        proposals.end());
+    });
+}
+
+QString ApprovalLevel::rawValue() const
+{
+    switch (value) {
+    case always: return QStringLiteral("always");
+    case important: return QStringLiteral("important");
+    case trusted: return QStringLiteral("trusted");
+    }
+    return {};
+}
+
+std::optional<ApprovalLevel> ApprovalLevel::fromRawValue(QStringView rawValue)
+{
+    for (Value level : allCases)
+        if (ApprovalLevel(level).rawValue() == rawValue)
+            return ApprovalLevel(level);
+    return std::nullopt;
+}
+
+const std::array<QStringView, 12> &ApprovalLevel::changesToWhatExists()
+{
+    static const std::array<QStringView, 12> tools{
+        u"update_note",   u"update_project_context", u"rename_tag",     u"rename_note",
+        u"trash_note",    u"move_folder",            u"rename_folder",  u"trash_folder",
+        u"update_diagram", u"rename_diagram",        u"trash_diagram",  u"remove_task",
+    };
+    return tools;
+}
+
+bool ApprovalLevel::needsApproval(QStringView tool) const
+{
+    switch (value) {
+    case always: return true;
+    case important: {
+        const auto &tools = changesToWhatExists();
+        return std::find(tools.begin(), tools.end(), tool) != tools.end();
+    }
+    case trusted: return false;
+    }
+    return false;
+}
+
+} // namespace zelk

@@ -1,0 +1,104 @@
+// Changes an AI assistant asked for that wait for the user's approval: the proposal record,
+// the queue file proposals.json in the support directory that both programs share, and the
+// approval levels that decide which calls wait. Carrying a proposal out is not done here.
+#pragma once
+
+#include "services/LineDiff.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace zelk {
+
+struct Proposal
+{
+    QUuid id = QUuid::createUuid();
+    QDateTime date = QDateTime::currentDateTimeUtc();
+    QString tool;
+    // The call's arguments as the text of one JSON object.
+    QString arguments;
+    QString title;
+    std::optional<QString> notePath;
+    std::optional<QString> destination;
+    std::optional<QString> before;
+    std::optional<QString> after;
+
+    // All nine fields equal (texts as exactly equal).
+    bool operator==(const Proposal &other) const;
+
+    // The lines of `before` against those of `after`, an absent text counting as empty.
+    std::vector<DiffLine> diff() const;
+
+    // The queue file's object. Dates are whole seconds in UTC.
+    QJsonObject toJson() const;
+    // Nothing when a required key is missing, a value has the wrong type, the id is not a
+    // UUID or the date is not of the form 2026-03-01T09:30:00Z.
+    static std::optional<Proposal> fromJson(const QJsonObject &object);
+
+    // "2026-03-01T09:30:00Z"; nothing for any other form.
+    static QString dateText(const QDateTime &date);
+    static std::optional<QDateTime> parseDate(QStringView text);
+};
+
+// The queue of waiting proposals: one file, read afresh by every call. Add and remove are
+// read-modify-writes under an exclusive lock on a file beside the queue, so the server adding
+// and the application removing at the same moment never undo each other.
+class ProposalStore
+{
+public:
+    // The queue in `directory` (by default the shared support directory). Touches no file.
+    explicit ProposalStore(const QString &directory);
+    ProposalStore();
+
+    // The queue file: proposals.json in the directory.
+    const QString &url() const { return m_url; }
+    // The lock file that serialises writers of both programs.
+    QString lockPath() const;
+
+    // The proposals in file order; empty when the file is missing, unreadable or does not
+    // decode. Never fails.
+    std::vector<Proposal> all() const;
+    // Appends `proposal` last. Throws FileError.
+    void add(const Proposal &proposal) const;
+    // Keeps every proposal whose id differs; writes also when none had that id. Throws FileError.
+    void remove(const QUuid &id) const;
+
+private:
+    template<typename Change>
+    void modify(Change change) const;
+
+    QString m_url;
+};
+
+// Which changing tool calls of the AI must wait for the user's approval.
+struct ApprovalLevel
+{
+    enum Value { always, important, trusted };
+
+    constexpr ApprovalLevel(Value value) : value(value) {}
+
+    Value value;
+
+    bool operator==(const ApprovalLevel &) const = default;
+
+    static constexpr std::array<Value, 3> allCases{always, important, trusted};
+
+    // "always", "important", "trusted".
+    QString rawValue() const;
+    // Exact match of a raw value; nothing otherwise.
+    static std::optional<ApprovalLevel> fromRawValue(QStringView rawValue);
+
+    // The tools that change or remove what already exists in the vault.
+    static const std::array<QStringView, 12> &changesToWhatExists();
+
+    // Whether a changing call of `tool` waits at this level.
+    bool needsApproval(QStringView tool) const;
+};
+
+} // namespace zelk

@@ -1,0 +1,447 @@
+#include "services/Proposal.h"
+#include "support/Errors.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace zelk;
+
+namespace {
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+QDateTime utc(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
+
+Proposal fullProposal()
+{
+    Proposal p;
+    p.id = QUuid::fromString(QStringLiteral("0f8e7a4c-1b2d-4e5f-a6b7-c8d9e0f1a2b3"));
+    p.date = utc("2026-03-01T09:30:00Z");
+    p.tool = QStringLiteral("update_note");
+    p.arguments = QStringLiteral("{\"path\":\"Projects/Plan.md\"}");
+    p.title = QStringLiteral("Update Plan");
+    p.notePath = QStringLiteral("Projects/Plan.md");
+    p.destination = QStringLiteral("Archive");
+    p.before = QStringLiteral("old\n");
+    p.after = QStringLiteral("new \"text\"\n");
+    return p;
+}
+
+Proposal simpleProposal(const QString &title)
+{
+    Proposal p;
+    p.tool = QStringLiteral("create_note");
+    p.arguments = QStringLiteral("{}");
+    p.title = title;
+    return p;
+}
+
+// Dates are stored to the second; compare the rest exactly.
+Proposal toSecond(Proposal p)
+{
+    p.date = p.date.toUTC();
+    p.date.setTime(QTime(p.date.time().hour(), p.date.time().minute(), p.date.time().second()));
+    return p;
+}
+
+QStringList corruptCopies(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("proposals.json.corrupt-*")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(ProposalStore, WritesTheCompactFormat)
+{
+    test::TempFolder dir;
+    const QString support = dir.file(QStringLiteral("Application Support/Zelk"));
+    ProposalStore store(support);
+    EXPECT_EQ(store.url(), support + QStringLiteral("/proposals.json"));
+    EXPECT_FALSE(QFileInfo::exists(support)); // making the store touches nothing
+
+    store.add(fullProposal());
+    EXPECT_EQ(dir.read(QStringLiteral("Application Support/Zelk/proposals.json")),
+              "[{\"after\":\"new \\\"text\\\"\\n\",\"arguments\":\"{\\\"path\\\":\\\"Projects\\/Plan.md\\\"}\","
+              "\"before\":\"old\\n\",\"date\":\"2026-03-01T09:30:00Z\",\"destination\":\"Archive\","
+              "\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"notePath\":\"Projects\\/Plan.md\","
+              "\"title\":\"Update Plan\",\"tool\":\"update_note\"}]");
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.all().front(), fullProposal());
+}
+
+TEST(ProposalStore, KeepsQueueOrderAndOptionalFields)
+{
+    test::TempFolder dir;
+    ProposalStore store(dir.path());
+    Proposal a = simpleProposal(QStringLiteral("A"));
+    Proposal b = fullProposal();
+    store.add(a);
+    store.add(b);
+
+    const auto all = store.all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], toSecond(a)); // no optional field, so none written and none read
+    EXPECT_EQ(all[1], b);
+    const QByteArray bytes = dir.read(QStringLiteral("proposals.json"));
+    EXPECT_EQ(bytes.count("notePath"), 1);
+    EXPECT_EQ(bytes.count("\"after\""), 1);
+    EXPECT_FALSE(bytes.contains('\n'));
+    EXPECT_TRUE(bytes.startsWith("[{\"arguments\":\"{}\",\"date\":\""));
+
+    store.remove(a.id);
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.all().front(), b);
+}
+
+TEST(ProposalStore, RemoveOfUnknownIdRewritesTheSameQueue)
+{
+    test::TempFolder dir;
+    ProposalStore store(dir.file(QStringLiteral("support")));
+    store.remove(QUuid::createUuid());
+    EXPECT_EQ(dir.read(QStringLiteral("support/proposals.json")), "[]");
+    EXPECT_EQ(modeOf(store.url()), 0600u);
+
+    store.add(fullProposal());
+    const QByteArray before = dir.read(QStringLiteral("support/proposals.json"));
+    store.remove(QUuid::createUuid());
+    EXPECT_EQ(dir.read(QStringLiteral("support/proposals.json")), before);
+}
+
+TEST(ProposalStore, ReadsOnlyTheStrictForm)
+{
+    const QByteArray good = "\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"";
+    auto with = [&](const QByteArray &date, const QByteArray &extra = {}) {
+        return "[{" + good + ",\"date\":\"" + date + "\"" + extra + "}]";
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        size_t count;
+    };
+    const std::vector<Case> cases{
+        {"whole seconds in UTC", with("2026-03-01T09:30:00Z"), 1},
+        {"fractional seconds", with("2026-03-01T09:30:00.250Z"), 0},
+        {"zone as an offset", with("2026-03-01T09:30:00+00:00"), 0},
+        {"lower-case zone", with("2026-03-01T09:30:00z"), 0},
+        {"no zone", with("2026-03-01T09:30:00"), 0},
+        {"day that does not exist", with("2026-02-30T09:30:00Z"), 0},
+        {"hour 24", with("2026-03-01T24:00:00Z"), 0},
+        {"space for T", with("2026-03-01 09:30:00Z"), 0},
+        {"unknown keys ignored", with("2026-03-01T09:30:00Z", ",\"colour\":3"), 1},
+        {"null optional", with("2026-03-01T09:30:00Z", ",\"after\":null"), 1},
+        {"optional of another type", with("2026-03-01T09:30:00Z", ",\"notePath\":3"), 0},
+        {"lower-case id", "[{\"id\":\"0f8e7a4c-1b2d-4e5f-a6b7-c8d9e0f1a2b3\",\"date\":\"2026-03-01T09:30:00Z\","
+                          "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 1},
+        {"id without hyphens", "[{\"id\":\"0F8E7A4C1B2D4E5FA6B7C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
+                               "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 0},
+        {"id in braces", "[{\"id\":\"{0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3}\",\"date\":\"2026-03-01T09:30:00Z\","
+                         "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 0},
+        {"missing title spoils the whole file",
+         "[" + with("2026-03-01T09:30:00Z").mid(1).chopped(1) + ",{\"id\":\"1F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\","
+         "\"date\":\"2026-03-01T09:30:00Z\",\"tool\":\"t\",\"arguments\":\"{}\"}]", 0},
+        {"arguments as an object", "[{\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
+                                   "\"tool\":\"t\",\"arguments\":{},\"title\":\"x\"}]", 0},
+        {"an object, not an array", with("2026-03-01T09:30:00Z").mid(1).chopped(1), 0},
+        {"not UTF-8", with("2026-03-01T09:30:00Z", ",\"after\":\"caf\xe9\""), 0},
+        {"empty file", "", 0},
+        {"empty array", "[]", 0},
+    };
+    for (const Case &c : cases) {
+        test::TempFolder dir;
+        dir.write(QStringLiteral("proposals.json"), c.file);
+        EXPECT_EQ(ProposalStore(dir.path()).all().size(), c.count) << c.name;
+    }
+
+    test::TempFolder dir;
+    dir.write(QStringLiteral("proposals.json"), with("2026-03-01T09:30:00Z"));
+    const Proposal read = ProposalStore(dir.path()).all().at(0);
+    EXPECT_EQ(read.date, utc("2026-03-01T09:30:00Z"));
+    EXPECT_EQ(read.id, QUuid::fromString(QStringLiteral("0f8e7a4c-1b2d-4e5f-a6b7-c8d9e0f1a2b3")));
+    EXPECT_FALSE(read.notePath);
+    EXPECT_EQ(ProposalStore(dir.file(QStringLiteral("missing"))).all().size(), 0u);
+}
+
+TEST(ProposalStore, QueueIsPrivateFromTheStart)
+{
+    test::TempFolder dir;
+    const QString support = dir.file(QStringLiteral("data/Zelk"));
+    ProposalStore store(support);
+    store.add(simpleProposal(QStringLiteral("A")));
+    EXPECT_EQ(modeOf(store.url()), 0600u);
+    EXPECT_EQ(modeOf(support), 0700u);
+    EXPECT_EQ(modeOf(dir.file(QStringLiteral("data"))), 0700u);
+    EXPECT_EQ(modeOf(store.lockPath()), 0600u);
+
+    // A queue that another tool left readable by others is private again after the next write,
+    // and an existing support directory keeps the mode its owner chose.
+    ::chmod(QFile::encodeName(store.url()).constData(), 0644);
+    ::chmod(QFile::encodeName(support).constData(), 0750);
+    store.add(simpleProposal(QStringLiteral("B")));
+    EXPECT_EQ(modeOf(store.url()), 0600u);
+    EXPECT_EQ(modeOf(support), 0750u);
+    EXPECT_EQ(store.all().size(), 2u);
+}
+
+TEST(ProposalStore, KeepsAQueueThatDoesNotDecode)
+{
+    test::TempFolder dir;
+    ProposalStore store(dir.path());
+    const QByteArray damaged = "[{\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00.5Z\"";
+    dir.write(QStringLiteral("proposals.json"), damaged);
+
+    EXPECT_TRUE(store.all().empty());
+    EXPECT_TRUE(corruptCopies(dir.path()).isEmpty()); // reading changes nothing
+
+    store.add(simpleProposal(QStringLiteral("A")));
+    QStringList copies = corruptCopies(dir.path());
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^proposals\\.json\\.corrupt-\\d{8}T\\d{6}Z$"))
+                    .match(copies[0]).hasMatch()) << copies[0].toStdString();
+    EXPECT_EQ(dir.read(copies[0]), damaged);
+    ASSERT_EQ(store.all().size(), 1u);
+
+    // A second damaged file within the same second gets its own name.
+    dir.write(QStringLiteral("proposals.json"), "garbage");
+    store.remove(QUuid::createUuid());
+    dir.write(QStringLiteral("proposals.json"), "more garbage");
+    store.remove(QUuid::createUuid());
+    copies = corruptCopies(dir.path());
+    ASSERT_EQ(copies.size(), 3);
+    QSet<QByteArray> kept;
+    for (const QString &copy : copies)
+        kept.insert(dir.read(copy));
+    EXPECT_EQ(kept, (QSet<QByteArray>{damaged, "garbage", "more garbage"}));
+    EXPECT_EQ(dir.read(QStringLiteral("proposals.json")), "[]");
+}
+
+TEST(ProposalStore, FailsWithoutWritingWhenTheFolderCannotBeMade)
+{
+    test::TempFolder dir;
+    dir.write(QStringLiteral("plain file"), "x");
+    ProposalStore store(dir.file(QStringLiteral("plain file/Zelk")));
+    EXPECT_THROW(store.add(simpleProposal(QStringLiteral("A"))), FileError);
+    EXPECT_EQ(dir.read(QStringLiteral("plain file")), "x");
+    EXPECT_TRUE(store.all().empty());
+}
+
+TEST(ProposalStore, DefaultsToTheSharedSupportDirectory)
+{
+    const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_EQ(ProposalStore().url(), data + QStringLiteral("/Zelk/proposals.json"));
+}
+
+// --- Two programs at once -------------------------------------------------------------------
+
+namespace {
+
+QUuid childID(const QString &name)
+{
+    static const QUuid space = QUuid::fromString(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"));
+    return QUuid::createUuidV5(space, name);
+}
+
+constexpr int addsPerWriter = 500;
+constexpr int seedCount = 150;
+
+} // namespace
+
+// Runs only as a child process of ConcurrentWritersKeepEveryChange (the variables name its part).
+TEST(ProposalStoreChild, Work)
+{
+    const QString role = QString::fromLocal8Bit(qgetenv("ZELK_PROPOSAL_CHILD_ROLE"));
+    if (role.isEmpty())
+        GTEST_SKIP() << "runs as a child process only";
+    const ProposalStore store(QString::fromLocal8Bit(qgetenv("ZELK_PROPOSAL_CHILD_DIR")));
+    QTextStream out(stdout);
+
+    if (role != QStringLiteral("remove")) {
+        for (int k = 0; k < addsPerWriter; ++k) {
+            Proposal p = simpleProposal(role + QLatin1Char('-') + QString::number(k));
+            p.id = childID(p.title);
+            p.after = QStringLiteral("text of ") + p.title;
+            store.add(p);
+        }
+        return;
+    }
+
+    // Removes every seed, and any writer's proposal whose number is a multiple of 5 once it is
+    // seen in the queue, until both writers' last proposals have appeared.
+    QSet<QUuid> removed;
+    int nextSeed = 0;
+    const QUuid lastA = childID(QStringLiteral("A-%1").arg(addsPerWriter - 1));
+    const QUuid lastB = childID(QStringLiteral("B-%1").arg(addsPerWriter - 1));
+    QElapsedTimer clock;
+    clock.start();
+    bool sawBothLast = false;
+    while ((nextSeed < seedCount || !sawBothLast) && clock.elapsed() < 120000) {
+        QSet<QUuid> present;
+        QUuid pick;
+        for (const Proposal &p : store.all()) {
+            present.insert(p.id);
+            const int k = p.title.mid(2).toInt();
+            if (pick.isNull() && !p.title.startsWith(QLatin1String("S-")) && k % 5 == 0 && !removed.contains(p.id))
+                pick = p.id;
+        }
+        sawBothLast = present.contains(lastA) && present.contains(lastB);
+        if (nextSeed < seedCount) {
+            const QUuid seed = childID(QStringLiteral("S-%1").arg(nextSeed++));
+            store.remove(seed);
+            removed.insert(seed);
+            out << "REMOVED " << seed.toString(QUuid::WithoutBraces) << '\n';
+        }
+        if (!pick.isNull()) {
+            store.remove(pick);
+            removed.insert(pick);
+            out << "REMOVED " << pick.toString(QUuid::WithoutBraces) << '\n';
+        }
+    }
+    out.flush();
+    ASSERT_TRUE(sawBothLast);
+}
+
+TEST(ProposalStore, ConcurrentWritersKeepEveryChange)
+{
+    test::TempFolder dir;
+    const ProposalStore store(dir.path());
+    for (int k = 0; k < seedCount; ++k) {
+        Proposal p = simpleProposal(QStringLiteral("S-%1").arg(k));
+        p.id = childID(p.title);
+        store.add(p);
+    }
+
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const char *role : {"A", "B", "remove"}) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELK_PROPOSAL_CHILD_ROLE"), QString::fromLatin1(role));
+        env.insert(QStringLiteral("ZELK_PROPOSAL_CHILD_DIR"), dir.path());
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(QProcess::SeparateChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=ProposalStoreChild.Work")});
+        ASSERT_TRUE(child->waitForStarted());
+        children.push_back(std::move(child));
+    }
+    for (auto &child : children) {
+        ASSERT_TRUE(child->waitForFinished(600000));
+        EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardOutput().toStdString();
+    }
+
+    QSet<QUuid> removed;
+    for (const QByteArray &line : children[2]->readAllStandardOutput().split('\n'))
+        if (line.startsWith("REMOVED "))
+            removed.insert(QUuid::fromString(QString::fromLatin1(line.mid(8))));
+    for (int k = 0; k < seedCount; ++k)
+        EXPECT_TRUE(removed.contains(childID(QStringLiteral("S-%1").arg(k))));
+    EXPECT_GT(removed.size(), seedCount); // some writers' proposals were removed while they wrote
+
+    QSet<QUuid> expected;
+    for (const char *writer : {"A", "B"})
+        for (int k = 0; k < addsPerWriter; ++k)
+            expected.insert(childID(QStringLiteral("%1-%2").arg(QLatin1String(writer)).arg(k)));
+    expected.subtract(removed);
+
+    const auto all = store.all();
+    QSet<QUuid> found;
+    int lastA = -1;
+    int lastB = -1;
+    bool inOrder = true;
+    for (const Proposal &p : all) {
+        found.insert(p.id);
+        const int k = p.title.mid(2).toInt();
+        int &last = p.title.startsWith(QLatin1Char('A')) ? lastA : lastB;
+        inOrder = inOrder && k > last;
+        last = k;
+    }
+    EXPECT_EQ(all.size(), size_t(found.size())); // no proposal twice
+    EXPECT_EQ(found.size(), expected.size());
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(inOrder); // each writer's proposals keep the order they were added in
+}
+
+// --- Approval levels ------------------------------------------------------------------------
+
+TEST(ApprovalLevel, RawValuesAndWhichCallsWait)
+{
+    ASSERT_EQ(ApprovalLevel::allCases.size(), 3u);
+    EXPECT_EQ(ApprovalLevel(ApprovalLevel::allCases[0]).rawValue(), QStringLiteral("always"));
+    EXPECT_EQ(ApprovalLevel(ApprovalLevel::allCases[1]).rawValue(), QStringLiteral("important"));
+    EXPECT_EQ(ApprovalLevel(ApprovalLevel::allCases[2]).rawValue(), QStringLiteral("trusted"));
+    EXPECT_EQ(ApprovalLevel::fromRawValue(u"important"), ApprovalLevel(ApprovalLevel::important));
+    for (QStringView wrong : {u"Important", u" trusted", u"", u"never"})
+        EXPECT_FALSE(ApprovalLevel::fromRawValue(wrong)) << wrong.toString().toStdString();
+
+    const ApprovalLevel always = ApprovalLevel::always;
+    const ApprovalLevel important = ApprovalLevel::important;
+    const ApprovalLevel trusted = ApprovalLevel::trusted;
+    for (QStringView tool : {u"update_note", u"remove_task", u"trash_folder", u"update_project_context"}) {
+        EXPECT_TRUE(important.needsApproval(tool)) << tool.toString().toStdString();
+        EXPECT_TRUE(always.needsApproval(tool));
+        EXPECT_FALSE(trusted.needsApproval(tool));
+    }
+    for (QStringView tool : {u"create_note", u"append_to_note", u"add_task", u"Update_note"}) {
+        EXPECT_FALSE(important.needsApproval(tool)) << tool.toString().toStdString();
+        EXPECT_TRUE(always.needsApproval(tool));
+        EXPECT_FALSE(trusted.needsApproval(tool));
+    }
+    EXPECT_EQ(ApprovalLevel::changesToWhatExists().size(), 12u);
+}
+
+TEST(Proposal, DiffTreatsAnAbsentTextAsEmpty)
+{
+    Proposal p = simpleProposal(QStringLiteral("A"));
+    EXPECT_TRUE(p.diff().empty());
+    p.after = QStringLiteral("a\nb");
+    EXPECT_EQ(p.diff(), (std::vector<DiffLine>{{DiffLine::Kind::added, QStringLiteral("a")},
+                                               {DiffLine::Kind::added, QStringLiteral("b")}}));
+    p.before = QStringLiteral("a");
+    EXPECT_EQ(p.diff(), (std::vector<DiffLine>{{DiffLine::Kind::same, QStringLiteral("a")},
+                                               {DiffLine::Kind::added, QStringLiteral("b")}}));
+}
+
+TEST(Proposal, EqualityComparesEveryField)
+{
+    const Proposal base = fullProposal();
+    EXPECT_EQ(base, fullProposal());
+    std::vector<std::function<void(Proposal &)>> changes{
+        [](Proposal &p) { p.id = QUuid::createUuid(); },
+        [](Proposal &p) { p.date = p.date.addSecs(1); },
+        [](Proposal &p) { p.tool = QStringLiteral("rename_note"); },
+        [](Proposal &p) { p.arguments = QStringLiteral("{}"); },
+        [](Proposal &p) { p.title = QStringLiteral("Other"); },
+        [](Proposal &p) { p.notePath.reset(); },
+        [](Proposal &p) { p.destination = QString(); },
+        [](Proposal &p) { p.before.reset(); },
+        [](Proposal &p) { p.after = QStringLiteral("new"); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        Proposal changed = base;
+        changes[i](changed);
+        EXPECT_FALSE(changed == base) << "field " << i;
+    }
+    Proposal decomposed = base;
+    decomposed.title = QStringLiteral("Cafe\u0301");
+    Proposal composed = base;
+    composed.title = QStringLiteral("Caf\u00e9");
+    EXPECT_EQ(decomposed, composed);
+}
