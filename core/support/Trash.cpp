@@ -1,0 +1,237 @@
+#include "support/Trash.h"
+
+#include "support/Errors.h"
+#include "support/FileMove.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <optional>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelk::Trash {
+
+namespace {
+
+QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+struct TrashFolder
+{
+    QString path;     // holds files/ and info/
+    QString topdir;   // the volume's top for a volume trash; empty for the home trash
+};
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+bool deviceOf(const QString &path, dev_t *device, bool follow = true)
+{
+    struct stat st {};
+    const QByteArray bytes = QFile::encodeName(path);
+    if ((follow ? ::stat(bytes.constData(), &st) : ::lstat(bytes.constData(), &st)) != 0)
+        return false;
+    *device = st.st_dev;
+    return true;
+}
+
+// The device the home trash lives on, or will live on once created.
+dev_t homeTrashDevice()
+{
+    QString path = homeTrash();
+    dev_t device = 0;
+    while (!deviceOf(path, &device) && path != QStringLiteral("/"))
+        path = parentOf(path);
+    return device;
+}
+
+// The top folder of the volume holding the folder `path` (the last ancestor on the same device).
+QString volumeTop(const QString &path, dev_t device)
+{
+    QString top = path;
+    while (top != QStringLiteral("/")) {
+        dev_t parentDevice = 0;
+        if (!deviceOf(parentOf(top), &parentDevice) || parentDevice != device)
+            break;
+        top = parentOf(top);
+    }
+    return top;
+}
+
+bool makeFolder(const QString &path)
+{
+    try {
+        FileMove::makeFolders(path, 0700);
+        return true;
+    } catch (const FileError &) {
+        return false;
+    }
+}
+
+std::optional<TrashFolder> volumeTrash(const QString &topdir)
+{
+    const QString uid = QString::number(::getuid());
+    const QString base = topdir == QStringLiteral("/") ? QString() : topdir;
+    // An administrator-made .Trash counts only as a real folder with the sticky bit.
+    struct stat st {};
+    const QString shared = base + QStringLiteral("/.Trash");
+    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && (st.st_mode & S_ISVTX)) {
+        const QString own = shared + QLatin1Char('/') + uid;
+        if (makeFolder(own + QStringLiteral("/files")) && makeFolder(own + QStringLiteral("/info")))
+            return TrashFolder{own, topdir};
+    }
+    const QString own = base + QStringLiteral("/.Trash-") + uid;
+    if (::lstat(QFile::encodeName(own).constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            return std::nullopt;
+    } else if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0) {
+        return std::nullopt;
+    }
+    if (makeFolder(own + QStringLiteral("/files")) && makeFolder(own + QStringLiteral("/info")))
+        return TrashFolder{own, topdir};
+    return std::nullopt;
+}
+
+TrashFolder trashFor(const QString &path)
+{
+    dev_t device = 0;
+    if (!deviceOf(path, &device, false))
+        throw FileError(path, reason(errno));
+    if (device != homeTrashDevice()) {
+        const QString top = volumeTop(parentOf(path), device);
+        if (auto folder = volumeTrash(top))
+            return *folder;
+        // No trash can be made on that volume: the home trash takes a copy instead.
+    }
+    TrashFolder home{homeTrash(), QString()};
+    FileMove::makeFolders(home.path + QStringLiteral("/files"), 0700);
+    FileMove::makeFolders(home.path + QStringLiteral("/info"), 0700);
+    return home;
+}
+
+// "Name.md", then "Name 2.md", "Name 3.md" and so on.
+QString candidateName(const QString &name, int number)
+{
+    if (number == 1)
+        return name;
+    qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        dot = name.size();
+    return name.left(dot) + QLatin1Char(' ') + QString::number(number) + name.mid(dot);
+}
+
+QByteArray infoText(const QString &originalPath, const QString &topdir)
+{
+    QString recorded = originalPath;
+    if (!topdir.isEmpty() && topdir != QStringLiteral("/"))
+        recorded = originalPath.mid(topdir.size() + 1);
+    else if (!topdir.isEmpty())
+        recorded = originalPath.mid(1);
+    QByteArray text("[Trash Info]\nPath=");
+    text += QFile::encodeName(recorded).toPercentEncoding("/");
+    text += "\nDeletionDate=";
+    text += QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1();
+    text += '\n';
+    return text;
+}
+
+bool writeExclusively(const QString &path, const QByteArray &bytes, int *error)
+{
+    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    *error = ok ? 0 : errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok)
+        ::unlink(QFile::encodeName(path).constData());
+    return ok;
+}
+
+} // namespace
+
+QString homeTrash()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(data) + QStringLiteral("/Trash");
+}
+
+QString moveToTrash(const QString &path)
+{
+    const QString item = QDir::cleanPath(QDir(path).absolutePath());
+    if (!FileMove::exists(item))
+        throw FileError(item, reason(ENOENT));
+    const TrashFolder trash = trashFor(item);
+    const QByteArray info = infoText(item, trash.topdir);
+    const QString name = nameOf(item);
+    for (int number = 1;; ++number) {
+        const QString trashedName = candidateName(name, number);
+        const QString infoPath = trash.path + QStringLiteral("/info/") + trashedName + QStringLiteral(".trashinfo");
+        int error = 0;
+        if (!writeExclusively(infoPath, info, &error)) {
+            if (error == EEXIST)
+                continue;
+            throw FileError(infoPath, reason(error));
+        }
+        const QString landed = trash.path + QStringLiteral("/files/") + trashedName;
+        try {
+            FileMove::withoutReplacing(item, landed);
+        } catch (const FileError &) {
+            ::unlink(QFile::encodeName(infoPath).constData());
+            if (FileMove::exists(landed) && FileMove::exists(item))
+                continue; // a stray item without its info file holds the name
+            throw;
+        }
+        return landed;
+    }
+}
+
+bool isTrashedItem(const QString &path)
+{
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+        return false;
+    const QString name = nameOf(path);
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return false;
+    const QString files = parentOf(path);
+    if (nameOf(files) != QStringLiteral("files"))
+        return false;
+    const QString trash = parentOf(files);
+    const QString uid = QString::number(::getuid());
+    if (nameOf(trash) == QStringLiteral(".Trash-") + uid)
+        return true;
+    if (nameOf(trash) == uid && nameOf(parentOf(trash)) == QStringLiteral(".Trash"))
+        return true;
+    const QString home = homeTrash();
+    if (trash == home)
+        return true;
+    const QString realTrash = QFileInfo(trash).canonicalFilePath();
+    return !realTrash.isEmpty() && realTrash == QFileInfo(home).canonicalFilePath();
+}
+
+void restore(const QString &trashedPath, const QString &destination)
+{
+    if (!isTrashedItem(trashedPath))
+        throw FileError(trashedPath, QStringLiteral("It isn't an item in the Trash."));
+    FileMove::withoutReplacing(trashedPath, destination);
+    const QString trash = parentOf(parentOf(trashedPath));
+    const QString infoPath = trash + QStringLiteral("/info/") + nameOf(trashedPath) + QStringLiteral(".trashinfo");
+    ::unlink(QFile::encodeName(infoPath).constData());
+}
+
+} // namespace zelk::Trash

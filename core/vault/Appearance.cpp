@@ -1,0 +1,68 @@
+#include "vault/Appearance.h"
+
+#include "support/Json.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+namespace zelk {
+
+namespace {
+
+QJsonObject toObject(const QMap<QString, QString> &map)
+{
+    QJsonObject object;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+std::optional<QMap<QString, QString>> toMap(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    QMap<QString, QString> map;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        map.insert(it.key(), it.value().toString());
+    }
+    return map;
+}
+
+} // namespace
+
+QString VaultAppearance::fileName()
+{
+    return QStringLiteral(".zelk/appearance.json");
+}
+
+QByteArray VaultAppearance::encode() const
+{
+    const QJsonObject object{{QStringLiteral("folderIcons"), toObject(folderIcons)},
+                             {QStringLiteral("tagColors"), toObject(tagColors)}};
+    return Json::write(object, Json::compactEscapingSlash);
+}
+
+std::optional<VaultAppearance> VaultAppearance::decode(const QByteArray &json)
+{
+    const auto object = Json::parseObject(json);
+    if (!object)
+        return std::nullopt;
+    auto icons = toMap(object->value(QStringLiteral("folderIcons")));
+    auto colors = toMap(object->value(QStringLiteral("tagColors")));
+    if (!icons || !colors)
+        return std::nullopt;
+    return VaultAppearance{std::move(*icons), std::move(*colors)};
+}
+
+VaultAppearance VaultAppearance::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decode(file.readAll()).value_or(VaultAppearance{});
+}
+
+} // namespace zelk

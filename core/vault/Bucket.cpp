@@ -1,0 +1,93 @@
+#include "vault/Bucket.h"
+
+#include "support/Text.h"
+
+#include <unicode/uchar.h>
+
+namespace zelk {
+
+QString Bucket::rawValue() const
+{
+    switch (value) {
+    case inbox: return QStringLiteral("Inbox");
+    case projects: return QStringLiteral("Projects");
+    case areas: return QStringLiteral("Areas");
+    case resources: return QStringLiteral("Resources");
+    case sources: return QStringLiteral("Sources");
+    case archive: return QStringLiteral("Archive");
+    case other: return QStringLiteral("Other");
+    }
+    return QStringLiteral("Other");
+}
+
+std::optional<Bucket> Bucket::fromRawValue(QStringView text)
+{
+    for (Bucket bucket : allCases())
+        if (text == bucket.rawValue())
+            return bucket;
+    return std::nullopt;
+}
+
+QList<Bucket> Bucket::allCases()
+{
+    return {inbox, projects, areas, resources, sources, archive, other};
+}
+
+QList<Bucket> Bucket::structure()
+{
+    return {projects, areas, resources, archive, inbox};
+}
+
+namespace {
+
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype *width)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *width = 2;
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    }
+    *width = 1;
+    return text[i].unicode();
+}
+
+bool isNumeral(char32_t c)
+{
+    return u_getNumericValue(UChar32(c)) != U_NO_NUMERIC_VALUE;
+}
+
+// A mark that extends the character before it, so "1" plus a combining mark is skipped whole.
+bool extendsCharacter(char32_t c)
+{
+    return u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_EXTEND
+        || u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_SPACING_MARK
+        || c == 0x200D;
+}
+
+} // namespace
+
+std::optional<Bucket> Bucket::matching(QStringView folderName)
+{
+    qsizetype i = 0;
+    while (i < folderName.size()) {
+        qsizetype width = 1;
+        const char32_t c = codePointAt(folderName, i, &width);
+        if (!(isNumeral(c) || c == U' ' || c == U'-' || c == U'_' || c == U'.'))
+            break;
+        i += width;
+        while (i < folderName.size()) {
+            const char32_t mark = codePointAt(folderName, i, &width);
+            if (!extendsCharacter(mark))
+                break;
+            i += width;
+        }
+    }
+    const QStringView rest = folderName.mid(i);
+    if (rest.isEmpty())
+        return std::nullopt;
+    for (Bucket bucket : structure())
+        if (Text::caseInsensitiveEqual(rest, bucket.rawValue()))
+            return bucket;
+    return std::nullopt;
+}
+
+} // namespace zelk

@@ -1,0 +1,38 @@
+#include "vault/Language.h"
+
+namespace zelk::Guide {
+
+QString Language::rawValue() const
+{
+    switch (value) {
+    case english: return QStringLiteral("en");
+    case portuguese: return QStringLiteral("pt");
+    case spanish: return QStringLiteral("es");
+    }
+    return QStringLiteral("en");
+}
+
+std::optional<Language> Language::fromRawValue(QStringView text)
+{
+    for (Language language : allCases())
+        if (text == language.rawValue())
+            return language;
+    return std::nullopt;
+}
+
+Language Language::fromCode(QStringView code)
+{
+    // The first two characters of the lower-cased code; a one-letter code matches nothing.
+    const QString prefix = code.toString().toLower().left(2);
+    for (Language language : allCases())
+        if (prefix == language.rawValue())
+            return language;
+    return english;
+}
+
+QList<Language> Language::allCases()
+{
+    return {english, portuguese, spanish};
+}
+
+} // namespace zelk::Guide

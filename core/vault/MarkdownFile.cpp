@@ -1,0 +1,454 @@
+#include "vault/MarkdownFile.h"
+
+#include "support/Text.h"
+#include "vault/TaskLine.h"
+
+#include <unicode/uchar.h>
+
+namespace zelk {
+
+namespace {
+
+const QString delimiter = QStringLiteral("---");
+
+// The blank-trimmed part of a line, without a copy (same set as Text::trimBlanks).
+QStringView trimmedBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    // Blanks are all in the BMP, so no surrogate pair is ever trimmed.
+    while (begin < end && Text::isBlank(text[begin].unicode()))
+        ++begin;
+    while (end > begin && Text::isBlank(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isDelimiter(QStringView line)
+{
+    return trimmedBlanks(line) == delimiter;
+}
+
+// Removes any of `chars` at both ends.
+QString trimmedOf(QStringView text, QStringView chars)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && chars.contains(text[begin]))
+        ++begin;
+    while (end > begin && chars.contains(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+const QString tagTrimChars = QStringLiteral(" \"'#");
+
+qsizetype frontmatterTagsLine(const QStringList &frontmatter)
+{
+    for (qsizetype i = 0; i < frontmatter.size(); ++i)
+        if (frontmatter[i].startsWith(QLatin1String("tags:")))
+            return i;
+    return -1;
+}
+
+bool isListItem(QStringView line)
+{
+    return trimmedBlanks(line).startsWith(QLatin1Char('-'));
+}
+
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype *width)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *width = 2;
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    }
+    *width = 1;
+    return text[i].unicode();
+}
+
+char32_t codePointBefore(QStringView text, qsizetype i)
+{
+    if (i >= 2 && text[i - 1].isLowSurrogate() && text[i - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[i - 2], text[i - 1]);
+    return text[i - 1].unicode();
+}
+
+// ICU's \w: Alphabetic, Mark, Decimal_Number, Connector_Punctuation, ZWNJ and ZWJ.
+bool isWordCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (c == 0x200C || c == 0x200D)
+        return true;
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC))
+        return true;
+    const int8_t type = u_charType(UChar32(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK
+        || type == U_DECIMAL_DIGIT_NUMBER || type == U_CONNECTOR_PUNCTUATION;
+}
+
+bool isLetter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (U_GET_GC_MASK(UChar32(c)) & U_GC_L_MASK) != 0;
+}
+
+bool isTagCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '/' || c == '-';
+    return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+// Skips leading LFs (and CR LF pairs, which end a line as well).
+qsizetype skipLineBreaks(QStringView text, qsizetype i)
+{
+    while (i < text.size()) {
+        if (text[i] == QLatin1Char('\n'))
+            ++i;
+        else if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            i += 2;
+        else
+            break;
+    }
+    return i;
+}
+
+} // namespace
+
+MarkdownFile::Split MarkdownFile::locate(QStringView text)
+{
+    Split split;
+    qsizetype end = text.indexOf(QLatin1Char('\n'));
+    if (end < 0 || !isDelimiter(text.left(end)))
+        return split;
+    qsizetype lines = 0;
+    qsizetype start = end + 1;
+    while (true) {
+        end = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype lineEnd = end < 0 ? text.size() : end;
+        if (isDelimiter(text.mid(start, lineEnd - start))) {
+            split.hasFrontmatter = true;
+            split.frontmatterLines = lines;
+            split.bodyStart = end < 0 ? text.size() : end + 1;
+            return split;
+        }
+        if (end < 0)
+            return Split{};
+        ++lines;
+        start = end + 1;
+    }
+}
+
+MarkdownFile MarkdownFile::parse(const QString &text)
+{
+    const Split split = locate(text);
+    if (!split.hasFrontmatter)
+        return MarkdownFile({}, text);
+    QStringList frontmatter;
+    frontmatter.reserve(split.frontmatterLines);
+    qsizetype start = text.indexOf(QLatin1Char('\n')) + 1;
+    for (qsizetype i = 0; i < split.frontmatterLines; ++i) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        frontmatter << text.mid(start, end - start);
+        start = end + 1;
+    }
+    return MarkdownFile(std::move(frontmatter), text.mid(split.bodyStart));
+}
+
+QString MarkdownFile::serialized() const
+{
+    if (frontmatter.isEmpty())
+        return body;
+    qsizetype size = 8 + body.size();
+    for (const QString &line : frontmatter)
+        size += line.size() + 1;
+    QString out;
+    out.reserve(size);
+    out += delimiter;
+    out += QLatin1Char('\n');
+    for (const QString &line : frontmatter) {
+        out += line;
+        out += QLatin1Char('\n');
+    }
+    out += delimiter;
+    out += QLatin1Char('\n');
+    out += body;
+    return out;
+}
+
+std::optional<QString> MarkdownFile::value(QStringView key) const
+{
+    for (const QString &line : frontmatter) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        if (trimmedBlanks(QStringView(line).left(colon)) != key)
+            continue;
+        return trimmedOf(trimmedBlanks(QStringView(line).mid(colon + 1)), u"\"'");
+    }
+    return std::nullopt;
+}
+
+QStringList MarkdownFile::frontmatterTags() const
+{
+    QStringList tags;
+    const qsizetype at = frontmatterTagsLine(frontmatter);
+    if (at < 0)
+        return tags;
+    const QString &line = frontmatter[at];
+    const QStringView inlineValue = trimmedBlanks(QStringView(line).mid(line.indexOf(QLatin1Char(':')) + 1));
+    if (!inlineValue.isEmpty()) {
+        const QString list = trimmedOf(inlineValue, u"[]");
+        for (QStringView piece : QStringView(list).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString tag = trimmedOf(piece, tagTrimChars);
+            if (!tag.isEmpty())
+                tags << tag;
+        }
+        return tags;
+    }
+    for (qsizetype i = at + 1; i < frontmatter.size(); ++i) {
+        const QStringView item = trimmedBlanks(frontmatter[i]);
+        if (!item.startsWith(QLatin1Char('-')))
+            break;
+        const QString tag = trimmedOf(item.mid(1), tagTrimChars);
+        if (!tag.isEmpty())
+            tags << tag;
+    }
+    return tags;
+}
+
+void MarkdownFile::setTags(const QStringList &tags)
+{
+    const QString line = QStringLiteral("tags: [") + tags.join(QStringLiteral(", ")) + QLatin1Char(']');
+    const qsizetype at = frontmatterTagsLine(frontmatter);
+    if (at < 0) {
+        if (!tags.isEmpty())
+            frontmatter << line;
+        return;
+    }
+    qsizetype end = at + 1;
+    while (end < frontmatter.size() && isListItem(frontmatter[end]))
+        ++end;
+    frontmatter.remove(at, end - at);
+    if (!tags.isEmpty())
+        frontmatter.insert(at, line);
+}
+
+MarkdownFile::HeadingSplit MarkdownFile::splitHeading(const QString &body)
+{
+    const QStringView text(body);
+    const qsizetype start = skipLineBreaks(text, 0);
+    if (!text.mid(start).startsWith(QLatin1String("# ")))
+        return {std::nullopt, body};
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    qsizetype lineEnd = end < 0 ? text.size() : end;
+    if (end > start && text[end - 1] == QLatin1Char('\r'))
+        --lineEnd;
+    HeadingSplit split;
+    split.heading = trimmedBlanks(text.mid(start + 2, lineEnd - start - 2)).toString();
+    split.rest = end < 0 ? QString() : text.mid(skipLineBreaks(text, end + 1)).toString();
+    return split;
+}
+
+QString MarkdownFile::joinHeading(const std::optional<QString> &heading, const QString &rest)
+{
+    if (!heading)
+        return rest;
+    QString out = QStringLiteral("# ") + *heading;
+    out += rest.isEmpty() ? QStringLiteral("\n") : QStringLiteral("\n\n") + rest;
+    return out;
+}
+
+// --- MarkdownScanner ---
+
+QList<QStringView> MarkdownScanner::bodyLines(QStringView text, bool keepEmpty)
+{
+    // Cut as Text::splitLinesAnyBreak does (LF, CR, CR LF), but as views into the text.
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    const QChar *data = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        if (keepEmpty || i > start)
+            lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < size && data[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (keepEmpty || size > start)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString MarkdownScanner::prose(const QString &body)
+{
+    // Most notes hold no code and no CR: then the prose is the body itself, shared.
+    if (!body.contains(QLatin1Char('`')) && !body.contains(QLatin1Char('\r')))
+        return body;
+
+    QString joined;
+    joined.reserve(body.size());
+    bool fenced = false;
+    bool first = true;
+    for (QStringView line : bodyLines(body, true)) {
+        if (trimmedBlanks(line).startsWith(QLatin1String("```"))) {
+            fenced = !fenced;
+            continue;
+        }
+        if (fenced)
+            continue;
+        if (!first)
+            joined += QLatin1Char('\n');
+        joined += line;
+        first = false;
+    }
+    if (!joined.contains(QLatin1Char('`')))
+        return joined;
+
+    // Inline code spans: a backtick, a run without backtick or LF, a backtick.
+    QString out;
+    out.reserve(joined.size());
+    const QStringView text(joined);
+    qsizetype copied = 0;
+    qsizetype i = text.indexOf(QLatin1Char('`'));
+    while (i >= 0) {
+        qsizetype j = i + 1;
+        while (j < text.size() && text[j] != QLatin1Char('`') && text[j] != QLatin1Char('\n'))
+            ++j;
+        if (j < text.size() && text[j] == QLatin1Char('`')) {
+            out += text.mid(copied, i - copied);
+            copied = j + 1;
+            i = text.indexOf(QLatin1Char('`'), j + 1);
+        } else {
+            i = text.indexOf(QLatin1Char('`'), i + 1);
+        }
+    }
+    out += text.mid(copied);
+    return out;
+}
+
+std::optional<QString> MarkdownScanner::firstHeading(const QString &text)
+{
+    for (QStringView line : bodyLines(text, false))
+        if (line.startsWith(QLatin1String("# ")))
+            return trimmedBlanks(line.mid(2)).toString();
+    return std::nullopt;
+}
+
+QStringList MarkdownScanner::links(const QString &text)
+{
+    // The same matches as wikilink(): "[[", a target without "]", "|" or "#", optionally "#" or
+    // "|" and a run without "]", then "]]". No backtracking can make a failed start succeed.
+    QStringList targets;
+    const QStringView view(text);
+    const qsizetype size = view.size();
+    qsizetype i = view.indexOf(QLatin1String("[["));
+    while (i >= 0) {
+        qsizetype j = i + 2;
+        while (j < size) {
+            const QChar c = view[j];
+            if (c == QLatin1Char(']') || c == QLatin1Char('|') || c == QLatin1Char('#'))
+                break;
+            ++j;
+        }
+        qsizetype matchEnd = -1;
+        if (j > i + 2 && j < size) {
+            qsizetype k = j;
+            if (view[k] != QLatin1Char(']')) {
+                ++k;
+                while (k < size && view[k] != QLatin1Char(']'))
+                    ++k;
+            }
+            if (k + 1 < size && view[k] == QLatin1Char(']') && view[k + 1] == QLatin1Char(']'))
+                matchEnd = k + 2;
+        }
+        if (matchEnd < 0) {
+            i = view.indexOf(QLatin1String("[["), i + 1);
+            continue;
+        }
+        targets << trimmedBlanks(view.mid(i + 2, j - i - 2)).toString();
+        i = view.indexOf(QLatin1String("[["), matchEnd);
+    }
+    return targets;
+}
+
+QStringList MarkdownScanner::matches(const Regex &pattern, const QString &text)
+{
+    if (&pattern == &inlineTag())
+        return inlineTags(text);
+    QStringList out;
+    pattern.forEachMatch(text, [&](const RegexMatch &m) {
+        if (m.matched(1))
+            out << m.captured(1);
+        return true;
+    });
+    return out;
+}
+
+QStringList MarkdownScanner::inlineTags(QStringView text)
+{
+    // The same matches as inlineTag(): "#" not after a word character, "/" or "#", a letter,
+    // then letters, numbers, "_", "/" and "-".
+    QStringList tags;
+    const qsizetype size = text.size();
+    qsizetype i = text.indexOf(QLatin1Char('#'));
+    while (i >= 0 && i + 1 < size) {
+        bool matched = false;
+        if (i == 0 || [&] {
+                const char32_t before = codePointBefore(text, i);
+                return before != U'/' && before != U'#' && !isWordCharacter(before);
+            }()) {
+            qsizetype width = 1;
+            if (isLetter(codePointAt(text, i + 1, &width))) {
+                qsizetype end = i + 1 + width;
+                while (end < size && isTagCharacter(codePointAt(text, end, &width)))
+                    end += width;
+                tags << text.mid(i + 1, end - i - 1).toString();
+                i = text.indexOf(QLatin1Char('#'), end);
+                matched = true;
+            }
+        }
+        if (!matched)
+            i = text.indexOf(QLatin1Char('#'), i + 1);
+    }
+    return tags;
+}
+
+TaskCounts MarkdownScanner::tasks(const QString &text)
+{
+    TaskCounts counts;
+    if (!text.contains(QLatin1String("- [")))
+        return counts;
+    for (QStringView line : bodyLines(text, false)) {
+        const QStringView trimmed = trimmedBlanks(line);
+        if (trimmed.size() < 6 || !trimmed.startsWith(QLatin1String("- [")) || trimmed[4] != QLatin1Char(']')
+            || trimmed[5] != QLatin1Char(' '))
+            continue;
+        const QChar box = trimmed[3];
+        if (box == QLatin1Char(' '))
+            counts.open << TaskLine::plainLinks(TaskLine::stripMeta(trimmed.mid(6)));
+        else if (box == QLatin1Char('x') || box == QLatin1Char('X'))
+            ++counts.done;
+    }
+    return counts;
+}
+
+const Regex &MarkdownScanner::inlineTag()
+{
+    static const Regex pattern(QStringLiteral("(?<![\\w/#])#([\\p{L}][\\p{L}\\p{N}_/-]*)"));
+    return pattern;
+}
+
+const Regex &MarkdownScanner::wikilink()
+{
+    static const Regex pattern(QStringLiteral("\\[\\[([^\\]|#]+)(?:[#|][^\\]]*)?\\]\\]"));
+    return pattern;
+}
+
+} // namespace zelk

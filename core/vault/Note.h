@@ -1,0 +1,79 @@
+// The value records of the vault: one Note per Markdown file, one FolderNode per folder and
+// the tag tally. They are filled by the scan; nothing here reads files.
+#pragma once
+
+#include "vault/Bucket.h"
+#include "vault/TaskLine.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zelk {
+
+struct Note
+{
+    // Vault-relative path including ".md"; the note's identity.
+    QString id;
+    // Absolute path of the file.
+    QString url;
+    QString title;
+    // The text after the front matter.
+    QString body;
+    QStringList tags;
+    // Wiki-link targets of the body, without alias or heading.
+    QStringList links;
+    QStringList openTasks;
+    qint64 doneTaskCount = 0;
+    QDateTime modified;
+    QDateTime created;
+    Bucket bucket = Bucket::other;
+    // One of the application's own pages (front matter "zelk: true").
+    bool isZelkPage = false;
+    QList<TaskItem> tasks;
+
+    // The last path component without its extension ("a.b" for "a.b.md").
+    QString fileName() const;
+    // The id without its last component ("" at the root).
+    QString folderPath() const;
+    // A one-line teaser of the body (first line that is no heading, "**" removed, 160 characters).
+    QString preview() const;
+
+    bool operator==(const Note &) const = default;
+};
+
+size_t qHash(const Note &note, size_t seed = 0);
+
+struct FolderNode
+{
+    // Vault-relative folder path; "" for the root.
+    QString id;
+    // The folder's own name; "" for the root.
+    QString name;
+    Bucket bucket = Bucket::other;
+    QList<FolderNode> folders;
+    QList<Note> notes;
+
+    // Own notes first, then each subfolder's, depth first.
+    QList<Note> allNotes() const;
+    qsizetype noteCount() const;
+
+    bool operator==(const FolderNode &) const = default;
+};
+
+size_t qHash(const FolderNode &folder, size_t seed = 0);
+
+struct TagCount
+{
+    // The tag as written in the notes.
+    QString name;
+    qint64 count = 0;
+
+    const QString &id() const { return name; }
+    bool operator==(const TagCount &) const = default;
+};
+
+size_t qHash(const TagCount &tag, size_t seed = 0);
+
+} // namespace zelk

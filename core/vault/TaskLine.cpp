@@ -1,0 +1,287 @@
+#include "vault/TaskLine.h"
+
+#include "support/Text.h"
+#include "vault/MarkdownFile.h"
+
+#include <QDate>
+
+namespace zelk {
+
+QString TaskStatus::rawValue() const
+{
+    switch (value) {
+    case todo: return QStringLiteral("todo");
+    case doing: return QStringLiteral("doing");
+    case done: return QStringLiteral("done");
+    }
+    return QStringLiteral("todo");
+}
+
+std::optional<TaskStatus> TaskStatus::fromRawValue(QStringView text)
+{
+    for (TaskStatus status : allCases())
+        if (text == status.rawValue())
+            return status;
+    return std::nullopt;
+}
+
+QList<TaskStatus> TaskStatus::allCases() { return {todo, doing, done}; }
+
+QString TaskPriority::rawValue() const
+{
+    return value == high ? QStringLiteral("high") : QStringLiteral("low");
+}
+
+std::optional<TaskPriority> TaskPriority::fromRawValue(QStringView text)
+{
+    for (TaskPriority priority : allCases())
+        if (text == priority.rawValue())
+            return priority;
+    return std::nullopt;
+}
+
+QList<TaskPriority> TaskPriority::allCases() { return {high, low}; }
+
+QString TaskItem::id() const
+{
+    return noteID + QLatin1Char('#') + QString::number(line);
+}
+
+namespace {
+
+template<typename T>
+size_t hashOptional(size_t seed, const std::optional<T> &value)
+{
+    return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
+}
+
+QStringView trimmedBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && Text::isBlank(text[begin].unicode()))
+        ++begin;
+    while (end > begin && Text::isBlank(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+size_t qHash(const TaskItem &t, size_t seed)
+{
+    seed = qHashMulti(seed, t.noteID, t.noteTitle, t.folderPath, t.bucket, t.line, t.rawLine,
+                      int(t.status.value), t.text, t.title, t.tags);
+    seed = hashOptional(seed, t.due);
+    seed = t.priority ? qHashMulti(seed, true, int(t.priority->value)) : qHashMulti(seed, false);
+    seed = hashOptional(seed, t.reminder);
+    seed = hashOptional(seed, t.duration);
+    seed = hashOptional(seed, t.start);
+    seed = hashOptional(seed, t.block);
+    return hashOptional(seed, t.linkedNote);
+}
+
+const Regex &TaskLine::box()
+{
+    static const Regex pattern(QStringLiteral("^(\\s*)- \\[([ xX])\\] (.*)$"));
+    return pattern;
+}
+
+const Regex &TaskLine::link()
+{
+    static const Regex pattern(QStringLiteral("\\[\\[([^\\]|#]+)(?:\\|([^\\]]*))?\\]\\]"));
+    return pattern;
+}
+
+const Regex &TaskLine::meta()
+{
+    // ASCII digits only: a value in other digits is no meta tag and stays in the text, rather
+    // than vanishing from the line on the next rewrite as a value nothing can read.
+    static const Regex pattern(QStringLiteral(
+        "(?<![\\w/#])#(status/doing|due/[0-9]{4}-[0-9]{2}-[0-9]{2}|prio/(?:high|low)"
+        "|remind/[0-9]{2}:[0-9]{2}|dur/[0-9]{1,4}|at/[0-9]{2}:[0-9]{2}|block/[0-9a-f]{8})(?![\\w/-])"));
+    return pattern;
+}
+
+std::optional<TaskLine::Parts> TaskLine::parse(QStringView line)
+{
+    // Every task line holds "- [": most lines are turned away without running the pattern.
+    if (!line.contains(QLatin1String("- [")))
+        return std::nullopt;
+    const auto match = box().firstMatch(line);
+    if (!match)
+        return std::nullopt;
+    Parts parts;
+    parts.indent = match->captured(1);
+    const QChar boxChar = match->capturedView(2).front();
+    const QStringView rest = match->capturedView(3);
+    parts.text = stripMeta(rest);
+    bool doing = false;
+    if (rest.contains(QLatin1Char('#'))) {
+        meta().forEachMatch(rest, [&](const RegexMatch &m) {
+            const QStringView tag = m.capturedView(1);
+            if (tag.startsWith(u"status/"))
+                doing = true;
+            else if (tag.startsWith(u"due/"))
+                parts.due = tag.mid(4).toString();
+            else if (tag.startsWith(u"prio/"))
+                parts.priority = TaskPriority::fromRawValue(tag.mid(5));
+            else if (tag.startsWith(u"remind/"))
+                parts.reminder = tag.mid(7).toString();
+            else if (tag.startsWith(u"dur/"))
+                parts.duration = Text::parseDigits(tag.mid(4));
+            else if (tag.startsWith(u"at/"))
+                parts.start = tag.mid(3).toString();
+            else if (tag.startsWith(u"block/"))
+                parts.block = tag.mid(6).toString();
+            return true;
+        });
+    }
+    if (boxChar == QLatin1Char('x') || boxChar == QLatin1Char('X'))
+        parts.status = TaskStatus::done;
+    else
+        parts.status = doing ? TaskStatus::doing : TaskStatus::todo;
+    return parts;
+}
+
+QString TaskLine::render(const Parts &parts)
+{
+    QString out = parts.indent;
+    out += parts.status == TaskStatus::done ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
+    out += parts.text;
+    if (parts.status == TaskStatus::doing)
+        out += QStringLiteral(" #status/doing");
+    if (parts.due)
+        out += QStringLiteral(" #due/") + *parts.due;
+    if (parts.reminder)
+        out += QStringLiteral(" #remind/") + *parts.reminder;
+    if (parts.priority)
+        out += QStringLiteral(" #prio/") + parts.priority->rawValue();
+    if (parts.duration)
+        out += QStringLiteral(" #dur/") + QString::number(*parts.duration);
+    if (parts.start)
+        out += QStringLiteral(" #at/") + *parts.start;
+    if (parts.block)
+        out += QStringLiteral(" #block/") + *parts.block;
+    return out;
+}
+
+QString TaskLine::stripMeta(QStringView text)
+{
+    if (!text.contains(QLatin1Char('#')))
+        return Text::collapseWhiteSpace(text);
+    return Text::collapseWhiteSpace(meta().replaceAll(text, [](const RegexMatch &) { return QString(); }));
+}
+
+QString TaskLine::plainLinks(const QString &text)
+{
+    if (!text.contains(QLatin1String("[[")))
+        return text;
+    // Replacing front to back gives the same text as back to front: matches never overlap.
+    return link().replaceAll(text, [](const RegexMatch &m) {
+        return m.matched(2) ? m.captured(2) : m.captured(1);
+    });
+}
+
+QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
+                                const QString &noteTitle, const QString &folderPath, Bucket bucket)
+{
+    QList<TaskItem> items;
+    if (!fileText.contains(QLatin1String("- [")))
+        return items;
+    const QStringView text(fileText);
+    const MarkdownFile::Split split = MarkdownFile::locate(text);
+    const qsizetype firstLine = split.hasFrontmatter ? split.frontmatterLines + 2 : 0;
+
+    bool fenced = false;
+    qsizetype index = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.mid(start, end - start);
+        const qsizetype lineIndex = index++;
+        start = end + 1;
+        if (lineIndex < firstLine)
+            continue;
+        if (trimmedBlanks(line).startsWith(QLatin1String("```"))) {
+            fenced = !fenced;
+            continue;
+        }
+        if (fenced)
+            continue;
+        auto parts = parse(line);
+        if (!parts || parts->text.isEmpty())
+            continue;
+
+        TaskItem item;
+        item.noteID = noteID;
+        item.noteTitle = noteTitle;
+        item.folderPath = folderPath;
+        item.bucket = bucket;
+        item.line = lineIndex;
+        item.rawLine = line.toString();
+        item.status = parts->status;
+        item.due = std::move(parts->due);
+        item.priority = parts->priority;
+        item.reminder = std::move(parts->reminder);
+        item.duration = parts->duration;
+        item.start = std::move(parts->start);
+        item.block = std::move(parts->block);
+        item.text = std::move(parts->text);
+        item.tags = MarkdownScanner::inlineTags(item.text);
+
+        QString stripped = item.text;
+        for (const QString &tag : std::as_const(item.tags))
+            stripped.replace(QLatin1Char('#') + tag, QString());
+        stripped = Text::collapseWhiteSpace(stripped);
+        if (stripped.contains(QLatin1String("[["))) {
+            const auto whole = link().firstMatch(stripped);
+            if (whole && whole->start() == 0 && whole->end() == stripped.size())
+                item.linkedNote = Text::trimBlanks(whole->capturedView(1));
+        }
+        item.title = plainLinks(stripped);
+        if (item.title.isEmpty())
+            item.title = item.text;
+        items << std::move(item);
+    }
+    return items;
+}
+
+std::optional<QDateTime> TaskDay::date(QStringView text, const QTimeZone &timeZone)
+{
+    QList<qint64> numbers;
+    for (QStringView piece : text.split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
+        // A leading "+" is accepted; a "-" cannot remain in a piece.
+        if (const auto number = Text::parseInteger(piece))
+            numbers << *number;
+    }
+    if (numbers.size() != 3)
+        return std::nullopt;
+    // Keep far outside any calendar's reach from overflowing the day arithmetic.
+    constexpr qint64 limit = 1'000'000;
+    const qint64 year = numbers[0], month = numbers[1], day = numbers[2];
+    if (std::abs(year) > limit || std::abs(month) > 12 * limit || std::abs(day) > 366 * limit)
+        return std::nullopt;
+    // Gregorian year 0 is 1 BC, which QDate numbers -1.
+    const int qtYear = year <= 0 ? int(year) - 1 : int(year);
+    const QDate result = QDate(qtYear, 1, 1).addMonths(int(month - 1)).addDays(day - 1);
+    if (!result.isValid())
+        return std::nullopt;
+    return result.startOfDay(timeZone);
+}
+
+QString TaskDay::string(const QDateTime &date, const QTimeZone &timeZone)
+{
+    const QDate day = date.isValid() ? date.toTimeZone(timeZone).date() : QDate();
+    int year = 0, month = 0, dayOfMonth = 0;
+    if (day.isValid()) {
+        year = day.year() < 0 ? day.year() + 1 : day.year();
+        month = day.month();
+        dayOfMonth = day.day();
+    }
+    return QString::asprintf("%04d-%02d-%02d", year, month, dayOfMonth);
+}
+
+} // namespace zelk

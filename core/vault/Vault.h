@@ -1,0 +1,65 @@
+// The vault: a folder of Markdown notes reached through vault-relative paths. Scans it into a
+// snapshot through a parse cache shared by all copies of one value, and makes every change to
+// its notes and folders with optimistic checks. It never keeps a snapshot of its own.
+#pragma once
+
+#include "vault/VaultError.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace zelk {
+
+class Vault
+{
+public:
+    // Standardises the location ("." and ".." resolved, repeated and trailing "/" removed);
+    // never touches the disk. The new value has an empty parse cache; copies share it.
+    explicit Vault(const QString &root);
+
+    const QString &root() const { return m_root; }
+
+    // The file location of a vault-relative path. Throws VaultError::outsideVault when the path
+    // leads out of the root, lexically or through a symbolic link inside the vault.
+    QString resolve(const QString &path) const;
+    // The vault-relative id of a location inside the root ("" for the root itself).
+    QString relativePath(const QString &location) const;
+
+    // Names and folders.
+    static QString fileName(const QString &text);
+    void ensureFolder(const QString &path) const;
+    QString createFolder(const QString &name, const QString &parent) const;
+    void createStructure(const QStringList &projects, const QStringList &areas) const;
+    QString renameFolder(const QString &path, const QString &newName) const;
+    QString moveFolder(const QString &path, const QString &newParent) const;
+    void moveFolderToTrash(const QString &path) const;
+
+    // Notes.
+    QString append(const QString &text, const QString &noteID) const;
+    QString rename(const QString &noteID, const QString &newTitle) const;
+    QString move(const QString &noteID, const QString &folder) const;
+    // Returns where the item landed in the Trash.
+    std::optional<QString> trash(const QString &path) const;
+    void moveToTrash(const QString &path) const;
+
+    // Undo operations: each refuses with changedSince unless the vault still holds what the
+    // undone action left.
+    void removeAppended(const QString &piece, const QString &noteID) const;
+    void restore(const std::optional<QString> &earlier, const QString &expecting, const QString &noteID) const;
+    void restore(const QString &trashedPath, const QString &destination) const;
+    void movePath(const QString &source, const QString &destination) const;
+    void moveEmptyFolderToTrash(const QString &path) const;
+
+private:
+    struct ParsedNotes;
+
+    // The first name free in `folder` (a location): base + extension, then base " 2", " 3"...
+    static QString freeName(const QString &folder, const QString &base, const QString &extension);
+
+    QString m_root;
+    std::shared_ptr<ParsedNotes> m_parsed;
+};
+
+} // namespace zelk

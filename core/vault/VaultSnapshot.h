@@ -1,0 +1,55 @@
+// The immutable result of one scan and the read-only questions asked of it (role folders,
+// backlinks, notes by tag, search, tags, notes to sort, tasks). No query touches the disk or
+// fails; each is one pass over the notes and returns new copies. The scan itself lives elsewhere.
+#pragma once
+
+#include "vault/Appearance.h"
+#include "vault/Note.h"
+#include "vault/Organization.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace zelk {
+
+struct VaultSnapshot
+{
+    // Every note, flat, in scan order.
+    QList<Note> notes;
+    // The folder tree; the root has id "".
+    FolderNode root;
+    Organization organization = Organization::para();
+    VaultAppearance appearance;
+
+    VaultSnapshot() = default;
+    VaultSnapshot(QList<Note> notes, FolderNode root, Organization organization,
+                  VaultAppearance appearance)
+        : notes(std::move(notes)), root(std::move(root)), organization(std::move(organization)),
+          appearance(std::move(appearance)) {}
+
+    // The snapshot before the first scan and when no vault is open.
+    static const VaultSnapshot &empty();
+
+    // The top-level folder that plays the role (the first in the root's order).
+    std::optional<FolderNode> bucket(Bucket role) const;
+    // Its path, else the organisation's place for the role (which may not exist yet).
+    std::optional<QString> folder(Bucket role) const;
+    // The other notes whose links name the note's title or file name (case-insensitive).
+    QList<Note> backlinks(const Note &note) const;
+    // The notes with a tag exactly equal to `tag`, newest first.
+    QList<Note> notesTagged(QStringView tag) const;
+    // Notes whose title, body or a tag contains the query ignoring case; title matches first.
+    QList<Note> search(QStringView query) const;
+    // Every distinct tag with its number of uses, most used first.
+    QList<TagCount> tags() const;
+    // Inbox and root notes not yet filed, newest first.
+    QList<Note> unsorted() const;
+    // Every task outside archived notes and stored AI conversations, in note order.
+    QList<TaskItem> tasks() const;
+    // The lower-cased (NFC) names of the notes that tasks link to.
+    QSet<QString> taskNoteNames() const;
+};
+
+} // namespace zelk

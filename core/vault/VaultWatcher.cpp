@@ -1,0 +1,221 @@
+#include "vault/VaultWatcher.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace zelk {
+
+namespace {
+
+constexpr uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM
+    | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+
+bool isHiddenName(const char *name) { return name[0] == '.'; }
+
+} // namespace
+
+struct VaultWatcher::State
+{
+    QString root;
+    Callback onChange;
+    std::chrono::nanoseconds latency{};
+    int inotifyFd = -1;
+    int stopFd = -1;
+    std::unordered_map<int, QString> folders; // watch descriptor to folder path
+    std::thread thread;
+
+    ~State()
+    {
+        if (inotifyFd >= 0)
+            ::close(inotifyFd);
+        if (stopFd >= 0)
+            ::close(stopFd);
+    }
+
+    bool watch(const QString &folder)
+    {
+        const int wd = ::inotify_add_watch(inotifyFd, QFile::encodeName(folder).constData(), watchMask);
+        if (wd < 0)
+            return false;
+        folders[wd] = folder;
+        return true;
+    }
+
+    // Watches a new folder and every non-hidden folder below it; links are not followed.
+    void watchTree(const QString &folder)
+    {
+        if (!watch(folder))
+            return;
+        const QByteArray bytes = QFile::encodeName(folder);
+        DIR *dir = ::opendir(bytes.constData());
+        if (!dir)
+            return;
+        while (struct dirent *entry = ::readdir(dir)) {
+            if (isHiddenName(entry->d_name))
+                continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISDIR(st.st_mode);
+            }
+            if (isFolder)
+                watchTree(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name));
+        }
+        ::closedir(dir);
+    }
+
+    // A folder moved away: its watches would report under a stale path.
+    void unwatchTree(const QString &folder)
+    {
+        const QString prefix = folder + QLatin1Char('/');
+        for (auto it = folders.begin(); it != folders.end();) {
+            if (it->second == folder || it->second.startsWith(prefix)) {
+                ::inotify_rm_watch(inotifyFd, it->first);
+                it = folders.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Reads what is waiting; appends the changed paths of this read to `batch`.
+    void readEvents(QStringList &batch)
+    {
+        alignas(struct inotify_event) char buffer[64 * 1024];
+        while (true) {
+            const ssize_t n = ::read(inotifyFd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            for (ssize_t offset = 0; offset < n;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + offset);
+                offset += ssize_t(sizeof(struct inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    batch.append(root); // events were lost: count it as a change
+                    continue;
+                }
+                if (event->mask & IN_IGNORED) {
+                    folders.erase(event->wd);
+                    continue;
+                }
+                const auto folder = folders.find(event->wd);
+                if (folder == folders.end())
+                    continue;
+                const bool named = event->len > 0 && event->name[0] != '\0';
+                const QString path = named ? folder->second + QLatin1Char('/') + QFile::decodeName(event->name)
+                                           : folder->second;
+                if (named && (event->mask & IN_ISDIR) && !isHiddenName(event->name)) {
+                    if (event->mask & IN_MOVED_FROM)
+                        unwatchTree(path);
+                    else if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                        watchTree(path);
+                }
+                batch.append(path);
+            }
+        }
+    }
+
+    void run()
+    {
+        using Clock = std::chrono::steady_clock;
+        QStringList batch;
+        std::optional<Clock::time_point> deadline;
+        while (true) {
+            int timeout = -1;
+            if (deadline) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+                timeout = int(std::max<qint64>(0, left.count()));
+            }
+            struct pollfd fds[2] = {{stopFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
+            const int ready = ::poll(fds, 2, timeout);
+            if (ready < 0 && errno != EINTR)
+                return;
+            if (fds[0].revents)
+                return;
+            if (fds[1].revents & POLLIN) {
+                const qsizetype before = batch.size();
+                readEvents(batch);
+                if (!deadline && batch.size() > before)
+                    deadline = Clock::now() + latency;
+            }
+            if (deadline && Clock::now() >= *deadline) {
+                const QStringList paths = std::exchange(batch, {});
+                deadline.reset();
+                if (isVisibleChange(root, paths))
+                    onChange();
+            }
+        }
+    }
+};
+
+VaultWatcher::VaultWatcher(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+std::unique_ptr<VaultWatcher> VaultWatcher::start(const QString &root, double latency, Callback onChange)
+{
+    auto state = std::make_shared<State>();
+    char *resolved = ::realpath(QFile::encodeName(root).constData(), nullptr);
+    state->root = resolved ? QFile::decodeName(resolved) : root;
+    ::free(resolved);
+    state->onChange = std::move(onChange);
+    state->latency = std::chrono::nanoseconds(qint64(std::max(0.0, latency) * 1e9));
+    state->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    state->stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (state->inotifyFd < 0 || state->stopFd < 0 || !state->watch(state->root))
+        return nullptr;
+    state->folders.clear();
+    state->watchTree(state->root);
+    // The thread keeps its own reference, so a detached teardown cannot pull the state away.
+    state->thread = std::thread([state] { state->run(); });
+    return std::unique_ptr<VaultWatcher>(new VaultWatcher(state));
+}
+
+VaultWatcher::~VaultWatcher()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(m_state->stopFd, &one, sizeof one);
+    if (m_state->thread.get_id() == std::this_thread::get_id())
+        m_state->thread.detach(); // destroyed from its own callback: let the loop end by itself
+    else if (m_state->thread.joinable())
+        m_state->thread.join();
+}
+
+QString VaultWatcher::root() const
+{
+    return m_state->root;
+}
+
+bool VaultWatcher::isVisibleChange(const QString &root, const QStringList &paths)
+{
+    const QString prefix = root + QLatin1Char('/');
+    for (const QString &path : paths) {
+        if (!path.startsWith(prefix))
+            return true;
+        const QStringList pieces = path.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (pieces.isEmpty())
+            return true;
+        bool hidden = false;
+        for (const QString &piece : pieces)
+            if (piece.startsWith(QLatin1Char('.'))) {
+                hidden = true;
+                break;
+            }
+        if (!hidden)
+            return true;
+    }
+    return false;
+}
+
+} // namespace zelk
