@@ -5,6 +5,7 @@
 #include "support/Text.h"
 #include "support/TextFile.h"
 #include "support/Trash.h"
+#include "vault/MarkdownFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,16 +98,6 @@ bool lies(const QString &location, const QString &under)
 }
 
 } // namespace
-
-struct Vault::ParsedNotes
-{
-};
-
-Vault::Vault(const QString &root)
-    : m_root(QDir::cleanPath(QDir::isAbsolutePath(root) ? root : QDir::current().absoluteFilePath(root))),
-      m_parsed(std::make_shared<ParsedNotes>())
-{
-}
 
 QString Vault::resolve(const QString &path) const
 {
@@ -213,6 +204,17 @@ QString Vault::moveFolder(const QString &path, const QString &newParent) const
     return relativePath(destination);
 }
 
+void Vault::createStructure(const QStringList &projects, const QStringList &areas) const
+{
+    // The roles' fixed English names, whatever the language of the organisation.
+    for (Bucket role : Bucket::structure())
+        createFolder(role.rawValue(), QString());
+    for (const QString &project : projects)
+        createFolder(project, QStringLiteral("Projects"));
+    for (const QString &area : areas)
+        createFolder(area, QStringLiteral("Areas"));
+}
+
 void Vault::moveFolderToTrash(const QString &path) const
 {
     const QString location = resolve(path);
@@ -222,6 +224,43 @@ void Vault::moveFolderToTrash(const QString &path) const
 }
 
 // ---- notes ----
+
+QString Vault::createNote(const QString &title, const QString &body, const QStringList &tags,
+                          const QString &folder) const
+{
+    ensureFolder(folder);
+    const QString name = fileName(title.isEmpty() ? QStringLiteral("Untitled") : title);
+    const QString target = resolve(folder);
+    const QString location = target + QLatin1Char('/') + freeName(target, name, QStringLiteral(".md"));
+    MarkdownFile file({}, body);
+    file.setTags(tags);
+    TextFile::write(location, file.serialized());
+    return relativePath(location);
+}
+
+QString Vault::save(const QString &noteID, const QString &body, const QStringList &tags,
+                    const QString &expecting) const
+{
+    const QString location = resolve(noteID);
+    const QString current = TextFile::read(location);
+    if (!Text::exactlyEqual(current, expecting))
+        throw VaultError::conflict();
+    MarkdownFile file = MarkdownFile::parse(current);
+    file.body = body;
+    file.setTags(tags);
+    const QString text = file.serialized();
+    TextFile::write(location, text);
+    return text;
+}
+
+void Vault::save(const QString &noteID, const QString &body, const QStringList &tags) const
+{
+    const QString location = resolve(noteID);
+    MarkdownFile file = MarkdownFile::parse(TextFile::read(location));
+    file.body = body;
+    file.setTags(tags);
+    TextFile::write(location, file.serialized());
+}
 
 QString Vault::append(const QString &text, const QString &noteID) const
 {

@@ -3,10 +3,14 @@
 // its notes and folders with optimistic checks. It never keeps a snapshot of its own.
 #pragma once
 
+#include "vault/Appearance.h"
+#include "vault/TaskEdit.h"
 #include "vault/VaultError.h"
+#include "vault/VaultSnapshot.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +31,15 @@ public:
     // The vault-relative id of a location inside the root ("" for the root itself).
     QString relativePath(const QString &location) const;
 
+    // Reads the whole tree into a snapshot. A note is read again only when its file's
+    // modification time (to the nanosecond), size or role changed since the last scan of any
+    // copy of this value. Throws FileError when a folder cannot be listed.
+    VaultSnapshot scan() const;
+
+    // ".zelk/appearance.json"; the empty record when it is missing or unreadable.
+    VaultAppearance appearance() const;
+    void save(const VaultAppearance &appearance) const;
+
     // Names and folders.
     static QString fileName(const QString &text);
     void ensureFolder(const QString &path) const;
@@ -37,6 +50,13 @@ public:
     void moveFolderToTrash(const QString &path) const;
 
     // Notes.
+    QString createNote(const QString &title, const QString &body, const QStringList &tags,
+                       const QString &folder) const;
+    // Writes only when the file still holds `expecting` (else VaultError::conflict); returns
+    // the text now in the file.
+    QString save(const QString &noteID, const QString &body, const QStringList &tags,
+                 const QString &expecting) const;
+    void save(const QString &noteID, const QString &body, const QStringList &tags) const;
     QString append(const QString &text, const QString &noteID) const;
     QString rename(const QString &noteID, const QString &newTitle) const;
     QString move(const QString &noteID, const QString &folder) const;
@@ -52,8 +72,21 @@ public:
     void movePath(const QString &source, const QString &destination) const;
     void moveEmptyFolderToTrash(const QString &path) const;
 
+    // Task lines. Each re-reads the note just before writing it and finds the task's line by its
+    // raw text, so a line changed elsewhere is refused (changedSince) and never overwritten.
+    QString addTask(const QString &text, const std::optional<QString> &due, const QString &listName,
+                    const QString &folder) const;
+    void update(const TaskItem &task, const std::function<void(TaskEdit &)> &change) const;
+    void remove(const TaskItem &task) const;
+    // Creates a description note named after the task and turns the task into a link to it.
+    QString attachNote(const TaskItem &task) const;
+
 private:
     struct ParsedNotes;
+    struct Stamp;
+    struct Scan;
+
+    void rewrite(const TaskItem &task, const std::function<void(QStringList &, qsizetype)> &change) const;
 
     // The first name free in `folder` (a location): base + extension, then base " 2", " 3"...
     static QString freeName(const QString &folder, const QString &base, const QString &extension);

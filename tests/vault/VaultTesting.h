@@ -55,3 +55,14 @@ private:
 };
 
 } // namespace zelk::test
+
+#include <ostream>
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << "{";
+    for (const QString &text : list)
+        *os << " \"" << text.toStdString() << "\"";
+    *os << " }";
+}

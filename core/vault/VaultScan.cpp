@@ -1,0 +1,434 @@
+// The scan of a vault into a snapshot, and the parse cache behind it.
+#include "vault/Vault.h"
+
+#include "support/Errors.h"
+#include "support/FileMove.h"
+#include "support/FinderOrder.h"
+#include "support/TextFile.h"
+#include "vault/MarkdownFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <exception>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zelk {
+
+struct Vault::Stamp
+{
+    // The content-modification time to the nanosecond; two saves within a millisecond differ.
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    qint64 size = 0;
+    Bucket bucket = Bucket::other;
+
+    bool operator==(const Stamp &) const = default;
+};
+
+struct Vault::ParsedNotes
+{
+    struct Entry
+    {
+        Stamp stamp;
+        Note note;
+    };
+
+    std::mutex lock;
+    // Added or replaced, never removed, for the life of the cache.
+    QHash<QString, Entry> entries;
+};
+
+Vault::Vault(const QString &root)
+    : m_root(QDir::cleanPath(QDir::isAbsolutePath(root) ? root : QDir::current().absoluteFilePath(root))),
+      m_parsed(std::make_shared<ParsedNotes>())
+{
+}
+
+namespace {
+
+QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+const QDateTime &distantPast()
+{
+    static const QDateTime date(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+
+QDateTime dateOf(const struct statx_timestamp &time)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, Qt::UTC);
+}
+
+bool isMarkdownName(const char *name, size_t length)
+{
+    return length > 3 && name[length - 3] == '.' && (name[length - 2] | 0x20) == 'm'
+        && (name[length - 1] | 0x20) == 'd';
+}
+
+// Runs body(i) for i in [0, count) on up to `threads` threads, the caller's included. The first
+// exception stops the remaining work and is rethrown.
+void parallelFor(size_t count, size_t grain, const std::function<void(size_t)> &body)
+{
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>({hardware, 16, (count + grain - 1) / std::max<size_t>(1, grain)});
+    if (threads <= 1) {
+        for (size_t i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex errorLock;
+    auto work = [&] {
+        while (!failed.load(std::memory_order_relaxed)) {
+            const size_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= count)
+                return;
+            try {
+                body(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(errorLock);
+                if (!error)
+                    error = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// The note's tags: the front matter's as written, then the inline tags of the prose that are
+// new and are no task meta tags.
+QStringList tagsOf(const MarkdownFile &file, const QString &prose)
+{
+    QStringList tags = file.frontmatterTags();
+    QSet<QString> seen(tags.begin(), tags.end());
+    for (const QString &tag : MarkdownScanner::inlineTags(prose)) {
+        if (seen.contains(tag) || tag.startsWith(QLatin1String("remind/")))
+            continue;
+        if (tag.startsWith(QLatin1String("at/"))) {
+            bool numeric = true;
+            for (QChar c : QStringView(tag).mid(3))
+                numeric = numeric && c.isNumber();
+            if (numeric)
+                continue;
+        }
+        if (TaskLine::meta().contains(QString(QLatin1Char('#') + tag)))
+            continue;
+        seen.insert(tag);
+        tags.append(tag);
+    }
+    return tags;
+}
+
+} // namespace
+
+struct Vault::Scan
+{
+    struct NoteSlot
+    {
+        QString id;
+        QString location;
+        QString name;
+        Stamp stamp;
+        QDateTime created;
+        std::optional<Note> note;
+    };
+
+    struct Folder
+    {
+        QString location;
+        QString id;
+        Bucket bucket;
+        // In name order: a subfolder's index (>= 0) or a note's index as -1 - index.
+        std::vector<qsizetype> order;
+        std::vector<std::unique_ptr<Folder>> folders;
+        std::vector<NoteSlot> notes;
+    };
+
+    const Vault &vault;
+    const Organization &organization;
+    QString realRoot;
+    std::mutex pendingLock;
+    std::vector<NoteSlot *> pending;
+
+    // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
+    // taken at once, the others wait for the parsing pass.
+    void list(Folder &folder)
+    {
+        const QByteArray bytes = QFile::encodeName(folder.location);
+        const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throw FileError(folder.location, reason(errno));
+        DIR *dir = ::fdopendir(fd);
+        if (!dir) {
+            const int error = errno;
+            ::close(fd);
+            throw FileError(folder.location, reason(error));
+        }
+        struct Listed
+        {
+            QString name;
+            bool isFolder;
+            struct statx attributes;
+        };
+        std::vector<Listed> listed;
+        const bool atRoot = folder.id.isEmpty();
+        while (true) {
+            errno = 0;
+            struct dirent *entry = ::readdir(dir);
+            if (!entry) {
+                const int error = errno;
+                if (error) {
+                    ::closedir(dir);
+                    throw FileError(folder.location, reason(error));
+                }
+                break;
+            }
+            const char *name = entry->d_name;
+            if (name[0] == '.')
+                continue; // hidden: neither note nor folder, and never entered
+            if (atRoot && std::strcmp(name, "AGENTS.md") == 0)
+                continue; // the rules file of the AI assistants
+            const size_t length = std::strlen(name);
+            unsigned char type = entry->d_type;
+            if (type == DT_DIR) {
+                listed.push_back({QFile::decodeName(QByteArray(name, qsizetype(length))), true, {}});
+                continue;
+            }
+            // Other files are no part of the snapshot: spare them the attribute read.
+            if (type != DT_UNKNOWN && type != DT_REG && type != DT_LNK)
+                continue;
+            if (type != DT_UNKNOWN && !isMarkdownName(name, length))
+                continue;
+            struct statx attributes {};
+            const unsigned mask = STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME;
+            if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, mask, &attributes) != 0) {
+                const int error = errno;
+                if (error == ENOENT)
+                    continue; // removed since the listing
+                ::closedir(dir);
+                throw FileError(folder.location + QLatin1Char('/') + QFile::decodeName(name), reason(error));
+            }
+            if (S_ISDIR(attributes.stx_mode)) {
+                listed.push_back({QFile::decodeName(QByteArray(name, qsizetype(length))), true, {}});
+                continue;
+            }
+            if (S_ISLNK(attributes.stx_mode)) {
+                // A linked note counts only when it leads to a file inside the vault; linked
+                // folders are never entered (no way out, no cycles).
+                if (!isMarkdownName(name, length) || !linkStaysInside(folder.location, name)
+                    || ::statx(fd, name, AT_STATX_SYNC_AS_STAT, mask, &attributes) != 0
+                    || !S_ISREG(attributes.stx_mode))
+                    continue;
+            }
+            if (!S_ISREG(attributes.stx_mode) || !isMarkdownName(name, length))
+                continue;
+            listed.push_back({QFile::decodeName(QByteArray(name, qsizetype(length))), false, attributes});
+        }
+        ::closedir(dir);
+
+        // The Finder's order, files and folders mixed.
+        std::stable_sort(listed.begin(), listed.end(),
+                         [](const Listed &a, const Listed &b) { return FinderOrder::less(a.name, b.name); });
+
+        const QString prefix = atRoot ? QString() : folder.id + QLatin1Char('/');
+        folder.order.reserve(listed.size());
+        for (Listed &entry : listed) {
+            const QString id = prefix + entry.name;
+            const QString location = folder.location + QLatin1Char('/') + entry.name;
+            if (entry.isFolder) {
+                auto sub = std::make_unique<Folder>();
+                sub->location = location;
+                sub->id = id;
+                sub->bucket = atRoot ? organization.role(entry.name).value_or(Bucket::other) : folder.bucket;
+                folder.order.push_back(qsizetype(folder.folders.size()));
+                folder.folders.push_back(std::move(sub));
+                continue;
+            }
+            const struct statx &a = entry.attributes;
+            NoteSlot slot;
+            slot.id = id;
+            slot.location = location;
+            slot.name = entry.name;
+            if (a.stx_mask & STATX_MTIME)
+                slot.stamp = {qint64(a.stx_mtime.tv_sec), qint64(a.stx_mtime.tv_nsec), 0, folder.bucket};
+            else
+                slot.stamp = {distantPast().toSecsSinceEpoch(), 0, 0, folder.bucket};
+            slot.stamp.size = (a.stx_mask & STATX_SIZE) ? qint64(a.stx_size) : 0;
+            if (a.stx_mask & STATX_BTIME)
+                slot.created = dateOf(a.stx_btime);
+            else if (a.stx_mask & STATX_MTIME)
+                slot.created = dateOf(a.stx_mtime);
+            else
+                slot.created = distantPast();
+            folder.order.push_back(-1 - qsizetype(folder.notes.size()));
+            folder.notes.push_back(std::move(slot));
+        }
+
+        // Cached notes whose stamp still matches, looked up under the lock; no file is opened.
+        std::vector<NoteSlot *> missing;
+        {
+            std::lock_guard<std::mutex> guard(vault.m_parsed->lock);
+            for (NoteSlot &slot : folder.notes) {
+                const auto found = vault.m_parsed->entries.constFind(slot.id);
+                if (found != vault.m_parsed->entries.constEnd() && found->stamp == slot.stamp)
+                    slot.note = found->note;
+                else
+                    missing.push_back(&slot);
+            }
+        }
+        if (!missing.empty()) {
+            std::lock_guard<std::mutex> guard(pendingLock);
+            pending.insert(pending.end(), missing.begin(), missing.end());
+        }
+    }
+
+    bool linkStaysInside(const QString &folder, const char *name) const
+    {
+        const QByteArray path = QFile::encodeName(folder) + '/' + name;
+        char *resolved = ::realpath(path.constData(), nullptr);
+        if (!resolved)
+            return false;
+        const QString real = QFile::decodeName(resolved);
+        ::free(resolved);
+        return !realRoot.isEmpty() && real.startsWith(realRoot + QLatin1Char('/'));
+    }
+
+    // Reads and parses one note outside the lock; an unreadable or non-UTF-8 file is no note.
+    void parse(NoteSlot &slot) const
+    {
+        const std::optional<QString> text = TextFile::tryRead(slot.location);
+        if (!text)
+            return;
+        const MarkdownFile file = MarkdownFile::parse(*text);
+        const QString prose = MarkdownScanner::prose(file.body);
+        TaskCounts counts = MarkdownScanner::tasks(prose);
+
+        Note note;
+        note.id = slot.id;
+        note.url = slot.location;
+        if (auto title = file.value(u"title"))
+            note.title = *title;
+        else if (auto heading = MarkdownScanner::firstHeading(file.body))
+            note.title = *heading;
+        else {
+            const qsizetype dot = slot.name.lastIndexOf(QLatin1Char('.'));
+            note.title = slot.name.left(dot);
+        }
+        note.body = file.body;
+        note.tags = tagsOf(file, prose);
+        note.links = MarkdownScanner::links(prose);
+        note.openTasks = std::move(counts.open);
+        note.doneTaskCount = counts.done;
+        note.modified = slot.stamp.seconds == distantPast().toSecsSinceEpoch() && slot.stamp.nanoseconds == 0
+            ? distantPast()
+            : QDateTime::fromMSecsSinceEpoch(slot.stamp.seconds * 1000 + slot.stamp.nanoseconds / 1000000, Qt::UTC);
+        note.created = slot.created;
+        note.bucket = slot.stamp.bucket;
+        note.isZelkPage = file.value(u"zelk") == QStringLiteral("true");
+        const qsizetype slash = slot.id.lastIndexOf(QLatin1Char('/'));
+        const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
+        note.tasks = TaskLine::tasks(*text, note.id, note.title, folderPath, note.bucket);
+
+        {
+            std::lock_guard<std::mutex> guard(vault.m_parsed->lock);
+            vault.m_parsed->entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, note});
+        }
+        slot.note = std::move(note);
+    }
+
+    // The folder's node, appending its notes (a subfolder's at the subfolder's place) to `flat`.
+    static FolderNode assemble(Folder &folder, const QString &name, QList<Note> &flat)
+    {
+        FolderNode node;
+        node.id = folder.id;
+        node.name = name;
+        node.bucket = folder.bucket;
+        for (qsizetype index : folder.order) {
+            if (index >= 0) {
+                Folder &sub = *folder.folders[size_t(index)];
+                node.folders.append(assemble(sub, sub.location.mid(sub.location.lastIndexOf(QLatin1Char('/')) + 1), flat));
+            } else {
+                NoteSlot &slot = folder.notes[size_t(-1 - index)];
+                if (!slot.note)
+                    continue;
+                flat.append(*slot.note);
+                node.notes.append(std::move(*slot.note));
+            }
+        }
+        return node;
+    }
+};
+
+VaultSnapshot Vault::scan() const
+{
+    Organization organization = Organization::read(m_root + QLatin1Char('/') + Organization::fileName());
+
+    Scan scan{*this, organization, {}, {}, {}};
+    if (char *resolved = ::realpath(QFile::encodeName(m_root).constData(), nullptr)) {
+        scan.realRoot = QFile::decodeName(resolved);
+        ::free(resolved);
+    }
+
+    Scan::Folder root;
+    root.location = m_root;
+    root.bucket = Bucket::other;
+
+    // Folders level by level, each level's folders listed in parallel.
+    std::vector<Scan::Folder *> level{&root};
+    while (!level.empty()) {
+        parallelFor(level.size(), 4, [&](size_t i) { scan.list(*level[i]); });
+        std::vector<Scan::Folder *> next;
+        for (Scan::Folder *folder : level)
+            for (auto &sub : folder->folders)
+                next.push_back(sub.get());
+        level = std::move(next);
+    }
+
+    // The notes to read, in parallel; where they sit in the snapshot does not depend on it.
+    parallelFor(scan.pending.size(), 32, [&](size_t i) { scan.parse(*scan.pending[i]); });
+
+    QList<Note> notes;
+    const QString rootName = m_root.mid(m_root.lastIndexOf(QLatin1Char('/')) + 1);
+    FolderNode tree = Scan::assemble(root, rootName, notes);
+
+    VaultAppearance appearance = VaultAppearance::read(m_root + QLatin1Char('/') + VaultAppearance::fileName());
+    return VaultSnapshot(std::move(notes), std::move(tree), std::move(organization), std::move(appearance));
+}
+
+VaultAppearance Vault::appearance() const
+{
+    return VaultAppearance::read(m_root + QLatin1Char('/') + VaultAppearance::fileName());
+}
+
+void Vault::save(const VaultAppearance &appearance) const
+{
+    const QString path = m_root + QLatin1Char('/') + VaultAppearance::fileName();
+    FileMove::makeFolders(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    TextFile::writeBytes(path, appearance.encode());
+}
+
+} // namespace zelk

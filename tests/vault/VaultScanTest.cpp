@@ -1,0 +1,393 @@
+#include "support/Errors.h"
+#include "vault/Vault.h"
+#include "TestSupport.h"
+#include "VaultTesting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zelk;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QStringList ids(const QList<Note> &notes)
+{
+    QStringList out;
+    for (const Note &n : notes)
+        out.append(n.id);
+    return out;
+}
+
+const Note *find(const VaultSnapshot &snapshot, const QString &id)
+{
+    for (const Note &n : snapshot.notes)
+        if (n.id == id)
+            return &n;
+    return nullptr;
+}
+
+QStringList mdOpened(const QHash<QString, int> &opened)
+{
+    QStringList out;
+    for (auto it = opened.begin(); it != opened.end(); ++it)
+        if (it.key().endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
+            out.append(it.key());
+    out.sort();
+    return out;
+}
+
+// The example vault, written below `root`.
+void writeExampleVault(const QString &root)
+{
+    const QList<std::pair<const char *, QByteArray>> files = {
+        {"Inbox/Note 10.md", "ten"},
+        {"Inbox/note 2.md", "two"},
+        {"Inbox/Note 9.md", "nine"},
+        {"Inbox/AGENTS.md", "a note here"},
+        {"AGENTS.md", "rules for the assistants"},
+        {"agents.md", "a note"},
+        {"Notes.MD", "plain text, no heading"},
+        {"Ideas.md", "---\ntitle:\ntags: [idea, work]\n---\n# Heading\nA #work line with #at/0900 #at/home "
+                     "#remind/09:00 and #project/site\n- [ ] Call #due/2024-06-01 #at/09:00\n"
+                     "- [x] done\n```\n#incode\n```\n[[Target|alias]]\n"},
+        {"Projects/Site/Home.md", "# Home page\nbody [[Ideas]]"},
+        {"Projects/a.b.Md", "x"},
+        {"Projects/Site/.draft.md", "hidden"},
+        {".hidden.md", "hidden"},
+        {"Inbox/.secret/x.md", "hidden"},
+        {".obsidian/notes.md", "hidden"},
+        {"Archive/old.md", "- [ ] old task"},
+        {"Stuff/diagram.canvas", "{}"},
+        {"Stuff/picture.png", "png"},
+        {"Stuff/noext", "x"},
+        {"Stuff/latin1.md", "caf\xe9"},
+        {"Stuff/after.md", "still scanned"},
+    };
+    for (const auto &[path, bytes] : files)
+        writeFile(root + QLatin1Char('/') + QString::fromUtf8(path), bytes);
+}
+
+class ScanOnFileSystem : public ::testing::TestWithParam<bool>
+{
+protected:
+    QString root() const { return GetParam() ? m_tmpfs.path() : m_ext4.path(); }
+
+private:
+    test::TempFolder m_ext4;
+    test::TmpfsFolder m_tmpfs;
+};
+
+} // namespace
+
+TEST_P(ScanOnFileSystem, ExampleVault)
+{
+    writeExampleVault(root());
+    const VaultSnapshot snapshot = Vault(root()).scan();
+
+    EXPECT_EQ(ids(snapshot.notes),
+              (QStringList{QStringLiteral("agents.md"), QStringLiteral("Archive/old.md"), QStringLiteral("Ideas.md"),
+                           QStringLiteral("Inbox/AGENTS.md"), QStringLiteral("Inbox/note 2.md"),
+                           QStringLiteral("Inbox/Note 9.md"), QStringLiteral("Inbox/Note 10.md"),
+                           QStringLiteral("Notes.MD"), QStringLiteral("Projects/a.b.Md"),
+                           QStringLiteral("Projects/Site/Home.md"), QStringLiteral("Stuff/after.md")}));
+
+    // The tree: files and folders interleaved by name, roles from the default organisation.
+    const FolderNode &tree = snapshot.root;
+    EXPECT_EQ(tree.id, QString());
+    EXPECT_EQ(tree.name, QFileInfo(root()).fileName());
+    QStringList folders;
+    for (const FolderNode &f : tree.folders)
+        folders.append(f.id + QLatin1Char('=') + f.bucket.rawValue());
+    EXPECT_EQ(folders, (QStringList{QStringLiteral("Archive=Archive"), QStringLiteral("Inbox=Inbox"),
+                                    QStringLiteral("Projects=Projects"), QStringLiteral("Stuff=Other")}));
+    const FolderNode &projects = tree.folders[2];
+    ASSERT_EQ(projects.folders.size(), 1);
+    EXPECT_EQ(projects.folders[0].id, QStringLiteral("Projects/Site"));
+    EXPECT_EQ(projects.folders[0].name, QStringLiteral("Site"));
+    EXPECT_EQ(projects.folders[0].bucket, Bucket::projects);
+    EXPECT_EQ(ids(tree.notes), (QStringList{QStringLiteral("agents.md"), QStringLiteral("Ideas.md"), QStringLiteral("Notes.MD")}));
+    EXPECT_EQ(tree.folders[3].notes.size(), 1); // the .canvas, picture, extensionless and Latin-1 files are no notes
+
+    const Note *home = find(snapshot, QStringLiteral("Projects/Site/Home.md"));
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->title, QStringLiteral("Home page"));
+    EXPECT_EQ(home->bucket, Bucket::projects);
+    EXPECT_EQ(home->links, QStringList{QStringLiteral("Ideas")});
+    EXPECT_EQ(home->url, root() + QStringLiteral("/Projects/Site/Home.md"));
+    EXPECT_EQ(find(snapshot, QStringLiteral("Notes.MD"))->title, QStringLiteral("Notes"));
+    EXPECT_EQ(find(snapshot, QStringLiteral("Projects/a.b.Md"))->title, QStringLiteral("a.b"));
+    EXPECT_EQ(find(snapshot, QStringLiteral("agents.md"))->bucket, Bucket::other);
+
+    const Note *ideas = find(snapshot, QStringLiteral("Ideas.md"));
+    ASSERT_TRUE(ideas);
+    EXPECT_EQ(ideas->title, QString()); // "title:" with nothing after it
+    EXPECT_EQ(ideas->tags, (QStringList{QStringLiteral("idea"), QStringLiteral("work"), QStringLiteral("at/home"),
+                                        QStringLiteral("project/site")}));
+    EXPECT_EQ(ideas->links, QStringList{QStringLiteral("Target")});
+    EXPECT_EQ(ideas->doneTaskCount, 1);
+    EXPECT_EQ(ideas->openTasks, QStringList{QStringLiteral("Call")});
+    ASSERT_EQ(ideas->tasks.size(), 2);
+    EXPECT_EQ(ideas->tasks[0].line, 6); // counted from the file's first line, front matter included
+    EXPECT_EQ(ideas->tasks[0].due, QStringLiteral("2024-06-01"));
+    EXPECT_EQ(ideas->tasks[0].noteTitle, QString());
+    EXPECT_EQ(ideas->tasks[0].folderPath, QString());
+    EXPECT_TRUE(ideas->body.startsWith(QStringLiteral("# Heading")));
+
+    // Dates: a file system without creation dates gives the modification date.
+    const Note *old = find(snapshot, QStringLiteral("Archive/old.md"));
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, QFile::encodeName(old->url).constData(), 0, STATX_MTIME | STATX_BTIME, &sx), 0);
+    EXPECT_EQ(old->modified.toMSecsSinceEpoch(), qint64(sx.stx_mtime.tv_sec) * 1000 + sx.stx_mtime.tv_nsec / 1000000);
+    if (sx.stx_mask & STATX_BTIME)
+        EXPECT_EQ(old->created.toMSecsSinceEpoch(), qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000);
+    else
+        EXPECT_EQ(old->created, old->modified);
+    EXPECT_EQ(old->bucket, Bucket::archive);
+    ASSERT_EQ(snapshot.tasks().size(), 2); // the archived task is not listed
+    EXPECT_EQ(snapshot.tasks()[0].noteID, QStringLiteral("Ideas.md"));
+
+    EXPECT_EQ(snapshot.organization, Organization::para());
+    EXPECT_EQ(snapshot.appearance, VaultAppearance());
+}
+
+TEST_P(ScanOnFileSystem, RescanOfUnchangedVaultOpensNoNote)
+{
+    writeExampleVault(root());
+    Vault vault(root());
+    const VaultSnapshot first = vault.scan();
+
+    const Vault copy = vault; // copies share the cache
+    VaultSnapshot second;
+    // Only the file that is no valid UTF-8 (never cached) is tried again.
+    EXPECT_EQ(mdOpened(test::filesOpened(root(), [&] { second = copy.scan(); })),
+              QStringList{root() + QStringLiteral("/Stuff/latin1.md")});
+    EXPECT_EQ(second.notes, first.notes);
+    EXPECT_EQ(second.root, first.root);
+
+    // The same with every note unreadable: the cache alone can answer.
+    test::ObeyPermissions obey;
+    for (const Note &n : first.notes)
+        ASSERT_EQ(::chmod(QFile::encodeName(n.url).constData(), 0), 0);
+    EXPECT_EQ(vault.scan().notes, first.notes);
+    // A fresh value has its own, empty cache and cannot read them.
+    EXPECT_TRUE(Vault(root()).scan().notes.isEmpty());
+    for (const Note &n : first.notes)
+        ::chmod(QFile::encodeName(n.url).constData(), 0644);
+}
+
+TEST_P(ScanOnFileSystem, ChangedFilesAreReadAgain)
+{
+    const QString path = root() + QStringLiteral("/Inbox/a.md");
+    writeFile(path, "first");
+    writeFile(root() + QStringLiteral("/Inbox/b.md"), "other");
+    Vault vault(root());
+    ASSERT_EQ(vault.scan().notes[0].body, QStringLiteral("first"));
+
+    // Same size, same second and millisecond, another nanosecond: still a different file.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    writeFile(path, "fresh");
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_nsec = (st.st_mtim.tv_nsec / 1000000) * 1000000 + (st.st_mtim.tv_nsec % 1000000 + 1) % 1000000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+    VaultSnapshot again;
+    EXPECT_EQ(mdOpened(test::filesOpened(root(), [&] { again = vault.scan(); })), QStringList{path});
+    EXPECT_EQ(again.notes[0].body, QStringLiteral("fresh"));
+}
+
+TEST_P(ScanOnFileSystem, RoleChangeRereadsOnlyNotesBelowThatFolder)
+{
+    writeFile(root() + QStringLiteral("/Work/a.md"), "a");
+    writeFile(root() + QStringLiteral("/Work/Sub/b.md"), "b");
+    writeFile(root() + QStringLiteral("/Inbox/c.md"), "c");
+    writeFile(root() + QStringLiteral("/d.md"), "d");
+    Vault vault(root());
+    const VaultSnapshot before = vault.scan();
+    EXPECT_EQ(before.notes[2].id, QStringLiteral("Work/a.md"));
+    EXPECT_EQ(before.notes[2].bucket, Bucket::other);
+
+    Organization organization = Organization::para();
+    organization.places.append({Bucket::areas, QStringLiteral("Work")});
+    writeFile(root() + QStringLiteral("/.zelk/organization.json"), organization.encode());
+
+    VaultSnapshot after;
+    EXPECT_EQ(mdOpened(test::filesOpened(root(), [&] { after = vault.scan(); })),
+              (QStringList{root() + QStringLiteral("/Work/Sub/b.md"), root() + QStringLiteral("/Work/a.md")}));
+    EXPECT_EQ(after.organization, organization);
+    for (const Note &n : after.notes)
+        EXPECT_EQ(n.bucket, n.id.startsWith(QStringLiteral("Work/")) ? Bucket::areas
+                            : n.id.startsWith(QStringLiteral("Inbox/")) ? Bucket::inbox : Bucket::other)
+            << n.id.toStdString();
+    EXPECT_EQ(after.notes[1], before.notes[1]); // Inbox/c.md came from the cache
+}
+
+TEST_P(ScanOnFileSystem, UnreadableNoteIsLeftOutButUnlistableFolderFailsTheScan)
+{
+    writeFile(root() + QStringLiteral("/a.md"), "a");
+    writeFile(root() + QStringLiteral("/locked.md"), "secret");
+    writeFile(root() + QStringLiteral("/Deep/Closed/c.md"), "c");
+    test::ObeyPermissions obey;
+    ASSERT_EQ(::chmod(QFile::encodeName(root() + QStringLiteral("/locked.md")).constData(), 0), 0);
+    EXPECT_EQ(ids(Vault(root()).scan().notes),
+              (QStringList{QStringLiteral("a.md"), QStringLiteral("Deep/Closed/c.md")}));
+
+    const QString closed = root() + QStringLiteral("/Deep/Closed");
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0), 0);
+    try {
+        Vault(root()).scan();
+        ADD_FAILURE() << "the scan should fail";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.path(), closed);
+    }
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+    ::chmod(QFile::encodeName(root() + QStringLiteral("/locked.md")).constData(), 0644);
+}
+
+TEST_P(ScanOnFileSystem, SymbolicLinksToFoldersAreNotEntered)
+{
+    test::TempFolder outside;
+    outside.writeText(QStringLiteral("secret.md"), QStringLiteral("outside"));
+    writeFile(root() + QStringLiteral("/Inbox/real.md"), "inside");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(), QFile::encodeName(root() + QStringLiteral("/Out")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root()).constData(), QFile::encodeName(root() + QStringLiteral("/Inbox/Loop")).constData()), 0);
+    ASSERT_EQ(::symlink("real.md", QFile::encodeName(root() + QStringLiteral("/Inbox/alias.md")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.file(QStringLiteral("secret.md"))).constData(),
+                        QFile::encodeName(root() + QStringLiteral("/leak.md")).constData()), 0);
+    const VaultSnapshot snapshot = Vault(root()).scan();
+    EXPECT_EQ(ids(snapshot.notes), (QStringList{QStringLiteral("Inbox/alias.md"), QStringLiteral("Inbox/real.md")}));
+    EXPECT_EQ(snapshot.root.folders.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ext4AndTmpfs, ScanOnFileSystem, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "tmpfs" : "ext4"; });
+
+TEST(VaultScan, FinderOrderUnderTheCLocale)
+{
+    // Run the order check again in a child process whose locale is plain C.
+    if (qEnvironmentVariableIsSet("ZELK_ORDER_CHILD")) {
+        test::TempFolder dir;
+        for (const char *name : {"Note 10.md", "note 2.md", "Note 9.md", "b.md", "A.md", "a.md", "Ä.md", "Zeta", "zeta.md"})
+            dir.write(QString::fromUtf8(name) + (QString::fromUtf8(name).endsWith(QStringLiteral(".md")) ? QString() : QStringLiteral("/x.md")), "x");
+        QStringList order;
+        const VaultSnapshot snapshot = Vault(dir.path()).scan();
+        for (const Note &n : snapshot.notes)
+            order.append(n.id);
+        EXPECT_EQ(order, (QStringList{QStringLiteral("A.md"), QStringLiteral("a.md"), QStringLiteral("Ä.md"),
+                                      QStringLiteral("b.md"), QStringLiteral("note 2.md"), QStringLiteral("Note 9.md"),
+                                      QStringLiteral("Note 10.md"), QStringLiteral("Zeta/x.md"), QStringLiteral("zeta.md")}));
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZELK_ORDER_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    const QString out = test::run(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--gtest_filter=VaultScan.FinderOrderUnderTheCLocale")}, QString(), environment);
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+TEST(VaultScan, ResolvingPaths)
+{
+    test::TempFolder dir;
+    const Vault vault(dir.path() + QStringLiteral("/./"));
+    EXPECT_EQ(vault.root(), dir.path());
+    struct Case { QString path; QString expected; };
+    for (const Case &c : {Case{QString(), dir.path()}, Case{QStringLiteral("/Inbox"), dir.path() + QStringLiteral("/Inbox")},
+                          Case{QStringLiteral("Inbox"), dir.path() + QStringLiteral("/Inbox")},
+                          Case{QStringLiteral("Inbox/../Projects"), dir.path() + QStringLiteral("/Projects")},
+                          Case{QStringLiteral("a//b/./c.md"), dir.path() + QStringLiteral("/a/b/c.md")}})
+        EXPECT_EQ(vault.resolve(c.path), c.expected) << c.path.toStdString();
+    for (const QString &bad : {QStringLiteral("../Other/x.md"), QStringLiteral("Inbox/../../x"), QStringLiteral("..")}) {
+        try {
+            vault.resolve(bad);
+            ADD_FAILURE() << bad.toStdString();
+        } catch (const VaultError &error) {
+            EXPECT_EQ(error, VaultError::outsideVault(bad));
+            EXPECT_EQ(error.description(), bad + QStringLiteral(" is outside the vault."));
+        }
+    }
+    // A sibling whose name extends the root's is outside too.
+    EXPECT_THROW(vault.resolve(QStringLiteral("../") + QFileInfo(dir.path()).fileName() + QStringLiteral("x/a.md")), VaultError);
+}
+
+TEST(VaultScan, ResolvingThroughSymbolicLinks)
+{
+    test::TempFolder dir;
+    test::TempFolder outside;
+    dir.mkdir(QStringLiteral("Inbox"));
+    const auto link = [&](const QByteArray &target, const QString &name) {
+        ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(dir.file(name)).constData()), 0);
+    };
+    link(QFile::encodeName(outside.path()), QStringLiteral("Out"));
+    link("Inbox", QStringLiteral("Alias"));
+    link(QFile::encodeName(outside.file(QStringLiteral("missing.md"))), QStringLiteral("dangling.md"));
+    const Vault vault(dir.path());
+    EXPECT_EQ(vault.resolve(QStringLiteral("Alias/new.md")), dir.file(QStringLiteral("Alias/new.md")));
+    for (const QString &bad : {QStringLiteral("Out"), QStringLiteral("Out/x.md"), QStringLiteral("Out/new/deeper.md"),
+                               QStringLiteral("dangling.md")})
+        EXPECT_THROW(vault.resolve(bad), VaultError) << bad.toStdString();
+    // A write through the link is refused before anything reaches the outside folder.
+    EXPECT_THROW(vault.createNote(QStringLiteral("Leak"), QStringLiteral("x"), {}, QStringLiteral("Out")), VaultError);
+    EXPECT_THROW(vault.append(QStringLiteral("x"), QStringLiteral("dangling.md")), VaultError);
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+
+    // A vault reached through a link works as usual.
+    test::TempFolder holder;
+    const QString linkedRoot = holder.file(QStringLiteral("vault"));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.path()).constData(), QFile::encodeName(linkedRoot).constData()), 0);
+    EXPECT_EQ(Vault(linkedRoot).resolve(QStringLiteral("Inbox/a.md")), linkedRoot + QStringLiteral("/Inbox/a.md"));
+}
+
+TEST(VaultScan, Appearance)
+{
+    test::TempFolder dir;
+    const Vault vault(dir.path());
+    EXPECT_EQ(vault.appearance(), VaultAppearance());
+    VaultAppearance appearance;
+    appearance.folderIcons.insert(QStringLiteral("Projects"), QStringLiteral("star"));
+    appearance.tagColors.insert(QStringLiteral("work"), QStringLiteral("blue"));
+    vault.save(appearance);
+    EXPECT_EQ(dir.read(QStringLiteral(".zelk/appearance.json")), appearance.encode());
+    EXPECT_EQ(vault.appearance(), appearance);
+    EXPECT_EQ(vault.scan().appearance, appearance);
+    dir.write(QStringLiteral(".zelk/appearance.json"), "{broken");
+    EXPECT_EQ(vault.appearance(), VaultAppearance());
+}
+
+TEST(VaultScan, ParallelScanGivesTheSameSnapshotAsAWarmOne)
+{
+    test::TempFolder dir;
+    for (int f = 0; f < 40; ++f)
+        for (int n = 0; n < 30; ++n)
+            dir.writeText(QStringLiteral("Projects/F%1/Note %2.md").arg(f).arg(n),
+                          QStringLiteral("# N%1\n- [ ] task %2 #due/2024-01-0%3\n#tag%2\n").arg(n).arg(f).arg(n % 9 + 1));
+    Vault vault(dir.path());
+    const VaultSnapshot cold = vault.scan();
+    ASSERT_EQ(cold.notes.size(), 1200);
+    EXPECT_EQ(cold.notes[0].id, QStringLiteral("Projects/F0/Note 0.md"));
+    EXPECT_EQ(cold.notes[2].id, QStringLiteral("Projects/F0/Note 2.md"));
+    EXPECT_EQ(cold.notes[30].id, QStringLiteral("Projects/F1/Note 0.md"));
+    EXPECT_EQ(cold.root.folders[0].folders[2].id, QStringLiteral("Projects/F2"));
+    const VaultSnapshot warm = vault.scan();
+    const VaultSnapshot again = Vault(dir.path()).scan();
+    EXPECT_EQ(warm.notes, cold.notes);
+    EXPECT_EQ(again.notes, cold.notes);
+    EXPECT_EQ(again.root, cold.root);
+    EXPECT_EQ(cold.root.allNotes().size(), 1200);
+}
