@@ -183,6 +183,16 @@ std::vector<DiffLine> Proposal::diff() const
     return DiffLine::compare(before.value_or(QString()), after.value_or(QString()));
 }
 
+std::vector<Proposal> Proposal::citing(const std::vector<Proposal> &proposals, const Note &note)
+{
+    const QString link = QStringLiteral("[[") + note.fileName() + QStringLiteral("]]");
+    std::vector<Proposal> result;
+    for (const Proposal &proposal : proposals)
+        if (proposal.after && proposal.after->contains(link))
+            result.push_back(proposal);
+    return result;
+}
+
 QString Proposal::dateText(const QDateTime &date)
 {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "services/LineDiff.h"
+#include "vault/Note.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -34,6 +35,10 @@ struct Proposal
 
     // The lines of `before` against those of `after`, an absent text counting as empty.
     std::vector<DiffLine> diff() const;
+
+    // The proposals, in order, whose `after` text holds the plain wiki link to `note`'s file
+    // name ("[[Chat with Sam]]"); a link with an alias or by title does not count.
+    static std::vector<Proposal> citing(const std::vector<Proposal> &proposals, const Note &note);
 
     // The queue file's object. Dates are whole seconds in UTC.
     QJsonObject toJson() const;

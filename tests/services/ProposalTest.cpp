@@ -445,3 +445,26 @@ TEST(Proposal, EqualityComparesEveryField)
     composed.title = QStringLiteral("Caf\u00e9");
     EXPECT_EQ(decomposed, composed);
 }
+
+TEST(Proposal, CitingFindsThePlainLinkToTheNote)
+{
+    Note plan;
+    plan.id = QStringLiteral("Projects/Plan.md");
+    std::vector<Proposal> proposals;
+    for (const char *after : {"See [[Plan]] today", "See [[Plan|the plan]]", "[[Plans]]", "", "[[Projects/Plan]] and [[Plan]]"}) {
+        Proposal p = simpleProposal(QString::fromUtf8(after));
+        p.after = QString::fromUtf8(after);
+        proposals.push_back(p);
+    }
+    proposals.push_back(simpleProposal(QStringLiteral("[[Plan]] in the title only")));
+    const auto cited = Proposal::citing(proposals, plan);
+    ASSERT_EQ(cited.size(), 2u);
+    EXPECT_EQ(cited[0], proposals[0]);
+    EXPECT_EQ(cited[1], proposals[4]);
+
+    Note chat;
+    chat.id = QStringLiteral("Sources/Chat with Sam.md");
+    EXPECT_EQ(Proposal::citing(proposals, chat).size(), 0u);
+    proposals[3].after = QStringLiteral("- [[Chat with Sam]]");
+    EXPECT_EQ(Proposal::citing(proposals, chat).size(), 1u);
+}

@@ -1,0 +1,113 @@
+#include "services/VaultItems.h"
+
+#include "support/Errors.h"
+#include "support/FileMove.h"
+#include "support/FinderOrder.h"
+#include "support/Text.h"
+#include "support/TextFile.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace zelk {
+
+QString VaultItem::rawValue(Kind kind)
+{
+    switch (kind) {
+    case Kind::skill: return QStringLiteral("skills");
+    case Kind::template_: return QStringLiteral("templates");
+    case Kind::theme: return QStringLiteral("themes");
+    }
+    return {};
+}
+
+std::optional<VaultItem::Kind> VaultItem::kindFromRawValue(QStringView rawValue)
+{
+    for (Kind kind : allKinds)
+        if (VaultItem::rawValue(kind) == rawValue)
+            return kind;
+    return std::nullopt;
+}
+
+std::optional<VaultItem> VaultItem::parse(Kind kind, const QString &id, const QString &text)
+{
+    const QStringList lines = Text::splitLines(text);
+    if (!lines.front().startsWith(QLatin1String("# ")))
+        return std::nullopt;
+    const QString title = lines.front().mid(2);
+
+    qsizetype next = 1;
+    while (next < lines.size() && lines[next].isEmpty())
+        ++next;
+    QString summary;
+    if (next < lines.size() && lines[next].startsWith(QLatin1String("> ")))
+        summary = lines[next++].mid(2);
+
+    const QString body = Text::trimWhiteSpace(lines.mid(next).join(QLatin1Char('\n')));
+    return VaultItem(kind, id, title, summary, body);
+}
+
+QString VaultItem::fileText() const
+{
+    return QStringLiteral("# ") + title + QStringLiteral("\n\n> ") + summary + QStringLiteral("\n\n") + body
+        + QLatin1Char('\n');
+}
+
+bool VaultItem::operator==(const VaultItem &other) const
+{
+    return m_kind == other.m_kind && Text::exactlyEqual(m_id, other.m_id) && Text::exactlyEqual(title, other.title)
+        && Text::exactlyEqual(summary, other.summary) && Text::exactlyEqual(body, other.body);
+}
+
+QString VaultItems::folder(const Vault &vault, VaultItem::Kind kind)
+{
+    return vault.root() + QStringLiteral("/.zelk/") + VaultItem::rawValue(kind);
+}
+
+QString VaultItems::location(const Vault &vault, const VaultItem &item)
+{
+    // The name rule leaves no "/" and no leading ".", so the file stays in the kind's folder.
+    return folder(vault, item.kind()) + QLatin1Char('/') + Vault::fileName(item.id()) + QStringLiteral(".md");
+}
+
+std::vector<VaultItem> VaultItems::list(const Vault &vault, VaultItem::Kind kind)
+{
+    std::vector<VaultItem> items;
+    // Unsorted: the file system's own order, which equal titles keep.
+    QDirIterator entries(folder(vault, kind), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (!name.endsWith(QLatin1String(".md"), Qt::CaseSensitive))
+            continue;
+        const auto text = TextFile::tryRead(entries.filePath());
+        if (!text)
+            continue;
+        if (auto item = VaultItem::parse(kind, name.chopped(3), *text))
+            items.push_back(std::move(*item));
+    }
+    std::stable_sort(items.begin(), items.end(), [](const VaultItem &a, const VaultItem &b) {
+        return FinderOrder::compare(a.title, b.title) < 0;
+    });
+    return items;
+}
+
+void VaultItems::save(const Vault &vault, const VaultItem &item)
+{
+    const QString path = location(vault, item);
+    FileMove::makeFolders(folder(vault, item.kind()));
+    TextFile::write(path, item.fileText());
+}
+
+void VaultItems::remove(const Vault &vault, const VaultItem &item)
+{
+    const QString path = location(vault, item);
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace zelk

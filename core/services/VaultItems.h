@@ -1,0 +1,70 @@
+// Installed skills, note templates and colour themes: one Markdown file per item in the vault's
+// hidden .zelk/skills, .zelk/templates and .zelk/themes folders, with the item file format both
+// ways. Item files are deleted for good, never moved to the Trash. No gallery here.
+#pragma once
+
+#include "vault/Vault.h"
+
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace zelk {
+
+struct VaultItem
+{
+    // The raw value is also the kind's folder inside .zelk.
+    enum class Kind { skill, template_, theme };
+    static constexpr std::array<Kind, 3> allKinds{Kind::skill, Kind::template_, Kind::theme};
+    // "skills", "templates", "themes".
+    static QString rawValue(Kind kind);
+    // Exactly one of the three raw values; nothing otherwise.
+    static std::optional<Kind> kindFromRawValue(QStringView rawValue);
+
+    VaultItem(Kind kind, QString id, QString title, QString summary, QString body)
+        : title(std::move(title)), summary(std::move(summary)), body(std::move(body)),
+          m_kind(kind), m_id(std::move(id)) {}
+
+    // The item in an item file's text; nothing when its first line does not begin with "# ".
+    static std::optional<VaultItem> parse(Kind kind, const QString &id, const QString &text);
+    // "# title\n\n> summary\n\nbody\n".
+    QString fileText() const;
+
+    Kind kind() const { return m_kind; }
+    // For an installed item, its file name without ".md".
+    const QString &id() const { return m_id; }
+
+    QString title;
+    QString summary;
+    QString body;
+
+    // Field by field, texts as exactly equal.
+    bool operator==(const VaultItem &other) const;
+
+private:
+    Kind m_kind;
+    QString m_id;
+};
+
+// The item files of a vault. Nothing is cached: every call reads the folder afresh.
+struct VaultItems
+{
+    // The installed items of `kind`, by title in Finder order (stable); unreadable files and
+    // texts that are no item are left out, and a missing folder gives none. Never fails.
+    static std::vector<VaultItem> list(const Vault &vault, VaultItem::Kind kind);
+    // Writes the item's file atomically, creating .zelk and the kind's folder, replacing a file
+    // of the same name. Throws VaultError::invalidName for an id without a file name, FileError.
+    static void save(const Vault &vault, const VaultItem &item);
+    // Deletes the item's file for good. Throws VaultError::invalidName, or FileError when the
+    // file is missing or cannot be deleted.
+    static void remove(const Vault &vault, const VaultItem &item);
+
+    // The kind's folder: <root>/.zelk/<raw value>.
+    static QString folder(const Vault &vault, VaultItem::Kind kind);
+    // The location of the item's file. Throws VaultError::invalidName.
+    static QString location(const Vault &vault, const VaultItem &item);
+};
+
+} // namespace zelk
