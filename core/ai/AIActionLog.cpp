@@ -1,6 +1,6 @@
 #include "ai/AIActionLog.h"
 
-#include "ai/SupportDirectory.h"
+#include "support/SupportDirectory.h"
 #include "support/Errors.h"
 #include "support/Json.h"
 #include "support/Regex.h"
@@ -223,7 +223,7 @@ AIActionLog::AIActionLog(const QString &directory)
 
 void AIActionLog::append(const AIAction &action) const
 {
-    SupportDirectory::create(QFileInfo(path).absolutePath());
+    SupportDirectory::ensure(QFileInfo(path).absolutePath());
 
     QByteArray line = Json::write(action.toJson(), Json::compactEscapingSlash);
     line += '\n';

@@ -1,4 +1,5 @@
-#include "ai/SupportDirectory.h"
+#include "ai/AIAccess.h"
+#include "support/SupportDirectory.h"
 #include "support/Errors.h"
 
 #include "TestSupport.h"
@@ -27,6 +28,7 @@ TEST(SupportDirectory, DefaultIsZelkInTheUsersDataFolder)
 {
     const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + u"/Zelk"_s;
     EXPECT_EQ(SupportDirectory::defaultPath(), expected);
+    EXPECT_EQ(AIAccess::defaultDirectory(), expected);
     EXPECT_FALSE(QFileInfo::exists(expected)) << "asking for the place creates nothing";
 }
 
@@ -35,18 +37,18 @@ TEST(SupportDirectory, CreateMakesOwnerOnlyFoldersAndLeavesExistingOnes)
     test::TempFolder folder;
     const QString existing = folder.mkdir(u"shared"_s);
     ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0755), 0);
-    SupportDirectory::create(folder.file(u"shared/a/b"_s));
+    SupportDirectory::ensure(folder.file(u"shared/a/b"_s));
     EXPECT_EQ(modeOf(existing), 0755);
     EXPECT_EQ(modeOf(folder.file(u"shared/a"_s)), 0700);
     EXPECT_EQ(modeOf(folder.file(u"shared/a/b"_s)), 0700);
-    EXPECT_NO_THROW(SupportDirectory::create(folder.file(u"shared/a/b"_s)));
+    EXPECT_NO_THROW(SupportDirectory::ensure(folder.file(u"shared/a/b"_s)));
 
     const mode_t old = ::umask(0077 | 0022);
-    SupportDirectory::create(folder.file(u"other"_s));
+    SupportDirectory::ensure(folder.file(u"other"_s));
     ::umask(old);
     EXPECT_EQ(modeOf(folder.file(u"other"_s)), 0700);
 
     folder.write(u"file"_s, "x");
-    EXPECT_THROW(SupportDirectory::create(folder.file(u"file/below"_s)), FileError);
+    EXPECT_THROW(SupportDirectory::ensure(folder.file(u"file/below"_s)), FileError);
 }
 

@@ -1,0 +1,54 @@
+// The .canvas files of a vault: listing them newest first, creating, reading, saving with the
+// check that nobody changed the file since it was read, saving a copy, renaming. Every path is
+// vault-relative and goes through the vault's resolution; nothing here keeps state.
+#pragma once
+
+#include "diagram/Diagram.h"
+#include "vault/Vault.h"
+
+#include <QDateTime>
+#include <vector>
+
+namespace zelk {
+
+struct DiagramFile
+{
+    // Vault-relative path with the extension as it is on disk.
+    QString id;
+    // The file name without its extension.
+    QString title;
+    // The content modification time; the first day of year 1 when the system gives none.
+    QDateTime modified;
+
+    bool operator==(const DiagramFile &) const = default;
+};
+
+struct DiagramRead
+{
+    Diagram diagram;
+    // The file's exact text, to pass back as `expecting` on the next save.
+    QString text;
+};
+
+struct DiagramFiles
+{
+    // Every diagram outside hidden folders, newest first (stable). Never fails.
+    static std::vector<DiagramFile> diagrams(const Vault &vault);
+    // An empty diagram under a free name made from the title in `folder` ("" is the root),
+    // created with its parents. Returns its vault-relative path.
+    static QString createDiagram(const Vault &vault, const QString &title, const QString &folder);
+    // Throws VaultError, FileError (missing, unreadable, not UTF-8) or CanvasFormatError.
+    static DiagramRead readDiagram(const Vault &vault, const QString &path);
+    // Writes the diagram only when the file still holds `expecting` (VaultError::conflict
+    // otherwise; a missing file is a FileError and is never created). Returns the text written.
+    static QString saveDiagram(const Vault &vault, const QString &path, const Diagram &diagram,
+                               const QString &expecting);
+    // Writes `text` unchanged under a free name made from the title, in the folder of `path`.
+    static void saveDiagramCopy(const Vault &vault, const QString &path, const QString &text,
+                                const QString &title);
+    // Moves the file to a free name made from the title in its folder (the file itself counts
+    // as taken). Returns the new vault-relative path.
+    static QString renameDiagram(const Vault &vault, const QString &path, const QString &title);
+};
+
+} // namespace zelk

@@ -1,0 +1,261 @@
+#include "ai/AIAccess.h"
+#include "ai/AIRules.h"
+#include "support/SupportDirectory.h"
+#include "support/Errors.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace zelk;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+AIAccess loadFrom(const test::TempFolder &folder, const QByteArray &bytes)
+{
+    folder.write(u"ai-access.json"_s, bytes);
+    return AIAccess::load(folder.path());
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+} // namespace
+
+TEST(AIAccess, DefaultsOnlyReadAndSearchAndBothAssistants)
+{
+    const AIAccess access;
+    EXPECT_FALSE(access.vaultPath);
+    for (AICapability capability : allAICapabilities) {
+        const bool on = capability == AICapability::read || capability == AICapability::search;
+        EXPECT_EQ(access.allows(capability), on) << turnedOffMessage(capability).toStdString();
+    }
+    EXPECT_TRUE(access.allowsClaude);
+    EXPECT_TRUE(access.allowsCodex);
+    EXPECT_EQ(access.approval, ApprovalLevel::always);
+}
+
+TEST(AIAccess, AllowsReadsTheMatchingFlag)
+{
+    // Each capability must reach its own flag and no other.
+    for (AICapability capability : allAICapabilities) {
+        AIAccess access;
+        access.canRead = access.canSearch = false;
+        int on = 0;
+        for (AICapability other : allAICapabilities)
+            on += access.allows(other);
+        ASSERT_EQ(on, 0);
+        bool *flags[] = {&access.canRead, &access.canSearch, &access.canFile, &access.canCreateNotes,
+                         &access.canCreateFolders, &access.canAppend, &access.canEditNotes,
+                         &access.canManageTasks, &access.canEditDiagrams, &access.canManageFolders,
+                         &access.canTrash, &access.canSync, &access.canReadEmail, &access.canDraftEmail,
+                         &access.canManageEmail};
+        *flags[int(capability)] = true;
+        for (AICapability other : allAICapabilities)
+            EXPECT_EQ(access.allows(other), other == capability);
+    }
+}
+
+TEST(AIAccess, LoadingKeyByKey)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        AIAccess expected;
+    };
+    AIAccess trashOnly;
+    trashOnly.vaultPath = u"/home/me/Vault"_s;
+    trashOnly.canTrash = true;
+    AIAccess trusted;
+    trusted.vaultPath = u"/v"_s;
+    trusted.approval = ApprovalLevel::trusted;
+    trusted.allowsCodex = false;
+    trusted.canRead = false;
+
+    const std::vector<Case> cases{
+        {"empty object", "{}", AIAccess{}},
+        {"only path and trash", R"({"vaultPath": "/home/me/Vault", "canTrash": true})", trashOnly},
+        {"escaped slashes", R"({"vaultPath":"\/home\/me\/Vault","canTrash":true})", trashOnly},
+        {"nulls take defaults", R"({"canRead": null, "canFile": null, "approval": null, "vaultPath": null})", AIAccess{}},
+        {"unknown key ignored", R"({"theme": "dark", "canTrash": true, "vaultPath": "/home/me/Vault"})", trashOnly},
+        {"other values", R"({"vaultPath": "/v", "approval": "trusted", "allowsCodex": false, "canRead": false})", trusted},
+    };
+    for (const Case &c : cases) {
+        test::TempFolder folder;
+        EXPECT_EQ(loadFrom(folder, c.file), c.expected) << c.name;
+    }
+}
+
+TEST(AIAccess, AnyUnusableValueGivesTheDefaultsEvenWithAPath)
+{
+    const QByteArray files[] = {
+        R"({"vaultPath": "/v", "approval": "sometimes"})",
+        R"({"vaultPath": "/v", "approval": "Always"})",
+        R"({"vaultPath": "/v", "canRead": "yes"})",
+        R"({"vaultPath": "/v", "canTrash": 1})",
+        R"({"vaultPath": 42})",
+        R"({"vaultPath": "/v", "approval": 1})",
+        R"(["vaultPath", "/v"])",
+        R"({"vaultPath": "/v")",
+        "",
+        "{\"vaultPath\": \"/v\xff\"}",
+    };
+    for (const QByteArray &bytes : files) {
+        test::TempFolder folder;
+        const AIAccess access = loadFrom(folder, bytes);
+        EXPECT_EQ(access, AIAccess{}) << bytes.toStdString();
+        EXPECT_EQ(folder.read(u"ai-access.json"_s), bytes) << "the file is left as it is";
+    }
+}
+
+TEST(AIAccess, MissingFileOrFolderGivesTheDefaults)
+{
+    test::TempFolder folder;
+    EXPECT_EQ(AIAccess::load(folder.path()), AIAccess{});
+    EXPECT_EQ(AIAccess::load(folder.file(u"nowhere"_s)), AIAccess{});
+}
+
+TEST(AIAccess, SavedLayoutIsPrettySortedWithEscapedSlashes)
+{
+    AIAccess access;
+    access.vaultPath = u"/home/me/My Vault"_s;
+    access.canAppend = true;
+    access.approval = ApprovalLevel::important;
+    access.allowsCodex = false;
+    const QByteArray expected = R"({
+  "allowsClaude" : true,
+  "allowsCodex" : false,
+  "approval" : "important",
+  "canAppend" : true,
+  "canCreateFolders" : false,
+  "canCreateNotes" : false,
+  "canDraftEmail" : false,
+  "canEditDiagrams" : false,
+  "canEditNotes" : false,
+  "canFile" : false,
+  "canManageEmail" : false,
+  "canManageFolders" : false,
+  "canManageTasks" : false,
+  "canRead" : true,
+  "canReadEmail" : false,
+  "canSearch" : true,
+  "canSync" : false,
+  "canTrash" : false,
+  "vaultPath" : "\/home\/me\/My Vault"
+})";
+    test::TempFolder folder;
+    access.save(folder.path());
+    EXPECT_EQ(folder.read(u"ai-access.json"_s), expected);
+    EXPECT_EQ(AIAccess::load(folder.path()), access);
+}
+
+TEST(AIAccess, SavingWithoutAVaultWritesEighteenKeysAndDropsUnknownOnes)
+{
+    test::TempFolder folder;
+    folder.write(u"ai-access.json"_s, R"({"vaultPath": "/v", "extra": 1, "canSync": true})");
+    AIAccess access = AIAccess::load(folder.path());
+    ASSERT_TRUE(access.canSync);
+    access.vaultPath.reset();
+    access.save(folder.path());
+
+    const QJsonObject saved = QJsonDocument::fromJson(folder.read(u"ai-access.json"_s)).object();
+    EXPECT_EQ(saved.size(), 18);
+    EXPECT_FALSE(saved.contains(u"vaultPath"_s));
+    EXPECT_FALSE(saved.contains(u"extra"_s));
+    EXPECT_EQ(saved.value(u"canSync"_s), QJsonValue(true));
+    EXPECT_EQ(AIAccess::load(folder.path()), access);
+}
+
+TEST(AIAccess, EveryRecordRoundTrips)
+{
+    // Flip one field at a time: a key written under the wrong name would not come back.
+    for (std::size_t i = 0; i < allAICapabilities.size(); ++i) {
+        AIAccess access;
+        access.vaultPath = u"/vault/ü"_s;
+        bool *flags[] = {&access.canRead, &access.canSearch, &access.canFile, &access.canCreateNotes,
+                         &access.canCreateFolders, &access.canAppend, &access.canEditNotes,
+                         &access.canManageTasks, &access.canEditDiagrams, &access.canManageFolders,
+                         &access.canTrash, &access.canSync, &access.canReadEmail, &access.canDraftEmail,
+                         &access.canManageEmail};
+        *flags[i] = !*flags[i];
+        test::TempFolder folder;
+        access.save(folder.path());
+        EXPECT_EQ(AIAccess::load(folder.path()), access) << i;
+    }
+    for (auto level : ApprovalLevel::allCases) {
+        AIAccess access;
+        access.approval = level;
+        access.allowsClaude = false;
+        test::TempFolder folder;
+        access.save(folder.path());
+        EXPECT_EQ(AIAccess::load(folder.path()), access);
+    }
+}
+
+TEST(AIAccess, SaveCreatesMissingFoldersOwnerOnly)
+{
+    test::TempFolder folder;
+    const QString directory = folder.file(u"data/Zelk"_s);
+    AIAccess access;
+    access.vaultPath = u"/v"_s;
+    access.save(directory);
+    EXPECT_EQ(AIAccess::load(directory), access);
+    EXPECT_EQ(modeOf(folder.file(u"data"_s)), 0700);
+    EXPECT_EQ(modeOf(directory), 0700);
+}
+
+TEST(AIAccess, RewritingKeepsTheFileMode)
+{
+    test::TempFolder folder;
+    AIAccess access;
+    access.save(folder.path());
+    const QString path = folder.file(u"ai-access.json"_s);
+    for (int mode : {0600, 0640, 0644}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        access.canFile = !access.canFile;
+        access.save(folder.path());
+        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(AIAccess::load(folder.path()), access);
+    }
+}
+
+TEST(AIAccess, FailedSaveReportsAndLeavesNoFile)
+{
+    test::TempFolder folder;
+    folder.mkdir(u"ai-access.json"_s); // a folder where the file should go
+    EXPECT_THROW(AIAccess{}.save(folder.path()), FileError);
+    EXPECT_TRUE(QFileInfo(folder.file(u"ai-access.json"_s)).isDir());
+
+    folder.write(u"blocked"_s, "a file, not a folder");
+    EXPECT_THROW(AIAccess{}.save(folder.file(u"blocked/Zelk"_s)), FileError);
+    EXPECT_EQ(folder.read(u"blocked"_s), "a file, not a folder");
+}
+
+TEST(AIAccess, RefusalTextsNameTheCapability)
+{
+    EXPECT_EQ(turnedOffMessage(AICapability::createNotes), u"Creating notes is turned off in Zelk."_s);
+    EXPECT_EQ(turnedOffMessage(AICapability::search), u"Search is turned off in Zelk."_s);
+    EXPECT_EQ(turnedOffMessage(AICapability::manageEmail), u"Organizing email is turned off in Zelk."_s);
+    QStringList seen;
+    for (AICapability capability : allAICapabilities) {
+        const QString text = turnedOffMessage(capability);
+        EXPECT_TRUE(text.endsWith(u" is turned off in Zelk."_s)) << text.toStdString();
+        EXPECT_FALSE(seen.contains(text));
+        seen.append(text);
+    }
+}
+

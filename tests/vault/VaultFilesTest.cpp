@@ -1,0 +1,328 @@
+#include "support/Errors.h"
+#include "support/FileMove.h"
+#include "vault/Vault.h"
+#include "TestSupport.h"
+#include "VaultTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace zelk;
+
+namespace {
+
+// Runs `action` and checks that it throws exactly `expected`, with its user text.
+template<typename Action>
+void expectVaultError(Action action, const VaultError &expected)
+{
+    try {
+        action();
+        ADD_FAILURE() << "expected: " << expected.description().toStdString();
+    } catch (const VaultError &error) {
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(error.description(), expected.description());
+    }
+}
+
+class VaultFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_env = std::make_unique<test::ScopedEnvironment>("XDG_DATA_HOME", data.path()); }
+
+    test::TempFolder dir;
+    test::TempFolder data;
+    Vault vault{dir.path()};
+
+private:
+    std::unique_ptr<test::ScopedEnvironment> m_env;
+};
+
+} // namespace
+
+TEST(VaultErrorTexts, ExactMessages)
+{
+    EXPECT_EQ(VaultError::outsideVault(QStringLiteral("../x.md")).description(), QStringLiteral("../x.md is outside the vault."));
+    EXPECT_EQ(VaultError::invalidName().description(), QStringLiteral("That name can't be used for a file."));
+    EXPECT_EQ(VaultError::changedSince().description(), QStringLiteral("This changed after the AI's action, so it can't be undone."));
+    EXPECT_EQ(VaultError::conflict().description(), QStringLiteral("This note changed outside Zelk."));
+    EXPECT_EQ(VaultError::invalidMove().description(), QStringLiteral("A folder can't be moved into itself."));
+    EXPECT_EQ(VaultError::nameTaken().description(), QStringLiteral("There's already a folder with that name here."));
+    EXPECT_EQ(VaultError::outsideVault(QStringLiteral("a")), VaultError::outsideVault(QStringLiteral("a")));
+    EXPECT_FALSE(VaultError::outsideVault(QStringLiteral("a")) == VaultError::outsideVault(QStringLiteral("b")));
+    EXPECT_FALSE(VaultError::conflict() == VaultError::changedSince());
+}
+
+TEST(VaultFileName, Cleaning)
+{
+    EXPECT_EQ(Vault::fileName(QStringLiteral("Q3: plan/notes")), QStringLiteral("Q3 plan notes"));
+    EXPECT_EQ(Vault::fileName(QStringLiteral("  a\t\nb #x [y] ^z | w  ")), QStringLiteral("a b x y z w"));
+    EXPECT_EQ(Vault::fileName(QString(200, QLatin1Char('a'))), QString(120, QLatin1Char('a')));
+    for (const QString &bad : {QString(), QStringLiteral(" \t "), QStringLiteral("/:*?\"<>|#^[]\\"),
+                               QStringLiteral(".env"), QStringLiteral(" .hidden"), QString(QChar(u'\0'))})
+        expectVaultError([&] { Vault::fileName(bad); }, VaultError::invalidName());
+
+    // 120 CJK characters or emoji exceed 255 bytes: the name is cut at a character boundary
+    // leaving room for a number and the extension.
+    const QString cjk(120, QChar(0x8a18));
+    const QString cut = Vault::fileName(cjk);
+    EXPECT_LE(cut.toUtf8().size() + QByteArrayLiteral(" 9999.md").size(), 255);
+    EXPECT_TRUE(cjk.startsWith(cut));
+    QString family;
+    for (int i = 0; i < 30; ++i)
+        family += QStringLiteral("👨‍👩‍👧");
+    const QString cutFamily = Vault::fileName(family);
+    EXPECT_EQ(cutFamily.size() % QStringLiteral("👨‍👩‍👧").size(), 0); // whole clusters only
+    EXPECT_LE(cutFamily.toUtf8().size(), 247);
+}
+
+TEST_F(VaultFiles, LongNamesFitTheFileSystem)
+{
+    const QString title(120, QChar(0x8a18));
+    const QString first = vault.createNote(title, QStringLiteral("a"), {}, QStringLiteral("Inbox"));
+    const QString second = vault.createNote(title, QStringLiteral("b"), {}, QStringLiteral("Inbox"));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(first)));
+    EXPECT_TRUE(second.endsWith(QStringLiteral(" 2.md")));
+    EXPECT_EQ(vault.rename(first, title), first); // the same cleaned name: nothing moves
+}
+
+TEST_F(VaultFiles, CreateNote)
+{
+    EXPECT_EQ(vault.createNote(QString(), QStringLiteral("x"), {}, QStringLiteral("Inbox")), QStringLiteral("Inbox/Untitled.md"));
+    EXPECT_EQ(vault.createNote(QString(), QStringLiteral("y"), {}, QStringLiteral("Inbox")), QStringLiteral("Inbox/Untitled 2.md"));
+    EXPECT_EQ(vault.createNote(QStringLiteral("Q3: plan"), QStringLiteral("body"), {QStringLiteral("work"), QStringLiteral("q3")},
+                               QStringLiteral("Projects/New")),
+              QStringLiteral("Projects/New/Q3 plan.md"));
+    EXPECT_EQ(dir.read(QStringLiteral("Inbox/Untitled.md")), "x");
+    EXPECT_EQ(dir.read(QStringLiteral("Projects/New/Q3 plan.md")), "---\ntags: [work, q3]\n---\nbody");
+    EXPECT_EQ(vault.createNote(QStringLiteral("Root note"), QString(), {}, QString()), QStringLiteral("Root note.md"));
+
+    expectVaultError([&] { vault.createNote(QStringLiteral("   "), QString(), {}, QStringLiteral("Later")); }, VaultError::invalidName());
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Later"))).isDir()); // the folder comes first
+    expectVaultError([&] { vault.createNote(QStringLiteral("x"), QString(), {}, QStringLiteral("../up")); },
+                     VaultError::outsideVault(QStringLiteral("../up")));
+}
+
+TEST_F(VaultFiles, SaveWithExpectedText)
+{
+    const QString original = QStringLiteral("---\ntitle: Plan\ntags: [old]\nstatus: draft\n---\nold body\n");
+    dir.writeText(QStringLiteral("Plan.md"), original);
+    expectVaultError([&] { vault.save(QStringLiteral("Plan.md"), QStringLiteral("new"), {}, original + QLatin1Char(' ')); },
+                     VaultError::conflict());
+    EXPECT_EQ(dir.read(QStringLiteral("Plan.md")), original.toUtf8());
+
+    const QString saved = vault.save(QStringLiteral("Plan.md"), QStringLiteral("new body\n"), {QStringLiteral("a")}, original);
+    EXPECT_EQ(saved, QStringLiteral("---\ntitle: Plan\ntags: [a]\nstatus: draft\n---\nnew body\n"));
+    EXPECT_EQ(dir.read(QStringLiteral("Plan.md")), saved.toUtf8());
+
+    // Canonically equivalent expected text counts as equal.
+    dir.writeText(QStringLiteral("Cafe.md"), QStringLiteral("caf\u00e9"));
+    EXPECT_NO_THROW(vault.save(QStringLiteral("Cafe.md"), QStringLiteral("x"), {}, QStringLiteral("cafe\u0301")));
+
+    EXPECT_THROW(vault.save(QStringLiteral("Missing.md"), QStringLiteral("x"), {}, QString()), FileError);
+    vault.save(QStringLiteral("Plan.md"), QStringLiteral("unchecked"), {});
+    EXPECT_EQ(dir.read(QStringLiteral("Plan.md")), "---\ntitle: Plan\nstatus: draft\n---\nunchecked");
+}
+
+TEST_F(VaultFiles, AppendAndItsUndo)
+{
+    struct Case { QByteArray before; QString piece; };
+    for (const Case &c : {Case{"a", QStringLiteral("\n\nx\n")}, Case{"a\n", QStringLiteral("\nx\n")}, Case{"", QStringLiteral("\nx\n")}}) {
+        dir.write(QStringLiteral("n.md"), c.before);
+        const QString piece = vault.append(QStringLiteral("x"), QStringLiteral("n.md"));
+        EXPECT_EQ(piece, c.piece);
+        EXPECT_EQ(dir.read(QStringLiteral("n.md")), c.before + piece.toUtf8());
+        vault.removeAppended(piece, QStringLiteral("n.md"));
+        EXPECT_EQ(dir.read(QStringLiteral("n.md")), c.before);
+    }
+    const QString piece = vault.append(QStringLiteral("x"), QStringLiteral("n.md"));
+    dir.write(QStringLiteral("n.md"), dir.read(QStringLiteral("n.md")) + "more");
+    expectVaultError([&] { vault.removeAppended(piece, QStringLiteral("n.md")); }, VaultError::changedSince());
+    expectVaultError([&] { vault.removeAppended(piece, QStringLiteral("gone.md")); }, VaultError::changedSince());
+    EXPECT_THROW(vault.append(QStringLiteral("x"), QStringLiteral("gone.md")), FileError);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("gone.md"))));
+}
+
+TEST_F(VaultFiles, RenameAndMoveNotes)
+{
+    dir.writeText(QStringLiteral("Inbox/Weekly plan.md"), QStringLiteral("w"));
+    dir.writeText(QStringLiteral("Inbox/Other.md"), QStringLiteral("o"));
+    EXPECT_EQ(vault.rename(QStringLiteral("Inbox/Weekly plan.md"), QStringLiteral("Weekly plan")), QStringLiteral("Inbox/Weekly plan.md"));
+    EXPECT_EQ(vault.rename(QStringLiteral("Inbox/Weekly plan.md"), QStringLiteral("Other")), QStringLiteral("Inbox/Other 2.md"));
+    // On this case-sensitive file system a change of case is a plain rename.
+    EXPECT_EQ(vault.rename(QStringLiteral("Inbox/Other 2.md"), QStringLiteral("other 2")), QStringLiteral("Inbox/other 2.md"));
+    EXPECT_EQ(dir.read(QStringLiteral("Inbox/other 2.md")), "w");
+    EXPECT_EQ(dir.read(QStringLiteral("Inbox/Other.md")), "o");
+    EXPECT_THROW(vault.rename(QStringLiteral("Inbox/Missing.md"), QStringLiteral("x")), FileError);
+    expectVaultError([&] { vault.rename(QStringLiteral("Inbox/Other.md"), QStringLiteral(".x")); }, VaultError::invalidName());
+
+    EXPECT_EQ(vault.move(QStringLiteral("Inbox/Other.md"), QStringLiteral("Projects/Site")), QStringLiteral("Projects/Site/Other.md"));
+    dir.writeText(QStringLiteral("Inbox/Other.md"), QStringLiteral("second"));
+    EXPECT_EQ(vault.move(QStringLiteral("Inbox/Other.md"), QStringLiteral("Projects/Site")), QStringLiteral("Projects/Site/Other 2.md"));
+    // Into its own folder: its own file counts as taken.
+    EXPECT_EQ(vault.move(QStringLiteral("Projects/Site/Other.md"), QStringLiteral("Projects/Site")), QStringLiteral("Projects/Site/Other 3.md"));
+    EXPECT_THROW(vault.move(QStringLiteral("Inbox/None.md"), QStringLiteral("Made")), FileError);
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Made"))).isDir());
+}
+
+TEST_F(VaultFiles, Folders)
+{
+    EXPECT_EQ(vault.createFolder(QStringLiteral("Web: site"), QStringLiteral("Projects")), QStringLiteral("Projects/Web site"));
+    dir.writeText(QStringLiteral("Projects/Web site/keep.md"), QStringLiteral("k"));
+    EXPECT_EQ(vault.createFolder(QStringLiteral("Web site"), QStringLiteral("Projects")), QStringLiteral("Projects/Web site"));
+    EXPECT_EQ(dir.read(QStringLiteral("Projects/Web site/keep.md")), "k");
+    dir.writeText(QStringLiteral("file"), QStringLiteral("f"));
+    EXPECT_THROW(vault.createFolder(QStringLiteral("file"), QString()), FileError);
+
+    vault.createStructure({QStringLiteral("Site"), QStringLiteral("App")}, {QStringLiteral("Health")});
+    for (const char *folder : {"Projects", "Areas", "Resources", "Archive", "Inbox", "Projects/Site", "Projects/App", "Areas/Health"})
+        EXPECT_TRUE(QFileInfo(dir.file(QString::fromUtf8(folder))).isDir()) << folder;
+    expectVaultError([&] { vault.createStructure({QStringLiteral("ok"), QStringLiteral("#")}, {}); }, VaultError::invalidName());
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Projects/ok"))).isDir());
+}
+
+TEST_F(VaultFiles, RenameFolder)
+{
+    dir.writeText(QStringLiteral("Projects/Site/a.md"), QStringLiteral("a"));
+    dir.mkdir(QStringLiteral("Projects/Taken"));
+    dir.mkdir(QStringLiteral("Projects/site2"));
+    dir.mkdir(QStringLiteral("Projects/Site2"));
+    EXPECT_EQ(vault.renameFolder(QStringLiteral("Projects/Site"), QStringLiteral("Site")), QStringLiteral("Projects/Site"));
+    expectVaultError([&] { vault.renameFolder(QStringLiteral("Projects/Site"), QStringLiteral("Taken")); }, VaultError::nameTaken());
+    EXPECT_EQ(vault.renameFolder(QStringLiteral("Projects/Site"), QStringLiteral("Web: site")), QStringLiteral("Projects/Web site"));
+    EXPECT_EQ(dir.read(QStringLiteral("Projects/Web site/a.md")), "a");
+    // Case only: renamed in place; but another folder that differs only in case is never replaced.
+    EXPECT_EQ(vault.renameFolder(QStringLiteral("Projects/Web site"), QStringLiteral("WEB SITE")), QStringLiteral("Projects/WEB SITE"));
+    expectVaultError([&] { vault.renameFolder(QStringLiteral("Projects/site2"), QStringLiteral("Site2")); }, VaultError::nameTaken());
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Projects/site2"))).isDir());
+    expectVaultError([&] { vault.renameFolder(QString(), QStringLiteral("x")); }, VaultError::invalidMove());
+}
+
+TEST_F(VaultFiles, MoveFolder)
+{
+    dir.writeText(QStringLiteral("Projects/Site/a.md"), QStringLiteral("a"));
+    dir.writeText(QStringLiteral("Archive/Site/old.md"), QStringLiteral("old"));
+    for (const QString &into : {QStringLiteral("Projects/Site"), QStringLiteral("Projects/Site/Deeper"), QStringLiteral("/Projects/Site/x"),
+                                QStringLiteral("Projects/Site/"), QStringLiteral("Projects/./Site")})
+        expectVaultError([&] { vault.moveFolder(QStringLiteral("Projects"), into.startsWith(QLatin1Char('/')) ? into : into); },
+                         VaultError::invalidMove());
+    expectVaultError([&] { vault.moveFolder(QStringLiteral("/Projects/Site"), QStringLiteral("Projects/Site/In")); }, VaultError::invalidMove());
+    expectVaultError([&] { vault.moveFolder(QString(), QStringLiteral("Archive")); }, VaultError::invalidMove());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Projects/Site/Deeper"))));
+
+    EXPECT_EQ(vault.moveFolder(QStringLiteral("Projects/Site"), QStringLiteral("Projects")), QStringLiteral("Projects/Site"));
+    EXPECT_EQ(vault.moveFolder(QStringLiteral("Projects/Site"), QStringLiteral("Archive")), QStringLiteral("Archive/Site 2"));
+    EXPECT_EQ(dir.read(QStringLiteral("Archive/Site 2/a.md")), "a");
+    EXPECT_EQ(dir.read(QStringLiteral("Archive/Site/old.md")), "old");
+    EXPECT_EQ(vault.moveFolder(QStringLiteral("Archive/Site"), QStringLiteral("New/Place")), QStringLiteral("New/Place/Site"));
+    expectVaultError([&] { vault.moveFolder(QStringLiteral("Archive"), QStringLiteral("../x")); }, VaultError::outsideVault(QStringLiteral("../x")));
+}
+
+TEST_F(VaultFiles, TrashAndRestore)
+{
+    dir.writeText(QStringLiteral("Inbox/a.md"), QStringLiteral("a"));
+    dir.writeText(QStringLiteral("Inbox/b.md"), QStringLiteral("b"));
+    const auto landed = vault.trash(QStringLiteral("Inbox/a.md"));
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(*landed, data.path() + QStringLiteral("/Trash/files/a.md"));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Inbox"))).isDir()); // the emptied folder stays
+    expectVaultError([&] { vault.trash(QStringLiteral("Inbox/a.md")); }, VaultError::changedSince());
+    expectVaultError([&] { vault.trash(QString()); }, VaultError::invalidMove());
+    expectVaultError([&] { vault.trash(QStringLiteral("/")); }, VaultError::invalidMove());
+    expectVaultError([&] { vault.moveFolderToTrash(QString()); }, VaultError::invalidMove());
+    expectVaultError([&] { vault.moveToTrash(QStringLiteral("Inbox/none.md")); }, VaultError::changedSince());
+    EXPECT_THROW(vault.moveFolderToTrash(QStringLiteral("Missing")), FileError);
+
+    // Back from the Trash: refused while the place is taken, and only from a Trash.
+    dir.writeText(QStringLiteral("Inbox/a.md"), QStringLiteral("new"));
+    expectVaultError([&] { vault.restore(*landed, QStringLiteral("Inbox/a.md")); }, VaultError::changedSince());
+    EXPECT_THROW(vault.restore(dir.file(QStringLiteral("Inbox/b.md")), QStringLiteral("Elsewhere/b.md")), FileError);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Inbox/b.md"))));
+    vault.restore(*landed, QStringLiteral("Restored/Deep/a.md"));
+    EXPECT_EQ(dir.read(QStringLiteral("Restored/Deep/a.md")), "a");
+    EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/Trash/info/a.md.trashinfo")));
+    expectVaultError([&] { vault.restore(*landed, QStringLiteral("Again/a.md")); }, VaultError::changedSince());
+
+    const auto folder = vault.trash(QStringLiteral("Restored"));
+    EXPECT_TRUE(QFileInfo::exists(*folder + QStringLiteral("/Deep/a.md")));
+    vault.moveToTrash(QStringLiteral("Inbox/b.md"));
+    EXPECT_TRUE(QFileInfo::exists(data.path() + QStringLiteral("/Trash/files/b.md")));
+    vault.moveFolderToTrash(QStringLiteral("Inbox"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Inbox"))));
+}
+
+TEST_F(VaultFiles, MoveEmptyFolderToTrash)
+{
+    dir.writeText(QStringLiteral("Hidden only/.DS_Store"), QStringLiteral("x"));
+    dir.writeText(QStringLiteral("With note/n.md"), QStringLiteral("n"));
+    const QString trashed = data.path() + QStringLiteral("/Trash/files/Hidden only/.DS_Store");
+    vault.moveEmptyFolderToTrash(QStringLiteral("Hidden only"));
+    EXPECT_TRUE(QFileInfo::exists(trashed));
+    expectVaultError([&] { vault.moveEmptyFolderToTrash(QStringLiteral("With note")); }, VaultError::changedSince());
+    expectVaultError([&] { vault.moveEmptyFolderToTrash(QStringLiteral("Missing")); }, VaultError::changedSince());
+    expectVaultError([&] { vault.moveEmptyFolderToTrash(QStringLiteral("With note/n.md")); }, VaultError::changedSince());
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("With note/n.md"))));
+}
+
+TEST_F(VaultFiles, RestoreEarlierText)
+{
+    dir.writeText(QStringLiteral("n.md"), QStringLiteral("after"));
+    expectVaultError([&] { vault.restore(QStringLiteral("before"), QStringLiteral("other"), QStringLiteral("n.md")); },
+                     VaultError::changedSince());
+    EXPECT_EQ(dir.read(QStringLiteral("n.md")), "after");
+    vault.restore(QStringLiteral("before"), QStringLiteral("after"), QStringLiteral("n.md"));
+    EXPECT_EQ(dir.read(QStringLiteral("n.md")), "before");
+    // Without an earlier text the action had made the note: it goes to the Trash.
+    vault.restore(std::nullopt, QStringLiteral("before"), QStringLiteral("n.md"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("n.md"))));
+    EXPECT_TRUE(QFileInfo::exists(data.path() + QStringLiteral("/Trash/files/n.md")));
+    expectVaultError([&] { vault.restore(std::nullopt, QStringLiteral("x"), QStringLiteral("n.md")); }, VaultError::changedSince());
+}
+
+TEST_F(VaultFiles, MovePathNeverReplaces)
+{
+    dir.writeText(QStringLiteral("a.md"), QStringLiteral("a"));
+    dir.writeText(QStringLiteral("b.md"), QStringLiteral("b"));
+    expectVaultError([&] { vault.movePath(QStringLiteral("a.md"), QStringLiteral("b.md")); }, VaultError::changedSince());
+    expectVaultError([&] { vault.movePath(QStringLiteral("none.md"), QStringLiteral("c.md")); }, VaultError::changedSince());
+    EXPECT_EQ(dir.read(QStringLiteral("b.md")), "b");
+    vault.movePath(QStringLiteral("a.md"), QStringLiteral("New/Folder/a.md"));
+    EXPECT_EQ(dir.read(QStringLiteral("New/Folder/a.md")), "a");
+    expectVaultError([&] { vault.movePath(QStringLiteral("New"), QStringLiteral("New/Folder/In")); }, VaultError::invalidMove());
+}
+
+TEST(FileMove, AcrossFileSystemsCopiesThenDeletes)
+{
+    test::TempFolder ext4;
+    test::TmpfsFolder tmpfs;
+    ext4.writeText(QStringLiteral("Folder/a.md"), QStringLiteral("a"));
+    ext4.writeText(QStringLiteral("Folder/Sub/b.md"), QStringLiteral("b"));
+    ::chmod(QFile::encodeName(ext4.file(QStringLiteral("Folder/a.md"))).constData(), 0640);
+    const QString target = tmpfs.path() + QStringLiteral("/Folder");
+    Vault(QStringLiteral("/")).movePath(ext4.file(QStringLiteral("Folder")), target);
+    EXPECT_FALSE(QFileInfo::exists(ext4.file(QStringLiteral("Folder"))));
+    QFile b(target + QStringLiteral("/Sub/b.md"));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), "b");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target + QStringLiteral("/a.md")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // An occupied destination on the other file system is refused, and the source stays.
+    ext4.writeText(QStringLiteral("c.md"), QStringLiteral("c"));
+    QFile taken(tmpfs.path() + QStringLiteral("/c.md"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("taken");
+    taken.close();
+    EXPECT_THROW(FileMove::withoutReplacing(ext4.file(QStringLiteral("c.md")), taken.fileName()), FileError);
+    EXPECT_TRUE(QFileInfo::exists(ext4.file(QStringLiteral("c.md"))));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), "taken");
+    // And on one file system too.
+    ext4.writeText(QStringLiteral("d.md"), QStringLiteral("d"));
+    EXPECT_THROW(FileMove::withoutReplacing(ext4.file(QStringLiteral("c.md")), ext4.file(QStringLiteral("d.md"))), FileError);
+    EXPECT_EQ(ext4.read(QStringLiteral("d.md")), "d");
+}
