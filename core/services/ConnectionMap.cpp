@@ -1,0 +1,234 @@
+#include "services/ConnectionMap.h"
+
+#include "services/Sources.h"
+#include "support/Text.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+namespace zelk {
+
+namespace {
+
+struct CodePointLess
+{
+    bool operator()(const std::pair<QString, QString> &a, const std::pair<QString, QString> &b) const
+    {
+        const int first = Text::compareCodePoints(a.first, b.first);
+        if (first != 0)
+            return first < 0;
+        return Text::compareCodePoints(a.second, b.second) < 0;
+    }
+};
+
+// Unordered folder pairs, kept as (smaller id, larger id) so that the edges come out sorted.
+class PairCounter
+{
+public:
+    void count(const QString &a, const QString &b)
+    {
+        if (a == b)
+            return;
+        if (Text::codePointLess(a, b))
+            ++m_counts[{a, b}];
+        else
+            ++m_counts[{b, a}];
+    }
+    const std::map<std::pair<QString, QString>, int, CodePointLess> &counts() const { return m_counts; }
+
+private:
+    std::map<std::pair<QString, QString>, int, CodePointLess> m_counts;
+};
+
+// Force-directed placement: repulsion between every pair, attraction along edges, a pull to the
+// centre, a cooling step size; no randomness, so the same graph always lands the same way.
+void layout(QList<GraphNode> &nodes, const QList<GraphEdge> &edges)
+{
+    const qsizetype n = nodes.size();
+    if (n == 0)
+        return;
+    if (n == 1) {
+        nodes[0].x = nodes[0].y = 0.5;
+        return;
+    }
+
+    QHash<QString, qsizetype> indexOf;
+    indexOf.reserve(n);
+    for (qsizetype i = n - 1; i >= 0; --i) // walking backwards, a repeated id keeps its first node
+        indexOf[nodes[i].id] = i;
+
+    std::vector<std::pair<qsizetype, qsizetype>> springs;
+    springs.reserve(edges.size());
+    for (const GraphEdge &edge : edges) {
+        const auto s = indexOf.constFind(edge.source);
+        const auto t = indexOf.constFind(edge.target);
+        if (s != indexOf.cend() && t != indexOf.cend())
+            springs.emplace_back(*s, *t);
+    }
+
+    std::vector<double> x(n), y(n), dx(n), dy(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const double angle = 2 * std::numbers::pi * double(i) / double(n);
+        x[i] = std::cos(angle);
+        y[i] = std::sin(angle);
+    }
+
+    const double k = 1.6 / std::sqrt(double(n));
+    const double kSquared = k * k;
+    double temperature = 0.2;
+    for (int iteration = 0; iteration < 240; ++iteration) {
+        std::fill(dx.begin(), dx.end(), 0.0);
+        std::fill(dy.begin(), dy.end(), 0.0);
+
+        for (qsizetype i = 0; i < n; ++i) {
+            const double xi = x[i], yi = y[i];
+            double pushX = 0, pushY = 0;
+            for (qsizetype j = i + 1; j < n; ++j) {
+                const double ddx = xi - x[j], ddy = yi - y[j];
+                const double dist = std::max(std::sqrt(ddx * ddx + ddy * ddy), 0.01);
+                const double scale = kSquared / dist / dist; // (d / dist) * (k² / dist)
+                const double fx = ddx * scale, fy = ddy * scale;
+                pushX += fx;
+                pushY += fy;
+                dx[j] -= fx;
+                dy[j] -= fy;
+            }
+            dx[i] += pushX;
+            dy[i] += pushY;
+        }
+
+        for (const auto &[s, t] : springs) {
+            const double ddx = x[s] - x[t], ddy = y[s] - y[t];
+            const double dist = std::max(std::sqrt(ddx * ddx + ddy * ddy), 0.01);
+            const double scale = dist / k; // (d / dist) * (dist² / k)
+            const double fx = ddx * scale, fy = ddy * scale;
+            dx[s] -= fx;
+            dy[s] -= fy;
+            dx[t] += fx;
+            dy[t] += fy;
+        }
+
+        for (qsizetype i = 0; i < n; ++i) {
+            dx[i] += -0.4 * x[i];
+            dy[i] += -0.4 * y[i];
+            const double length = std::max(std::sqrt(dx[i] * dx[i] + dy[i] * dy[i]), 0.0001);
+            const double step = std::min(temperature, length);
+            x[i] += dx[i] / length * step;
+            y[i] += dy[i] / length * step;
+        }
+        temperature *= 0.985;
+    }
+
+    // Each axis fills the unit square on its own; the aspect ratio is not kept.
+    const auto normalise = [n](std::vector<double> &axis) {
+        const auto [low, high] = std::minmax_element(axis.begin(), axis.end());
+        const double smallest = *low, largest = *high;
+        for (qsizetype i = 0; i < n; ++i)
+            axis[i] = smallest < largest ? (axis[i] - smallest) / (largest - smallest) : 0.5;
+    };
+    normalise(x);
+    normalise(y);
+    for (qsizetype i = 0; i < n; ++i) {
+        nodes[i].x = x[i];
+        nodes[i].y = y[i];
+    }
+}
+
+} // namespace
+
+size_t qHash(const GraphNode &node, size_t seed)
+{
+    return qHashMulti(seed, node.id, node.name, int(node.bucket.value), node.noteCount, node.x, node.y);
+}
+
+size_t qHash(const GraphEdge &edge, size_t seed)
+{
+    return qHashMulti(seed, edge.source, edge.target, edge.weight);
+}
+
+ConnectionMap ConnectionMap::build(const VaultSnapshot &snapshot)
+{
+    ConnectionMap map;
+    QList<FolderNode> homes; // the folders are copies: the snapshot hands out values
+    for (Bucket place : {Bucket::projects, Bucket::areas, Bucket::resources}) {
+        const std::optional<FolderNode> folder = snapshot.bucket(place);
+        if (!folder)
+            continue;
+        for (const FolderNode &collection : folder->folders) {
+            map.nodes.append(GraphNode{collection.id, collection.name, place, collection.noteCount(), 0, 0});
+            homes.append(collection);
+        }
+    }
+
+    // Where each note lives, and which collection a link text names (the last one met wins).
+    QHash<QString, QString> homeOfNote;
+    QHash<QString, QString> homeOfName;
+    for (const FolderNode &folder : std::as_const(homes)) {
+        for (const Note &note : folder.allNotes()) {
+            homeOfNote.insert(note.id, folder.id);
+            homeOfName.insert(BacklinkIndex::key(note.title), folder.id);
+            homeOfName.insert(BacklinkIndex::key(note.fileName()), folder.id);
+        }
+    }
+
+    PairCounter pairs;
+    QHash<QString, QSet<QString>> homesOfTag;
+    for (const Note &note : snapshot.notes) {
+        const auto home = homeOfNote.constFind(note.id);
+        if (home == homeOfNote.cend())
+            continue;
+        for (const QString &link : note.links) {
+            const auto other = homeOfName.constFind(BacklinkIndex::key(link));
+            if (other != homeOfName.cend())
+                pairs.count(*home, *other);
+        }
+        for (const QString &tag : note.tags)
+            homesOfTag[tag].insert(*home);
+    }
+    for (const QSet<QString> &tagHomes : std::as_const(homesOfTag)) {
+        QList<QString> sorted(tagHomes.begin(), tagHomes.end());
+        std::sort(sorted.begin(), sorted.end(), Text::codePointLess);
+        for (qsizetype i = 0; i < sorted.size(); ++i)
+            for (qsizetype j = i + 1; j < sorted.size(); ++j)
+                pairs.count(sorted[i], sorted[j]);
+    }
+
+    map.edges.reserve(qsizetype(pairs.counts().size()));
+    for (const auto &[pair, weight] : pairs.counts())
+        map.edges.append(GraphEdge{pair.first, pair.second, weight});
+
+    layout(map.nodes, map.edges);
+    return map;
+}
+
+QList<GraphConnection> ConnectionMap::connections(const QString &nodeID) const
+{
+    QHash<QString, qsizetype> firstNode;
+    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
+        firstNode[nodes[i].id] = i;
+
+    QList<GraphConnection> result;
+    for (const GraphEdge &edge : edges) {
+        const QString *other = nullptr;
+        if (edge.source == nodeID)
+            other = &edge.target;
+        else if (edge.target == nodeID)
+            other = &edge.source;
+        else
+            continue;
+        const auto found = firstNode.constFind(*other);
+        if (found != firstNode.cend())
+            result.append(GraphConnection{nodes[*found], edge.weight});
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const GraphConnection &a, const GraphConnection &b) { return a.weight > b.weight; });
+    return result;
+}
+
+} // namespace zelk
