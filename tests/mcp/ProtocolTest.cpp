@@ -2,6 +2,9 @@
 // that standard error stays empty, and the exit status at the end of input.
 #include "TestSupport.h"
 
+#include "ai/AIAccess.h"
+#include "ai/AIActionLog.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,12 +22,18 @@ struct ProgramRun
     int exitCode = -1;
 };
 
-ProgramRun runProgram(const QByteArray &input, const QString &support)
+ProgramRun runProgram(const QByteArray &input, const std::optional<QString> &support,
+                      const QString &workingDirectory = QString())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZELK_SUPPORT_DIR"), support);
+    if (support)
+        environment.insert(QStringLiteral("ZELK_SUPPORT_DIR"), *support);
+    else
+        environment.remove(QStringLiteral("ZELK_SUPPORT_DIR"));
     process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(ZELK_MCP_PROGRAM), QStringList());
     EXPECT_TRUE(process.waitForStarted());
     process.write(input);
@@ -207,4 +216,42 @@ TEST_F(ProgramTest, ManyRequestsInOneWriteAreAnsweredInOrder)
     for (int i = 0; i < 2000; ++i)
         ASSERT_EQ(object(run.lines[i]), pong(i));
     EXPECT_EQ(run.exitCode, 0);
+}
+
+namespace {
+
+const QByteArray searchCall =
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"search_notes\",\"arguments\":{\"query\":\"garden\"}}}\n";
+
+void nameVault(const QString &support)
+{
+    zelk::AIAccess access;
+    access.vaultPath = zelk::test::fixturePath(QStringLiteral("vault"));
+    access.save(support);
+}
+
+} // namespace
+
+TEST_F(ProgramTest, WithoutTheVariableTheApplicationsSupportDirectoryIsUsed)
+{
+    // The test main points the user's data folder at a temporary one.
+    const QString shared = zelk::AIAccess::defaultDirectory();
+    ASSERT_TRUE(shared.startsWith(qEnvironmentVariable("XDG_DATA_HOME"))) << shared.toStdString();
+    ASSERT_TRUE(shared.endsWith(QStringLiteral("/Zelk")));
+    nameVault(shared);
+    const ProgramRun run = runProgram(searchCall, std::nullopt);
+    ASSERT_EQ(run.lines.size(), 1);
+    EXPECT_FALSE(run.lines[0].contains("isError")) << run.lines[0].toStdString();
+    EXPECT_EQ(zelk::AIActionLog(shared).recent(10).size(), 1u);
+    EXPECT_EQ(run.errors, QByteArray());
+    QDir(shared).removeRecursively();
+}
+
+TEST_F(ProgramTest, AnEmptyVariableStillDecidesAndMeansTheWorkingDirectory)
+{
+    nameVault(support.path());
+    const ProgramRun run = runProgram(searchCall, QString(), support.path());
+    ASSERT_EQ(run.lines.size(), 1);
+    EXPECT_FALSE(run.lines[0].contains("isError")) << run.lines[0].toStdString();
+    EXPECT_EQ(zelk::AIActionLog(support.path()).recent(10).size(), 1u);
 }
