@@ -9,13 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <array>
+
 namespace zelk {
 
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// Both programs write the file pretty, keys sorted, "/" escaped.
+// The file's layout: pretty, keys sorted, "/" escaped.
 constexpr Json::Style fileStyle{true, true};
 
 struct Flag

@@ -1,5 +1,7 @@
 #include "mcp/ToolCatalogue.h"
 
+#include "diagram/Diagram.h"
+
 #include <QHash>
 #include <initializer_list>
 #include <utility>
@@ -94,8 +96,12 @@ ToolDefinition tool(const QString &name, Kind kind, std::optional<AICapability> 
 std::vector<ToolDefinition> build()
 {
     // The diagram model's node shapes and edge sides, in their declaration order.
-    const QStringList shapes{u"rectangle"_s, u"ellipse"_s, u"diamond"_s, u"sticky"_s, u"text"_s};
-    const QStringList sides{u"top"_s, u"right"_s, u"bottom"_s, u"left"_s};
+    QStringList shapes;
+    for (DiagramShape shape : allDiagramShapes)
+        shapes.append(name(shape));
+    QStringList sides;
+    for (DiagramSide side : allDiagramSides)
+        sides.append(name(side));
 
     const QJsonObject node = object({
         {u"id"_s, text(u"Your name for it, used by connections."_s)},

@@ -25,6 +25,17 @@ AIAccess loadFrom(const test::TempFolder &folder, const QByteArray &bytes)
     return AIAccess::load(folder.path());
 }
 
+// The record's field for each capability, written out here so a mix-up in the code shows.
+bool &flagOf(AIAccess &access, AICapability capability)
+{
+    bool *flags[] = {&access.canRead, &access.canSearch, &access.canFile, &access.canCreateNotes,
+                     &access.canCreateFolders, &access.canAppend, &access.canEditNotes,
+                     &access.canManageTasks, &access.canEditDiagrams, &access.canManageFolders,
+                     &access.canTrash, &access.canSync, &access.canReadEmail, &access.canDraftEmail,
+                     &access.canManageEmail};
+    return *flags[int(capability)];
+}
+
 int modeOf(const QString &path)
 {
     struct stat info {};
@@ -58,12 +69,7 @@ TEST(AIAccess, AllowsReadsTheMatchingFlag)
         for (AICapability other : allAICapabilities)
             on += access.allows(other);
         ASSERT_EQ(on, 0);
-        bool *flags[] = {&access.canRead, &access.canSearch, &access.canFile, &access.canCreateNotes,
-                         &access.canCreateFolders, &access.canAppend, &access.canEditNotes,
-                         &access.canManageTasks, &access.canEditDiagrams, &access.canManageFolders,
-                         &access.canTrash, &access.canSync, &access.canReadEmail, &access.canDraftEmail,
-                         &access.canManageEmail};
-        *flags[int(capability)] = true;
+        flagOf(access, capability) = true;
         for (AICapability other : allAICapabilities)
             EXPECT_EQ(access.allows(other), other == capability);
     }
@@ -98,6 +104,32 @@ TEST(AIAccess, LoadingKeyByKey)
         test::TempFolder folder;
         EXPECT_EQ(loadFrom(folder, c.file), c.expected) << c.name;
     }
+}
+
+TEST(AIAccess, EachKeyReachesItsOwnField)
+{
+    const char *keys[] = {"canRead", "canSearch", "canFile", "canCreateNotes", "canCreateFolders", "canAppend",
+                          "canEditNotes", "canManageTasks", "canEditDiagrams", "canManageFolders", "canTrash",
+                          "canSync", "canReadEmail", "canDraftEmail", "canManageEmail"};
+    for (AICapability capability : allAICapabilities) {
+        const char *key = keys[int(capability)];
+        AIAccess expected;
+        flagOf(expected, capability) = !flagOf(expected, capability);
+        test::TempFolder folder;
+        const QByteArray file = "{\"" + QByteArray(key) + "\": " + (flagOf(expected, capability) ? "true" : "false") + "}";
+        EXPECT_EQ(loadFrom(folder, file), expected) << key;
+
+        expected.save(folder.path());
+        const QJsonObject saved = QJsonDocument::fromJson(folder.read(u"ai-access.json"_s)).object();
+        EXPECT_EQ(saved.value(QLatin1StringView(key)), QJsonValue(flagOf(expected, capability))) << key;
+    }
+    test::TempFolder folder;
+    AIAccess codexOff;
+    codexOff.allowsCodex = false;
+    EXPECT_EQ(loadFrom(folder, R"({"allowsCodex": false})"), codexOff);
+    AIAccess claudeOff;
+    claudeOff.allowsClaude = false;
+    EXPECT_EQ(loadFrom(folder, R"({"allowsClaude": false})"), claudeOff);
 }
 
 TEST(AIAccess, AnyUnusableValueGivesTheDefaultsEvenWithAPath)
@@ -186,12 +218,7 @@ TEST(AIAccess, EveryRecordRoundTrips)
     for (std::size_t i = 0; i < allAICapabilities.size(); ++i) {
         AIAccess access;
         access.vaultPath = u"/vault/ü"_s;
-        bool *flags[] = {&access.canRead, &access.canSearch, &access.canFile, &access.canCreateNotes,
-                         &access.canCreateFolders, &access.canAppend, &access.canEditNotes,
-                         &access.canManageTasks, &access.canEditDiagrams, &access.canManageFolders,
-                         &access.canTrash, &access.canSync, &access.canReadEmail, &access.canDraftEmail,
-                         &access.canManageEmail};
-        *flags[i] = !*flags[i];
+        flagOf(access, allAICapabilities[i]) = !flagOf(access, allAICapabilities[i]);
         test::TempFolder folder;
         access.save(folder.path());
         EXPECT_EQ(AIAccess::load(folder.path()), access) << i;

@@ -24,20 +24,20 @@ for tool in tools:
         required = schema["required"]
         minimal = {}
         for name in required:
-            spec = properties[name]
-            minimal[name] = spec["enum"][0] if "enum" in spec else SAMPLES[spec["type"]]
+            argument = properties[name]
+            minimal[name] = argument["enum"][0] if "enum" in argument else SAMPLES[argument["type"]]
         if not check.is_valid(minimal):
             failures.append(f"{tool['name']}: refuses its minimal arguments {minimal}")
         for name in required:
             partial = {k: v for k, v in minimal.items() if k != name}
             if check.is_valid(partial):
                 failures.append(f"{tool['name']}: accepts a call without {name}")
-        for name, spec in properties.items():
+        for name, argument in properties.items():
             wrong = dict(minimal)
-            wrong[name] = WRONG[spec["type"]]
+            wrong[name] = WRONG[argument["type"]]
             if check.is_valid(wrong):
                 failures.append(f"{tool['name']}: accepts {name} of the wrong type")
-            if "enum" in spec:
+            if "enum" in argument:
                 wrong[name] = "not one of them"
                 if check.is_valid(wrong):
                     failures.append(f"{tool['name']}: accepts {name} outside its enum")
