@@ -171,7 +171,7 @@ TEST(MarkdownFile, SplitAndJoinHeading)
 
 TEST(MarkdownScanner, ProseDropsFencesAndCodeSpans)
 {
-    const QString body = QStringLiteral("Text `code #no` more #yes\n```swift\n#inside [[Hidden]]\n```\nAfter `a\nb` end\n");
+    const QString body = QStringLiteral("Text `code #no` more #yes\n```cpp\n#inside [[Hidden]]\n```\nAfter `a\nb` end\n");
     EXPECT_EQ(MarkdownScanner::prose(body), QStringLiteral("Text  more #yes\nAfter `a\nb` end\n"));
     EXPECT_EQ(MarkdownScanner::prose(QStringLiteral("a\n```\nnever closed #x\n")), QStringLiteral("a"));
     EXPECT_EQ(MarkdownScanner::prose(QStringLiteral("  ````  \ncode\n````\nz")), QStringLiteral("z"));
@@ -274,7 +274,8 @@ TEST(MarkdownScanner, HandScannersGiveThePatternsResults)
 TEST(MarkdownScanner, BodyLinesCutLikeTheSharedHelper)
 {
     for (const QString &text : {QStringLiteral("a\r\nb\rc\n\nd"), QStringLiteral("\n"), QString(),
-                                QStringLiteral("x\r\n\r\n")}) {
+                                QStringLiteral("x\r\n\r\n"), QStringLiteral("\r"), QStringLiteral("\r\r\n\n\r"),
+                                QStringLiteral("a\rb"), QStringLiteral("\n\r\nend")}) {
         QStringList views;
         for (QStringView line : MarkdownScanner::bodyLines(text, true))
             views << line.toString();

@@ -93,6 +93,10 @@ TEST(Organization, RoleOfFolderFollowsPlacesThenMethod)
     const Organization pt = Organization::templateFor(Method::zelk, Guide::Language::portuguese);
     EXPECT_EQ(pt.role(s(u"conclui\u0301do")), Bucket::archive);
     EXPECT_EQ(pt.role(u"Concluido"), std::nullopt); // accents stay significant
+    const Organization es = Organization::templateFor(Method::ideas, Guide::Language::spanish);
+    EXPECT_EQ(es.role(u"archivo"), Bucket::archive);
+    EXPECT_EQ(es.role(u"Fuentes"), Bucket::sources);
+    EXPECT_EQ(es.role(u"Archive"), std::nullopt); // not para: names alone give no role
 
     Organization twice{Method::custom, {{Bucket::areas, QStringLiteral("Work")}, {Bucket::projects, QStringLiteral("work")}}};
     EXPECT_EQ(twice.role(u"WORK"), Bucket::areas); // the first place wins

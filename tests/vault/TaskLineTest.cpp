@@ -1,9 +1,11 @@
 #include "NoteModelPrinting.h"
 #include "TestSupport.h"
+#include "support/Text.h"
 #include "support/TextFile.h"
 #include "vault/MarkdownFile.h"
 #include "vault/TaskLine.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -219,4 +221,76 @@ TEST(TaskDay, ReadsAndWritesDays)
     const auto start = TaskDay::date(u"2024-09-08", santiago);
     ASSERT_TRUE(start.has_value());
     EXPECT_EQ(TaskDay::string(*start, santiago), QStringLiteral("2024-09-08"));
+}
+
+TEST(TaskLine, HandMatchedBoxGivesThePatternsResult)
+{
+    static const QStringList pieces = {
+        QStringLiteral("- ["), QStringLiteral("- [ ] "), QStringLiteral("- [x] "), QStringLiteral(" "), QStringLiteral("\t"),
+        QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("]"), QStringLiteral("-"), QStringLiteral("["),
+        QStringLiteral("a"), QStringLiteral("#"), QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\f"),
+        QStringLiteral("\v"), QString::fromUtf16(u"\u0085"), QString::fromUtf16(u"\u2028"), QString::fromUtf16(u"\u2029"),
+        QString::fromUtf16(u"\u3000"), QString::fromUtf16(u"\u00a0"), QString::fromUtf16(u"\u200b"),
+        QStringLiteral("\r\n"), QString::fromUtf16(u"\U0001F600")};
+    QRandomGenerator random(7);
+    int tasksSeen = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString line;
+        const int length = 1 + random.bounded(8);
+        for (int i = 0; i < length; ++i)
+            line += pieces[random.bounded(int(pieces.size()))];
+        SCOPED_TRACE(QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(line.utf16()), line.size() * 2).toHex()).toStdString());
+        const auto expected = TaskLine::box().firstMatch(line);
+        const auto parts = TaskLine::parse(line);
+        ASSERT_EQ(parts.has_value(), expected.has_value());
+        if (!expected)
+            continue;
+        ++tasksSeen;
+        EXPECT_EQ(parts->indent, expected->captured(1));
+        EXPECT_EQ(parts->text, TaskLine::stripMeta(expected->capturedView(3)));
+        EXPECT_EQ(parts->status == TaskStatus::done, expected->capturedView(2) != QLatin1String(" "));
+    }
+    EXPECT_GT(tasksSeen, 500);
+}
+
+TEST(TaskLine, HandMatchedMetaTagsAndLinksGiveThePatternsResults)
+{
+    static const QStringList pieces = {
+        QStringLiteral("#"), QStringLiteral("#status/doing"), QStringLiteral("#due/"), QStringLiteral("2024-05-01"),
+        QStringLiteral("#prio/"), QStringLiteral("high"), QStringLiteral("low"), QStringLiteral("#remind/"), QStringLiteral("#at/"),
+        QStringLiteral("09:30"), QStringLiteral("#dur/"), QStringLiteral("1"), QStringLiteral("45"), QStringLiteral("#block/"),
+        QStringLiteral("0a1b2c3d"), QStringLiteral("A"), QStringLiteral("f"), QStringLiteral("-"), QStringLiteral("/"),
+        QStringLiteral("_"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral(":"), QString::fromUtf16(u"\u0663"),
+        QString::fromUtf16(u"\u0301"), QString::fromUtf16(u"\U0001D400"), QStringLiteral("[["), QStringLiteral("]]"),
+        QStringLiteral("]"), QStringLiteral("|"), QStringLiteral("Plan"), QStringLiteral("\n")};
+    QRandomGenerator random(11);
+    int metaSeen = 0, linksSeen = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = 1 + random.bounded(10);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random.bounded(int(pieces.size()))];
+        SCOPED_TRACE(text.toStdString());
+        const QString byPattern = Text::collapseWhiteSpace(
+            TaskLine::meta().replaceAll(text, [](const RegexMatch &) { return QString(); }));
+        ASSERT_EQ(TaskLine::stripMeta(text), byPattern);
+        metaSeen += int(TaskLine::meta().allMatches(text).size());
+        const QString linksByPattern = TaskLine::link().replaceAll(
+            text, [](const RegexMatch &m) { return m.matched(2) ? m.captured(2) : m.captured(1); });
+        ASSERT_EQ(TaskLine::plainLinks(text), linksByPattern);
+        linksSeen += int(TaskLine::link().allMatches(text).size());
+        // Parsing sets each field from the last tag of its form.
+        const QString firstLine = text.split(QLatin1Char('\n')).front();
+        const auto parts = TaskLine::parse(QStringLiteral("- [ ] ") + firstLine);
+        ASSERT_TRUE(parts.has_value());
+        std::optional<QString> lastDue;
+        TaskLine::meta().forEachMatch(firstLine, [&](const RegexMatch &m) {
+                                          if (m.capturedView(1).startsWith(u"due/"))
+                                              lastDue = m.capturedView(1).mid(4).toString();
+                                          return true;
+                                      });
+        EXPECT_EQ(parts->due, lastDue);
+    }
+    EXPECT_GT(metaSeen, 500);
+    EXPECT_GT(linksSeen, 50);
 }
