@@ -300,6 +300,9 @@ void ProposalStore::modify(Change change) const
 
 void ProposalStore::add(const Proposal &proposal) const
 {
+    // A date the file cannot hold would make the whole queue unreadable for both programs.
+    if (!Proposal::parseDate(Proposal::dateText(proposal.date)))
+        throw Error(QStringLiteral("The proposal's date can't be stored."));
     modify([&](std::vector<Proposal> &proposals) { proposals.push_back(proposal); });
 }
 

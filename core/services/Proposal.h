@@ -69,7 +69,7 @@ public:
     // The proposals in file order; empty when the file is missing, unreadable or does not
     // decode. Never fails.
     std::vector<Proposal> all() const;
-    // Appends `proposal` last. Throws FileError.
+    // Appends `proposal` last. Throws FileError, or Error for a date outside the years 0 to 9999.
     void add(const Proposal &proposal) const;
     // Keeps every proposal whose id differs; writes also when none had that id. Throws FileError.
     void remove(const QUuid &id) const;

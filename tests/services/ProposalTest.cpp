@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -240,6 +241,24 @@ TEST(ProposalStore, FailsWithoutWritingWhenTheFolderCannotBeMade)
     EXPECT_THROW(store.add(simpleProposal(QStringLiteral("A"))), FileError);
     EXPECT_EQ(dir.read(QStringLiteral("plain file")), "x");
     EXPECT_TRUE(store.all().empty());
+}
+
+TEST(ProposalStore, RefusesADateTheFileCannotHold)
+{
+    test::TempFolder dir;
+    ProposalStore store(dir.path());
+    store.add(simpleProposal(QStringLiteral("A")));
+    for (const QDateTime &date : {QDateTime(), QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)}) {
+        Proposal p = simpleProposal(QStringLiteral("B"));
+        p.date = date;
+        EXPECT_THROW(store.add(p), Error);
+    }
+    ASSERT_EQ(store.all().size(), 1u);
+    Proposal local = simpleProposal(QStringLiteral("C"));
+    local.date = QDateTime(QDate(2026, 3, 1), QTime(10, 30, 0, 750), QTimeZone(3600));
+    store.add(local);
+    EXPECT_EQ(store.all().back().date, utc("2026-03-01T09:30:00Z"));
+    EXPECT_TRUE(dir.read(QStringLiteral("proposals.json")).contains("\"date\":\"2026-03-01T09:30:00Z\""));
 }
 
 TEST(ProposalStore, DefaultsToTheSharedSupportDirectory)
