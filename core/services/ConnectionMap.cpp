@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <tuple>
 #include <numbers>
 #include <vector>
 
@@ -16,34 +16,30 @@ namespace zelk {
 
 namespace {
 
-struct CodePointLess
-{
-    bool operator()(const std::pair<QString, QString> &a, const std::pair<QString, QString> &b) const
-    {
-        const int first = Text::compareCodePoints(a.first, b.first);
-        if (first != 0)
-            return first < 0;
-        return Text::compareCodePoints(a.second, b.second) < 0;
-    }
-};
-
-// Unordered folder pairs, kept as (smaller id, larger id) so that the edges come out sorted.
+// Unordered pairs of collections counted by their rank in code-point order of ids, so that
+// the edges come out sorted by source, then target, without comparing texts again.
 class PairCounter
 {
 public:
-    void count(const QString &a, const QString &b)
+    void count(quint32 a, quint32 b)
     {
         if (a == b)
             return;
-        if (Text::codePointLess(a, b))
-            ++m_counts[{a, b}];
-        else
-            ++m_counts[{b, a}];
+        ++m_counts[a < b ? (quint64(a) << 32 | b) : (quint64(b) << 32 | a)];
     }
-    const std::map<std::pair<QString, QString>, int, CodePointLess> &counts() const { return m_counts; }
+    // (smaller rank, larger rank, count), ascending.
+    std::vector<std::tuple<quint32, quint32, int>> sorted() const
+    {
+        std::vector<std::tuple<quint32, quint32, int>> out;
+        out.reserve(m_counts.size());
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            out.emplace_back(quint32(it.key() >> 32), quint32(it.key()), it.value());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 
 private:
-    std::map<std::pair<QString, QString>, int, CodePointLess> m_counts;
+    QHash<quint64, int> m_counts;
 };
 
 // Force-directed placement: repulsion between every pair, attraction along edges, a pull to the
@@ -91,8 +87,8 @@ void layout(QList<GraphNode> &nodes, const QList<GraphEdge> &edges)
             double pushX = 0, pushY = 0;
             for (qsizetype j = i + 1; j < n; ++j) {
                 const double ddx = xi - x[j], ddy = yi - y[j];
-                const double dist = std::max(std::sqrt(ddx * ddx + ddy * ddy), 0.01);
-                const double scale = kSquared / dist / dist; // (d / dist) * (k² / dist)
+                // (d / dist) * (k² / dist) with dist = max(|d|, 0.01): no square root needed.
+                const double scale = kSquared / std::max(ddx * ddx + ddy * ddy, 0.0001);
                 const double fx = ddx * scale, fy = ddy * scale;
                 pushX += fx;
                 pushY += fy;
@@ -155,7 +151,7 @@ size_t qHash(const GraphEdge &edge, size_t seed)
 ConnectionMap ConnectionMap::build(const VaultSnapshot &snapshot)
 {
     ConnectionMap map;
-    QList<FolderNode> homes; // the folders are copies: the snapshot hands out values
+    QList<FolderNode> homes; // copies: the snapshot hands out its role folders by value
     for (Bucket place : {Bucket::projects, Bucket::areas, Bucket::resources}) {
         const std::optional<FolderNode> folder = snapshot.bucket(place);
         if (!folder)
@@ -166,19 +162,31 @@ ConnectionMap ConnectionMap::build(const VaultSnapshot &snapshot)
         }
     }
 
+    // Each collection is counted under its rank among the distinct ids in code-point order.
+    QStringList rankedIDs;
+    for (const GraphNode &node : std::as_const(map.nodes))
+        rankedIDs.append(node.id);
+    std::sort(rankedIDs.begin(), rankedIDs.end(), Text::codePointLess);
+    rankedIDs.erase(std::unique(rankedIDs.begin(), rankedIDs.end()), rankedIDs.end());
+    QHash<QString, quint32> rankOf;
+    rankOf.reserve(rankedIDs.size());
+    for (qsizetype i = 0; i < rankedIDs.size(); ++i)
+        rankOf.insert(rankedIDs[i], quint32(i));
+
     // Where each note lives, and which collection a link text names (the last one met wins).
-    QHash<QString, QString> homeOfNote;
-    QHash<QString, QString> homeOfName;
+    QHash<QString, quint32> homeOfNote;
+    QHash<QString, quint32> homeOfName;
     for (const FolderNode &folder : std::as_const(homes)) {
+        const quint32 rank = rankOf.value(folder.id);
         for (const Note &note : folder.allNotes()) {
-            homeOfNote.insert(note.id, folder.id);
-            homeOfName.insert(BacklinkIndex::key(note.title), folder.id);
-            homeOfName.insert(BacklinkIndex::key(note.fileName()), folder.id);
+            homeOfNote.insert(note.id, rank);
+            homeOfName.insert(BacklinkIndex::key(note.title), rank);
+            homeOfName.insert(BacklinkIndex::key(note.fileName()), rank);
         }
     }
 
     PairCounter pairs;
-    QHash<QString, QSet<QString>> homesOfTag;
+    QHash<QString, QSet<quint32>> homesOfTag;
     for (const Note &note : snapshot.notes) {
         const auto home = homeOfNote.constFind(note.id);
         if (home == homeOfNote.cend())
@@ -191,17 +199,18 @@ ConnectionMap ConnectionMap::build(const VaultSnapshot &snapshot)
         for (const QString &tag : note.tags)
             homesOfTag[tag].insert(*home);
     }
-    for (const QSet<QString> &tagHomes : std::as_const(homesOfTag)) {
-        QList<QString> sorted(tagHomes.begin(), tagHomes.end());
-        std::sort(sorted.begin(), sorted.end(), Text::codePointLess);
-        for (qsizetype i = 0; i < sorted.size(); ++i)
-            for (qsizetype j = i + 1; j < sorted.size(); ++j)
+    // A tag adds one per pair of collections that use it, however many notes carry it.
+    for (const QSet<quint32> &tagHomes : std::as_const(homesOfTag)) {
+        const std::vector<quint32> sorted(tagHomes.begin(), tagHomes.end());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            for (size_t j = i + 1; j < sorted.size(); ++j)
                 pairs.count(sorted[i], sorted[j]);
     }
 
-    map.edges.reserve(qsizetype(pairs.counts().size()));
-    for (const auto &[pair, weight] : pairs.counts())
-        map.edges.append(GraphEdge{pair.first, pair.second, weight});
+    const auto counted = pairs.sorted();
+    map.edges.reserve(qsizetype(counted.size()));
+    for (const auto &[source, target, weight] : counted)
+        map.edges.append(GraphEdge{rankedIDs[source], rankedIDs[target], weight});
 
     layout(map.nodes, map.edges);
     return map;
