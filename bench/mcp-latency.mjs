@@ -1,0 +1,128 @@
+// Latency of zelk-mcp as an MCP client sees it: the official SDK client calls search_notes,
+// list_notes and read_note on generated vaults of 1,000 and 10,000 notes, and `rg -c WORD VAULT`
+// runs on the same vault in the same run as the yardstick. Prints medians in milliseconds.
+//
+//   node bench/mcp-latency.mjs [path/to/zelk-mcp] [--runs N]
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const runsAt = args.indexOf('--runs');
+const runs = runsAt >= 0 ? Number(args[runsAt + 1]) : 15;
+const programArg = args.find((arg, i) => !arg.startsWith('--') && (runsAt < 0 || i !== runsAt + 1));
+if (programArg)
+    process.env.ZELK_MCP = path.resolve(programArg);
+const { connect, supportFolder } = await import(path.join(here, '..', 'tests', 'mcp', 'client', 'harness.mjs'));
+
+const word = 'marzipan';
+const vocabulary = ('garden project meeting budget plan review draft launch client design notes idea ' +
+    'research summary follow call email report team quarter goal task schedule website copy domain ' +
+    'recipe bread flour water salt running health reading article soil beans coffee').split(' ');
+
+// A seeded generator, so every run writes the same vaults.
+function random(seed) {
+    let state = seed >>> 0;
+    return () => {
+        state = (state * 1664525 + 1013904223) >>> 0;
+        return state / 4294967296;
+    };
+}
+
+function makeVault(count) {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), `zelk-bench-${count}-`));
+    const next = random(count);
+    const pick = (list) => list[Math.floor(next() * list.length)];
+    const places = ['Inbox', 'Projects', 'Areas', 'Resources', 'Archive'];
+    for (let i = 0; i < count; ++i) {
+        const place = places[i % places.length];
+        const folder = place === 'Inbox' ? place : path.join(place, `Folder ${i % 40}`);
+        fs.mkdirSync(path.join(root, folder), { recursive: true });
+        const lines = [`# Note ${i}`, ''];
+        const paragraphs = 3 + Math.floor(next() * 5);
+        for (let p = 0; p < paragraphs; ++p) {
+            const words = [];
+            for (let w = 0; w < 25; ++w)
+                words.push(pick(vocabulary));
+            // About one note in a hundred mentions the word.
+            if (p === 0 && i % 97 === 0)
+                words.splice(5, 0, word);
+            lines.push(words.join(' ') + (next() < 0.3 ? ` #${pick(vocabulary)}` : ''), '');
+        }
+        if (next() < 0.3)
+            lines.push(`- [ ] ${pick(vocabulary)} ${pick(vocabulary)} #due/2025-03-${String(1 + (i % 28)).padStart(2, '0')}`);
+        if (next() < 0.5)
+            lines.push(`See [[Note ${Math.floor(next() * count)}]].`);
+        fs.writeFileSync(path.join(root, folder, `Note ${i}.md`), lines.join('\n') + '\n');
+    }
+    return root;
+}
+
+function median(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = Math.floor(sorted.length / 2);
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+async function timeCall(client, name, callArgs) {
+    const start = performance.now();
+    const result = await client.callTool({ name, arguments: callArgs });
+    const elapsed = performance.now() - start;
+    if (result.isError)
+        throw new Error(`${name} failed: ${result.content[0].text}`);
+    return { elapsed, text: result.content[0].text };
+}
+
+function timeRipgrep(vault) {
+    const start = performance.now();
+    const run = spawnSync('rg', ['-c', word, vault], { encoding: 'utf8' });
+    const elapsed = performance.now() - start;
+    if (run.status !== 0)
+        throw new Error(`rg failed: ${run.stderr}`);
+    return { elapsed, files: run.stdout.split('\n').filter((line) => line !== '').length };
+}
+
+const rows = [];
+for (const count of [1000, 10000]) {
+    const vault = makeVault(count);
+    const support = supportFolder({ vaultPath: vault, canRead: true, canSearch: true, approval: 'always' });
+    const session = await connect(support);
+    try {
+        const samples = { search_notes: [], list_notes: [], read_note: [], rg: [] };
+        let found = 0;
+        let files = 0;
+        // One warm-up round of each, so the page cache holds the vault for every contender.
+        await timeCall(session.client, 'list_notes', {});
+        timeRipgrep(vault);
+        for (let run = 0; run < runs; ++run) {
+            const search = await timeCall(session.client, 'search_notes', { query: word, limit: 200 });
+            samples.search_notes.push(search.elapsed);
+            found = JSON.parse(search.text).total;
+            samples.list_notes.push((await timeCall(session.client, 'list_notes', { limit: 50 })).elapsed);
+            samples.read_note.push((await timeCall(session.client, 'read_note', { note: `Inbox/Note ${5 * run}.md` })).elapsed);
+            const rg = timeRipgrep(vault);
+            samples.rg.push(rg.elapsed);
+            files = rg.files;
+        }
+        if (found !== files)
+            throw new Error(`search_notes found ${found} notes, rg ${files} files`);
+        const rg = median(samples.rg);
+        rows.push({ count, found, rg, search: median(samples.search_notes), list: median(samples.list_notes), read: median(samples.read_note) });
+    } finally {
+        await session.close();
+        fs.rmSync(vault, { recursive: true, force: true });
+    }
+}
+
+const ms = (value) => value.toFixed(1).padStart(8);
+const ratio = (value, rg) => `${(value / rg).toFixed(2)}x`.padStart(7);
+console.log(`Median latency over ${runs} calls (ms), "${word}" in the vault; ratio to rg -c in the same run`);
+console.log('   notes  matches   rg -c  search_notes        list_notes        read_note');
+for (const row of rows)
+    console.log(`${String(row.count).padStart(8)} ${String(row.found).padStart(8)} ${ms(row.rg)} ${ms(row.search)} ${ratio(row.search, row.rg)} ${ms(row.list)} ${ratio(row.list, row.rg)} ${ms(row.read)} ${ratio(row.read, row.rg)}`);
+const big = rows.find((row) => row.count === 10000);
+console.log(`search_notes at 10,000 notes: ${(big.search / big.rg).toFixed(2)}x rg (goal: within 3x)`);

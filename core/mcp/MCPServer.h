@@ -1,0 +1,81 @@
+// The MCP server object of one support directory: answers one JSON-RPC line at a time and
+// carries out proposals the user approved. It keeps no state between requests and takes no
+// locks: the permissions, the vault and the rules are read afresh for every request.
+#pragma once
+
+#include "ai/AIAccess.h"
+#include "ai/AIActionLog.h"
+#include "services/Proposal.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zelk {
+
+class Vault;
+struct VaultSnapshot;
+
+class MCPServer
+{
+public:
+    // Touches no file; the directory need not exist yet.
+    explicit MCPServer(const QString &directory);
+
+    const QString &directory() const { return m_directory; }
+    const AIActionLog &log() const { return m_log; }
+
+    // One request line (without its line end) in; the reply line (compact JSON, UTF-8, no line
+    // end) out, or nothing for a notification or a reply that cannot be written. Never throws.
+    std::optional<QByteArray> handle(const QString &line) const;
+
+    // Carries out a proposal the user approved: checks that its note still holds the recorded
+    // text (VaultError::changedSince otherwise), runs the call as approved and takes the
+    // proposal out of the queue. A message of the server's own becomes a ProposalError; the
+    // proposal stays queued on any failure.
+    void apply(const Proposal &proposal) const;
+
+    // The catalogue's names, for the assistants' allow and deny lists.
+    static const QStringList &toolNames();
+    static const QStringList &readOnlyToolNames();
+
+private:
+    QJsonObject initializeResult(const QJsonObject &params) const;
+    QJsonObject call(const QJsonObject &params) const;
+    QString instructions() const;
+
+    // The pipeline: permissions, gate, fresh scan, approval, handler.
+    QString run(const QString &name, const QJsonObject &arguments, bool approved) const;
+    static std::optional<QString> refusal(const QString &name, const AIAccess &access);
+    QString dispatch(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot,
+                     const Vault &vault) const;
+
+    // Proposals.
+    QString propose(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot,
+                    const Vault &vault) const;
+    static QString proposalTitle(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot);
+    static std::optional<QString> proposedText(const QString &name, const QJsonObject &arguments,
+                                               const std::optional<QString> &before);
+
+    // Listings answered by the pipeline itself.
+    static QString listTags(const VaultSnapshot &snapshot);
+    static QString listSkills(const Vault &vault);
+    static QString listUnprocessedSources(const VaultSnapshot &snapshot);
+
+    // Note reading tools.
+    QString search(const QJsonObject &arguments, const VaultSnapshot &snapshot) const;
+    static QString listNotes(const QJsonObject &arguments, const VaultSnapshot &snapshot);
+    QString readNote(const QJsonObject &arguments, const VaultSnapshot &snapshot) const;
+    static QString listFolders(const VaultSnapshot &snapshot);
+
+    // The action-log entry of a trashed note, folder or diagram.
+    void logTrash(const QString &path, const QString &title, const std::optional<QString> &landed) const;
+
+    QString m_directory;
+    AIActionLog m_log;
+};
+
+} // namespace zelk

@@ -1,0 +1,115 @@
+// The read-only note tools: search_notes, list_notes, read_note and list_folders, over the
+// snapshot the pipeline scanned for the call. Only search_notes and read_note are logged.
+#include "mcp/MCPServer.h"
+
+#include "mcp/ToolArguments.h"
+#include "mcp/ToolLookups.h"
+#include "mcp/ToolError.h"
+#include "vault/VaultSnapshot.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+QJsonObject summary(const Note &note)
+{
+    return QJsonObject{{QStringLiteral("path"), note.id},
+                       {QStringLiteral("title"), note.title},
+                       {QStringLiteral("tags"), QJsonArray::fromStringList(note.tags)},
+                       {QStringLiteral("modified"), ToolArguments::isoDate(note.modified)}};
+}
+
+QSet<QString> ids(const QList<Note> &notes)
+{
+    QSet<QString> out;
+    out.reserve(notes.size());
+    for (const Note &note : notes)
+        out.insert(note.id);
+    return out;
+}
+
+} // namespace
+
+QString MCPServer::search(const QJsonObject &arguments, const VaultSnapshot &snapshot) const
+{
+    const QString query = ToolArguments::text(arguments, QStringLiteral("query"), QStringLiteral("A search query is required."));
+    const QList<Note> matches = snapshot.search(query);
+    m_log.append(AIAction(AIAction::Kind::search, query, matches.size()));
+
+    // Paging: skip `offset` matches, then at most `limit`; the total counts every match.
+    const qint64 skip = std::min<qint64>(ToolArguments::offset(arguments), matches.size());
+    const qint64 end = std::min<qint64>(skip + ToolArguments::limit(arguments), matches.size());
+    QJsonArray notes;
+    for (qint64 i = skip; i < end; ++i) {
+        QJsonObject record = summary(matches[i]);
+        record.insert(QStringLiteral("preview"), matches[i].preview());
+        notes.append(record);
+    }
+    return ToolArguments::json(QJsonObject{{QStringLiteral("total"), qint64(matches.size())},
+                                           {QStringLiteral("notes"), notes}});
+}
+
+QString MCPServer::listNotes(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+{
+    QList<const Note *> kept;
+    kept.reserve(snapshot.notes.size());
+    for (const Note &note : snapshot.notes)
+        kept.append(&note);
+
+    const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(QString());
+    if (!folder.isEmpty()) {
+        const QString prefix = folder + QLatin1Char('/');
+        kept.removeIf([&](const Note *note) {
+            const QString path = note->folderPath();
+            return path != folder && !path.startsWith(prefix);
+        });
+    }
+    const QString tag = ToolArguments::optionalText(arguments, QStringLiteral("tag")).value_or(QString());
+    if (!tag.isEmpty()) {
+        const QSet<QString> tagged = ids(snapshot.notesTagged(tag));
+        kept.removeIf([&](const Note *note) { return !tagged.contains(note->id); });
+    }
+    if (arguments.value(QStringLiteral("unsorted")) == QJsonValue(true)) {
+        const QSet<QString> unsorted = ids(snapshot.unsorted());
+        kept.removeIf([&](const Note *note) { return !unsorted.contains(note->id); });
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Note *a, const Note *b) { return a->modified > b->modified; });
+
+    const qint64 count = std::min<qint64>(ToolArguments::limit(arguments), kept.size());
+    QJsonArray notes;
+    for (qint64 i = 0; i < count; ++i)
+        notes.append(summary(*kept[i]));
+    return ToolArguments::json(QJsonObject{{QStringLiteral("total"), qint64(kept.size())},
+                                           {QStringLiteral("notes"), notes}});
+}
+
+QString MCPServer::readNote(const QJsonObject &arguments, const VaultSnapshot &snapshot) const
+{
+    const Note &note = ToolLookups::find(arguments, snapshot);
+    m_log.append(AIAction(AIAction::Kind::read, note.title));
+
+    QJsonArray backlinks;
+    for (const Note &other : snapshot.backlinks(note))
+        backlinks.append(other.id);
+    QJsonObject record = summary(note);
+    record.insert(QStringLiteral("body"), note.body);
+    record.insert(QStringLiteral("links"), QJsonArray::fromStringList(note.links));
+    record.insert(QStringLiteral("backlinks"), backlinks);
+    return ToolArguments::json(record);
+}
+
+QString MCPServer::listFolders(const VaultSnapshot &snapshot)
+{
+    QJsonArray folders;
+    for (const FolderNode *folder : ToolLookups::folders(snapshot))
+        folders.append(QJsonObject{{QStringLiteral("path"), folder->id},
+                                   {QStringLiteral("notes"), qint64(folder->noteCount())}});
+    return ToolArguments::json(folders);
+}
+
+} // namespace zelk

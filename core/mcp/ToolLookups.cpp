@@ -1,0 +1,89 @@
+#include "mcp/ToolLookups.h"
+
+#include "mcp/ToolError.h"
+#include "support/Text.h"
+
+#include <QJsonValue>
+
+namespace zelk::ToolLookups {
+
+namespace {
+
+// Case-insensitive without the user's locale: the same answer on every machine.
+bool sameIgnoringCase(const QString &a, const QString &b)
+{
+    return Text::caseInsensitiveEqual(a, b);
+}
+
+void addDepthFirst(const FolderNode &folder, QList<const FolderNode *> &out)
+{
+    out.append(&folder);
+    for (const FolderNode &child : folder.folders)
+        addDepthFirst(child, out);
+}
+
+} // namespace
+
+const Note &find(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+{
+    const QJsonValue value = arguments.value(QStringLiteral("note"));
+    if (!value.isString() || value.toString().isEmpty())
+        throw ToolError(QStringLiteral("A note path or title is required."));
+    const QString wanted = value.toString();
+    for (const Note &note : snapshot.notes)
+        if (note.id == wanted)
+            return note;
+    QList<const Note *> matches;
+    for (const Note &note : snapshot.notes)
+        if (sameIgnoringCase(note.title, wanted))
+            matches.append(&note);
+    if (matches.size() == 1)
+        return *matches.first();
+    if (matches.isEmpty())
+        throw ToolError(QStringLiteral("No note matches \"") + wanted + QStringLiteral("\"."));
+    QStringList ids;
+    for (const Note *note : matches)
+        ids.append(note->id);
+    throw ToolError(QStringLiteral("Several notes match. Use one of these paths: ") + ids.join(QStringLiteral(", ")));
+}
+
+const TaskItem &findTask(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+{
+    const QJsonValue value = arguments.value(QStringLiteral("task"));
+    if (!value.isString() || value.toString().isEmpty())
+        throw ToolError(QStringLiteral("A task id from list_tasks is required."));
+    const QString wanted = value.toString();
+    for (const Note &note : snapshot.notes)
+        for (const TaskItem &task : note.tasks)
+            if (task.id() == wanted)
+                return task;
+    throw ToolError(QStringLiteral("No task has that id. Use list_tasks to get a fresh one."));
+}
+
+QList<const FolderNode *> folders(const VaultSnapshot &snapshot)
+{
+    QList<const FolderNode *> out;
+    for (const FolderNode &top : snapshot.root.folders)
+        if (top.bucket != Bucket::other)
+            addDepthFirst(top, out);
+    return out;
+}
+
+const FolderNode &collection(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+{
+    const QJsonValue value = arguments.value(QStringLiteral("project"));
+    if (!value.isString() || value.toString().isEmpty())
+        throw ToolError(QStringLiteral("A project path or name is required."));
+    const QString wanted = value.toString();
+    for (const FolderNode &top : snapshot.root.folders)
+        for (const FolderNode &candidate : top.folders)
+            if (candidate.id == wanted)
+                return candidate;
+    for (const FolderNode &top : snapshot.root.folders)
+        for (const FolderNode &candidate : top.folders)
+            if (sameIgnoringCase(candidate.name, wanted))
+                return candidate;
+    throw ToolError(QStringLiteral("No project has that name. Use get_context_map to see the options."));
+}
+
+} // namespace zelk::ToolLookups

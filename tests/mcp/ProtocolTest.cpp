@@ -1,0 +1,257 @@
+// The built zelk-mcp fed raw lines on standard input: what comes back on standard output,
+// that standard error stays empty, and the exit status at the end of input.
+#include "TestSupport.h"
+
+#include "ai/AIAccess.h"
+#include "ai/AIActionLog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun
+{
+    QList<QByteArray> lines; // each reply line without its LF
+    QByteArray output;
+    QByteArray errors;
+    int exitCode = -1;
+};
+
+ProgramRun runProgram(const QByteArray &input, const std::optional<QString> &support,
+                      const QString &workingDirectory = QString())
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (support)
+        environment.insert(QStringLiteral("ZELK_SUPPORT_DIR"), *support);
+    else
+        environment.remove(QStringLiteral("ZELK_SUPPORT_DIR"));
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(ZELK_MCP_PROGRAM), QStringList());
+    EXPECT_TRUE(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    ProgramRun run;
+    run.output = process.readAllStandardOutput();
+    run.errors = process.readAllStandardError();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (!run.output.isEmpty()) {
+        EXPECT_TRUE(run.output.endsWith('\n')) << run.output.toStdString();
+        run.lines = run.output.chopped(1).split('\n');
+    }
+    return run;
+}
+
+QJsonObject object(const QByteArray &line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    return document.object();
+}
+
+const QJsonObject parseError{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                             {QStringLiteral("id"), QJsonValue::Null},
+                             {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32700},
+                                                                   {QStringLiteral("message"), QStringLiteral("Parse error")}}}};
+
+QJsonObject methodNotFound(const QJsonValue &id)
+{
+    return QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                       {QStringLiteral("id"), id},
+                       {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32601},
+                                                             {QStringLiteral("message"), QStringLiteral("Method not found")}}}};
+}
+
+QJsonObject pong(const QJsonValue &id)
+{
+    return QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), id},
+                       {QStringLiteral("result"), QJsonObject()}};
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    zelk::test::TempFolder support;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, NotificationsGetNoReplyWhateverTheirMethod)
+{
+    const ProgramRun run = runProgram("{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n"
+                               "{\"jsonrpc\":\"2.0\",\"method\":\"tools/list\"}\n"
+                               "{\"jsonrpc\":\"2.0\",\"method\":\"no/such\",\"params\":[1]}\n"
+                               "{\"method\":\"ping\"}\n",
+                               support.path());
+    EXPECT_EQ(run.output, QByteArray());
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, UnreadableRequestsGetTheParseErrorWithNullId)
+{
+    const QList<QByteArray> inputs{
+        "",                                                  // empty line
+        "   ",                                               // blanks only
+        "[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}]", // batch
+        "{\"jsonrpc\":\"2.0\",\"id\":5}",                      // no method
+        "{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":7}",           // method not a string
+        "{\"jsonrpc\":\"2.0\",\"id\":8,\"method\":null}",
+        "{}",
+        "42",
+        "\"ping\"",
+        "{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"ping\"",    // cut short
+        "{\"id\":10,\"method\":\"ping\"} trailing",
+    };
+    QByteArray input;
+    for (const QByteArray &line : inputs)
+        input += line + '\n';
+    const ProgramRun run = runProgram(input, support.path());
+    ASSERT_EQ(run.lines.size(), inputs.size()) << run.output.toStdString();
+    for (qsizetype i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(object(run.lines[i]), parseError) << "input: " << inputs[i].toStdString();
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, UnknownMethodsEchoTheRequestId)
+{
+    const ProgramRun run = runProgram("{\"jsonrpc\":\"2.0\",\"id\":\"abc/1\",\"method\":\"resources/list\"}\n"
+                               "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"Ping\"}\n"
+                               "{\"jsonrpc\":\"2.0\",\"id\":null,\"method\":\"prompts/list\"}\n"
+                               "{\"id\":7,\"method\":\"ping\"}\n"
+                               "{\"jsonrpc\":\"1.0\",\"id\":null,\"method\":\"ping\",\"params\":\"x\"}\n"
+                               "{\"jsonrpc\":\"2.0\",\"id\":2.5,\"method\":\"ping\"}\n",
+                               support.path());
+    ASSERT_EQ(run.lines.size(), 6) << run.output.toStdString();
+    EXPECT_EQ(object(run.lines[0]), methodNotFound(QStringLiteral("abc/1")));
+    // The reply is written without escaping slashes.
+    EXPECT_TRUE(run.lines[0].contains("\"abc/1\"")) << run.lines[0].toStdString();
+    EXPECT_EQ(object(run.lines[1]), methodNotFound(3));
+    EXPECT_EQ(object(run.lines[2]), methodNotFound(QJsonValue::Null));
+    EXPECT_EQ(object(run.lines[3]), pong(7));
+    EXPECT_EQ(run.lines[3].count('\n') + run.lines[3].count(' '), 0) << "compact, one line";
+    EXPECT_EQ(object(run.lines[4]), pong(QJsonValue::Null));
+    EXPECT_EQ(object(run.lines[5]), pong(2.5));
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, CarriageReturnLineEndsAndALastLineWithoutLineFeed)
+{
+    const ProgramRun run = runProgram("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\r\n"
+                               "\r\n"
+                               "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}",
+                               support.path());
+    ASSERT_EQ(run.lines.size(), 3) << run.output.toStdString();
+    EXPECT_EQ(object(run.lines[0]), pong(1));
+    EXPECT_EQ(object(run.lines[1]), parseError);
+    EXPECT_EQ(object(run.lines[2]), pong(2));
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, InvalidUtf8IsReadAsReplacementCharacters)
+{
+    // Inside a string the bad bytes become U+FFFD and the request is answered; as a bare
+    // line they are no JSON at all.
+    const ProgramRun run = runProgram(QByteArray("{\"jsonrpc\":\"2.0\",\"id\":\"a\xff\xfe\",\"method\":\"ping\"}\n") +
+                                   QByteArray("\xc3\x28\xa0\n") +
+                                   QByteArray("{\"jsonrpc\":\"2.0\",\"id\":\"\xed\xa0\x80\",\"method\":\"nope\"}\n"),
+                               support.path());
+    ASSERT_EQ(run.lines.size(), 3) << run.output.toStdString();
+    EXPECT_EQ(object(run.lines[0]), pong(QStringLiteral("a\uFFFD\uFFFD")));
+    EXPECT_EQ(object(run.lines[1]), parseError);
+    const QJsonObject third = object(run.lines[2]);
+    EXPECT_EQ(third.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toInt(), -32601);
+    EXPECT_FALSE(third.value(QStringLiteral("id")).toString().isEmpty());
+    // Everything written is valid UTF-8.
+    EXPECT_TRUE(QString::fromUtf8(run.output).toUtf8() == run.output);
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, EmptyInputEndsAtOnceWithNothingWritten)
+{
+    const ProgramRun run = runProgram(QByteArray(), support.path());
+    EXPECT_EQ(run.output, QByteArray());
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, MissingSupportDirectoryMeansNoVault)
+{
+    const QString missing = support.file(QStringLiteral("not/there"));
+    const ProgramRun run = runProgram("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"list_notes\"}}\n"
+                               "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/call\"}\n",
+                               missing);
+    ASSERT_EQ(run.lines.size(), 2) << run.output.toStdString();
+    for (const QByteArray &line : run.lines) {
+        const QJsonObject result = object(line).value(QStringLiteral("result")).toObject();
+        EXPECT_EQ(result.value(QStringLiteral("isError")), QJsonValue(true));
+        EXPECT_EQ(result.value(QStringLiteral("content")).toArray().first().toObject().value(QStringLiteral("text")).toString(),
+                  QStringLiteral("No vault is open in Zelk."));
+    }
+    EXPECT_FALSE(QDir(missing).exists()) << "a call that fails before its handler creates nothing";
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, ManyRequestsInOneWriteAreAnsweredInOrder)
+{
+    QByteArray input;
+    for (int i = 0; i < 2000; ++i)
+        input += "{\"jsonrpc\":\"2.0\",\"id\":" + QByteArray::number(i) + ",\"method\":\"ping\"}\n";
+    const ProgramRun run = runProgram(input, support.path());
+    ASSERT_EQ(run.lines.size(), 2000);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(object(run.lines[i]), pong(i));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+namespace {
+
+const QByteArray searchCall =
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"search_notes\",\"arguments\":{\"query\":\"garden\"}}}\n";
+
+void nameVault(const QString &support)
+{
+    zelk::AIAccess access;
+    access.vaultPath = zelk::test::fixturePath(QStringLiteral("vault"));
+    access.save(support);
+}
+
+} // namespace
+
+TEST_F(ProgramTest, WithoutTheVariableTheApplicationsSupportDirectoryIsUsed)
+{
+    // The test main points the user's data folder at a temporary one.
+    const QString shared = zelk::AIAccess::defaultDirectory();
+    ASSERT_TRUE(shared.startsWith(qEnvironmentVariable("XDG_DATA_HOME"))) << shared.toStdString();
+    ASSERT_TRUE(shared.endsWith(QStringLiteral("/Zelk")));
+    nameVault(shared);
+    const ProgramRun run = runProgram(searchCall, std::nullopt);
+    ASSERT_EQ(run.lines.size(), 1);
+    EXPECT_FALSE(run.lines[0].contains("isError")) << run.lines[0].toStdString();
+    EXPECT_EQ(zelk::AIActionLog(shared).recent(10).size(), 1u);
+    EXPECT_EQ(run.errors, QByteArray());
+    QDir(shared).removeRecursively();
+}
+
+TEST_F(ProgramTest, AnEmptyVariableStillDecidesAndMeansTheWorkingDirectory)
+{
+    nameVault(support.path());
+    const ProgramRun run = runProgram(searchCall, QString(), support.path());
+    ASSERT_EQ(run.lines.size(), 1);
+    EXPECT_FALSE(run.lines[0].contains("isError")) << run.lines[0].toStdString();
+    EXPECT_EQ(zelk::AIActionLog(support.path()).recent(10).size(), 1u);
+}

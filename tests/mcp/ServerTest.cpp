@@ -1,0 +1,336 @@
+// The server object in-process: argument rules, proposals and carrying out approved ones,
+// over a copy of the fixture vault and a temporary support directory.
+#include "TestSupport.h"
+
+#include "ai/AIAccess.h"
+#include "ai/AIActionLog.h"
+#include "mcp/MCPServer.h"
+#include "mcp/ToolArguments.h"
+#include "mcp/ToolError.h"
+#include "services/Proposal.h"
+#include "support/TextFile.h"
+#include "vault/VaultError.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace zelk;
+
+namespace {
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+struct Reply
+{
+    bool isError = false;
+    QString text;
+};
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vault = temp.file(QStringLiteral("vault"));
+        copyFolder(test::fixturePath(QStringLiteral("vault")), vault);
+        support = temp.file(QStringLiteral("support"));
+        setAccess(ApprovalLevel::always);
+    }
+
+    void setAccess(ApprovalLevel level, bool everything = true)
+    {
+        AIAccess access;
+        access.vaultPath = vault;
+        access.approval = level;
+        for (bool *flag : {&access.canFile, &access.canCreateNotes, &access.canCreateFolders, &access.canAppend,
+                           &access.canEditNotes, &access.canManageTasks, &access.canEditDiagrams,
+                           &access.canManageFolders, &access.canTrash, &access.canSync, &access.canReadEmail,
+                           &access.canDraftEmail, &access.canManageEmail})
+            *flag = everything;
+        access.save(support);
+    }
+
+    Reply call(const QString &name, const QJsonObject &arguments)
+    {
+        const QJsonObject request{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                  {QStringLiteral("id"), 1},
+                                  {QStringLiteral("method"), QStringLiteral("tools/call")},
+                                  {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), name},
+                                                                         {QStringLiteral("arguments"), arguments}}}};
+        const std::optional<QByteArray> line =
+            server().handle(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+        EXPECT_TRUE(line.has_value());
+        const QJsonObject result = QJsonDocument::fromJson(*line).object().value(QStringLiteral("result")).toObject();
+        return Reply{result.value(QStringLiteral("isError")).toBool(),
+                     result.value(QStringLiteral("content")).toArray().first().toObject().value(QStringLiteral("text")).toString()};
+    }
+
+    MCPServer server() const { return MCPServer(support); }
+    std::vector<Proposal> queue() const { return ProposalStore(support).all(); }
+    qsizetype logSize() const { return AIActionLog(support).recent(1000).size(); }
+    QString note(const QString &id) const { return TextFile::read(vault + QLatin1Char('/') + id); }
+    void writeNote(const QString &id, const QString &text) const { TextFile::write(vault + QLatin1Char('/') + id, text); }
+
+    // Proposes `name` through a client call and returns the queued proposal.
+    Proposal propose(const QString &name, const QJsonObject &arguments)
+    {
+        const qsizetype before = queue().size();
+        const Reply reply = call(name, arguments);
+        EXPECT_FALSE(reply.isError) << reply.text.toStdString();
+        EXPECT_TRUE(reply.text.contains(QStringLiteral("waiting_for_approval"))) << reply.text.toStdString();
+        const std::vector<Proposal> proposals = queue();
+        EXPECT_EQ(proposals.size(), size_t(before + 1));
+        return proposals.back();
+    }
+
+    template<typename E>
+    QString failure(const Proposal &proposal)
+    {
+        try {
+            server().apply(proposal);
+        } catch (const E &error) {
+            return error.description();
+        } catch (const Error &error) {
+            ADD_FAILURE() << "another error: " << error.description().toStdString();
+            return {};
+        }
+        ADD_FAILURE() << "apply succeeded";
+        return {};
+    }
+
+    test::TempFolder temp;
+    QString vault;
+    QString support;
+};
+
+const QString changedSince = QStringLiteral("This changed after the AI's action, so it can't be undone.");
+const QString notYet = QStringLiteral("This tool isn't available yet.");
+
+} // namespace
+
+TEST(ToolArgumentsTest, LimitOffsetAndTextFollowTheirRules)
+{
+    const auto object = [](const char *json) { return QJsonDocument::fromJson(json).object(); };
+    const std::vector<std::pair<const char *, qint64>> limits{
+        {"{}", 50}, {"{\"limit\":0}", 1}, {"{\"limit\":-5}", 1}, {"{\"limit\":1000}", 200},
+        {"{\"limit\":\"10\"}", 50}, {"{\"limit\":12.5}", 50}, {"{\"limit\":null}", 50}, {"{\"limit\":7}", 7},
+        {"{\"limit\":9007199254740993}", 200}};
+    for (const auto &[json, expected] : limits)
+        EXPECT_EQ(ToolArguments::limit(object(json)), expected) << json;
+    const std::vector<std::pair<const char *, qint64>> offsets{
+        {"{}", 0}, {"{\"offset\":-3}", 0}, {"{\"offset\":7}", 7}, {"{\"offset\":\"7\"}", 0},
+        {"{\"offset\":1.5}", 0}, {"{\"offset\":100000}", 100000}};
+    for (const auto &[json, expected] : offsets)
+        EXPECT_EQ(ToolArguments::offset(object(json)), expected) << json;
+
+    const QString message = QStringLiteral("The name is required.");
+    for (const char *json : {"{}", "{\"name\":\"\"}", "{\"name\":3}", "{\"name\":null}"}) {
+        try {
+            ToolArguments::text(object(json), QStringLiteral("name"), message);
+            ADD_FAILURE() << json;
+        } catch (const ToolError &error) {
+            EXPECT_EQ(error.description(), message);
+        }
+    }
+    EXPECT_EQ(ToolArguments::text(object("{\"name\":\" \"}"), QStringLiteral("name"), message), QStringLiteral(" "));
+}
+
+TEST(ToolArgumentsTest, ResultsArePrettySortedWithSlashesAsTheyAre)
+{
+    EXPECT_EQ(ToolArguments::json(QJsonObject{{QStringLiteral("path"), QStringLiteral("a/b")},
+                                              {QStringLiteral("count"), 3},
+                                              {QStringLiteral("list"), QJsonArray{1.5}}}),
+              QStringLiteral("{\n  \"count\" : 3,\n  \"list\" : [\n    1.5\n  ],\n  \"path\" : \"a/b\"\n}"));
+}
+
+TEST_F(ServerTest, AnApprovedCallRunsAsApprovedAndLeavesTheQueue)
+{
+    // read_note never waits when a client calls it; an approved record of it still goes
+    // through the whole road: the check, the pipeline, the handler's log entry, the queue.
+    Proposal proposal;
+    proposal.tool = QStringLiteral("read_note");
+    proposal.arguments = QStringLiteral("{\"note\":\"Inbox\\/Idea.md\"}");
+    proposal.notePath = QStringLiteral("Inbox/Idea.md");
+    proposal.before = note(QStringLiteral("Inbox/Idea.md"));
+    ProposalStore(support).add(proposal);
+    const Proposal other = propose(QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("New")}});
+
+    server().apply(proposal);
+
+    const std::vector<Proposal> left = queue();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().id, other.id);
+    const std::vector<AIAction> log = AIActionLog(support).recent(10);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.front().kind, AIAction::Kind::read);
+    EXPECT_EQ(log.front().title, QStringLiteral("Idea"));
+}
+
+TEST_F(ServerTest, ApprovalRefusesWhenTheNoteChangedVanishedOrAppeared)
+{
+    const QString id = QStringLiteral("Inbox/Idea.md");
+    const QString text = note(id);
+    const Proposal append = propose(QStringLiteral("append_to_note"),
+                                    {{QStringLiteral("note"), id}, {QStringLiteral("text"), QStringLiteral("More")}});
+    ASSERT_EQ(append.notePath, id);
+    ASSERT_EQ(append.before, text);
+    EXPECT_EQ(append.after, text + QStringLiteral("\nMore"));
+
+    writeNote(id, text + QStringLiteral("A line the user added.\n"));
+    EXPECT_EQ(failure<VaultError>(append), changedSince);
+
+    QFile::remove(vault + QLatin1Char('/') + id);
+    EXPECT_EQ(failure<VaultError>(append), changedSince);
+
+    // Recorded without a text, because the note did not exist: now it does.
+    Proposal appeared = append;
+    appeared.before.reset();
+    writeNote(id, text);
+    EXPECT_EQ(failure<VaultError>(appeared), changedSince);
+
+    // Nothing ran: the proposal waits, the log is empty.
+    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_EQ(logSize(), 0);
+
+    // Back to the recorded text: the check passes and the call itself answers.
+    EXPECT_EQ(failure<ProposalError>(append), notYet);
+    EXPECT_EQ(queue().size(), 1u);
+}
+
+TEST_F(ServerTest, CanonicallyEquivalentTextPassesTheCheck)
+{
+    const QString id = QStringLiteral("Inbox/Café.md");
+    Proposal proposal;
+    proposal.tool = QStringLiteral("read_note");
+    proposal.arguments = QStringLiteral("{\"note\":\"Inbox\\/Caf\\u00e9.md\"}");
+    proposal.notePath = id;
+    // The file holds "é" as one code point; the recorded text spells it e + U+0301.
+    proposal.before = note(id).normalized(QString::NormalizationForm_D);
+    ASSERT_NE(*proposal.before, note(id));
+    ProposalStore(support).add(proposal);
+    server().apply(proposal);
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(ServerTest, ATaskChangeRecordsItsNoteSoMovedLinesAreRefused)
+{
+    const QString id = QStringLiteral("Projects/Website/Plan.md");
+    const QString text = note(id);
+    const Proposal remove = propose(QStringLiteral("remove_task"), {{QStringLiteral("task"), id + QStringLiteral("#7")}});
+    EXPECT_EQ(remove.notePath, id);
+    EXPECT_EQ(remove.before, text);
+    EXPECT_EQ(remove.title, id + QStringLiteral("#7"));
+    EXPECT_FALSE(remove.after.has_value());
+
+    // A line above the task moves it to #8: "#7" would now name another line.
+    writeNote(id, text.section(QLatin1Char('\n'), 0, 3) + QStringLiteral("\nA new line above.\n") +
+                      text.section(QLatin1Char('\n'), 4));
+    EXPECT_EQ(failure<VaultError>(remove), changedSince);
+    EXPECT_EQ(queue().size(), 1u);
+
+    // An id that names no task is recorded without a note; the call reports it when it runs.
+    const Proposal unknown = propose(QStringLiteral("update_task"), {{QStringLiteral("task"), id + QStringLiteral("#99")}});
+    EXPECT_FALSE(unknown.notePath.has_value());
+    EXPECT_FALSE(unknown.before.has_value());
+}
+
+TEST_F(ServerTest, AFailedApprovalKeepsTheProposalAndSaysWhy)
+{
+    const Proposal proposal = propose(QStringLiteral("update_note"),
+                                      {{QStringLiteral("note"), QStringLiteral("Idea")},
+                                       {QStringLiteral("find"), QStringLiteral("e")}});
+    // Every "e" removed when no replacement is given.
+    EXPECT_EQ(proposal.after, note(QStringLiteral("Inbox/Idea.md")).remove(QLatin1Char('e')));
+
+    // The capability was switched off after proposing.
+    setAccess(ApprovalLevel::always, false);
+    EXPECT_EQ(failure<ProposalError>(proposal), QStringLiteral("Editing notes is turned off in Zelk."));
+
+    // The vault was closed: no check, and the call says no vault is open.
+    AIAccess closed;
+    closed.save(support);
+    EXPECT_EQ(failure<ProposalError>(proposal), QStringLiteral("No vault is open in Zelk."));
+    EXPECT_EQ(queue().size(), 1u);
+
+    // Arguments that are not JSON, and JSON that is not an object.
+    setAccess(ApprovalLevel::always);
+    Proposal broken;
+    broken.tool = QStringLiteral("read_note");
+    broken.arguments = QStringLiteral("{\"note\":");
+    ProposalStore(support).add(broken);
+    EXPECT_THROW(server().apply(broken), Error);
+    Proposal list = broken;
+    list.id = QUuid::createUuid();
+    list.arguments = QStringLiteral("[\"Inbox/Idea.md\"]");
+    ProposalStore(support).add(list);
+    EXPECT_EQ(failure<ProposalError>(list), QStringLiteral("A note path or title is required."));
+    EXPECT_EQ(queue().size(), 3u);
+    EXPECT_EQ(logSize(), 0);
+}
+
+TEST_F(ServerTest, ProposalsForProjectsAndFolders)
+{
+    const Proposal context = propose(QStringLiteral("update_project_context"),
+                                     {{QStringLiteral("project"), QStringLiteral("website")},
+                                      {QStringLiteral("text"), QStringLiteral("New context")}});
+    EXPECT_EQ(context.notePath, QStringLiteral("Projects/Website/Context.md"));
+    EXPECT_EQ(context.before, note(QStringLiteral("Projects/Website/Context.md")));
+    EXPECT_EQ(context.after, QStringLiteral("New context"));
+    EXPECT_EQ(context.title, QStringLiteral("website"));
+
+    const Proposal none = propose(QStringLiteral("update_project_context"),
+                                  {{QStringLiteral("project"), QStringLiteral("Empty")}, {QStringLiteral("text"), 3}});
+    EXPECT_FALSE(none.notePath.has_value());
+    EXPECT_FALSE(none.after.has_value());
+
+    const Proposal create = propose(QStringLiteral("create_folder"),
+                                    {{QStringLiteral("name"), QStringLiteral("New")}, {QStringLiteral("parent"), QStringLiteral("")},
+                                     {QStringLiteral("to"), 5}});
+    EXPECT_EQ(create.destination, QString());
+    EXPECT_EQ(create.title, QStringLiteral("New"));
+    EXPECT_EQ(create.arguments, QStringLiteral("{\"name\":\"New\",\"parent\":\"\",\"to\":5}"));
+}
+
+TEST_F(ServerTest, TheSupportDirectoryIsCreatedPrivate)
+{
+    // The server reads the vault from a file in the folder, so whoever names the vault made it.
+    support = temp.file(QStringLiteral("fresh/Zelk"));
+    ASSERT_FALSE(QDir(support).exists());
+    setAccess(ApprovalLevel::always);
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(support).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // The log and the queue land in it and leave it private.
+    EXPECT_FALSE(call(QStringLiteral("search_notes"), {{QStringLiteral("query"), QStringLiteral("garden")}}).isError);
+    propose(QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("New")}});
+    ASSERT_EQ(::stat(QFile::encodeName(support).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(support + QStringLiteral("/proposals.json")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ServerTest, RewritingThePermissionsKeepsTheFileMode)
+{
+    const QByteArray path = QFile::encodeName(support + QStringLiteral("/ai-access.json"));
+    ASSERT_EQ(::chmod(path.constData(), 0600), 0);
+    setAccess(ApprovalLevel::trusted);
+    struct stat info{};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(AIAccess::load(support).approval, ApprovalLevel::trusted);
+}

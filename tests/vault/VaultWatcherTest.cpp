@@ -1,0 +1,169 @@
+#include "vault/VaultWatcher.h"
+#include "TestSupport.h"
+#include "VaultTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+using namespace zelk;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Counts the watcher's calls and lets the test wait for them.
+class CallCounter
+{
+public:
+    VaultWatcher::Callback callback()
+    {
+        return [this] {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_calls;
+            m_changed.notify_all();
+        };
+    }
+    // Waits until at least `count` calls arrived or the time is up; returns the calls so far.
+    int waitFor(int count, std::chrono::milliseconds limit = 10s)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait_for(guard, limit, [&] { return m_calls >= count; });
+        return m_calls;
+    }
+    int calls()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_calls;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_calls = 0;
+};
+
+void git(const QString &vault, const QStringList &arguments)
+{
+    test::run(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Test"), QStringLiteral("-c"),
+                                                 QStringLiteral("user.email=test@example.com")} + arguments, vault);
+}
+
+} // namespace
+
+TEST(VaultWatcherPaths, WhichBatchesCount)
+{
+    const QString root = QStringLiteral("/v");
+    struct Case { QStringList paths; bool calls; };
+    const QList<Case> cases = {
+        {{QStringLiteral("/v/.zelk/appearance.json")}, false},
+        {{QStringLiteral("/v/.git/index"), QStringLiteral("/v/.git/objects/ab/cd")}, false},
+        {{QStringLiteral("/v/Inbox/.DS_Store"), QStringLiteral("/v/a/.hidden/deep/x.md")}, false},
+        {{QStringLiteral("/v/.git/index"), QStringLiteral("/v/Inbox/a.md")}, true},
+        {{QStringLiteral("/v")}, true},
+        {{QStringLiteral("/v/")}, true},
+        {{QStringLiteral("/elsewhere/x")}, true},
+        {{QStringLiteral("/vx/a.md")}, true},
+        {{QStringLiteral("/v/Inbox")}, true},
+        {{}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(VaultWatcher::isVisibleChange(root, c.paths), c.calls) << c.paths.join(u',').toStdString();
+}
+
+TEST(VaultWatcher, GitCheckoutOfHundredsOfNotesIsOneCall)
+{
+    test::TempFolder dir;
+    for (int i = 0; i < 400; ++i)
+        dir.writeText(QStringLiteral("Notes/%1/Note %2.md").arg(i % 20).arg(i), QStringLiteral("first %1\n").arg(i));
+    git(dir.path(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    git(dir.path(), {QStringLiteral("add"), QStringLiteral("-A")});
+    git(dir.path(), {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("first")});
+    git(dir.path(), {QStringLiteral("checkout"), QStringLiteral("-qb"), QStringLiteral("other")});
+    for (int i = 0; i < 400; ++i)
+        dir.writeText(QStringLiteral("Notes/%1/Note %2.md").arg(i % 20).arg(i), QStringLiteral("second %1\n").arg(i));
+    for (int i = 0; i < 50; ++i)
+        dir.writeText(QStringLiteral("New/%1/Added %2.md").arg(i % 5).arg(i), QStringLiteral("added\n"));
+    git(dir.path(), {QStringLiteral("add"), QStringLiteral("-A")});
+    git(dir.path(), {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("second")});
+    git(dir.path(), {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+
+    CallCounter counter;
+    auto watcher = VaultWatcher::start(dir.path(), 1.0, counter.callback());
+    ASSERT_TRUE(watcher);
+
+    // Work inside .git and .zelk alone is never reported.
+    git(dir.path(), {QStringLiteral("gc"), QStringLiteral("-q")});
+    dir.writeText(QStringLiteral(".zelk/appearance.json"), QStringLiteral("{}"));
+    dir.writeText(QStringLiteral("Notes/.hidden.md"), QStringLiteral("x"));
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(counter.calls(), 0);
+
+    git(dir.path(), {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("other")});
+    EXPECT_EQ(dir.read(QStringLiteral("New/4/Added 49.md")), "added\n");
+    EXPECT_EQ(counter.waitFor(1), 1);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(counter.calls(), 1);
+
+    // Folders that the checkout created are watched too.
+    dir.writeText(QStringLiteral("New/3/Later.md"), QStringLiteral("later"));
+    EXPECT_EQ(counter.waitFor(2), 2);
+}
+
+TEST(VaultWatcher, NewFoldersMovesAndTeardown)
+{
+    test::TempFolder holder;
+    const QString real = holder.mkdir(QStringLiteral("real"));
+    const QString linked = holder.file(QStringLiteral("linked"));
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(linked).constData()), 0);
+
+    CallCounter counter;
+    auto watcher = VaultWatcher::start(linked, 0.3, counter.callback());
+    ASSERT_TRUE(watcher);
+    EXPECT_EQ(watcher->root(), real); // reported under the resolved path
+
+    QDir().mkpath(real + QStringLiteral("/A/B/C"));
+    EXPECT_EQ(counter.waitFor(1), 1);
+    QFile f(real + QStringLiteral("/A/B/C/deep.md"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    EXPECT_EQ(counter.waitFor(2), 2);
+
+    // A folder renamed inside the vault is still watched under its new name.
+    ASSERT_TRUE(QDir().rename(real + QStringLiteral("/A"), real + QStringLiteral("/Z")));
+    EXPECT_EQ(counter.waitFor(3), 3);
+    QFile g(real + QStringLiteral("/Z/B/C/moved.md"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("y");
+    g.close();
+    EXPECT_EQ(counter.waitFor(4), 4);
+
+    // A new hidden folder is never entered.
+    QDir().mkpath(real + QStringLiteral("/.cache/x"));
+    QFile h(real + QStringLiteral("/.cache/x/y.md"));
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write("z");
+    h.close();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(counter.calls(), 4);
+
+    watcher.reset();
+    QFile after(real + QStringLiteral("/after.md"));
+    ASSERT_TRUE(after.open(QIODevice::WriteOnly));
+    after.write("z");
+    after.close();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(counter.calls(), 4);
+}
+
+TEST(VaultWatcher, NoWatcherForAMissingFolder)
+{
+    CallCounter counter;
+    EXPECT_FALSE(VaultWatcher::start(QStringLiteral("/no/such/vault"), 0.3, counter.callback()));
+}
