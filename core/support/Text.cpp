@@ -11,11 +11,15 @@ namespace zelk::Text {
 
 bool isBlank(char32_t c)
 {
-    return c == U'\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR;
+    if (c < 0x80) // the hot case, without a property lookup
+        return c == U' ' || c == U'\t';
+    return u_charType(UChar32(c)) == U_SPACE_SEPARATOR;
 }
 
 bool isWhiteSpace(char32_t c)
 {
+    if (c < 0x80) // the hot case: space, tab, LF, VT, FF, CR
+        return c == U' ' || (c >= U'\t' && c <= U'\r');
     return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
 }
 

@@ -1,6 +1,7 @@
 #include "vault/MarkdownFile.h"
 
 #include "support/Text.h"
+#include "vault/NoteText.h"
 #include "vault/TaskLine.h"
 
 #include <unicode/uchar.h>
@@ -11,18 +12,7 @@ namespace {
 
 const QString delimiter = QStringLiteral("---");
 
-// The blank-trimmed part of a line, without a copy (same set as Text::trimBlanks).
-QStringView trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    // Blanks are all in the BMP, so no surrogate pair is ever trimmed.
-    while (begin < end && Text::isBlank(text[begin].unicode()))
-        ++begin;
-    while (end > begin && Text::isBlank(text[end - 1].unicode()))
-        --end;
-    return text.mid(begin, end - begin);
-}
+using NoteText::trimmedBlanks;
 
 bool isDelimiter(QStringView line)
 {
@@ -56,36 +46,9 @@ bool isListItem(QStringView line)
     return trimmedBlanks(line).startsWith(QLatin1Char('-'));
 }
 
-char32_t codePointAt(QStringView text, qsizetype i, qsizetype *width)
-{
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-        *width = 2;
-        return QChar::surrogateToUcs4(text[i], text[i + 1]);
-    }
-    *width = 1;
-    return text[i].unicode();
-}
-
-char32_t codePointBefore(QStringView text, qsizetype i)
-{
-    if (i >= 2 && text[i - 1].isLowSurrogate() && text[i - 2].isHighSurrogate())
-        return QChar::surrogateToUcs4(text[i - 2], text[i - 1]);
-    return text[i - 1].unicode();
-}
-
-// ICU's \w: Alphabetic, Mark, Decimal_Number, Connector_Punctuation, ZWNJ and ZWJ.
-bool isWordCharacter(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (c == 0x200C || c == 0x200D)
-        return true;
-    if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC))
-        return true;
-    const int8_t type = u_charType(UChar32(c));
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK
-        || type == U_DECIMAL_DIGIT_NUMBER || type == U_CONNECTOR_PUNCTUATION;
-}
+using NoteText::codePointAt;
+using NoteText::codePointBefore;
+using NoteText::isWordCharacter;
 
 bool isLetter(char32_t c)
 {
@@ -266,23 +229,11 @@ QString MarkdownFile::joinHeading(const std::optional<QString> &heading, const Q
 
 QList<QStringView> MarkdownScanner::bodyLines(QStringView text, bool keepEmpty)
 {
-    // Cut as Text::splitLinesAnyBreak does (LF, CR, CR LF), but as views into the text.
     QList<QStringView> lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    const QChar *data = text.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c != u'\n' && c != u'\r')
-            continue;
-        if (keepEmpty || i > start)
-            lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < size && data[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (keepEmpty || size > start)
-        lines << text.mid(start);
+    NoteText::forEachBodyLine(text, keepEmpty, [&](QStringView line) {
+        lines << line;
+        return true;
+    });
     return lines;
 }
 
@@ -293,20 +244,56 @@ QString MarkdownScanner::prose(const QString &body)
         return body;
 
     QString joined;
-    joined.reserve(body.size());
-    bool fenced = false;
-    bool first = true;
-    for (QStringView line : bodyLines(body, true)) {
-        if (trimmedBlanks(line).startsWith(QLatin1String("```"))) {
-            fenced = !fenced;
-            continue;
+    if (body.contains(QLatin1Char('\r'))) {
+        joined.reserve(body.size());
+        bool fenced = false;
+        bool first = true;
+        NoteText::forEachBodyLine(body, true, [&](QStringView line) {
+            if (NoteText::startsWithAfterBlanks(line, QLatin1String("```")))
+                fenced = !fenced;
+            else if (!fenced) {
+                if (!first)
+                    joined += QLatin1Char('\n');
+                joined += line;
+                first = false;
+            }
+            return true;
+        });
+    } else {
+        // LF lines only: copy the runs of kept lines whole rather than line by line.
+        const QStringView text(body);
+        bool fenced = false;
+        bool first = true;
+        qsizetype runStart = -1, runEnd = -1;
+        auto flush = [&] {
+            if (runStart < 0)
+                return;
+            if (!first)
+                joined += QLatin1Char('\n');
+            joined += text.mid(runStart, runEnd - runStart);
+            first = false;
+        };
+        qsizetype start = 0;
+        while (true) {
+            const qsizetype newline = text.indexOf(QLatin1Char('\n'), start);
+            const qsizetype end = newline < 0 ? text.size() : newline;
+            const QStringView line = text.mid(start, end - start);
+            if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
+                fenced = !fenced;
+            } else if (!fenced) {
+                if (runStart >= 0 && runEnd + 1 == start) {
+                    runEnd = end;
+                } else {
+                    flush();
+                    runStart = start;
+                    runEnd = end;
+                }
+            }
+            if (newline < 0)
+                break;
+            start = newline + 1;
         }
-        if (fenced)
-            continue;
-        if (!first)
-            joined += QLatin1Char('\n');
-        joined += line;
-        first = false;
+        flush();
     }
     if (!joined.contains(QLatin1Char('`')))
         return joined;
@@ -335,10 +322,13 @@ QString MarkdownScanner::prose(const QString &body)
 
 std::optional<QString> MarkdownScanner::firstHeading(const QString &text)
 {
-    for (QStringView line : bodyLines(text, false))
+    std::optional<QString> heading;
+    NoteText::forEachBodyLine(text, false, [&](QStringView line) {
         if (line.startsWith(QLatin1String("# ")))
-            return trimmedBlanks(line.mid(2)).toString();
-    return std::nullopt;
+            heading = trimmedBlanks(line.mid(2)).toString();
+        return !heading;
+    });
+    return heading;
 }
 
 QStringList MarkdownScanner::links(const QString &text)
@@ -348,7 +338,14 @@ QStringList MarkdownScanner::links(const QString &text)
     QStringList targets;
     const QStringView view(text);
     const qsizetype size = view.size();
-    qsizetype i = view.indexOf(QLatin1String("[["));
+    // Searching for one character is much faster than for two.
+    auto next = [&](qsizetype from) {
+        for (qsizetype at = view.indexOf(QLatin1Char('['), from); at >= 0; at = view.indexOf(QLatin1Char('['), at + 1))
+            if (at + 1 < size && view[at + 1] == QLatin1Char('['))
+                return at;
+        return qsizetype(-1);
+    };
+    qsizetype i = next(0);
     while (i >= 0) {
         qsizetype j = i + 2;
         while (j < size) {
@@ -369,11 +366,11 @@ QStringList MarkdownScanner::links(const QString &text)
                 matchEnd = k + 2;
         }
         if (matchEnd < 0) {
-            i = view.indexOf(QLatin1String("[["), i + 1);
+            i = next(i + 1);
             continue;
         }
         targets << trimmedBlanks(view.mid(i + 2, j - i - 2)).toString();
-        i = view.indexOf(QLatin1String("[["), matchEnd);
+        i = next(matchEnd);
     }
     return targets;
 }
@@ -423,19 +420,20 @@ QStringList MarkdownScanner::inlineTags(QStringView text)
 TaskCounts MarkdownScanner::tasks(const QString &text)
 {
     TaskCounts counts;
-    if (!text.contains(QLatin1String("- [")))
+    if (!NoteText::mayHoldTask(text))
         return counts;
-    for (QStringView line : bodyLines(text, false)) {
+    NoteText::forEachBodyLine(text, false, [&](QStringView line) {
         const QStringView trimmed = trimmedBlanks(line);
-        if (trimmed.size() < 6 || !trimmed.startsWith(QLatin1String("- [")) || trimmed[4] != QLatin1Char(']')
-            || trimmed[5] != QLatin1Char(' '))
-            continue;
+        if (trimmed.size() < 6 || trimmed[0] != QLatin1Char('-') || trimmed[1] != QLatin1Char(' ')
+            || trimmed[2] != QLatin1Char('[') || trimmed[4] != QLatin1Char(']') || trimmed[5] != QLatin1Char(' '))
+            return true;
         const QChar box = trimmed[3];
         if (box == QLatin1Char(' '))
             counts.open << TaskLine::plainLinks(TaskLine::stripMeta(trimmed.mid(6)));
         else if (box == QLatin1Char('x') || box == QLatin1Char('X'))
             ++counts.done;
-    }
+        return true;
+    });
     return counts;
 }
 

@@ -83,7 +83,8 @@ struct MarkdownScanner
     // \[\[([^\]|#]+)(?:[#|][^\]]*)?\]\]
     static const Regex &wikilink();
 
-    // The lines of a body: cut at LF; a CR before the LF is no part of the line.
+    // The lines of a body: cut at LF, CR and CR LF (a CR LF pair is one break), as
+    // Text::splitLinesAnyBreak cuts, but as views into the text.
     static QList<QStringView> bodyLines(QStringView text, bool keepEmpty);
 };
 

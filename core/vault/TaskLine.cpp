@@ -2,6 +2,7 @@
 
 #include "support/Text.h"
 #include "vault/MarkdownFile.h"
+#include "vault/NoteText.h"
 
 #include <QDate>
 
@@ -55,16 +56,6 @@ size_t hashOptional(size_t seed, const std::optional<T> &value)
     return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
 }
 
-QStringView trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && Text::isBlank(text[begin].unicode()))
-        ++begin;
-    while (end > begin && Text::isBlank(text[end - 1].unicode()))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 } // namespace
 
@@ -105,21 +96,19 @@ const Regex &TaskLine::meta()
 
 std::optional<TaskLine::Parts> TaskLine::parse(QStringView line)
 {
-    // Every task line holds "- [": most lines are turned away without running the pattern.
-    if (!line.contains(QLatin1String("- [")))
-        return std::nullopt;
-    const auto match = box().firstMatch(line);
+    // The box pattern, matched by hand: it runs on every line of every note.
+    const auto match = NoteText::matchBox(line);
     if (!match)
         return std::nullopt;
     Parts parts;
-    parts.indent = match->captured(1);
-    const QChar boxChar = match->capturedView(2).front();
-    const QStringView rest = match->capturedView(3);
+    parts.indent = line.left(match->indentEnd).toString();
+    const QChar boxChar = match->box;
+    const QStringView rest = line.mid(match->restStart, match->restEnd - match->restStart);
     parts.text = stripMeta(rest);
     bool doing = false;
-    if (rest.contains(QLatin1Char('#'))) {
-        meta().forEachMatch(rest, [&](const RegexMatch &m) {
-            const QStringView tag = m.capturedView(1);
+    {
+        NoteText::forEachMeta(rest, [&](qsizetype start, qsizetype end) {
+            const QStringView tag = rest.mid(start + 1, end - start - 1);
             if (tag.startsWith(u"status/"))
                 doing = true;
             else if (tag.startsWith(u"due/"))
@@ -134,7 +123,6 @@ std::optional<TaskLine::Parts> TaskLine::parse(QStringView line)
                 parts.start = tag.mid(3).toString();
             else if (tag.startsWith(u"block/"))
                 parts.block = tag.mid(6).toString();
-            return true;
         });
     }
     if (boxChar == QLatin1Char('x') || boxChar == QLatin1Char('X'))
@@ -168,9 +156,16 @@ QString TaskLine::render(const Parts &parts)
 
 QString TaskLine::stripMeta(QStringView text)
 {
-    if (!text.contains(QLatin1Char('#')))
-        return Text::collapseWhiteSpace(text);
-    return Text::collapseWhiteSpace(meta().replaceAll(text, [](const RegexMatch &) { return QString(); }));
+    QString stripped;
+    qsizetype copied = 0;
+    NoteText::forEachMeta(text, [&](qsizetype start, qsizetype end) {
+        stripped += text.mid(copied, start - copied);
+        copied = end;
+    });
+    if (copied == 0)
+        return NoteText::collapsed(text.toString());
+    stripped += text.mid(copied);
+    return NoteText::collapsed(std::move(stripped));
 }
 
 QString TaskLine::plainLinks(const QString &text)
@@ -178,16 +173,26 @@ QString TaskLine::plainLinks(const QString &text)
     if (!text.contains(QLatin1String("[[")))
         return text;
     // Replacing front to back gives the same text as back to front: matches never overlap.
-    return link().replaceAll(text, [](const RegexMatch &m) {
-        return m.matched(2) ? m.captured(2) : m.captured(1);
+    const QStringView view(text);
+    QString out;
+    qsizetype copied = 0;
+    NoteText::forEachTaskLink(view, [&](const NoteText::TaskLinkMatch &m) {
+        out += view.mid(copied, m.start - copied);
+        out += m.aliasStart >= 0 ? view.mid(m.aliasStart, m.aliasEnd - m.aliasStart)
+                                 : view.mid(m.targetStart, m.targetEnd - m.targetStart);
+        copied = m.end;
     });
+    if (copied == 0)
+        return text;
+    out += view.mid(copied);
+    return out;
 }
 
 QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
                                 const QString &noteTitle, const QString &folderPath, Bucket bucket)
 {
     QList<TaskItem> items;
-    if (!fileText.contains(QLatin1String("- [")))
+    if (!NoteText::mayHoldTask(fileText))
         return items;
     const QStringView text(fileText);
     const MarkdownFile::Split split = MarkdownFile::locate(text);
@@ -205,7 +210,7 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
         start = end + 1;
         if (lineIndex < firstLine)
             continue;
-        if (trimmedBlanks(line).startsWith(QLatin1String("```"))) {
+        if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
             fenced = !fenced;
             continue;
         }
@@ -235,11 +240,14 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
         QString stripped = item.text;
         for (const QString &tag : std::as_const(item.tags))
             stripped.replace(QLatin1Char('#') + tag, QString());
-        stripped = Text::collapseWhiteSpace(stripped);
-        if (stripped.contains(QLatin1String("[["))) {
-            const auto whole = link().firstMatch(stripped);
-            if (whole && whole->start() == 0 && whole->end() == stripped.size())
-                item.linkedNote = Text::trimBlanks(whole->capturedView(1));
+        stripped = NoteText::collapsed(std::move(stripped));
+        if (stripped.startsWith(QLatin1String("[["))) {
+            bool first = true;
+            NoteText::forEachTaskLink(stripped, [&](const NoteText::TaskLinkMatch &m) {
+                if (first && m.start == 0 && m.end == stripped.size())
+                    item.linkedNote = Text::trimBlanks(QStringView(stripped).mid(m.targetStart, m.targetEnd - m.targetStart));
+                first = false;
+            });
         }
         item.title = plainLinks(stripped);
         if (item.title.isEmpty())

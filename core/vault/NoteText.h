@@ -1,0 +1,280 @@
+// Small text routines shared by the note model's scanners (lines of a body, blank trimming
+// without copies, the task-line box). Internal to core/vault: other code uses the scanners.
+#pragma once
+
+#include "support/Text.h"
+
+#include <QStringView>
+#include <optional>
+#include <unicode/uchar.h>
+
+namespace zelk::NoteText {
+
+// The blank-trimmed part of a text, without a copy (the set of Text::trimBlanks; every blank
+// lies in the BMP, so no surrogate pair is ever cut).
+inline bool isBlank(char16_t c)
+{
+    if (c < 0x80)
+        return c == u' ' || c == u'\t';
+    return Text::isBlank(c);
+}
+
+inline QStringView trimmedBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Text::collapseWhiteSpace, without the rebuild when the text is collapsed already (the usual
+// case for task texts): no white space at the ends, only single plain spaces inside.
+inline QString collapsed(QString text)
+{
+    const qsizetype size = text.size();
+    const QChar *data = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u' ') {
+            if (i == 0 || i == size - 1 || data[i + 1] == QLatin1Char(' '))
+                return Text::collapseWhiteSpace(text);
+        } else if ((c < 0x80 && c >= u'\t' && c <= u'\r') || (c >= 0x80 && Text::isWhiteSpace(c))) {
+            return Text::collapseWhiteSpace(text);
+        }
+    }
+    return text;
+}
+
+inline bool startsWithAfterBlanks(QStringView text, QLatin1String prefix)
+{
+    qsizetype begin = 0;
+    while (begin < text.size() && isBlank(text[begin].unicode()))
+        ++begin;
+    return text.mid(begin).startsWith(prefix);
+}
+
+// Calls visit(line) for each line of a body, cut as Text::splitLinesAnyBreak cuts (LF, CR and
+// CR LF); stops early when visit returns false.
+template<typename Visit>
+void forEachBodyLine(QStringView text, bool keepEmpty, Visit visit)
+{
+    const qsizetype size = text.size();
+    // Both searches run vectorised; most texts hold no CR at all.
+    qsizetype nextCR = text.indexOf(QLatin1Char('\r'));
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (nextCR >= 0 && nextCR < start)
+            nextCR = text.indexOf(QLatin1Char('\r'), start);
+        qsizetype next;
+        if (nextCR >= 0 && (end < 0 || nextCR < end)) {
+            end = nextCR;
+            next = (end + 1 < size && text[end + 1] == QLatin1Char('\n')) ? end + 2 : end + 1;
+        } else if (end >= 0) {
+            next = end + 1;
+        } else {
+            if (keepEmpty || size > start)
+                visit(text.mid(start));
+            return;
+        }
+        if (keepEmpty || end > start)
+            if (!visit(text.mid(start, end - start)))
+                return;
+        start = next;
+    }
+}
+
+// Whether "- [" occurs anywhere: every task line holds it.
+inline bool mayHoldTask(QStringView text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('[')); i >= 0; i = text.indexOf(QLatin1Char('['), i + 1))
+        if (i >= 2 && text[i - 1] == QLatin1Char(' ') && text[i - 2] == QLatin1Char('-'))
+            return true;
+    return false;
+}
+
+// The match of ^(\s*)- \[([ xX])\] (.*)$ (ICU: \s is White_Space, "." stops at line
+// terminators, "$" also matches before one final terminator), found without the pattern.
+struct BoxMatch
+{
+    qsizetype indentEnd;
+    QChar box;
+    qsizetype restStart;
+    qsizetype restEnd;
+};
+
+inline bool isRegexSpace(char16_t c)
+{
+    if (c < 0x80)
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    // ICU's \s is the White_Space property (U+0085 included), not only [\t\n\f\r\p{Z}].
+    return !QChar::isSurrogate(c) && Text::isWhiteSpace(c);
+}
+
+inline bool isLineTerminator(char16_t c)
+{
+    return (c >= u'\n' && c <= u'\r') || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+
+inline std::optional<BoxMatch> matchBox(QStringView line)
+{
+    const qsizetype size = line.size();
+    qsizetype i = 0;
+    while (i < size && isRegexSpace(line[i].unicode()))
+        ++i;
+    if (size - i < 6 || line[i] != QLatin1Char('-') || line[i + 1] != QLatin1Char(' ') || line[i + 2] != QLatin1Char('[')
+        || line[i + 4] != QLatin1Char(']') || line[i + 5] != QLatin1Char(' '))
+        return std::nullopt;
+    const QChar box = line[i + 3];
+    if (box != QLatin1Char(' ') && box != QLatin1Char('x') && box != QLatin1Char('X'))
+        return std::nullopt;
+    const qsizetype restStart = i + 6;
+    qsizetype end = restStart;
+    while (end < size && !isLineTerminator(line[end].unicode()))
+        ++end;
+    const bool atEnd = end == size || end == size - 1
+        || (end == size - 2 && line[end] == QLatin1Char('\r') && line[end + 1] == QLatin1Char('\n'));
+    if (!atEnd)
+        return std::nullopt;
+    return BoxMatch{i, box, restStart, end};
+}
+
+inline char32_t codePointAt(QStringView text, qsizetype i, qsizetype *width)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *width = 2;
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    }
+    *width = 1;
+    return text[i].unicode();
+}
+
+inline char32_t codePointBefore(QStringView text, qsizetype i)
+{
+    if (i >= 2 && text[i - 1].isLowSurrogate() && text[i - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[i - 2], text[i - 1]);
+    return text[i - 1].unicode();
+}
+
+// ICU's \w: Alphabetic, Mark, Decimal_Number, Connector_Punctuation, ZWNJ and ZWJ.
+inline bool isWordCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (c == 0x200C || c == 0x200D)
+        return true;
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC))
+        return true;
+    const int8_t type = u_charType(UChar32(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK
+        || type == U_DECIMAL_DIGIT_NUMBER || type == U_CONNECTOR_PUNCTUATION;
+}
+
+// The matches of the task meta-tag pattern, found without it: "#" not after a word character,
+// "/" or "#"; one of the seven forms; then no word character, "/" or "-". Every form has a
+// fixed length except dur/ (1 to 4 digits, taken greedily: a shorter run would leave a digit
+// for the look-ahead to refuse). visit(start, end) gets the range of "#" and the tag.
+template<typename Visit>
+void forEachMeta(QStringView text, Visit visit)
+{
+    const qsizetype size = text.size();
+    auto digits = [&](qsizetype at, qsizetype count) {
+        if (at + count > size)
+            return false;
+        for (qsizetype k = at; k < at + count; ++k)
+            if (text[k] < QLatin1Char('0') || text[k] > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    auto literal = [&](qsizetype at, QLatin1String word) { return text.mid(at).startsWith(word); };
+    auto formEnd = [&](qsizetype at) -> qsizetype {
+        if (literal(at, QLatin1String("status/doing")))
+            return at + 12;
+        if (literal(at, QLatin1String("due/")))
+            return digits(at + 4, 4) && literal(at + 8, QLatin1String("-")) && digits(at + 9, 2)
+                    && literal(at + 11, QLatin1String("-")) && digits(at + 12, 2) ? at + 14 : -1;
+        if (literal(at, QLatin1String("prio/high")))
+            return at + 9;
+        if (literal(at, QLatin1String("prio/low")))
+            return at + 8;
+        if (literal(at, QLatin1String("remind/")))
+            return digits(at + 7, 2) && literal(at + 9, QLatin1String(":")) && digits(at + 10, 2) ? at + 12 : -1;
+        if (literal(at, QLatin1String("dur/"))) {
+            qsizetype end = at + 4;
+            while (end < at + 8 && digits(end, 1))
+                ++end;
+            return end > at + 4 ? end : -1;
+        }
+        if (literal(at, QLatin1String("at/")))
+            return digits(at + 3, 2) && literal(at + 5, QLatin1String(":")) && digits(at + 6, 2) ? at + 8 : -1;
+        if (literal(at, QLatin1String("block/"))) {
+            for (qsizetype k = at + 6; k < at + 14; ++k)
+                if (k >= size || !((text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'))
+                                   || (text[k] >= QLatin1Char('a') && text[k] <= QLatin1Char('f'))))
+                    return -1;
+            return at + 14;
+        }
+        return -1;
+    };
+    for (qsizetype i = text.indexOf(QLatin1Char('#')); i >= 0;) {
+        qsizetype end = -1;
+        if (i == 0 || [&] {
+                const char32_t before = codePointBefore(text, i);
+                return before != U'/' && before != U'#' && !isWordCharacter(before);
+            }())
+            end = formEnd(i + 1);
+        if (end >= 0 && end < size) {
+            qsizetype width = 1;
+            const char32_t after = codePointAt(text, end, &width);
+            if (after == U'/' || after == U'-' || isWordCharacter(after))
+                end = -1;
+        }
+        if (end >= 0) {
+            visit(i, end);
+            i = text.indexOf(QLatin1Char('#'), end);
+        } else {
+            i = text.indexOf(QLatin1Char('#'), i + 1);
+        }
+    }
+}
+
+// The matches of \[\[([^\]|#]+)(?:\|([^\]]*))?\]\] (task links), found without the pattern.
+struct TaskLinkMatch
+{
+    qsizetype start, end, targetStart, targetEnd, aliasStart, aliasEnd; // alias -1 when absent
+};
+
+template<typename Visit>
+void forEachTaskLink(QStringView text, Visit visit)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = text.indexOf(QLatin1String("[[")); i >= 0;) {
+        qsizetype j = i + 2;
+        while (j < size && text[j] != QLatin1Char(']') && text[j] != QLatin1Char('|') && text[j] != QLatin1Char('#'))
+            ++j;
+        TaskLinkMatch m{i, -1, i + 2, j, -1, -1};
+        if (j > i + 2 && j < size) {
+            qsizetype k = j;
+            if (text[j] == QLatin1Char('|')) {
+                k = j + 1;
+                while (k < size && text[k] != QLatin1Char(']'))
+                    ++k;
+                m.aliasStart = j + 1;
+                m.aliasEnd = k;
+            }
+            if (text[j] != QLatin1Char('#') && k + 1 < size && text[k] == QLatin1Char(']') && text[k + 1] == QLatin1Char(']'))
+                m.end = k + 2;
+        }
+        if (m.end < 0) {
+            i = text.indexOf(QLatin1String("[["), i + 1);
+            continue;
+        }
+        visit(m);
+        i = text.indexOf(QLatin1String("[["), m.end);
+    }
+}
+
+} // namespace zelk::NoteText

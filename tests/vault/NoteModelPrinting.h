@@ -1,0 +1,20 @@
+// Readable failure output for the note model's tests (texts and optional texts).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <ostream>
+
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+static void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
+    *os << ']';
+}
