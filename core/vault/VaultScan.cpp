@@ -20,6 +20,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <shared_mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -46,9 +47,19 @@ struct Vault::ParsedNotes
         Note note;
     };
 
-    std::mutex lock;
+    // Lookups share the lock (scans list folders in parallel); stores take it alone.
+    std::shared_mutex lock;
     // Added or replaced, never removed, for the life of the cache.
     QHash<QString, Entry> entries;
+
+    // The name order of each folder's last listing, so that an unchanged folder is not sorted
+    // again: the names in listing order and, for each place in name order, the listing index.
+    struct Order
+    {
+        QStringList listed;
+        std::vector<qsizetype> sorted;
+    };
+    QHash<QString, Order> orders;
 };
 
 Vault::Vault(const QString &root)
@@ -150,11 +161,11 @@ struct Vault::Scan
     struct NoteSlot
     {
         QString id;
-        QString location;
-        QString name;
+        const QString *folderLocation = nullptr;
         Stamp stamp;
         QDateTime created;
         std::optional<Note> note;
+        qsizetype flatIndex = -1;
     };
 
     struct Folder
@@ -250,18 +261,38 @@ struct Vault::Scan
         }
         ::closedir(dir);
 
-        // The Finder's order, files and folders mixed.
-        std::stable_sort(listed.begin(), listed.end(),
-                         [](const Listed &a, const Listed &b) { return FinderOrder::less(a.name, b.name); });
+        // The Finder's order, files and folders mixed; taken from the last scan when the folder
+        // lists the same names in the same order.
+        QStringList names;
+        names.reserve(qsizetype(listed.size()));
+        for (const Listed &entry : listed)
+            names.append(entry.name);
+        std::vector<qsizetype> sorted;
+        {
+            std::shared_lock<std::shared_mutex> guard(vault.m_parsed->lock);
+            const auto found = vault.m_parsed->orders.constFind(folder.id);
+            if (found != vault.m_parsed->orders.constEnd() && found->listed == names)
+                sorted = found->sorted;
+        }
+        if (sorted.size() != listed.size()) {
+            sorted.resize(listed.size());
+            for (size_t i = 0; i < sorted.size(); ++i)
+                sorted[i] = qsizetype(i);
+            std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) {
+                return FinderOrder::less(listed[size_t(a)].name, listed[size_t(b)].name);
+            });
+            std::unique_lock<std::shared_mutex> guard(vault.m_parsed->lock);
+            vault.m_parsed->orders.insert(folder.id, ParsedNotes::Order{names, sorted});
+        }
 
         const QString prefix = atRoot ? QString() : folder.id + QLatin1Char('/');
         folder.order.reserve(listed.size());
-        for (Listed &entry : listed) {
+        for (qsizetype place : sorted) {
+            Listed &entry = listed[size_t(place)];
             const QString id = prefix + entry.name;
-            const QString location = folder.location + QLatin1Char('/') + entry.name;
             if (entry.isFolder) {
                 auto sub = std::make_unique<Folder>();
-                sub->location = location;
+                sub->location = folder.location + QLatin1Char('/') + entry.name;
                 sub->id = id;
                 sub->bucket = atRoot ? organization.role(entry.name).value_or(Bucket::other) : folder.bucket;
                 folder.order.push_back(qsizetype(folder.folders.size()));
@@ -271,8 +302,7 @@ struct Vault::Scan
             const struct statx &a = entry.attributes;
             NoteSlot slot;
             slot.id = id;
-            slot.location = location;
-            slot.name = entry.name;
+            slot.folderLocation = &folder.location;
             if (a.stx_mask & STATX_MTIME)
                 slot.stamp = {qint64(a.stx_mtime.tv_sec), qint64(a.stx_mtime.tv_nsec), 0, folder.bucket};
             else
@@ -291,7 +321,7 @@ struct Vault::Scan
         // Cached notes whose stamp still matches, looked up under the lock; no file is opened.
         std::vector<NoteSlot *> missing;
         {
-            std::lock_guard<std::mutex> guard(vault.m_parsed->lock);
+            std::shared_lock<std::shared_mutex> guard(vault.m_parsed->lock);
             for (NoteSlot &slot : folder.notes) {
                 const auto found = vault.m_parsed->entries.constFind(slot.id);
                 if (found != vault.m_parsed->entries.constEnd() && found->stamp == slot.stamp)
@@ -317,10 +347,13 @@ struct Vault::Scan
         return !realRoot.isEmpty() && real.startsWith(realRoot + QLatin1Char('/'));
     }
 
-    // Reads and parses one note outside the lock; an unreadable or non-UTF-8 file is no note.
+    // Reads and parses one note; the caller stores it. An unreadable or non-UTF-8 file is no
+    // note, and nothing is cached for it.
     void parse(NoteSlot &slot) const
     {
-        const std::optional<QString> text = TextFile::tryRead(slot.location);
+        const QString name = slot.id.mid(slot.id.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString location = *slot.folderLocation + QLatin1Char('/') + name;
+        const std::optional<QString> text = TextFile::tryRead(location);
         if (!text)
             return;
         const MarkdownFile file = MarkdownFile::parse(*text);
@@ -329,14 +362,13 @@ struct Vault::Scan
 
         Note note;
         note.id = slot.id;
-        note.url = slot.location;
+        note.url = location;
         if (auto title = file.value(u"title"))
             note.title = *title;
         else if (auto heading = MarkdownScanner::firstHeading(file.body))
             note.title = *heading;
         else {
-            const qsizetype dot = slot.name.lastIndexOf(QLatin1Char('.'));
-            note.title = slot.name.left(dot);
+            note.title = name.left(name.lastIndexOf(QLatin1Char('.')));
         }
         note.body = file.body;
         note.tags = tagsOf(file, prose);
@@ -353,29 +385,45 @@ struct Vault::Scan
         const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
         note.tasks = TaskLine::tasks(*text, note.id, note.title, folderPath, note.bucket);
 
-        {
-            std::lock_guard<std::mutex> guard(vault.m_parsed->lock);
-            vault.m_parsed->entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, note});
-        }
         slot.note = std::move(note);
     }
 
-    // The folder's node, appending its notes (a subfolder's at the subfolder's place) to `flat`.
-    static FolderNode assemble(Folder &folder, const QString &name, QList<Note> &flat)
+    // Parses a run of pending notes, then stores them under one taking of the lock.
+    void parseRun(size_t begin, size_t end)
+    {
+        for (size_t i = begin; i < end; ++i)
+            parse(*pending[i]);
+        std::unique_lock<std::shared_mutex> guard(vault.m_parsed->lock);
+        for (size_t i = begin; i < end; ++i)
+            if (const NoteSlot &slot = *pending[i]; slot.note)
+                vault.m_parsed->entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, *slot.note});
+    }
+
+    // Gives every note its place in the flat list: depth first, a subfolder's notes at the
+    // subfolder's place among the folder's names.
+    static void number(Folder &folder, qsizetype &next)
+    {
+        for (qsizetype index : folder.order) {
+            if (index >= 0)
+                number(*folder.folders[size_t(index)], next);
+            else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note)
+                slot.flatIndex = next++;
+        }
+    }
+
+    // The folder's node; its notes move out of the slots (their flat copies are made already).
+    static FolderNode assemble(Folder &folder, const QString &name)
     {
         FolderNode node;
         node.id = folder.id;
         node.name = name;
         node.bucket = folder.bucket;
+        node.notes.reserve(qsizetype(folder.notes.size()));
         for (qsizetype index : folder.order) {
             if (index >= 0) {
                 Folder &sub = *folder.folders[size_t(index)];
-                node.folders.append(assemble(sub, sub.location.mid(sub.location.lastIndexOf(QLatin1Char('/')) + 1), flat));
-            } else {
-                NoteSlot &slot = folder.notes[size_t(-1 - index)];
-                if (!slot.note)
-                    continue;
-                flat.append(*slot.note);
+                node.folders.append(assemble(sub, sub.location.mid(sub.location.lastIndexOf(QLatin1Char('/')) + 1)));
+            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note) {
                 node.notes.append(std::move(*slot.note));
             }
         }
@@ -409,11 +457,30 @@ VaultSnapshot Vault::scan() const
     }
 
     // The notes to read, in parallel; where they sit in the snapshot does not depend on it.
-    parallelFor(scan.pending.size(), 32, [&](size_t i) { scan.parse(*scan.pending[i]); });
+    constexpr size_t run = 32;
+    if (!scan.pending.empty()) {
+        std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
+        m_parsed->entries.reserve(m_parsed->entries.size() + qsizetype(scan.pending.size()));
+    }
+    parallelFor((scan.pending.size() + run - 1) / run, 1, [&](size_t i) {
+        scan.parseRun(i * run, std::min(scan.pending.size(), (i + 1) * run));
+    });
 
-    QList<Note> notes;
+    // The flat list: places first, then the copies in parallel, then the tree by moves alone.
+    std::vector<Scan::Folder *> all{&root};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (auto &sub : all[i]->folders)
+            all.push_back(sub.get());
+    qsizetype count = 0;
+    Scan::number(root, count);
+    QList<Note> notes(count);
+    parallelFor(all.size(), 16, [&](size_t i) {
+        for (Scan::NoteSlot &slot : all[i]->notes)
+            if (slot.note)
+                notes[slot.flatIndex] = *slot.note;
+    });
     const QString rootName = m_root.mid(m_root.lastIndexOf(QLatin1Char('/')) + 1);
-    FolderNode tree = Scan::assemble(root, rootName, notes);
+    FolderNode tree = Scan::assemble(root, rootName);
 
     VaultAppearance appearance = VaultAppearance::read(m_root + QLatin1Char('/') + VaultAppearance::fileName());
     return VaultSnapshot(std::move(notes), std::move(tree), std::move(organization), std::move(appearance));

@@ -22,13 +22,15 @@ QProcessEnvironment environmentWithData(const QString &dataHome)
     return environment;
 }
 
-// trash-cli's view of the Trash: one "date time original-path" line per item.
-QStringList trashList(const QString &dataHome)
+// trash-cli's view of the Trash ("date time original-path" lines), for the items that came
+// from below `from` (it also lists the trash of every mounted volume).
+QStringList trashList(const QString &dataHome, const QString &from)
 {
     const QString out = test::run(QStringLiteral("trash-list"), {}, QString(), environmentWithData(dataHome));
     QStringList originals;
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
-        originals.append(line.section(u' ', 2));
+        if (const QString original = line.section(u' ', 2); original.startsWith(from + QLatin1Char('/')))
+            originals.append(original);
     originals.sort();
     return originals;
 }
@@ -70,7 +72,7 @@ TEST(Trash, HomeTrashIsCreatedAndReadByTrashCli)
     const QString folder = Trash::moveToTrash(vault.file(QStringLiteral("Folder")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/inner/a.md")));
 
-    EXPECT_EQ(trashList(data.path()),
+    EXPECT_EQ(trashList(data.path(), vault.path()),
               (QStringList{vault.file(QStringLiteral("Folder")), vault.file(QStringLiteral("Inbox/Café plan.md")),
                            vault.file(QStringLiteral("Other/Café plan.md"))}));
 
@@ -78,7 +80,7 @@ TEST(Trash, HomeTrashIsCreatedAndReadByTrashCli)
     Trash::restore(landed, vault.file(QStringLiteral("Inbox/Café plan.md")));
     EXPECT_EQ(vault.read(QStringLiteral("Inbox/Café plan.md")), "hello");
     EXPECT_FALSE(QFileInfo::exists(infoOf(landed)));
-    EXPECT_EQ(trashList(data.path()),
+    EXPECT_EQ(trashList(data.path(), vault.path()),
               (QStringList{vault.file(QStringLiteral("Folder")), vault.file(QStringLiteral("Other/Café plan.md"))}));
 }
 
@@ -121,7 +123,7 @@ TEST(Trash, TmpfsWithHomeTrashOnTheSameFileSystem)
     f.close();
     const QString landed = Trash::moveToTrash(f.fileName());
     EXPECT_EQ(landed, data.path() + QStringLiteral("/Trash/files/x.md"));
-    EXPECT_EQ(trashList(data.path()), QStringList{f.fileName()});
+    EXPECT_EQ(trashList(data.path(), vault.path()), QStringList{f.fileName()});
 }
 
 TEST(Trash, ItemOnAnotherVolumeGoesToThatVolumesTrash)
@@ -147,7 +149,7 @@ TEST(Trash, ItemOnAnotherVolumeGoesToThatVolumesTrash)
     ASSERT_TRUE(info.open(QIODevice::ReadOnly));
     EXPECT_TRUE(info.readAll().startsWith("[Trash Info]\nPath=Vault/Ideas.md\n")); // relative to the volume
     EXPECT_FALSE(QFileInfo::exists(data.file(QStringLiteral("Trash/files/Ideas.md"))));
-    EXPECT_EQ(trashList(data.path()), QStringList{note});
+    EXPECT_EQ(trashList(data.path(), mountPoint.path()), QStringList{note});
 
     Trash::restore(landed, note);
     EXPECT_TRUE(QFileInfo::exists(note));
