@@ -40,6 +40,14 @@ QString TempFolder::mkdir(const QString &relative) const
     return file(relative);
 }
 
+QStringList strings(std::initializer_list<const char *> parts)
+{
+    QStringList out;
+    for (const char *p : parts)
+        out << QString::fromUtf8(p);
+    return out;
+}
+
 QString fixturePath(const QString &relative)
 {
     return QStringLiteral(ZELK_TEST_DATA "/") + relative;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QDir>
+#include <QStringList>
+#include <initializer_list>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,6 +25,19 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Test tables are written in UTF-8 literals.
+inline QString str(const char *text) { return QString::fromUtf8(text); }
+QStringList strings(std::initializer_list<const char *> parts);
+// One member of every item, e.g. pluck(notes, &Note::title).
+template<typename Items, typename Member>
+QStringList pluck(const Items &items, Member member)
+{
+    QStringList out;
+    for (const auto &item : items)
+        out << item.*member;
+    return out;
+}
 
 // The bytes of a fixture below the test folder's data/.
 QByteArray fixture(const QString &relative);

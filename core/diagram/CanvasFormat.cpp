@@ -51,18 +51,19 @@ bool absent(const QJsonValue &value)
     return value.isUndefined() || value.isNull();
 }
 
-// Every number held as a 64-bit floating value, whatever form the file wrote it in.
-QJsonValue heldAsDouble(const QJsonValue &value)
+// Rebuilds a value with every number inside it, at any depth, passed through `convert`.
+template<typename Convert>
+QJsonValue withNumbers(const QJsonValue &value, const Convert &convert)
 {
     switch (value.type()) {
     case QJsonValue::Double:
-        return QJsonValue(value.toDouble());
+        return convert(value.toDouble());
     case QJsonValue::Array: {
         QJsonArray array = value.toArray();
         for (qsizetype i = 0; i < array.size(); ++i) {
             const QJsonValue element = array.at(i);
             if (element.isDouble() || element.isArray() || element.isObject())
-                array.replace(i, heldAsDouble(element));
+                array.replace(i, withNumbers(element, convert));
         }
         return array;
     }
@@ -71,13 +72,19 @@ QJsonValue heldAsDouble(const QJsonValue &value)
         for (auto it = object.begin(); it != object.end(); ++it) {
             const QJsonValue element = it.value();
             if (element.isDouble() || element.isArray() || element.isObject())
-                it.value() = heldAsDouble(element);
+                it.value() = withNumbers(element, convert);
         }
         return object;
     }
     default:
         return value;
     }
+}
+
+// Every number held as a 64-bit floating value, whatever form the file wrote it in.
+QJsonValue heldAsDouble(const QJsonValue &value)
+{
+    return withNumbers(value, [](double d) { return QJsonValue(d); });
 }
 
 class Reader
@@ -259,30 +266,7 @@ QJsonValue wholeNumber(double value)
 
 QJsonValue writable(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return number(value.toDouble());
-    case QJsonValue::Array: {
-        QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            const QJsonValue element = array.at(i);
-            if (element.isDouble() || element.isArray() || element.isObject())
-                array.replace(i, writable(element));
-        }
-        return array;
-    }
-    case QJsonValue::Object: {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            const QJsonValue element = it.value();
-            if (element.isDouble() || element.isArray() || element.isObject())
-                it.value() = writable(element);
-        }
-        return object;
-    }
-    default:
-        return value;
-    }
+    return withNumbers(value, [](double d) { return number(d); });
 }
 
 void addExtras(QJsonObject &object, const QJsonObject &extras)

@@ -1,6 +1,7 @@
 #include "ServicesFixture.h"
 #include "services/Sources.h"
 
+#include "TestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -11,13 +12,7 @@ namespace {
 const QDateTime now(QDate(2024, 6, 15), QTime(12, 0), QTimeZone::utc());
 constexpr qint64 day = 86400;
 
-QStringList ids(const QList<Note> &notes)
-{
-    QStringList out;
-    for (const Note &note : notes)
-        out << note.id;
-    return out;
-}
+QStringList ids(const QList<Note> &notes) { return test::pluck(notes, &Note::id); }
 
 // A vault whose Sources place is a folder named "Sources".
 void organise(FixtureVault &vault)

@@ -1,5 +1,6 @@
 #include "vault/NoteQuery.h"
 
+#include "TestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -47,21 +48,9 @@ VaultSnapshot vault()
     return VaultSnapshot(notes, FolderNode{}, Organization::para(), VaultAppearance{});
 }
 
-QStringList titles(const QList<Note> &notes)
-{
-    QStringList out;
-    for (const Note &n : notes)
-        out << n.title;
-    return out;
-}
+QStringList titles(const QList<Note> &notes) { return test::pluck(notes, &Note::title); }
 
-QStringList list(std::initializer_list<const char *> parts)
-{
-    QStringList out;
-    for (const char *p : parts)
-        out << str(p);
-    return out;
-}
+QStringList list(std::initializer_list<const char *> parts) { return test::strings(parts); }
 
 } // namespace
 

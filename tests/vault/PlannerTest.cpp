@@ -1,5 +1,6 @@
 #include "vault/Planner.h"
 
+#include "TestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -36,21 +37,9 @@ TaskItem task(const T &t)
     return item;
 }
 
-QStringList titles(const QList<TaskItem> &tasks)
-{
-    QStringList out;
-    for (const TaskItem &t : tasks)
-        out << t.title;
-    return out;
-}
+QStringList titles(const QList<TaskItem> &tasks) { return test::pluck(tasks, &TaskItem::title); }
 
-QStringList list(std::initializer_list<const char *> parts)
-{
-    QStringList out;
-    for (const char *p : parts)
-        out << str(p);
-    return out;
-}
+QStringList list(std::initializer_list<const char *> parts) { return test::strings(parts); }
 
 QDateTime utc(const char *iso) { return QDateTime::fromString(str(iso), Qt::ISODate).toUTC(); }
 

@@ -15,13 +15,7 @@ namespace {
 
 QString str(const char *text) { return QString::fromUtf8(text); }
 
-QStringList list(std::initializer_list<const char *> parts)
-{
-    QStringList out;
-    for (const char *p : parts)
-        out << str(p);
-    return out;
-}
+QStringList list(std::initializer_list<const char *> parts) { return test::strings(parts); }
 
 // Every file below the folder (hidden ones too), as sorted vault-relative paths; folders end in "/".
 QStringList tree(const QString &root, const QString &relative = QString())

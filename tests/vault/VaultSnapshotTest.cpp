@@ -1,6 +1,7 @@
 #include "NoteModelPrinting.h"
 #include "vault/VaultSnapshot.h"
 
+#include "TestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -23,13 +24,7 @@ Note note(const QString &id, const QString &title, Bucket bucket = Bucket::other
     return n;
 }
 
-QStringList ids(const QList<Note> &notes)
-{
-    QStringList out;
-    for (const Note &n : notes)
-        out << n.id;
-    return out;
-}
+QStringList ids(const QList<Note> &notes) { return test::pluck(notes, &Note::id); }
 
 TaskItem task(const Note &owner, qint64 line, const QString &text, std::optional<QString> linked = std::nullopt)
 {
