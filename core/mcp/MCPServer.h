@@ -6,6 +6,7 @@
 #include "ai/AIAccess.h"
 #include "ai/AIActionLog.h"
 #include "services/Proposal.h"
+#include "vault/Vault.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -74,8 +75,14 @@ private:
     // The action-log entry of a trashed note, folder or diagram.
     void logTrash(const QString &path, const QString &title, const std::optional<QString> &landed) const;
 
+    // The vault named by the permissions, kept between calls only for its parse cache: every
+    // call still scans afresh, and a rescan reads just the notes that changed on disk.
+    const Vault &vaultAt(const QString &path) const;
+
     QString m_directory;
     AIActionLog m_log;
+    mutable std::optional<Vault> m_vault;
+    mutable QString m_vaultPath;
 };
 
 } // namespace zelk

@@ -65,13 +65,22 @@ std::optional<QString> MCPServer::refusal(const QString &name, const AIAccess &a
     return turnedOffMessage(*tool->capability);
 }
 
+const Vault &MCPServer::vaultAt(const QString &path) const
+{
+    if (!m_vault || m_vaultPath != path) {
+        m_vault.emplace(path);
+        m_vaultPath = path;
+    }
+    return *m_vault;
+}
+
 QString MCPServer::run(const QString &name, const QJsonObject &arguments, bool approved) const
 {
     // A missing or undecodable file reads as the defaults, which name no vault.
     const AIAccess access = AIAccess::load(m_directory);
     if (!access.vaultPath || access.vaultPath->isEmpty())
         throw ToolError(noVault);
-    const Vault vault(*access.vaultPath);
+    const Vault &vault = vaultAt(*access.vaultPath);
     if (const std::optional<QString> message = refusal(name, access))
         throw ToolError(*message);
     const VaultSnapshot snapshot = vault.scan();

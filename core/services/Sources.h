@@ -35,7 +35,7 @@ struct Sources
 {
     // Fixed tag names (case-sensitive, without "#"): an imported AI conversation; a finished
     // weekly review; a conversation processed without anything worth keeping.
-    static inline const QString conversationTag = QStringLiteral("ai-conversation");
+    static inline const QString &conversationTag = VaultSnapshot::conversationTag;
     static inline const QString reviewTag = QStringLiteral("weekly-review");
     static inline const QString nothingToKeepTag = QStringLiteral("nothing-to-keep");
 

@@ -15,9 +15,21 @@ QString lowerKey(const QString &text)
     return text.toLower().normalized(QString::NormalizationForm_C);
 }
 
-bool containsIgnoringCase(const QString &foldedHaystack, const QString &foldedNeedle)
+bool isAscii(QStringView text)
 {
-    return foldedHaystack.contains(foldedNeedle);
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Folding every body is the costly part of a search. Pure ASCII folds to its ASCII lower
+// case, so there Qt's case-insensitive search gives the same answer without a folded copy.
+bool containsIgnoringCase(const QString &haystack, const QString &foldedNeedle, bool needleIsAscii)
+{
+    if (isAscii(haystack))
+        return needleIsAscii && haystack.contains(foldedNeedle, Qt::CaseInsensitive);
+    return Text::foldCase(haystack).contains(foldedNeedle);
 }
 
 void sortNewestFirst(QList<Note> &notes)
@@ -91,16 +103,17 @@ QList<Note> VaultSnapshot::search(QStringView query) const
     if (trimmed.isEmpty())
         return {};
     const QString needle = Text::foldCase(trimmed);
+    const bool needleIsAscii = isAscii(needle);
     struct Match { Note note; bool inTitle; };
     QList<Match> matches;
     for (const Note &note : notes) {
-        if (containsIgnoringCase(Text::foldCase(note.title), needle)) {
+        if (containsIgnoringCase(note.title, needle, needleIsAscii)) {
             matches << Match{note, true};
             continue;
         }
-        bool found = containsIgnoringCase(Text::foldCase(note.body), needle);
+        bool found = containsIgnoringCase(note.body, needle, needleIsAscii);
         for (qsizetype i = 0; !found && i < note.tags.size(); ++i)
-            found = containsIgnoringCase(Text::foldCase(note.tags[i]), needle);
+            found = containsIgnoringCase(note.tags[i], needle, needleIsAscii);
         if (found)
             matches << Match{note, false};
     }
@@ -158,7 +171,6 @@ QList<Note> VaultSnapshot::unsorted() const
 
 QList<TaskItem> VaultSnapshot::tasks() const
 {
-    static const QString conversationTag = QStringLiteral("ai-conversation");
     QList<TaskItem> out;
     for (const Note &note : notes) {
         if (note.bucket == Bucket::archive)

@@ -16,6 +16,9 @@ namespace zelk {
 
 struct VaultSnapshot
 {
+    // Notes of imported AI conversations carry this tag; the task list leaves them out.
+    static inline const QString conversationTag = QStringLiteral("ai-conversation");
+
     // Every note, flat, in scan order.
     QList<Note> notes;
     // The folder tree; the root has id "".

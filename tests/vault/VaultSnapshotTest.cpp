@@ -184,6 +184,29 @@ TEST(VaultSnapshot, SearchRanksTitleMatchesFirst)
     EXPECT_TRUE(snapshot.search(u"cafe").isEmpty()); // accents stay significant
 }
 
+TEST(VaultSnapshot, SearchFoldsAsciiAndOtherBodiesAlike)
+{
+    // Bodies in plain ASCII take a cheaper road than others; both must fold the same way.
+    struct Case { const char16_t *body; const char16_t *query; bool found; };
+    const Case cases[] = {
+        {u"Meet at the STRASSE", u"stra\u00dfe", true},  // ß folds to ss
+        {u"Meet at the Stra\u00dfe", u"STRASSE", true},
+        {u"kelvin scale", u"\u212aelvin", true},          // the Kelvin sign folds to k
+        {u"\u212aelvin scale", u"KELVIN", true},
+        {u"plain ascii text", u"ASCII", true},
+        {u"plain ascii text", u"asc\u00efi", false},
+        {u"caf\u00e9 au lait", u"CAF\u00c9", true},
+        {u"cafe au lait", u"caf\u00e9", false},
+    };
+    for (const Case &c : cases) {
+        Note n = note(QStringLiteral("n.md"), QStringLiteral("Title"));
+        n.body = s(c.body);
+        const VaultSnapshot snapshot = snapshotOf({n});
+        EXPECT_EQ(snapshot.search(s(c.query)).size(), c.found ? 1 : 0)
+            << QString::fromUtf16(c.body).toStdString() << " / " << QString::fromUtf16(c.query).toStdString();
+    }
+}
+
 TEST(VaultSnapshot, TagListCountsEveryUse)
 {
     Note a = note(QStringLiteral("a.md"), QStringLiteral("a"));
