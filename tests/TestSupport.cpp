@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace zelk::test {
 
@@ -46,6 +47,14 @@ QStringList strings(std::initializer_list<const char *> parts)
     for (const char *p : parts)
         out << QString::fromUtf8(p);
     return out;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 QString fixturePath(const QString &relative)

@@ -39,6 +39,9 @@ QStringList pluck(const Items &items, Member member)
     return out;
 }
 
+// The permission bits of a file or folder (07777), -1 when it does not exist.
+int modeOf(const QString &path);
+
 // The bytes of a fixture below the test folder's data/.
 QByteArray fixture(const QString &relative);
 QString fixturePath(const QString &relative);

@@ -36,13 +36,7 @@ bool &flagOf(AIAccess &access, AICapability capability)
     return *flags[int(capability)];
 }
 
-int modeOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
+using test::modeOf;
 
 } // namespace
 

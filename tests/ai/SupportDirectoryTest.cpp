@@ -14,13 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-int modeOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
+using test::modeOf;
 
 } // namespace
 

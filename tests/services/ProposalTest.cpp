@@ -22,10 +22,7 @@ namespace {
 
 unsigned modeOf(const QString &path)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777;
+    return unsigned(test::modeOf(path)) & 0777;
 }
 
 QDateTime utc(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
