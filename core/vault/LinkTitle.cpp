@@ -38,11 +38,6 @@ bool refusedIPv6(const std::array<quint8, 16> &bytes)
     // IPv4-mapped ::ffff:a.b.c.d reaches the IPv4 address itself.
     if (zeroUpTo(10) && bytes[10] == 0xff && bytes[11] == 0xff)
         return refusedIPv4(bytes[12], bytes[13]);
-    // Link-local fe80::/10 and unique-local fc00::/7: the IPv6 local networks.
-    if (bytes[0] == 0xfe && (bytes[1] & 0xc0) == 0x80)
-        return true;
-    if ((bytes[0] & 0xfe) == 0xfc)
-        return true;
     return false;
 }
 

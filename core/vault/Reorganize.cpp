@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -144,6 +145,19 @@ OrganizationChange Reorganize::planChange(const Vault &vault, const Organization
     change.target = withExistingSpellings(vault, requested);
     const Organization &target = change.target;
     QSet<QString> claimed;
+    // The names already in each receiving folder, case folded: "notes.md" moved beside
+    // "Notes.md" would make two notes that a vault copy on a case-ignoring disk cannot hold.
+    QHash<QString, QSet<QString>> present;
+    const auto takenInAnotherCase = [&](const QString &folder, const QString &name) {
+        auto names = present.find(folder);
+        if (names == present.end()) {
+            QSet<QString> folded;
+            for (const QString &entry : listEntries(vault, folder).value_or(QStringList()))
+                folded.insert(Text::foldCase(entry));
+            names = present.insert(folder, folded);
+        }
+        return names->contains(Text::foldCase(name));
+    };
 
     for (const Organization::Place &current : currentPlaces(vault)) {
         QList<Bucket> candidates;
@@ -182,7 +196,8 @@ OrganizationChange Reorganize::planChange(const Vault &vault, const Organization
             bool taken = claimed.contains(key);
             if (!taken) {
                 try {
-                    taken = FileMove::exists(vault.resolve(destination));
+                    taken = FileMove::exists(vault.resolve(destination))
+                        || takenInAnotherCase(receiver->folder, name);
                 } catch (const VaultError &) {
                     taken = true;
                 }

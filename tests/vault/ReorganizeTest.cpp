@@ -254,6 +254,18 @@ TEST(Reorganize, FoldersDifferingOnlyInCaseStayOneFolder)
     EXPECT_EQ(tree(other.path()), before);
 }
 
+TEST(Reorganize, ANameTakenInAnotherCaseIsACollision)
+{
+    test::TempFolder folder;
+    folder.writeText(QStringLiteral("Projects/Site.md"), QStringLiteral("site"));
+    folder.writeText(QStringLiteral("Projects/Plan.md"), QStringLiteral("plan"));
+    folder.writeText(QStringLiteral("In progress/site.md"), QStringLiteral("already there"));
+    const OrganizationChange plan = Reorganize::planChange(Vault(folder.path()), zelkLayout());
+    EXPECT_EQ(plan.moves, (QList<Move>{{str("Projects/Plan.md"), str("In progress/Plan.md")}}));
+    EXPECT_EQ(plan.collisions, list({"In progress/Site.md"}));
+    EXPECT_FALSE(plan.canApply());
+}
+
 TEST(Reorganize, AppliedUnderGitShowsPureRenames)
 {
     test::TempFolder folder;
