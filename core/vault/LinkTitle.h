@@ -23,8 +23,9 @@ struct LinkTitle
     using Resolver = std::function<QStringList(const QString &host)>;
     static std::optional<QStringList> fetchableAddresses(const QUrl &url, const Resolver &resolver = resolve);
 
-    // Whether a numeric IPv4 or IPv6 address lies on this machine or the local network.
-    // Text that is no numeric address is not refused here.
+    // Whether a numeric address is one the guard refuses: the IPv4 ranges of this machine and
+    // the local network, IPv6 loopback and unspecified, and IPv6 spellings of refused IPv4
+    // addresses. Text that is no numeric address is not refused here.
     static bool isRefusedAddress(const QString &address);
 
     // Every address `host` resolves to, as numeric texts; empty when it does not resolve.
