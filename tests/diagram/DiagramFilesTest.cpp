@@ -7,6 +7,7 @@
 #include "vault/VaultError.h"
 
 #include <QFile>
+#include <QSet>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,15 @@ TEST(DiagramFiles, listingIsNewestFirstAndSkipsHiddenEntries)
     EXPECT_GT(files[0].modified, files[1].modified);
 
     EXPECT_TRUE(DiagramFiles::diagrams(Vault(folder.file(QStringLiteral("missing")))).empty());
+
+    // Entries hash over all their fields: a second listing is the same set, a touched file is not.
+    const QSet<DiagramFile> first(files.begin(), files.end());
+    const std::vector<DiagramFile> again = DiagramFiles::diagrams(Vault(folder.path()));
+    EXPECT_EQ(QSet<DiagramFile>(again.begin(), again.end()), first);
+    setModified(folder.file(QStringLiteral("M.canvas")), QDateTime::currentDateTimeUtc().addDays(-3));
+    const std::vector<DiagramFile> touched = DiagramFiles::diagrams(Vault(folder.path()));
+    const QSet<DiagramFile> third(touched.begin(), touched.end());
+    EXPECT_EQ((first & third).size(), qsizetype(files.size()) - 1);
 }
 
 TEST(DiagramFiles, pathsDoNotShiftWithATrailingSlashOrALinkInTheRoot)
