@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zelk;
 
 namespace {
@@ -167,6 +169,12 @@ TEST(DiagramFiles, readAndSaveWithTheConflictCheck)
                                                       QString::fromUtf8(changedElsewhere));
     EXPECT_EQ(folder.read(QStringLiteral("Plan.canvas")), written.toUtf8());
     EXPECT_EQ(DiagramFiles::readDiagram(vault, QStringLiteral("Plan.canvas")).diagram, CanvasFormat::parse(written));
+
+    // A number that cannot be written refuses the save and leaves the file as it was.
+    Diagram unwritable = read.diagram;
+    unwritable.nodes[0].x = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(DiagramFiles::saveDiagram(vault, QStringLiteral("Plan.canvas"), unwritable, written), CanvasFormatError);
+    EXPECT_EQ(folder.read(QStringLiteral("Plan.canvas")), written.toUtf8());
 
     // Canonically equivalent text counts as unchanged: é precomposed on disk, decomposed expected.
     folder.write(QStringLiteral("Accent.canvas"), QStringLiteral("{\"x\":\"caf\u00e9\"}").toUtf8());
