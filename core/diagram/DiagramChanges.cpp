@@ -227,10 +227,11 @@ private:
 
     void updateNode(const QJsonObject &entry)
     {
-        const QString id = string(entry, QStringLiteral("id")).value_or(QString());
-        DiagramNode *node = DiagramGeometry::node(m_diagram, id);
+        // Without a string id nothing is meant, not even a node whose id is empty.
+        const auto id = string(entry, QStringLiteral("id"));
+        DiagramNode *node = id ? DiagramGeometry::node(m_diagram, *id) : nullptr;
         if (!node)
-            fail(noNode(id));
+            fail(noNode(id.value_or(QString())));
         if (const auto text = string(entry, QStringLiteral("text"))) {
             if (node->type != QLatin1String("text"))
                 fail(QStringLiteral("Only text nodes can be edited."));
@@ -251,16 +252,16 @@ private:
 
     void updateEdge(const QJsonObject &entry)
     {
-        const QString id = string(entry, QStringLiteral("id")).value_or(QString());
+        const auto id = string(entry, QStringLiteral("id"));
         DiagramEdge *edge = nullptr;
         for (DiagramEdge &each : m_diagram.edges) {
-            if (each.id == id) {
+            if (id && each.id == *id) {
                 edge = &each;
                 break;
             }
         }
         if (!edge)
-            fail(noConnection(id));
+            fail(noConnection(id.value_or(QString())));
         if (const auto from = side(entry, QStringLiteral("from_side")))
             edge->fromSide = from;
         if (const auto to = side(entry, QStringLiteral("to_side")))

@@ -23,6 +23,12 @@ struct DiagramFile
     bool operator==(const DiagramFile &) const = default;
 };
 
+// Over all three fields, like equality.
+inline size_t qHash(const DiagramFile &file, size_t seed = 0)
+{
+    return qHashMulti(seed, file.id, file.title, file.modified);
+}
+
 struct DiagramRead
 {
     Diagram diagram;

@@ -109,6 +109,36 @@ TEST(DiagramChanges, everyErrorTextExactly)
         EXPECT_EQ(failure(c.changes), QString::fromUtf8(c.message)) << c.changes;
 }
 
+// Another tool may write a node or connection whose id is the empty string: an update without a
+// string "id" must not reach it, while one naming "" does.
+TEST(DiagramChanges, anUpdateWithoutAnIdNeverMatchesAnEmptyId)
+{
+    Diagram base = sample();
+    base.nodes.push_back(box(""));
+    base.edges.push_back(edge("", "A", ""));
+    struct Case
+    {
+        const char *changes;
+        const char *message;
+    };
+    const Case cases[] = {
+        {R"({"update_nodes":[{"x":5}]})", "No node has the id ."},
+        {R"({"update_nodes":[{"id":null,"x":5}]})", "No node has the id ."},
+        {R"({"update_edges":[{"label":"x"}]})", "No connection has the id ."},
+        {R"({"update_edges":[{"id":7,"label":"x"}]})", "No connection has the id ."},
+    };
+    for (const Case &c : cases) {
+        Diagram diagram = base;
+        EXPECT_EQ(failure(diagram, c.changes), QString::fromUtf8(c.message)) << c.changes;
+        EXPECT_EQ(diagram, base) << c.changes;
+    }
+
+    Diagram named = base;
+    ASSERT_EQ(failure(named, R"({"update_nodes":[{"id":"","x":5}],"update_edges":[{"id":"","label":"x"}]})"), QString());
+    EXPECT_EQ(named.nodes.back().x, 5);
+    EXPECT_EQ(named.edges.back().label, QStringLiteral("x"));
+}
+
 TEST(DiagramChanges, colourValues)
 {
     const char *bad[] = {"red", "#FFF", "#GG0000", "0", "7", "#ABCDEF1", "#abcdef\n", " 1", "１"};

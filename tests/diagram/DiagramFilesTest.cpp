@@ -7,8 +7,11 @@
 #include "vault/VaultError.h"
 
 #include <QFile>
+#include <QSet>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace zelk;
 
@@ -80,6 +83,15 @@ TEST(DiagramFiles, listingIsNewestFirstAndSkipsHiddenEntries)
     EXPECT_GT(files[0].modified, files[1].modified);
 
     EXPECT_TRUE(DiagramFiles::diagrams(Vault(folder.file(QStringLiteral("missing")))).empty());
+
+    // Entries hash over all their fields: a second listing is the same set, a touched file is not.
+    const QSet<DiagramFile> first(files.begin(), files.end());
+    const std::vector<DiagramFile> again = DiagramFiles::diagrams(Vault(folder.path()));
+    EXPECT_EQ(QSet<DiagramFile>(again.begin(), again.end()), first);
+    setModified(folder.file(QStringLiteral("M.canvas")), QDateTime::currentDateTimeUtc().addDays(-3));
+    const std::vector<DiagramFile> touched = DiagramFiles::diagrams(Vault(folder.path()));
+    const QSet<DiagramFile> third(touched.begin(), touched.end());
+    EXPECT_EQ((first & third).size(), qsizetype(files.size()) - 1);
 }
 
 TEST(DiagramFiles, pathsDoNotShiftWithATrailingSlashOrALinkInTheRoot)
@@ -157,6 +169,12 @@ TEST(DiagramFiles, readAndSaveWithTheConflictCheck)
                                                       QString::fromUtf8(changedElsewhere));
     EXPECT_EQ(folder.read(QStringLiteral("Plan.canvas")), written.toUtf8());
     EXPECT_EQ(DiagramFiles::readDiagram(vault, QStringLiteral("Plan.canvas")).diagram, CanvasFormat::parse(written));
+
+    // A number that cannot be written refuses the save and leaves the file as it was.
+    Diagram unwritable = read.diagram;
+    unwritable.nodes[0].x = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(DiagramFiles::saveDiagram(vault, QStringLiteral("Plan.canvas"), unwritable, written), CanvasFormatError);
+    EXPECT_EQ(folder.read(QStringLiteral("Plan.canvas")), written.toUtf8());
 
     // Canonically equivalent text counts as unchanged: é precomposed on disk, decomposed expected.
     folder.write(QStringLiteral("Accent.canvas"), QStringLiteral("{\"x\":\"caf\u00e9\"}").toUtf8());
