@@ -117,6 +117,7 @@ TEST(AIActionLog, NoFileMeansNoHistoryAndFirstAppendCreatesFolderAndFile)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(directory).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(test::modeOf(log.path), 0600) << "the log holds what the AI read and changed";
 }
 
 TEST(AIActionLog, StoredLineIsCompactWithEscapedSlashesAndNoNulls)

@@ -322,3 +322,56 @@ TEST(ToolCatalogue, WritesAsOneLineAndReadsBackUnchanged)
     EXPECT_FALSE(line.contains('\n'));
     EXPECT_EQ(QJsonDocument::fromJson(line).array(), list);
 }
+
+namespace {
+
+// Where two JSON values differ, as "path: what", for a message that names the member.
+void collectDifferences(const QString &path, const QJsonValue &actual, const QJsonValue &expected,
+                        QStringList &out)
+{
+    if (actual.type() != expected.type()) {
+        out.append(path + u": different kind of value"_s);
+    } else if (expected.isObject()) {
+        const QJsonObject a = actual.toObject(), e = expected.toObject();
+        for (const QString &key : e.keys()) {
+            if (!a.contains(key))
+                out.append(path + u'.' + key + u": missing"_s);
+            else
+                collectDifferences(path + u'.' + key, a.value(key), e.value(key), out);
+        }
+        for (const QString &key : a.keys()) {
+            if (!e.contains(key))
+                out.append(path + u'.' + key + u": not expected"_s);
+        }
+    } else if (expected.isArray()) {
+        const QJsonArray a = actual.toArray(), e = expected.toArray();
+        if (a.size() != e.size())
+            out.append(path + u": "_s + QString::number(a.size()) + u" items, not "_s + QString::number(e.size()));
+        for (qsizetype i = 0; i < std::min(a.size(), e.size()); ++i)
+            collectDifferences(path + u'[' + QString::number(i) + u']', a.at(i), e.at(i), out);
+    } else if (actual != expected) {
+        out.append(path + u": "_s + Json::writeText(actual, Json::compact) + u" instead of "_s
+                   + Json::writeText(expected, Json::compact));
+    }
+}
+
+} // namespace
+
+// Every name, text, type, enum and required list exactly as clients are promised them.
+TEST(ToolCatalogue, EveryEntryIsExactlyTheOnePromised)
+{
+    QJsonParseError error;
+    const QJsonDocument promised = QJsonDocument::fromJson(test::fixture(u"tools-list.json"_s), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonArray expected = promised.array();
+    const QJsonArray actual = ToolCatalogue::toJson();
+    ASSERT_EQ(expected.size(), 56);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QString name = expected.at(i).toObject().value(u"name"_s).toString();
+        QStringList differences;
+        collectDifferences(name, actual.at(i), expected.at(i), differences);
+        EXPECT_TRUE(differences.isEmpty()) << "entry " << i + 1 << ":\n"
+                                           << differences.join(u'\n').toStdString();
+    }
+}
