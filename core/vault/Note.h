@@ -49,7 +49,8 @@ struct FolderNode
 {
     // Vault-relative folder path; "" for the root.
     QString id;
-    // The folder's own name; "" for the root.
+    // The folder's own name: for the root of a scanned vault the vault folder's name, "" for
+    // the root of the empty snapshot.
     QString name;
     Bucket bucket = Bucket::other;
     QList<FolderNode> folders;

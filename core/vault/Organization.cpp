@@ -34,6 +34,11 @@ QList<Organization::Method> Organization::Method::allCases()
     return {zelk, para, ideas, custom};
 }
 
+bool Organization::Place::operator==(const Place &other) const
+{
+    return role == other.role && Text::exactlyEqual(folder, other.folder);
+}
+
 QString Organization::fileName()
 {
     return QStringLiteral(".zelk/organization.json");

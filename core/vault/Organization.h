@@ -38,7 +38,8 @@ struct Organization
         QString folder;
 
         const QString &id() const { return folder; }
-        bool operator==(const Place &) const = default;
+        // Same role, and folders exactly equal (canonically equivalent spellings are one name).
+        bool operator==(const Place &other) const;
     };
 
     Method method = Method::para;

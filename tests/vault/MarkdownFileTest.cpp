@@ -271,6 +271,41 @@ TEST(MarkdownScanner, HandScannersGiveThePatternsResults)
     EXPECT_GT(linksSeen, 100);
 }
 
+TEST(MarkdownScanner, HandWrittenProseGivesTheAlgorithmsResult)
+{
+    // The prose is built by hand in three ways (untouched, LF runs, any line break); each must
+    // equal the plain algorithm: cut into lines, drop fences, join with LF, remove code spans.
+    static const Regex codeSpan(QStringLiteral("`[^`\\n]*`"));
+    static const QStringList pieces = {
+        QStringLiteral("`"), QStringLiteral("```"), QStringLiteral("```"), QStringLiteral("\n"), QStringLiteral("\n"),
+        QStringLiteral("\r"), QStringLiteral("\r\n"), QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("a"),
+        QStringLiteral("#x"), QString::fromUtf16(u"\u00a0"), QString::fromUtf16(u"\u00e9"), QStringLiteral("-")};
+    QRandomGenerator random(97);
+    int fencesSeen = 0, spansSeen = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString body;
+        const int length = random.bounded(14);
+        for (int i = 0; i < length; ++i)
+            body += pieces[random.bounded(int(pieces.size()))];
+        SCOPED_TRACE(body.toStdString());
+        QStringList kept;
+        bool fenced = false;
+        for (const QString &line : Text::splitLinesAnyBreak(body)) {
+            if (Text::trimBlanks(line).startsWith(QLatin1String("```"))) {
+                fenced = !fenced;
+                ++fencesSeen;
+            } else if (!fenced) {
+                kept << line;
+            }
+        }
+        const QString joined = kept.join(QLatin1Char('\n'));
+        spansSeen += int(codeSpan.allMatches(joined).size());
+        ASSERT_EQ(MarkdownScanner::prose(body), codeSpan.replaceAll(joined, [](const RegexMatch &) { return QString(); }));
+    }
+    EXPECT_GT(fencesSeen, 1000);
+    EXPECT_GT(spansSeen, 1000);
+}
+
 TEST(MarkdownScanner, BodyLinesCutLikeTheSharedHelper)
 {
     for (const QString &text : {QStringLiteral("a\r\nb\rc\n\nd"), QStringLiteral("\n"), QString(),

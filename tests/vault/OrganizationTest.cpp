@@ -102,6 +102,11 @@ TEST(Organization, RoleOfFolderFollowsPlacesThenMethod)
     EXPECT_EQ(twice.role(u"WORK"), Bucket::areas); // the first place wins
     EXPECT_EQ(twice.place(Bucket::projects), (Place{Bucket::projects, QStringLiteral("work")}));
     EXPECT_FALSE(twice.place(Bucket::inbox).has_value());
+
+    // Places are equal when role and folder are exactly equal: composition does not count, case does.
+    EXPECT_EQ((Place{Bucket::archive, s(u"Conclu\u00eddo")}), (Place{Bucket::archive, s(u"Conclui\u0301do")}));
+    EXPECT_NE((Place{Bucket::archive, QStringLiteral("Done")}), (Place{Bucket::archive, QStringLiteral("done")}));
+    EXPECT_NE((Place{Bucket::archive, QStringLiteral("Done")}), (Place{Bucket::projects, QStringLiteral("Done")}));
 }
 
 TEST(Organization, TemplatesOfTheFourMethods)

@@ -210,7 +210,8 @@ TEST(TaskDay, ReadsAndWritesDays)
     EXPECT_FALSE(TaskDay::date(u"2024-02", zone).has_value());
     EXPECT_FALSE(TaskDay::date(u"next week", zone).has_value());
     EXPECT_FALSE(TaskDay::date(u"2024-01-02-03", zone).has_value());
-    EXPECT_FALSE(TaskDay::date(u"2024-01-02\n", zone).has_value() && false);
+    EXPECT_FALSE(TaskDay::date(u"2024-01-02\n", zone).has_value()); // "02\n" is no number
+    EXPECT_FALSE(TaskDay::date(u"2024-01-0x2", zone).has_value());
 
     EXPECT_EQ(TaskDay::string(QDateTime(QDate(2024, 1, 5), QTime(23, 30), zone), zone), QStringLiteral("2024-01-05"));
     // The same instant is another day in another zone.
