@@ -248,7 +248,7 @@ void Reorganize::apply(const Vault &vault, const OrganizationChange &change)
     const QLatin1String finderFile(".DS_Store");
     for (const Organization::Place &old : before) {
         const bool kept = std::any_of(change.target.places.cbegin(), change.target.places.cend(),
-                                      [&](const auto &place) { return place.folder == old.folder; });
+                                      [&](const auto &place) { return Text::exactlyEqual(place.folder, old.folder); });
         if (kept)
             continue;
         QString location;
