@@ -24,10 +24,11 @@ bool isCandidate(const Note &note)
     return !note.tags.contains(meetingTranscriptTag) && !note.tags.contains(Sources::conversationTag);
 }
 
-// Lower case, split at white space of any kind, joined by single spaces.
+// Lower case, split at white space of any kind, joined by single spaces; composed, so that
+// canonically equivalent texts (a decomposed accent from a file name) give the same key.
 QString normalised(const QString &text)
 {
-    return Text::collapseWhiteSpace(text.toLower());
+    return Text::normalizedNFC(Text::collapseWhiteSpace(text.toLower()));
 }
 
 // Whether the text has at least `count` user-perceived characters, without counting them all.

@@ -133,6 +133,9 @@ TEST(ContextHealth, DuplicateKeysChainAndNameTheFirstOwner)
     vault.note(QStringLiteral("Areas/G.md"), titled("t", bodyX), when);
     // The body repeats C's, the title nobody's: named after B, which first owned that body.
     vault.note(QStringLiteral("Areas/H.md"), titled("V", bodyY), when);
+    // The same title with the accent composed and decomposed.
+    vault.note(QStringLiteral("Areas/I.md"), QStringLiteral("# Cr\u00e8me\n"), when);
+    vault.note(QStringLiteral("Areas/J.md"), QStringLiteral("# CRE\u0300ME\n"), when);
     EXPECT_EQ(ids(check(vault)), (QStringList{
                                      QStringLiteral("duplicate|Areas/B.md|Areas/A.md"),
                                      QStringLiteral("duplicate|Areas/C.md|Areas/B.md"),
@@ -140,6 +143,7 @@ TEST(ContextHealth, DuplicateKeysChainAndNameTheFirstOwner)
                                      QStringLiteral("duplicate|Areas/F.md|Areas/D.md"),
                                      QStringLiteral("duplicate|Areas/G.md|Areas/A.md"),
                                      QStringLiteral("duplicate|Areas/H.md|Areas/B.md"),
+                                     QStringLiteral("duplicate|Areas/J.md|Areas/I.md"),
                                  }));
 }
 
