@@ -1,6 +1,7 @@
 #include "ServicesFixture.h"
 #include "services/ContextHealth.h"
 #include "services/Sources.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,18 @@ TEST(ContextHealth, IsolationFollowsBacklinksByTitleOrFileNameButNotSelf)
                QStringLiteral("[[CAFE\u0301 GUIDE]] [[by file|alias]] [[Projects/Alone]]\n"), when);
     EXPECT_EQ(ids(check(vault)), (QStringList{QStringLiteral("broken_link|Inbox/Hub.md|Projects/Alone"),
                                               QStringLiteral("isolated|Resources/Alone.md|")}));
+}
+
+TEST(ContextHealth, ALinkRepeatedInAnotherNormalFormIsOneIssue)
+{
+    FixtureVault vault;
+    vault.note(QStringLiteral("Inbox/Trip.md"),
+               QStringLiteral("[[Caf\u00e9 list]] [[Cafe\u0301 list]] [[Caf\u00e9 list]] [[CAF\u00c9 list]]\n"),
+               now.addSecs(-day));
+    const QList<ContextIssue> issues = check(vault);
+    ASSERT_EQ(issues.size(), 2);
+    EXPECT_EQ(issues[0].detail, QStringLiteral("CAF\u00c9 list"));
+    EXPECT_TRUE(Text::exactlyEqual(*issues[1].detail, QStringLiteral("Caf\u00e9 list")));
 }
 
 TEST(ContextHealth, KindsAndRawValues)
