@@ -82,28 +82,32 @@ void layout(QList<GraphNode> &nodes, const QList<GraphEdge> &edges)
         std::fill(dx.begin(), dx.end(), 0.0);
         std::fill(dy.begin(), dy.end(), 0.0);
 
+        // The forces are computed in exactly this order of operations: the layout is chaotic, so
+        // an algebraically equal shortcut (k² / |d|² without the root) ends in visibly other places
+        // for larger maps. The running sums start from what earlier pairs gave node i, as if added
+        // in place.
         for (qsizetype i = 0; i < n; ++i) {
             const double xi = x[i], yi = y[i];
-            double pushX = 0, pushY = 0;
+            double pushX = dx[i], pushY = dy[i];
             for (qsizetype j = i + 1; j < n; ++j) {
                 const double ddx = xi - x[j], ddy = yi - y[j];
-                // (d / dist) * (k² / dist) with dist = max(|d|, 0.01): no square root needed.
-                const double scale = kSquared / std::max(ddx * ddx + ddy * ddy, 0.0001);
-                const double fx = ddx * scale, fy = ddy * scale;
+                const double dist = std::max(std::sqrt(ddx * ddx + ddy * ddy), 0.01);
+                const double force = kSquared / dist;
+                const double fx = ddx / dist * force, fy = ddy / dist * force;
                 pushX += fx;
                 pushY += fy;
                 dx[j] -= fx;
                 dy[j] -= fy;
             }
-            dx[i] += pushX;
-            dy[i] += pushY;
+            dx[i] = pushX;
+            dy[i] = pushY;
         }
 
         for (const auto &[s, t] : springs) {
             const double ddx = x[s] - x[t], ddy = y[s] - y[t];
             const double dist = std::max(std::sqrt(ddx * ddx + ddy * ddy), 0.01);
-            const double scale = dist / k; // (d / dist) * (dist² / k)
-            const double fx = ddx * scale, fy = ddy * scale;
+            const double force = dist * dist / k;
+            const double fx = ddx / dist * force, fy = ddy / dist * force;
             dx[s] -= fx;
             dy[s] -= fy;
             dx[t] += fx;
@@ -196,8 +200,9 @@ ConnectionMap ConnectionMap::build(const VaultSnapshot &snapshot)
             if (other != homeOfName.cend())
                 pairs.count(*home, *other);
         }
+        // Exactly equal tags: case counts, while a decomposed accent meets its composed form.
         for (const QString &tag : note.tags)
-            homesOfTag[tag].insert(*home);
+            homesOfTag[Text::normalizedNFC(tag)].insert(*home);
     }
     // A tag adds one per pair of collections that use it, however many notes carry it.
     for (const QSet<quint32> &tagHomes : std::as_const(homesOfTag)) {

@@ -24,10 +24,11 @@ bool isCandidate(const Note &note)
     return !note.tags.contains(meetingTranscriptTag) && !note.tags.contains(Sources::conversationTag);
 }
 
-// Lower case, split at white space of any kind, joined by single spaces.
+// Lower case, split at white space of any kind, joined by single spaces; composed, so that
+// canonically equivalent texts (a decomposed accent from a file name) give the same key.
 QString normalised(const QString &text)
 {
-    return Text::collapseWhiteSpace(text.toLower());
+    return Text::normalizedNFC(Text::collapseWhiteSpace(text.toLower()));
 }
 
 // Whether the text has at least `count` user-perceived characters, without counting them all.
@@ -52,8 +53,13 @@ void addBrokenLinks(const VaultSnapshot &snapshot, const QList<const Note *> &ca
     for (const Note *note : candidates) {
         QStringList links = note->links;
         std::sort(links.begin(), links.end(), Text::codePointLess);
-        links.erase(std::unique(links.begin(), links.end()), links.end());
+        // Repeats are exactly equal texts: a composed and a decomposed accent are one link.
+        QSet<QString> seen;
         for (const QString &link : std::as_const(links)) {
+            const QString form = Text::normalizedNFC(link);
+            if (seen.contains(form))
+                continue;
+            seen.insert(form);
             qsizetype cut = link.size();
             for (qsizetype i = 0; i < link.size(); ++i) {
                 if (link[i] == u'#' || link[i] == u'|') {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 using namespace zelk;
 using namespace zelk::test;
 
@@ -100,6 +103,15 @@ TEST(ConnectionMap, LinksAndSharedTagsWeighEdges)
     EXPECT_EQ(map.edges[0].target, QStringLiteral("Projects/A"));
 }
 
+TEST(ConnectionMap, TagsWithCanonicallyEquivalentSpellingsAreShared)
+{
+    FixtureVault vault;
+    vault.note(QStringLiteral("Projects/A/a.md"), QStringLiteral("---\ntags: [caf\u00e9]\n---\nA\n"), when);
+    vault.note(QStringLiteral("Areas/B/b.md"), QStringLiteral("---\ntags: [cafe\u0301]\n---\nB\n"), when);
+    vault.note(QStringLiteral("Resources/C/c.md"), QStringLiteral("---\ntags: [CAF\u00c9]\n---\nC\n"), when);
+    EXPECT_EQ(edgeTexts(ConnectionMap::build(vault.scan())), (QStringList{QStringLiteral("Areas/B\u2192Projects/A 1")}));
+}
+
 TEST(ConnectionMap, LastCollectionWithATitleWins)
 {
     FixtureVault vault;
@@ -158,4 +170,88 @@ TEST(ConnectionMap, LayoutFillsTheUnitSquareAndRepeatsExactly)
     const QByteArray first = serialised(map);
     EXPECT_EQ(serialised(ConnectionMap::build(snapshot)), first);
     EXPECT_EQ(serialised(ConnectionMap::build(vault.scan())), first);
+}
+
+namespace {
+
+// The force layout exactly as its rules read, step by step, with no shortcuts: the layout is
+// chaotic, so any other order of operations ends in other places once the map is large.
+void referenceLayout(QList<GraphNode> &nodes, const QList<GraphEdge> &edges)
+{
+    const qsizetype n = nodes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        nodes[i].x = std::cos(2 * std::numbers::pi * double(i) / double(n));
+        nodes[i].y = std::sin(2 * std::numbers::pi * double(i) / double(n));
+    }
+    const double k = 1.6 / std::sqrt(double(n));
+    double t = 0.2;
+    const auto indexOf = [&](const QString &id) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (nodes[i].id == id)
+                return i;
+        return qsizetype(-1);
+    };
+    for (int iteration = 0; iteration < 240; ++iteration) {
+        std::vector<double> dx(size_t(n), 0.0), dy(size_t(n), 0.0);
+        for (qsizetype i = 0; i < n; ++i) {
+            for (qsizetype j = i + 1; j < n; ++j) {
+                const double ddx = nodes[i].x - nodes[j].x, ddy = nodes[i].y - nodes[j].y;
+                const double dist = std::max(std::sqrt(ddx * ddx + ddy * ddy), 0.01);
+                const double f = k * k / dist;
+                dx[i] += ddx / dist * f;
+                dy[i] += ddy / dist * f;
+                dx[j] -= ddx / dist * f;
+                dy[j] -= ddy / dist * f;
+            }
+        }
+        for (const GraphEdge &edge : edges) {
+            const qsizetype s = indexOf(edge.source), e = indexOf(edge.target);
+            const double ddx = nodes[s].x - nodes[e].x, ddy = nodes[s].y - nodes[e].y;
+            const double dist = std::max(std::sqrt(ddx * ddx + ddy * ddy), 0.01);
+            const double f = dist * dist / k;
+            dx[s] -= ddx / dist * f;
+            dy[s] -= ddy / dist * f;
+            dx[e] += ddx / dist * f;
+            dy[e] += ddy / dist * f;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            dx[i] += -0.4 * nodes[i].x;
+            dy[i] += -0.4 * nodes[i].y;
+            const double len = std::max(std::sqrt(dx[i] * dx[i] + dy[i] * dy[i]), 0.0001);
+            const double step = std::min(t, len);
+            nodes[i].x += dx[i] / len * step;
+            nodes[i].y += dy[i] / len * step;
+        }
+        t *= 0.985;
+    }
+    double minX = nodes[0].x, maxX = nodes[0].x, minY = nodes[0].y, maxY = nodes[0].y;
+    for (const GraphNode &node : std::as_const(nodes)) {
+        minX = std::min(minX, node.x), maxX = std::max(maxX, node.x);
+        minY = std::min(minY, node.y), maxY = std::max(maxY, node.y);
+    }
+    for (GraphNode &node : nodes) {
+        node.x = minX < maxX ? (node.x - minX) / (maxX - minX) : 0.5;
+        node.y = minY < maxY ? (node.y - minY) / (maxY - minY) : 0.5;
+    }
+}
+
+} // namespace
+
+TEST(ConnectionMap, LayoutFollowsTheForceRulesExactly)
+{
+    FixtureVault vault;
+    const int count = 60;
+    for (int i = 0; i < count; ++i) {
+        const QString place = i % 3 == 0 ? QStringLiteral("Projects") : i % 3 == 1 ? QStringLiteral("Areas") : QStringLiteral("Resources");
+        vault.note(QStringLiteral("%1/C%2/n%2.md").arg(place).arg(i),
+                   QStringLiteral("[[n%1]] [[n%2]] #t%3\n").arg((i * 7 + 3) % count).arg((i * i) % count).arg(i % 9), when);
+    }
+    const ConnectionMap map = ConnectionMap::build(vault.scan());
+    ASSERT_EQ(map.nodes.size(), count);
+    QList<GraphNode> expected = map.nodes;
+    referenceLayout(expected, map.edges);
+    for (qsizetype i = 0; i < count; ++i) {
+        EXPECT_EQ(map.nodes[i].x, expected[i].x) << map.nodes[i].id.toStdString();
+        EXPECT_EQ(map.nodes[i].y, expected[i].y) << map.nodes[i].id.toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 #include "ServicesFixture.h"
 #include "services/ContextHealth.h"
 #include "services/Sources.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,9 @@ TEST(ContextHealth, DuplicateKeysChainAndNameTheFirstOwner)
     vault.note(QStringLiteral("Areas/G.md"), titled("t", bodyX), when);
     // The body repeats C's, the title nobody's: named after B, which first owned that body.
     vault.note(QStringLiteral("Areas/H.md"), titled("V", bodyY), when);
+    // The same title with the accent composed and decomposed.
+    vault.note(QStringLiteral("Areas/I.md"), QStringLiteral("# Cr\u00e8me\n"), when);
+    vault.note(QStringLiteral("Areas/J.md"), QStringLiteral("# CRE\u0300ME\n"), when);
     EXPECT_EQ(ids(check(vault)), (QStringList{
                                      QStringLiteral("duplicate|Areas/B.md|Areas/A.md"),
                                      QStringLiteral("duplicate|Areas/C.md|Areas/B.md"),
@@ -140,6 +144,7 @@ TEST(ContextHealth, DuplicateKeysChainAndNameTheFirstOwner)
                                      QStringLiteral("duplicate|Areas/F.md|Areas/D.md"),
                                      QStringLiteral("duplicate|Areas/G.md|Areas/A.md"),
                                      QStringLiteral("duplicate|Areas/H.md|Areas/B.md"),
+                                     QStringLiteral("duplicate|Areas/J.md|Areas/I.md"),
                                  }));
 }
 
@@ -173,6 +178,18 @@ TEST(ContextHealth, IsolationFollowsBacklinksByTitleOrFileNameButNotSelf)
                QStringLiteral("[[CAFE\u0301 GUIDE]] [[by file|alias]] [[Projects/Alone]]\n"), when);
     EXPECT_EQ(ids(check(vault)), (QStringList{QStringLiteral("broken_link|Inbox/Hub.md|Projects/Alone"),
                                               QStringLiteral("isolated|Resources/Alone.md|")}));
+}
+
+TEST(ContextHealth, ALinkRepeatedInAnotherNormalFormIsOneIssue)
+{
+    FixtureVault vault;
+    vault.note(QStringLiteral("Inbox/Trip.md"),
+               QStringLiteral("[[Caf\u00e9 list]] [[Cafe\u0301 list]] [[Caf\u00e9 list]] [[CAF\u00c9 list]]\n"),
+               now.addSecs(-day));
+    const QList<ContextIssue> issues = check(vault);
+    ASSERT_EQ(issues.size(), 2);
+    EXPECT_EQ(issues[0].detail, QStringLiteral("CAF\u00c9 list"));
+    EXPECT_TRUE(Text::exactlyEqual(*issues[1].detail, QStringLiteral("Caf\u00e9 list")));
 }
 
 TEST(ContextHealth, KindsAndRawValues)
