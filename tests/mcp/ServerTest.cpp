@@ -9,13 +9,16 @@
 #include "mcp/ToolError.h"
 #include "services/Proposal.h"
 #include "support/TextFile.h"
+#include "vault/Vault.h"
 #include "vault/VaultError.h"
+#include "vault/VaultSnapshot.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -415,4 +418,27 @@ TEST_F(ServerTest, ACallWithoutUsableParamsRunsTheEmptyName)
                                           {QStringLiteral("text"), QStringLiteral("Unknown tool .")}}}))
             << line;
     }
+}
+
+TEST_F(ServerTest, NotesOfEqualTimesKeepTheScanOrder)
+{
+    const QDateTime stamp(QDate(2025, 3, 7), QTime(14, 5, 9), QTimeZone::utc());
+    // Enough notes that an unstable sort would really reorder them.
+    for (int i = 0; i < 40; ++i)
+        writeNote(QStringLiteral("Inbox/Note %1.md").arg(i), QStringLiteral("Text %1\n").arg(i));
+    QStringList scanned;
+    for (const Note &note : Vault(vault).scan().notes) {
+        QFile file(note.url);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        scanned << note.id;
+    }
+    ASSERT_GT(scanned.size(), 5);
+    const QJsonObject result = QJsonDocument::fromJson(call(QStringLiteral("list_notes"), {{QStringLiteral("limit"), 200}}).text.toUtf8()).object();
+    QStringList listed;
+    for (const QJsonValue &entry : result.value(QStringLiteral("notes")).toArray()) {
+        listed << entry.toObject().value(QStringLiteral("path")).toString();
+        EXPECT_EQ(entry.toObject().value(QStringLiteral("modified")).toString(), QStringLiteral("2025-03-07T14:05:09Z"));
+    }
+    EXPECT_EQ(listed.join(QLatin1Char('|')), scanned.join(QLatin1Char('|')));
 }
