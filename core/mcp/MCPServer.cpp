@@ -56,8 +56,13 @@ MCPServer::MCPServer(const QString &directory)
 
 std::optional<QByteArray> MCPServer::handle(const QString &line) const
 {
+    const QByteArray bytes = line.toUtf8();
+    // Qt's reader is lenient (raw tabs in strings, unknown escapes, ".5"): text that is no
+    // JSON by the standard is refused before it gets there.
+    if (!Json::isWellFormed(bytes))
+        return parseErrorReply();
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return parseErrorReply();
     const QJsonObject request = document.object();

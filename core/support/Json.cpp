@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zelk::Json {
@@ -134,6 +135,153 @@ void writeValue(QByteArray &out, const QJsonValue &value, const Style &style, in
     }
 }
 
+// A strict reader of the JSON grammar that only says whether the text is well formed.
+class Checker
+{
+public:
+    explicit Checker(const QByteArray &bytes) : p(bytes.constData()), end(p + bytes.size()) {}
+
+    bool text()
+    {
+        blanks();
+        if (!value(0))
+            return false;
+        blanks();
+        return p == end;
+    }
+
+private:
+    // Deeper nesting is refused rather than followed: the check must not run out of stack.
+    static constexpr int depthLimit = 1024;
+
+    const char *p;
+    const char *end;
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    void blanks()
+    {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+    }
+
+    bool literal(const char *word)
+    {
+        for (; *word; ++word, ++p)
+            if (p == end || *p != *word)
+                return false;
+        return true;
+    }
+
+    bool digits()
+    {
+        if (p == end || !isDigit(*p))
+            return false;
+        while (p < end && isDigit(*p))
+            ++p;
+        return true;
+    }
+
+    bool number()
+    {
+        if (p < end && *p == '-')
+            ++p;
+        if (p < end && *p == '0')
+            ++p;
+        else if (!digits())
+            return false;
+        if (p < end && *p == '.') {
+            ++p;
+            if (!digits())
+                return false;
+        }
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            if (!digits())
+                return false;
+        }
+        return true;
+    }
+
+    bool string()
+    {
+        ++p; // the opening quote
+        while (p < end) {
+            const unsigned char c = static_cast<unsigned char>(*p++);
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c != '\\')
+                continue;
+            if (p == end)
+                return false;
+            const char escape = *p++;
+            if (escape == 'u') {
+                for (int i = 0; i < 4; ++i, ++p)
+                    if (p == end || !isHex(*p))
+                        return false;
+            } else if (!std::strchr("\"\\/bfnrt", escape) || escape == 0) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool value(int depth)
+    {
+        if (p == end)
+            return false;
+        switch (*p) {
+        case '{':
+        case '[': {
+            if (depth >= depthLimit)
+                return false;
+            const char close = *p == '{' ? '}' : ']';
+            const bool isObject = *p == '{';
+            ++p;
+            blanks();
+            if (p < end && *p == close) {
+                ++p;
+                return true;
+            }
+            for (;;) {
+                if (isObject) {
+                    if (p == end || *p != '"' || !string())
+                        return false;
+                    blanks();
+                    if (p == end || *p != ':')
+                        return false;
+                    ++p;
+                    blanks();
+                }
+                if (!value(depth + 1))
+                    return false;
+                blanks();
+                if (p == end)
+                    return false;
+                if (*p == close) {
+                    ++p;
+                    return true;
+                }
+                if (*p != ',')
+                    return false;
+                ++p;
+                blanks();
+            }
+        }
+        case '"': return string();
+        case 't': return literal("true");
+        case 'f': return literal("false");
+        case 'n': return literal("null");
+        default: return number();
+        }
+    }
+};
+
 } // namespace
 
 QByteArray number(double value)
@@ -171,6 +319,11 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes)
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     return doc.object();
+}
+
+bool isWellFormed(const QByteArray &bytes)
+{
+    return Checker(bytes).text();
 }
 
 } // namespace zelk::Json

@@ -111,6 +111,12 @@ TEST_F(ProgramTest, UnreadableRequestsGetTheParseErrorWithNullId)
         "\"ping\"",
         "{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"ping\"",    // cut short
         "{\"id\":10,\"method\":\"ping\"} trailing",
+        // What Qt's reader would let through, though it is no JSON.
+        "{\"id\":\"a\tb\",\"method\":\"ping\"}",   // raw tab in a string
+        "{\"id\":\"\\x\",\"method\":\"ping\"}",   // unknown escape
+        "{\"id\":.5,\"method\":\"ping\"}",
+        "{\"id\":1.,\"method\":\"ping\"}",
+        QByteArray("{\"id\":12,\"method\":\"ping\"}\0", 26),
     };
     QByteArray input;
     for (const QByteArray &line : inputs)

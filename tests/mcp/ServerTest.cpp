@@ -9,13 +9,16 @@
 #include "mcp/ToolError.h"
 #include "services/Proposal.h"
 #include "support/TextFile.h"
+#include "vault/Vault.h"
 #include "vault/VaultError.h"
+#include "vault/VaultSnapshot.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -64,7 +67,9 @@ protected:
         access.save(support);
     }
 
-    Reply call(const QString &name, const QJsonObject &arguments)
+    Reply call(const QString &name, const QJsonObject &arguments) { return call(server(), name, arguments); }
+
+    static Reply call(const MCPServer &server, const QString &name, const QJsonObject &arguments)
     {
         const QJsonObject request{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                                   {QStringLiteral("id"), 1},
@@ -72,7 +77,7 @@ protected:
                                   {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), name},
                                                                          {QStringLiteral("arguments"), arguments}}}};
         const std::optional<QByteArray> line =
-            server().handle(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+            server.handle(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
         EXPECT_TRUE(line.has_value());
         const QJsonObject result = QJsonDocument::fromJson(*line).object().value(QStringLiteral("result")).toObject();
         return Reply{result.value(QStringLiteral("isError")).toBool(),
@@ -333,4 +338,107 @@ TEST_F(ServerTest, RewritingThePermissionsKeepsTheFileMode)
     ASSERT_EQ(::stat(path.constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(AIAccess::load(support).approval, ApprovalLevel::trusted);
+}
+
+TEST_F(ServerTest, OneServerAnswersAsAFreshOneWhicheverVaultThePermissionsName)
+{
+    // The program keeps one server for its whole run; every answer must be the one a new
+    // server (with an empty parse cache) would give at that moment.
+    const MCPServer kept(support);
+    const QString other = temp.file(QStringLiteral("other"));
+    copyFolder(test::fixturePath(QStringLiteral("vault")), other);
+    TextFile::write(other + QStringLiteral("/Inbox/Idea.md"), QStringLiteral("Only in the other vault.\n"));
+    QFile::remove(other + QStringLiteral("/Inbox/Café.md"));
+
+    const auto same = [&](const char *step) {
+        const std::vector<std::pair<QString, QJsonObject>> calls{
+            {QStringLiteral("list_notes"), {}},
+            {QStringLiteral("list_notes"), {{QStringLiteral("unsorted"), true}}},
+            {QStringLiteral("list_folders"), {}},
+            {QStringLiteral("list_tags"), {}},
+            {QStringLiteral("read_note"), {{QStringLiteral("note"), QStringLiteral("Inbox/Idea.md")}}},
+        };
+        for (const auto &[name, arguments] : calls) {
+            const Reply mine = call(kept, name, arguments);
+            const Reply fresh = call(MCPServer(support), name, arguments);
+            EXPECT_FALSE(mine.isError) << step << " " << name.toStdString() << ": " << mine.text.toStdString();
+            EXPECT_EQ(mine.text, fresh.text) << step << " " << name.toStdString();
+        }
+        return call(kept, QStringLiteral("read_note"), {{QStringLiteral("note"), QStringLiteral("Inbox/Idea.md")}}).text;
+    };
+
+    EXPECT_TRUE(same("first vault").contains(QStringLiteral("plant beans")));
+    AIAccess access = AIAccess::load(support);
+    access.vaultPath = other;
+    access.save(support);
+    EXPECT_TRUE(same("other vault").contains(QStringLiteral("Only in the other vault.")));
+    access.vaultPath = vault;
+    access.save(support);
+    EXPECT_TRUE(same("first vault again").contains(QStringLiteral("plant beans")));
+
+    // An edit of the same length, and a folder that changes its role.
+    writeNote(QStringLiteral("Inbox/Idea.md"), note(QStringLiteral("Inbox/Idea.md")).replace(QStringLiteral("beans"), QStringLiteral("peas!")));
+    TextFile::write(vault + QStringLiteral("/.zelk/organization.json"),
+                    QStringLiteral(R"({"method":"zelk","places":[{"folder":"Misc","role":"Inbox"},{"folder":"Projects","role":"Projects"}]})"));
+    EXPECT_TRUE(same("after the edits").contains(QStringLiteral("plant peas!")));
+}
+
+TEST_F(ServerTest, ListingsOfAVaultWithoutRolesOrTagsAreEmpty)
+{
+    vault = temp.file(QStringLiteral("plain"));
+    QDir().mkpath(vault + QStringLiteral("/Misc"));
+    QDir().mkpath(vault + QStringLiteral("/Notes"));
+    writeNote(QStringLiteral("Misc/Loose.md"), QStringLiteral("Nothing to see.\n"));
+    writeNote(QStringLiteral("Notes/Other.md"), QStringLiteral("Nor here.\n"));
+    setAccess(ApprovalLevel::always);
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("list_folders"), QStringLiteral("[]")},
+        {QStringLiteral("list_tags"), QStringLiteral("[]")},
+        {QStringLiteral("list_unprocessed_sources"), QStringLiteral("{\n  \"sources\" : []\n}")},
+    };
+    for (const auto &[name, expected] : cases) {
+        const Reply reply = call(name, {});
+        EXPECT_FALSE(reply.isError) << name.toStdString();
+        EXPECT_EQ(reply.text, expected) << name.toStdString();
+    }
+    EXPECT_EQ(logSize(), 0);
+}
+
+TEST_F(ServerTest, ACallWithoutUsableParamsRunsTheEmptyName)
+{
+    for (const char *line : {R"({"jsonrpc":"2.0","id":1,"method":"tools/call"})",
+                             R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":[1]})",
+                             R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":7,"arguments":[]}})"}) {
+        const std::optional<QByteArray> reply = server().handle(QString::fromUtf8(line));
+        ASSERT_TRUE(reply.has_value()) << line;
+        const QJsonObject result = QJsonDocument::fromJson(*reply).object().value(QStringLiteral("result")).toObject();
+        EXPECT_EQ(result.value(QStringLiteral("isError")), QJsonValue(true)) << line;
+        EXPECT_EQ(result.value(QStringLiteral("content")).toArray(),
+                  (QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                          {QStringLiteral("text"), QStringLiteral("Unknown tool .")}}}))
+            << line;
+    }
+}
+
+TEST_F(ServerTest, NotesOfEqualTimesKeepTheScanOrder)
+{
+    const QDateTime stamp(QDate(2025, 3, 7), QTime(14, 5, 9), QTimeZone::utc());
+    // Enough notes that an unstable sort would really reorder them.
+    for (int i = 0; i < 40; ++i)
+        writeNote(QStringLiteral("Inbox/Note %1.md").arg(i), QStringLiteral("Text %1\n").arg(i));
+    QStringList scanned;
+    for (const Note &note : Vault(vault).scan().notes) {
+        QFile file(note.url);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        scanned << note.id;
+    }
+    ASSERT_GT(scanned.size(), 5);
+    const QJsonObject result = QJsonDocument::fromJson(call(QStringLiteral("list_notes"), {{QStringLiteral("limit"), 200}}).text.toUtf8()).object();
+    QStringList listed;
+    for (const QJsonValue &entry : result.value(QStringLiteral("notes")).toArray()) {
+        listed << entry.toObject().value(QStringLiteral("path")).toString();
+        EXPECT_EQ(entry.toObject().value(QStringLiteral("modified")).toString(), QStringLiteral("2025-03-07T14:05:09Z"));
+    }
+    EXPECT_EQ(listed.join(QLatin1Char('|')), scanned.join(QLatin1Char('|')));
 }

@@ -80,3 +80,19 @@ TEST(Json, NumbersAndStrings)
     QJsonObject o{{QStringLiteral("x"), QStringLiteral("\t\u2028😀")}, {QStringLiteral("n"), 1e-7}};
     EXPECT_EQ(QJsonDocument::fromJson(Json::write(o)).object(), o);
 }
+
+TEST(Json, WellFormedFollowsTheStandardGrammar)
+{
+    for (const char *good : {"{}", " [ ] ", "0", "-0.5e+10", "1E3", "\"a\\u00e9\\n\\/\"", "null", "true",
+                             "{\"a\":[1,{\"b\":false}],\"c\":\"x\"}", "\r\n\t{ \"a\" : 1 }\n", "\"\xc3\xa9\""})
+        EXPECT_TRUE(Json::isWellFormed(good)) << good;
+    for (const char *bad : {"", "   ", "{", "{\"a\":1,}", "[1,]", "{'a':1}", "01", ".5", "1.", "+1", "-", "1e",
+                            "NaN", "\"a\tb\"", "\"\\x\"", "\"\\u12\"", "\"open", "{\"a\" 1}", "{1:2}", "[1 2]",
+                            "{} {}", "tru", "nulls"})
+        EXPECT_FALSE(Json::isWellFormed(bad)) << bad;
+    EXPECT_FALSE(Json::isWellFormed(QByteArray("{}\0", 3)));
+    EXPECT_FALSE(Json::isWellFormed(QByteArray("\"a\0b\"", 5)));
+    // Nesting deep enough to exhaust the stack is refused, not followed.
+    EXPECT_FALSE(Json::isWellFormed(QByteArray(1000000, '[') + QByteArray(1000000, ']')));
+    EXPECT_TRUE(Json::isWellFormed(QByteArray(100, '[') + QByteArray(100, ']')));
+}

@@ -248,6 +248,8 @@ test('a waiting change records what the application needs to show and check it',
     assert.equal(append.before, ideaText);
     assert.equal(append.after, ideaText + '\nMore');
     assert.equal(append.title, 'Idea');
+    // Recorded as the JSON writer's default does: keys sorted, slashes escaped.
+    assert.equal(append.arguments, '{"note":"Inbox\\/Idea.md","text":"More"}');
 
     assert.equal(update.notePath, 'Inbox/Idea.md');
     assert.equal(update.after, ideaText.replaceAll('idea', 'thought'));
