@@ -29,6 +29,7 @@ QString vaultOf(int count)
     const QStringList places = {QStringLiteral("Inbox"), QStringLiteral("Projects"), QStringLiteral("Areas"),
                                 QStringLiteral("Resources"), QStringLiteral("Archive")};
     QDir().mkpath(root + QStringLiteral("/.zelk"));
+    const QDateTime lastChanged = QDateTime::currentDateTimeUtc().addDays(-1);
     for (int i = 0; i < count; ++i) {
         const QString folder = root + QLatin1Char('/') + places[i % places.size()] + QStringLiteral("/Topic ")
             + QString::number(i / 500);
@@ -47,6 +48,9 @@ QString vaultOf(int count)
                        .arg(i).arg(i % 50).arg(i % 7).arg((i + 1) % count).arg((i + 7) % count)
                        .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
                        .toUtf8());
+        // Notes of a real vault were mostly changed long before a scan (a note changed just
+        // before its reading is read again by the next scan, whatever its stamp says).
+        file.setFileTime(lastChanged, QFileDevice::FileModificationTime);
     }
     return root;
 }

@@ -33,6 +33,8 @@ function random(seed) {
     };
 }
 
+const yesterday = new Date(Date.now() - 86400 * 1000);
+
 function makeVault(count) {
     const root = fs.mkdtempSync(path.join(os.tmpdir(), `zelk-bench-${count}-`));
     const next = random(count);
@@ -57,7 +59,11 @@ function makeVault(count) {
             lines.push(`- [ ] ${pick(vocabulary)} ${pick(vocabulary)} #due/2025-03-${String(1 + (i % 28)).padStart(2, '0')}`);
         if (next() < 0.5)
             lines.push(`See [[Note ${Math.floor(next() * count)}]].`);
-        fs.writeFileSync(path.join(root, folder, `Note ${i}.md`), lines.join('\n') + '\n');
+        const file = path.join(root, folder, `Note ${i}.md`);
+        fs.writeFileSync(file, lines.join('\n') + '\n');
+        // Notes of a real vault were mostly changed long before a call; one changed just
+        // before a scan is read again by the next one.
+        fs.utimesSync(file, yesterday, yesterday);
     }
     return root;
 }

@@ -35,6 +35,9 @@ struct Vault::Stamp
     qint64 nanoseconds = 0;
     qint64 size = 0;
     Bucket bucket = Bucket::other;
+    // A save by replacement (as every atomic writer does) gives a new inode even when the
+    // time and size come out the same.
+    quint64 inode = 0;
 
     bool operator==(const Stamp &) const = default;
 };
@@ -45,6 +48,9 @@ struct Vault::ParsedNotes
     {
         Stamp stamp;
         Note note;
+        // Read within the file system's time granularity of its last change: a second save in
+        // the same clock tick would keep the stamp, so the next scan reads it again.
+        bool racy = false;
     };
 
     // Lookups share the lock (scans list folders in parallel); stores take it alone.
@@ -165,6 +171,7 @@ struct Vault::Scan
         Stamp stamp;
         QDateTime created;
         std::optional<Note> note;
+        bool racy = false;
         qsizetype flatIndex = -1;
     };
 
@@ -235,7 +242,7 @@ struct Vault::Scan
             if (type != DT_UNKNOWN && !isMarkdownName(name, length))
                 continue;
             struct statx attributes {};
-            const unsigned mask = STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME;
+            const unsigned mask = STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME | STATX_INO;
             if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, mask, &attributes) != 0) {
                 const int error = errno;
                 if (error == ENOENT)
@@ -308,6 +315,7 @@ struct Vault::Scan
             else
                 slot.stamp = {distantPast().toSecsSinceEpoch(), 0, 0, folder.bucket};
             slot.stamp.size = (a.stx_mask & STATX_SIZE) ? qint64(a.stx_size) : 0;
+            slot.stamp.inode = (a.stx_mask & STATX_INO) ? quint64(a.stx_ino) : 0;
             if (a.stx_mask & STATX_BTIME)
                 slot.created = dateOf(a.stx_btime);
             else if (a.stx_mask & STATX_MTIME)
@@ -324,7 +332,8 @@ struct Vault::Scan
             std::shared_lock<std::shared_mutex> guard(vault.m_parsed->lock);
             for (NoteSlot &slot : folder.notes) {
                 const auto found = vault.m_parsed->entries.constFind(slot.id);
-                if (found != vault.m_parsed->entries.constEnd() && found->stamp == slot.stamp)
+                if (found != vault.m_parsed->entries.constEnd() && found->stamp == slot.stamp
+                    && !found->racy)
                     slot.note = found->note;
                 else
                     missing.push_back(&slot);
@@ -353,9 +362,16 @@ struct Vault::Scan
     {
         const QString name = slot.id.mid(slot.id.lastIndexOf(QLatin1Char('/')) + 1);
         const QString location = *slot.folderLocation + QLatin1Char('/') + name;
+        // File times come from a coarse clock (a kernel tick here, two seconds on FAT): a change
+        // this close to the read may be followed by another that leaves the same stamp.
+        constexpr qint64 granularity = 2'000'000'000;
+        const qint64 readStart = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
         const std::optional<QString> text = TextFile::tryRead(location);
         if (!text)
             return;
+        // Seconds first, so that the far-past stamp of a file without times cannot overflow.
+        slot.racy = slot.stamp.seconds >= readStart / 1'000'000'000 - 3
+            && slot.stamp.seconds * 1'000'000'000 + slot.stamp.nanoseconds + granularity >= readStart;
         const MarkdownFile file = MarkdownFile::parse(*text);
         const QString prose = MarkdownScanner::prose(file.body);
         TaskCounts counts = MarkdownScanner::tasks(prose);
@@ -396,7 +412,7 @@ struct Vault::Scan
         std::unique_lock<std::shared_mutex> guard(vault.m_parsed->lock);
         for (size_t i = begin; i < end; ++i)
             if (const NoteSlot &slot = *pending[i]; slot.note)
-                vault.m_parsed->entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, *slot.note});
+                vault.m_parsed->entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, *slot.note, slot.racy});
     }
 
     // Gives every note its place in the flat list: depth first, a subfolder's notes at the

@@ -17,12 +17,18 @@ using namespace zelk;
 
 namespace {
 
+// Writes a note last changed an hour ago, as most notes of a vault are: a note changed within
+// the clock's granularity of its reading is read again by the next scan.
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes);
+    f.close();
+    const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
 }
 
 QStringList ids(const QList<Note> &notes)
@@ -209,6 +215,47 @@ TEST_P(ScanOnFileSystem, ChangedFilesAreReadAgain)
     VaultSnapshot again;
     EXPECT_EQ(mdOpened(test::filesOpened(root(), [&] { again = vault.scan(); })), QStringList{path});
     EXPECT_EQ(again.notes[0].body, QStringLiteral("fresh"));
+}
+
+TEST_P(ScanOnFileSystem, SavesThatKeepTimeAndSizeAreReadAgain)
+{
+    const QString path = root() + QStringLiteral("/Inbox/a.md");
+    const QByteArray location = QFile::encodeName(path);
+    auto restoreTimes = [&](const struct stat &st) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, location.constData(), times, 0), 0);
+    };
+
+    // Two saves in one clock tick: same time, same size, same file. The first scan read the
+    // note right after its change, so the next one does not trust the stamp.
+    {
+        QFile f(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first");
+    }
+    Vault vault(root());
+    ASSERT_EQ(vault.scan().notes[0].body, QStringLiteral("first"));
+    struct stat st {};
+    ASSERT_EQ(::stat(location.constData(), &st), 0);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // in place: the inode stays
+        f.write("again");
+    }
+    restoreTimes(st);
+    EXPECT_EQ(vault.scan().notes[0].body, QStringLiteral("again"));
+
+    // An old note replaced by a copy that kept its time and size is another file.
+    writeFile(path, "older");
+    ASSERT_EQ(vault.scan().notes[0].body, QStringLiteral("older"));
+    ASSERT_EQ(::stat(location.constData(), &st), 0);
+    writeFile(path + QStringLiteral(".new"), "newer");
+    ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), location.constData()), 0);
+    restoreTimes(st);
+    EXPECT_EQ(vault.scan().notes[0].body, QStringLiteral("newer"));
+    // Once trusted, the note is not read again.
+    EXPECT_TRUE(mdOpened(test::filesOpened(root(), [&] { vault.scan(); })).isEmpty());
 }
 
 TEST_P(ScanOnFileSystem, RoleChangeRereadsOnlyNotesBelowThatFolder)
