@@ -313,7 +313,10 @@ TEST(VaultScan, ResolvingPaths)
                           Case{QStringLiteral("Inbox/../Projects"), dir.path() + QStringLiteral("/Projects")},
                           Case{QStringLiteral("a//b/./c.md"), dir.path() + QStringLiteral("/a/b/c.md")}})
         EXPECT_EQ(vault.resolve(c.path), c.expected) << c.path.toStdString();
-    for (const QString &bad : {QStringLiteral("../Other/x.md"), QStringLiteral("Inbox/../../x"), QStringLiteral("..")}) {
+    // A NUL ends the path for the system: "Inbox/..\0x" would reach it as "Inbox/..".
+    const QChar nul(u'\0');
+    for (const QString &bad : {QStringLiteral("../Other/x.md"), QStringLiteral("Inbox/../../x"), QStringLiteral(".."),
+                               QStringLiteral("Inbox/..") + nul + QStringLiteral("x"), QStringLiteral("a") + nul + QStringLiteral("b.md")}) {
         try {
             vault.resolve(bad);
             ADD_FAILURE() << bad.toStdString();
@@ -379,15 +382,23 @@ TEST(VaultScan, ParallelScanGivesTheSameSnapshotAsAWarmOne)
                           QStringLiteral("# N%1\n- [ ] task %2 #due/2024-01-0%3\n#tag%2\n").arg(n).arg(f).arg(n % 9 + 1));
     Vault vault(dir.path());
     const VaultSnapshot cold = vault.scan();
+    // The order and values a serial walk gives: folders and notes by number, each note its own.
     ASSERT_EQ(cold.notes.size(), 1200);
-    EXPECT_EQ(cold.notes[0].id, QStringLiteral("Projects/F0/Note 0.md"));
-    EXPECT_EQ(cold.notes[2].id, QStringLiteral("Projects/F0/Note 2.md"));
-    EXPECT_EQ(cold.notes[30].id, QStringLiteral("Projects/F1/Note 0.md"));
+    for (int f = 0, i = 0; f < 40; ++f)
+        for (int n = 0; n < 30; ++n, ++i) {
+            const Note &note = cold.notes[i];
+            ASSERT_EQ(note.id, QStringLiteral("Projects/F%1/Note %2.md").arg(f).arg(n));
+            EXPECT_EQ(note.title, QStringLiteral("N%1").arg(n));
+            EXPECT_EQ(note.tags, QStringList{QStringLiteral("tag%1").arg(f)});
+            ASSERT_EQ(note.tasks.size(), 1);
+            EXPECT_EQ(note.tasks[0].noteID, note.id);
+            EXPECT_EQ(note.tasks[0].due, QStringLiteral("2024-01-0%1").arg(n % 9 + 1));
+        }
     EXPECT_EQ(cold.root.folders[0].folders[2].id, QStringLiteral("Projects/F2"));
+    EXPECT_EQ(cold.root.allNotes(), cold.notes);
     const VaultSnapshot warm = vault.scan();
     const VaultSnapshot again = Vault(dir.path()).scan();
     EXPECT_EQ(warm.notes, cold.notes);
     EXPECT_EQ(again.notes, cold.notes);
     EXPECT_EQ(again.root, cold.root);
-    EXPECT_EQ(cold.root.allNotes().size(), 1200);
 }
