@@ -157,7 +157,7 @@ QString Vault::renameFolder(const QString &path, const QString &newName) const
     const QString cleaned = fileName(newName);
     if (location == m_root)
         throw VaultError::invalidMove();
-    if (cleaned == lastComponent(location))
+    if (Text::exactlyEqual(cleaned, lastComponent(location)))
         return relativePath(location);
     const QString destination = parentOf(location) + QLatin1Char('/') + cleaned;
     // On this case-sensitive file system another item may hold a name that differs only in

@@ -12,21 +12,9 @@
 #include <sys/stat.h>
 
 using namespace zelk;
+using test::expectVaultError;
 
 namespace {
-
-// Runs `action` and checks that it throws exactly `expected`, with its user text.
-template<typename Action>
-void expectVaultError(Action action, const VaultError &expected)
-{
-    try {
-        action();
-        ADD_FAILURE() << "expected: " << expected.description().toStdString();
-    } catch (const VaultError &error) {
-        EXPECT_EQ(error, expected);
-        EXPECT_EQ(error.description(), expected.description());
-    }
-}
 
 class VaultFiles : public ::testing::Test
 {
@@ -231,6 +219,13 @@ TEST_F(VaultFiles, RenameFolder)
     expectVaultError([&] { vault.renameFolder(QStringLiteral("Projects/site2"), QStringLiteral("Site2")); }, VaultError::nameTaken());
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Projects/site2"))).isDir());
     expectVaultError([&] { vault.renameFolder(QString(), QStringLiteral("x")); }, VaultError::invalidMove());
+
+    // A canonically equivalent name is the same name: nothing moves.
+    const QString decomposed = QStringLiteral("Projects/Cafe\u0301");
+    dir.mkdir(decomposed);
+    EXPECT_EQ(vault.renameFolder(decomposed, QStringLiteral("Caf\u00e9")), decomposed);
+    EXPECT_TRUE(QFileInfo(dir.file(decomposed)).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Projects/Caf\u00e9"))));
 }
 
 TEST_F(VaultFiles, MoveFolder)

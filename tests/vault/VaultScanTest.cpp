@@ -274,6 +274,22 @@ TEST_P(ScanOnFileSystem, SymbolicLinksToFoldersAreNotEntered)
     EXPECT_EQ(snapshot.root.folders.size(), 1);
 }
 
+TEST_P(ScanOnFileSystem, NamesThatAreNoUtf8AreLeftOut)
+{
+    // Such names (old archives, other systems) can be listed but give no id that leads back.
+    writeFile(root() + QStringLiteral("/ok.md"), "ok");
+    const QByteArray latin1 = QFile::encodeName(root()) + "/Caf\xe9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0755), 0);
+    for (const QByteArray &file : {latin1 + "/inside.md", latin1 + ".md"}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const VaultSnapshot snapshot = Vault(root()).scan();
+    EXPECT_EQ(ids(snapshot.notes), QStringList{QStringLiteral("ok.md")});
+    EXPECT_TRUE(snapshot.root.folders.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Ext4AndTmpfs, ScanOnFileSystem, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "tmpfs" : "ext4"; });
 
