@@ -59,10 +59,7 @@ QString parentOf(const QString &location)
 // Name, then "Name 2", "Name 3"...; anything at the path, file, folder or link, is taken.
 QString freeLocation(const QString &folder, const QString &name)
 {
-    QString candidate = folder + QLatin1Char('/') + name + kExtension;
-    for (qint64 counter = 2; FileMove::exists(candidate); ++counter)
-        candidate = folder + QLatin1Char('/') + name + QLatin1Char(' ') + QString::number(counter) + kExtension;
-    return candidate;
+    return folder + QLatin1Char('/') + Vault::freeName(folder, name, kExtension);
 }
 
 // The folder holding the file at `path`. The root has no folder inside the vault.

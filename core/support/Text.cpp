@@ -206,6 +206,27 @@ QString firstCharacters(const QString &text, int count)
     return text.left(pos);
 }
 
+QString firstCharactersFitting(const QString &text, qsizetype bytes)
+{
+    // A UTF-16 unit takes at most 3 bytes in UTF-8 (a surrogate pair 4 for its two units).
+    if (text.size() * 3 <= bytes || text.toUtf8().size() <= bytes)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    while (true) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        const qsizetype size = QStringView(text).mid(kept, next - kept).toUtf8().size();
+        if (used + size > bytes)
+            break;
+        used += size;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
 qsizetype characterCount(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

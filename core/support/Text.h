@@ -48,6 +48,9 @@ inline bool codePointLess(QStringView a, QStringView b) { return compareCodePoin
 
 // The first `count` user-perceived characters (grapheme clusters).
 QString firstCharacters(const QString &text, int count);
+// The longest run of whole user-perceived characters from the start whose UTF-8 form takes at
+// most `bytes` bytes (file names must fit the file system's limit on a name's bytes).
+QString firstCharactersFitting(const QString &text, qsizetype bytes);
 qsizetype characterCount(const QString &text);
 
 // Whole-text integer: optional sign, ASCII digits only, no blanks, no overflow.

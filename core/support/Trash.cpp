@@ -2,6 +2,7 @@
 
 #include "support/Errors.h"
 #include "support/FileMove.h"
+#include "support/Text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -120,15 +121,18 @@ TrashFolder trashFor(const QString &path)
     return home;
 }
 
-// "Name.md", then "Name 2.md", "Name 3.md" and so on.
+const QString infoExtension = QStringLiteral(".trashinfo");
+
+// "Name.md", then "Name 2.md", "Name 3.md" and so on. The name is cut at a character boundary
+// where needed, so that its info file (name + ".trashinfo") still fits in 255 bytes.
 QString candidateName(const QString &name, int number)
 {
-    if (number == 1)
-        return name;
     qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
         dot = name.size();
-    return name.left(dot) + QLatin1Char(' ') + QString::number(number) + name.mid(dot);
+    const QString tail = (number == 1 ? QString() : QLatin1Char(' ') + QString::number(number)) + name.mid(dot);
+    const qsizetype room = 255 - infoExtension.size() - tail.toUtf8().size();
+    return Text::firstCharactersFitting(name.left(dot), room) + tail;
 }
 
 QByteArray infoText(const QString &originalPath, const QString &topdir)
@@ -181,7 +185,7 @@ QString moveToTrash(const QString &path)
     const QString name = nameOf(item);
     for (int number = 1;; ++number) {
         const QString trashedName = candidateName(name, number);
-        const QString infoPath = trash.path + QStringLiteral("/info/") + trashedName + QStringLiteral(".trashinfo");
+        const QString infoPath = trash.path + QStringLiteral("/info/") + trashedName + infoExtension;
         int error = 0;
         if (!writeExclusively(infoPath, info, &error)) {
             if (error == EEXIST)
@@ -203,7 +207,7 @@ QString moveToTrash(const QString &path)
 
 bool isTrashedItem(const QString &path)
 {
-    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path || path.contains(QChar(u'\0')))
         return false;
     const QString name = nameOf(path);
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
@@ -230,7 +234,7 @@ void restore(const QString &trashedPath, const QString &destination)
         throw FileError(trashedPath, QStringLiteral("It isn't an item in the Trash."));
     FileMove::withoutReplacing(trashedPath, destination);
     const QString trash = parentOf(parentOf(trashedPath));
-    const QString infoPath = trash + QStringLiteral("/info/") + nameOf(trashedPath) + QStringLiteral(".trashinfo");
+    const QString infoPath = trash + QStringLiteral("/info/") + nameOf(trashedPath) + infoExtension;
     ::unlink(QFile::encodeName(infoPath).constData());
 }
 

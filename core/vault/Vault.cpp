@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <cstring>
@@ -39,27 +38,6 @@ QString stem(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot <= 0 ? name : name.left(dot);
-}
-
-// The longest run of whole user-perceived characters from the start that fits in `bytes`.
-QString cutToBytes(const QString &text, qsizetype bytes)
-{
-    if (text.size() * 3 <= bytes || text.toUtf8().size() <= bytes)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype kept = 0;
-    qsizetype used = 0;
-    while (true) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        const qsizetype size = QStringView(text).mid(kept, next - kept).toUtf8().size();
-        if (used + size > bytes)
-            break;
-        used += size;
-        kept = next;
-    }
-    return text.left(kept);
 }
 
 bool isRealFolder(const QString &location)
@@ -102,7 +80,9 @@ bool lies(const QString &location, const QString &under)
 QString Vault::resolve(const QString &path) const
 {
     const QString location = QDir::cleanPath(m_root + QLatin1Char('/') + path);
-    if (!lies(location, m_root))
+    // The system's calls end a path at a NUL, so "Inbox/..\0x" would reach them as "Inbox/..",
+    // a component the lexical check never saw.
+    if (!lies(location, m_root) || path.contains(QChar(u'\0')))
         throw VaultError::outsideVault(path);
     if (location == m_root)
         return location;
@@ -144,7 +124,7 @@ QString Vault::fileName(const QString &text)
         throw VaultError::invalidName();
     name = Text::firstCharacters(name, 120);
     // 120 characters of CJK or emoji can exceed the file system's limit on a name's bytes.
-    return cutToBytes(name, maxNameBytes - suffixRoom);
+    return Text::firstCharactersFitting(name, maxNameBytes - suffixRoom);
 }
 
 QString Vault::freeName(const QString &folder, const QString &base, const QString &extension)
@@ -152,7 +132,7 @@ QString Vault::freeName(const QString &folder, const QString &base, const QStrin
     for (qint64 number = 1;; ++number) {
         const QString suffix = number == 1 ? QString() : QLatin1Char(' ') + QString::number(number);
         const qsizetype room = maxNameBytes - (suffix + extension).toUtf8().size();
-        const QString name = cutToBytes(base, room) + suffix + extension;
+        const QString name = Text::firstCharactersFitting(base, room) + suffix + extension;
         if (!FileMove::exists(folder + QLatin1Char('/') + name))
             return name;
     }
@@ -177,7 +157,7 @@ QString Vault::renameFolder(const QString &path, const QString &newName) const
     const QString cleaned = fileName(newName);
     if (location == m_root)
         throw VaultError::invalidMove();
-    if (cleaned == lastComponent(location))
+    if (Text::exactlyEqual(cleaned, lastComponent(location)))
         return relativePath(location);
     const QString destination = parentOf(location) + QLatin1Char('/') + cleaned;
     // On this case-sensitive file system another item may hold a name that differs only in

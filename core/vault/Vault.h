@@ -42,6 +42,10 @@ public:
 
     // Names and folders.
     static QString fileName(const QString &text);
+    // The first name free in `folder` (a location): base + extension (".md", ".canvas", or none
+    // for a folder), then base " 2", " 3"... before the extension; the base is cut at a
+    // character boundary where name, number and extension would exceed 255 bytes.
+    static QString freeName(const QString &folder, const QString &base, const QString &extension);
     void ensureFolder(const QString &path) const;
     QString createFolder(const QString &name, const QString &parent) const;
     void createStructure(const QStringList &projects, const QStringList &areas) const;
@@ -87,9 +91,6 @@ private:
     struct Scan;
 
     void rewrite(const TaskItem &task, const std::function<void(QStringList &, qsizetype)> &change) const;
-
-    // The first name free in `folder` (a location): base + extension, then base " 2", " 3"...
-    static QString freeName(const QString &folder, const QString &base, const QString &extension);
 
     QString m_root;
     std::shared_ptr<ParsedNotes> m_parsed;

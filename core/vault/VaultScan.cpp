@@ -89,6 +89,16 @@ QDateTime dateOf(const struct statx_timestamp &time)
     return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, Qt::UTC);
 }
 
+// A name that is no valid UTF-8 cannot become a vault-relative id: decoding would alter it, and
+// the altered name leads nowhere. Such entries are left out, as unreadable notes are.
+bool isUtf8Name(const char *name, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return TextFile::decode(QByteArray::fromRawData(name, qsizetype(length))).has_value();
+    return true;
+}
+
 bool isMarkdownName(const char *name, size_t length)
 {
     return length > 3 && name[length - 3] == '.' && (name[length - 2] | 0x20) == 'm'
@@ -231,6 +241,8 @@ struct Vault::Scan
             if (atRoot && std::strcmp(name, "AGENTS.md") == 0)
                 continue; // the rules file of the AI assistants
             const size_t length = std::strlen(name);
+            if (!isUtf8Name(name, length))
+                continue;
             unsigned char type = entry->d_type;
             if (type == DT_DIR) {
                 listed.push_back({QFile::decodeName(QByteArray(name, qsizetype(length))), true, {}});

@@ -92,6 +92,19 @@ struct VaultWatcher::State
         }
     }
 
+    // Events were lost: folders made meanwhile have no watch yet, and moved ones are known under
+    // their old names. Walk the tree again (a folder keeps its watch, under its present path)
+    // and drop the watches of folders no longer found below the root.
+    void rewatch()
+    {
+        std::unordered_map<int, QString> before;
+        before.swap(folders);
+        watchTree(root);
+        for (const auto &[wd, folder] : before)
+            if (!folders.count(wd))
+                ::inotify_rm_watch(inotifyFd, wd);
+    }
+
     // Reads what is waiting; appends the changed paths of this read to `batch`.
     void readEvents(QStringList &batch)
     {
@@ -105,6 +118,7 @@ struct VaultWatcher::State
                 offset += ssize_t(sizeof(struct inotify_event) + event->len);
                 if (event->mask & IN_Q_OVERFLOW) {
                     batch.append(root); // events were lost: count it as a change
+                    rewatch();
                     continue;
                 }
                 if (event->mask & IN_IGNORED) {

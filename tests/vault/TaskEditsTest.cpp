@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace zelk;
+using test::expectVaultError;
 
 namespace {
 
@@ -62,8 +63,10 @@ TEST_F(TaskEdits, AddTask)
     EXPECT_EQ(text(QStringLiteral("Lists/Open.md")), QStringLiteral("no final break\n- [ ] one\n"));
     EXPECT_EQ(text(QStringLiteral("Lists/Empty.md")), QStringLiteral("- [ ] two\n"));
 
-    EXPECT_THROW(vault.addTask(QStringLiteral("x"), std::nullopt, QStringLiteral("#"), QStringLiteral("Inbox")), VaultError);
-    EXPECT_THROW(vault.addTask(QStringLiteral("x"), std::nullopt, QStringLiteral("Tasks"), QStringLiteral("../out")), VaultError);
+    expectVaultError([&] { vault.addTask(QStringLiteral("x"), std::nullopt, QStringLiteral("#"), QStringLiteral("Inbox")); },
+                     VaultError::invalidName());
+    expectVaultError([&] { vault.addTask(QStringLiteral("x"), std::nullopt, QStringLiteral("Tasks"), QStringLiteral("../out")); },
+                     VaultError::outsideVault(QStringLiteral("../out/Tasks.md")));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("#.md"))));
 }
 
@@ -98,16 +101,12 @@ TEST_F(TaskEdits, UpdateRewritesExactlyOneLineFoundByItsText)
 
     // A line edited elsewhere is never overwritten.
     dir.write(QStringLiteral("L.md"), "# List\n- [ ] First, edited #due/2024-05-01\n");
-    EXPECT_THROW(vault.update(tasks[0], [](TaskEdit &edit) { edit.status = TaskStatus::done; }), VaultError);
+    expectVaultError([&] { vault.update(tasks[0], [](TaskEdit &edit) { edit.status = TaskStatus::done; }); },
+                     VaultError::changedSince());
     EXPECT_EQ(text(QStringLiteral("L.md")), QStringLiteral("# List\n- [ ] First, edited #due/2024-05-01\n"));
-    dir.write(QStringLiteral("L.md"), "");
     ::unlink(QFile::encodeName(dir.file(QStringLiteral("L.md"))).constData());
-    try {
-        vault.update(tasks[0], [](TaskEdit &) {});
-        ADD_FAILURE();
-    } catch (const VaultError &error) {
-        EXPECT_EQ(error, VaultError::changedSince());
-    }
+    expectVaultError([&] { vault.update(tasks[0], [](TaskEdit &) {}); }, VaultError::changedSince());
+    expectVaultError([&] { vault.remove(tasks[0]); }, VaultError::changedSince());
 }
 
 TEST_F(TaskEdits, StartTimeAndBlockFollowTheDueDay)
@@ -162,7 +161,7 @@ TEST_F(TaskEdits, AttachNote)
     dir.write(QStringLiteral("Root.md"), "- [ ] Call: Bob\n");
     const TaskItem call = tasksOf(QStringLiteral("Root.md"))[0];
     dir.write(QStringLiteral("Root.md"), "- [ ] Call: Bob, changed\n");
-    EXPECT_THROW(vault.attachNote(call), VaultError);
+    expectVaultError([&] { vault.attachNote(call); }, VaultError::changedSince());
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Call Bob.md"))));
     EXPECT_TRUE(QFileInfo::exists(data.path() + QStringLiteral("/Trash/files/Call Bob.md")));
     dir.write(QStringLiteral("Root.md"), "- [ ] Call: Bob\n");

@@ -96,7 +96,7 @@ TEST(Trash, RestoreAcceptsOnlyTrashedItems)
     EXPECT_TRUE(Trash::isTrashedItem(landed));
     for (const QString &path : {fake, vault.file(QStringLiteral("files")), data.path() + QStringLiteral("/Trash/files"),
                                 data.path() + QStringLiteral("/Trash/files/../info/a.md.trashinfo"),
-                                QStringLiteral("Trash/files/a.md")}) {
+                                QStringLiteral("Trash/files/a.md"), landed + QChar(u'\0') + QStringLiteral("x")}) {
         EXPECT_FALSE(Trash::isTrashedItem(path)) << path.toStdString();
         EXPECT_THROW(Trash::restore(path, vault.file(QStringLiteral("x.md"))), FileError) << path.toStdString();
     }

@@ -12,21 +12,9 @@
 #include <sys/stat.h>
 
 using namespace zelk;
+using test::expectVaultError;
 
 namespace {
-
-// Runs `action` and checks that it throws exactly `expected`, with its user text.
-template<typename Action>
-void expectVaultError(Action action, const VaultError &expected)
-{
-    try {
-        action();
-        ADD_FAILURE() << "expected: " << expected.description().toStdString();
-    } catch (const VaultError &error) {
-        EXPECT_EQ(error, expected);
-        EXPECT_EQ(error.description(), expected.description());
-    }
-}
 
 class VaultFiles : public ::testing::Test
 {
@@ -87,6 +75,34 @@ TEST_F(VaultFiles, LongNamesFitTheFileSystem)
     EXPECT_TRUE(QFileInfo::exists(dir.file(first)));
     EXPECT_TRUE(second.endsWith(QStringLiteral(" 2.md")));
     EXPECT_EQ(vault.rename(first, title), first); // the same cleaned name: nothing moves
+
+    // The Trash keeps an info file named after the item, ".trashinfo" added: it must fit too.
+    const auto trashed = vault.trash(first);
+    ASSERT_TRUE(trashed);
+    const auto trashedAgain = vault.trash(second);
+    ASSERT_TRUE(trashedAgain);
+    EXPECT_NE(*trashed, *trashedAgain);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(first)));
+    vault.restore(*trashedAgain, second);
+    EXPECT_EQ(dir.read(second), "b");
+    EXPECT_TRUE(QDir(data.path() + QStringLiteral("/Trash/info")).entryList(QDir::Files).size() == 1);
+}
+
+TEST_F(VaultFiles, FreeNames)
+{
+    dir.writeText(QStringLiteral("Flow.canvas"), QStringLiteral("{}"));
+    dir.mkdir(QStringLiteral("Flow 2.canvas"));
+    dir.mkdir(QStringLiteral("Site"));
+    EXPECT_EQ(Vault::freeName(dir.path(), QStringLiteral("Flow"), QStringLiteral(".canvas")), QStringLiteral("Flow 3.canvas"));
+    EXPECT_EQ(Vault::freeName(dir.path(), QStringLiteral("Flow"), QStringLiteral(".md")), QStringLiteral("Flow.md"));
+    EXPECT_EQ(Vault::freeName(dir.path(), QStringLiteral("Site"), QString()), QStringLiteral("Site 2"));
+    // A long base is cut, at a character boundary, to leave room for number and extension.
+    const QString base = Vault::fileName(QString(120, QChar(0x8a18)));
+    dir.writeText(base + QStringLiteral(".canvas"), QStringLiteral("{}"));
+    const QString free = Vault::freeName(dir.path(), base, QStringLiteral(".canvas"));
+    EXPECT_TRUE(free.endsWith(QStringLiteral(" 2.canvas")));
+    EXPECT_LE(free.toUtf8().size(), 255);
+    EXPECT_TRUE(base.startsWith(free.chopped(QStringLiteral(" 2.canvas").size())));
 }
 
 TEST_F(VaultFiles, CreateNote)
@@ -104,6 +120,10 @@ TEST_F(VaultFiles, CreateNote)
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Later"))).isDir()); // the folder comes first
     expectVaultError([&] { vault.createNote(QStringLiteral("x"), QString(), {}, QStringLiteral("../up")); },
                      VaultError::outsideVault(QStringLiteral("../up")));
+    // Every candidate name under "Inbox/..\0" would reach the system as the existing "Inbox/..".
+    const QString nulFolder = QStringLiteral("Inbox/..") + QChar(u'\0');
+    expectVaultError([&] { vault.createNote(QStringLiteral("x"), QString(), {}, nulFolder); },
+                     VaultError::outsideVault(nulFolder));
 }
 
 TEST_F(VaultFiles, SaveWithExpectedText)
@@ -199,6 +219,13 @@ TEST_F(VaultFiles, RenameFolder)
     expectVaultError([&] { vault.renameFolder(QStringLiteral("Projects/site2"), QStringLiteral("Site2")); }, VaultError::nameTaken());
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Projects/site2"))).isDir());
     expectVaultError([&] { vault.renameFolder(QString(), QStringLiteral("x")); }, VaultError::invalidMove());
+
+    // A canonically equivalent name is the same name: nothing moves.
+    const QString decomposed = QStringLiteral("Projects/Cafe\u0301");
+    dir.mkdir(decomposed);
+    EXPECT_EQ(vault.renameFolder(decomposed, QStringLiteral("Caf\u00e9")), decomposed);
+    EXPECT_TRUE(QFileInfo(dir.file(decomposed)).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Projects/Caf\u00e9"))));
 }
 
 TEST_F(VaultFiles, MoveFolder)
@@ -207,7 +234,7 @@ TEST_F(VaultFiles, MoveFolder)
     dir.writeText(QStringLiteral("Archive/Site/old.md"), QStringLiteral("old"));
     for (const QString &into : {QStringLiteral("Projects/Site"), QStringLiteral("Projects/Site/Deeper"), QStringLiteral("/Projects/Site/x"),
                                 QStringLiteral("Projects/Site/"), QStringLiteral("Projects/./Site")})
-        expectVaultError([&] { vault.moveFolder(QStringLiteral("Projects"), into.startsWith(QLatin1Char('/')) ? into : into); },
+        expectVaultError([&] { vault.moveFolder(QStringLiteral("Projects"), into); },
                          VaultError::invalidMove());
     expectVaultError([&] { vault.moveFolder(QStringLiteral("/Projects/Site"), QStringLiteral("Projects/Site/In")); }, VaultError::invalidMove());
     expectVaultError([&] { vault.moveFolder(QString(), QStringLiteral("Archive")); }, VaultError::invalidMove());

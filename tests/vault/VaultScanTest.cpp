@@ -321,6 +321,22 @@ TEST_P(ScanOnFileSystem, SymbolicLinksToFoldersAreNotEntered)
     EXPECT_EQ(snapshot.root.folders.size(), 1);
 }
 
+TEST_P(ScanOnFileSystem, NamesThatAreNoUtf8AreLeftOut)
+{
+    // Such names (old archives, other systems) can be listed but give no id that leads back.
+    writeFile(root() + QStringLiteral("/ok.md"), "ok");
+    const QByteArray latin1 = QFile::encodeName(root()) + "/Caf\xe9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0755), 0);
+    for (const QByteArray &file : {latin1 + "/inside.md", latin1 + ".md"}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const VaultSnapshot snapshot = Vault(root()).scan();
+    EXPECT_EQ(ids(snapshot.notes), QStringList{QStringLiteral("ok.md")});
+    EXPECT_TRUE(snapshot.root.folders.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Ext4AndTmpfs, ScanOnFileSystem, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "tmpfs" : "ext4"; });
 
@@ -360,7 +376,10 @@ TEST(VaultScan, ResolvingPaths)
                           Case{QStringLiteral("Inbox/../Projects"), dir.path() + QStringLiteral("/Projects")},
                           Case{QStringLiteral("a//b/./c.md"), dir.path() + QStringLiteral("/a/b/c.md")}})
         EXPECT_EQ(vault.resolve(c.path), c.expected) << c.path.toStdString();
-    for (const QString &bad : {QStringLiteral("../Other/x.md"), QStringLiteral("Inbox/../../x"), QStringLiteral("..")}) {
+    // A NUL ends the path for the system: "Inbox/..\0x" would reach it as "Inbox/..".
+    const QChar nul(u'\0');
+    for (const QString &bad : {QStringLiteral("../Other/x.md"), QStringLiteral("Inbox/../../x"), QStringLiteral(".."),
+                               QStringLiteral("Inbox/..") + nul + QStringLiteral("x"), QStringLiteral("a") + nul + QStringLiteral("b.md")}) {
         try {
             vault.resolve(bad);
             ADD_FAILURE() << bad.toStdString();
@@ -426,15 +445,23 @@ TEST(VaultScan, ParallelScanGivesTheSameSnapshotAsAWarmOne)
                           QStringLiteral("# N%1\n- [ ] task %2 #due/2024-01-0%3\n#tag%2\n").arg(n).arg(f).arg(n % 9 + 1));
     Vault vault(dir.path());
     const VaultSnapshot cold = vault.scan();
+    // The order and values a serial walk gives: folders and notes by number, each note its own.
     ASSERT_EQ(cold.notes.size(), 1200);
-    EXPECT_EQ(cold.notes[0].id, QStringLiteral("Projects/F0/Note 0.md"));
-    EXPECT_EQ(cold.notes[2].id, QStringLiteral("Projects/F0/Note 2.md"));
-    EXPECT_EQ(cold.notes[30].id, QStringLiteral("Projects/F1/Note 0.md"));
+    for (int f = 0, i = 0; f < 40; ++f)
+        for (int n = 0; n < 30; ++n, ++i) {
+            const Note &note = cold.notes[i];
+            ASSERT_EQ(note.id, QStringLiteral("Projects/F%1/Note %2.md").arg(f).arg(n));
+            EXPECT_EQ(note.title, QStringLiteral("N%1").arg(n));
+            EXPECT_EQ(note.tags, QStringList{QStringLiteral("tag%1").arg(f)});
+            ASSERT_EQ(note.tasks.size(), 1);
+            EXPECT_EQ(note.tasks[0].noteID, note.id);
+            EXPECT_EQ(note.tasks[0].due, QStringLiteral("2024-01-0%1").arg(n % 9 + 1));
+        }
     EXPECT_EQ(cold.root.folders[0].folders[2].id, QStringLiteral("Projects/F2"));
+    EXPECT_EQ(cold.root.allNotes(), cold.notes);
     const VaultSnapshot warm = vault.scan();
     const VaultSnapshot again = Vault(dir.path()).scan();
     EXPECT_EQ(warm.notes, cold.notes);
     EXPECT_EQ(again.notes, cold.notes);
     EXPECT_EQ(again.root, cold.root);
-    EXPECT_EQ(cold.root.allNotes().size(), 1200);
 }

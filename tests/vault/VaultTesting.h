@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
+
+#include "vault/VaultError.h"
 
 namespace zelk::test {
 
@@ -40,6 +43,19 @@ QHash<QString, int> filesOpened(const QString &root, const std::function<void()>
 // Runs a program; returns its standard output. Fails the test when it does not exit with 0.
 QString run(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString(),
             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+// Runs `action` and checks that it throws exactly `expected`, with its user text.
+template<typename Action>
+void expectVaultError(Action action, const zelk::VaultError &expected)
+{
+    try {
+        action();
+        ADD_FAILURE() << "expected: " << expected.description().toStdString();
+    } catch (const zelk::VaultError &error) {
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(error.description(), expected.description());
+    }
+}
 
 // Sets an environment variable for the life of the value.
 class ScopedEnvironment

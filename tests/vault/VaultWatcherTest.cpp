@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -160,6 +161,62 @@ TEST(VaultWatcher, NewFoldersMovesAndTeardown)
     after.close();
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(counter.calls(), 4);
+}
+
+TEST(VaultWatcher, LostEventsCountAsAChangeAndNewFoldersAreStillWatched)
+{
+    QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    const int limit = limitFile.open(QIODevice::ReadOnly) ? limitFile.readAll().trimmed().toInt() : 0;
+    if (limit <= 0 || limit > 1000000)
+        GTEST_SKIP() << "no usable inotify queue limit";
+
+    // The first call holds the watcher's thread, so the kernel's queue fills up meanwhile.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int calls = 0;
+    const auto release = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+    };
+    const auto waitFor = [&](int count) {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, 10s, [&] { return calls >= count; });
+        return calls;
+    };
+
+    test::TempFolder dir;
+    auto watcher = VaultWatcher::start(dir.path(), 0.1, [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        ++calls;
+        changed.notify_all();
+        changed.wait(guard, [&] { return released; });
+    });
+    ASSERT_TRUE(watcher);
+    struct Release { std::function<void()> release; ~Release() { release(); } } releaseFirst{release};
+
+    dir.writeText(QStringLiteral("a.md"), QStringLiteral("a"));
+    ASSERT_EQ(waitFor(1), 1);
+
+    // More events than the queue holds, every one on a hidden file: only the lost events can
+    // make the next call. Writing the two files in turn keeps the kernel from merging them.
+    QFile first(dir.file(QStringLiteral(".first"))), second(dir.file(QStringLiteral(".second")));
+    ASSERT_TRUE(first.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    for (int i = 0; i < limit / 2 + 100; ++i) {
+        ASSERT_EQ(first.write("x", 1), 1);
+        ASSERT_EQ(second.write("x", 1), 1);
+    }
+    // Made while nothing is queued any more: its creation is one of the lost events.
+    dir.mkdir(QStringLiteral("Made"));
+    release();
+    EXPECT_EQ(waitFor(2), 2);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(waitFor(2), 2);
+
+    dir.writeText(QStringLiteral("Made/x.md"), QStringLiteral("x"));
+    EXPECT_EQ(waitFor(3), 3);
 }
 
 TEST(VaultWatcher, NoWatcherForAMissingFolder)
