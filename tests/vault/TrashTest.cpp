@@ -52,7 +52,7 @@ TEST(Trash, HomeTrashIsCreatedAndReadByTrashCli)
     vault.writeText(QStringLiteral("Other/Café plan.md"), QStringLiteral("second"));
     vault.writeText(QStringLiteral("Folder/inner/a.md"), QStringLiteral("a"));
 
-    // The home trash does not exist yet: it must be made where the specification puts it.
+    // The home trash does not exist yet: it must be made where the freedesktop Trash rules put it.
     ASSERT_FALSE(QFileInfo::exists(data.file(QStringLiteral("Trash"))));
     const QString landed = Trash::moveToTrash(note);
     EXPECT_EQ(landed, data.path() + QStringLiteral("/Trash/files/Café plan.md"));
