@@ -65,17 +65,11 @@ bool isTagCharacter(char32_t c)
     return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
-// Skips leading LFs (and CR LF pairs, which end a line as well).
+// Skips leading line breaks: LF, CR and CR LF, as body lines are cut.
 qsizetype skipLineBreaks(QStringView text, qsizetype i)
 {
-    while (i < text.size()) {
-        if (text[i] == QLatin1Char('\n'))
-            ++i;
-        else if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-            i += 2;
-        else
-            break;
-    }
+    while (i < text.size() && (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')))
+        ++i;
     return i;
 }
 
@@ -206,13 +200,13 @@ MarkdownFile::HeadingSplit MarkdownFile::splitHeading(const QString &body)
     const qsizetype start = skipLineBreaks(text, 0);
     if (!text.mid(start).startsWith(QLatin1String("# ")))
         return {std::nullopt, body};
-    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-    qsizetype lineEnd = end < 0 ? text.size() : end;
-    if (end > start && text[end - 1] == QLatin1Char('\r'))
-        --lineEnd;
+    // The heading line ends at the first LF or CR, as body lines are cut.
+    qsizetype end = start;
+    while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+        ++end;
     HeadingSplit split;
-    split.heading = trimmedBlanks(text.mid(start + 2, lineEnd - start - 2)).toString();
-    split.rest = end < 0 ? QString() : text.mid(skipLineBreaks(text, end + 1)).toString();
+    split.heading = trimmedBlanks(text.mid(start + 2, end - start - 2)).toString();
+    split.rest = text.mid(skipLineBreaks(text, end)).toString();
     return split;
 }
 

@@ -277,7 +277,11 @@ std::optional<QDateTime> TaskDay::date(QStringView text, const QTimeZone &timeZo
     const QDate result = QDate(qtYear, 1, 1).addMonths(int(month - 1)).addDays(day - 1);
     if (!result.isValid())
         return std::nullopt;
-    return result.startOfDay(timeZone);
+    // No start without a usable time zone: an invalid date-time is no day.
+    const QDateTime start = result.startOfDay(timeZone);
+    if (!start.isValid())
+        return std::nullopt;
+    return start;
 }
 
 QString TaskDay::string(const QDateTime &date, const QTimeZone &timeZone)

@@ -163,6 +163,10 @@ TEST(MarkdownFile, SplitAndJoinHeading)
     // CR LF ends the heading line like LF does.
     EXPECT_EQ(MarkdownFile::splitHeading(QStringLiteral("# Title\r\n\r\nBody\r\n")),
               (Split{QStringLiteral("Title"), QStringLiteral("Body\r\n")}));
+    // A lone CR ends a line too: the heading is the one firstHeading finds.
+    EXPECT_EQ(MarkdownFile::splitHeading(QStringLiteral("\r# Title\r\rBody")),
+              (Split{QStringLiteral("Title"), QStringLiteral("Body")}));
+    EXPECT_EQ(MarkdownFile::splitHeading(QStringLiteral("# Title\r")), (Split{QStringLiteral("Title"), QString()}));
 
     EXPECT_EQ(MarkdownFile::joinHeading(QStringLiteral("Title"), QString()), QStringLiteral("# Title\n"));
     EXPECT_EQ(MarkdownFile::joinHeading(QStringLiteral("Title"), QStringLiteral("Body")), QStringLiteral("# Title\n\nBody"));
@@ -235,7 +239,11 @@ QString randomText(QRandomGenerator &random, int length)
         QString::fromUtf16(u"٣"), QString::fromUtf16(u"‍"), QString::fromUtf16(u"‌"),
         QString::fromUtf16(u"日"), QString::fromUtf16(u"𝐀"), QString::fromUtf16(u"😀"),
         QStringLiteral("!"), QStringLiteral("`"), QStringLiteral("."), QString::fromUtf16(u" "),
-        QString::fromUtf16(u" "), QStringLiteral("\t")};
+        QString::fromUtf16(u" "), QStringLiteral("\t"),
+        // Word characters that are no letters (circled A, a connector), a letter number, a
+        // supplementary digit, and unpaired surrogates.
+        QString::fromUtf16(u"\u24B6"), QString::fromUtf16(u"\uFF3F"), QString::fromUtf16(u"\u216B"),
+        QString::fromUtf16(u"\U0001D7D8"), QString(QChar(0xD800)), QString(QChar(0xDC00))};
     QString out;
     for (int i = 0; i < length; ++i)
         out += pieces[random.bounded(int(pieces.size()))];

@@ -96,6 +96,7 @@ TEST(TaskLine, TagsThatAreNotMetaStayInTheText)
 TEST(TaskLine, WhatIsATaskLine)
 {
     EXPECT_FALSE(TaskLine::parse(u"- [ ]").has_value());
+    EXPECT_FALSE(TaskLine::parse(u"- [ ]Task").has_value());
     EXPECT_FALSE(TaskLine::parse(u"* [ ] Task").has_value());
     EXPECT_FALSE(TaskLine::parse(u"- [-] Task").has_value());
     EXPECT_FALSE(TaskLine::parse(u"-  [ ] Task").has_value());
@@ -212,6 +213,7 @@ TEST(TaskDay, ReadsAndWritesDays)
     EXPECT_FALSE(TaskDay::date(u"2024-01-02-03", zone).has_value());
     EXPECT_FALSE(TaskDay::date(u"2024-01-02\n", zone).has_value()); // "02\n" is no number
     EXPECT_FALSE(TaskDay::date(u"2024-01-0x2", zone).has_value());
+    EXPECT_FALSE(TaskDay::date(u"2024-01-05", QTimeZone()).has_value()); // no zone, no start of day
 
     EXPECT_EQ(TaskDay::string(QDateTime(QDate(2024, 1, 5), QTime(23, 30), zone), zone), QStringLiteral("2024-01-05"));
     // The same instant is another day in another zone.
@@ -280,17 +282,32 @@ TEST(TaskLine, HandMatchedMetaTagsAndLinksGiveThePatternsResults)
             text, [](const RegexMatch &m) { return m.matched(2) ? m.captured(2) : m.captured(1); });
         ASSERT_EQ(TaskLine::plainLinks(text), linksByPattern);
         linksSeen += int(TaskLine::link().allMatches(text).size());
-        // Parsing sets each field from the last tag of its form.
+        // Parsing sets each field from the last tag of its form, as the pattern finds them.
         const QString firstLine = text.split(QLatin1Char('\n')).front();
         const auto parts = TaskLine::parse(QStringLiteral("- [ ] ") + firstLine);
         ASSERT_TRUE(parts.has_value());
-        std::optional<QString> lastDue;
+        TaskLine::Parts expected;
+        expected.text = TaskLine::stripMeta(firstLine);
         TaskLine::meta().forEachMatch(firstLine, [&](const RegexMatch &m) {
-                                          if (m.capturedView(1).startsWith(u"due/"))
-                                              lastDue = m.capturedView(1).mid(4).toString();
-                                          return true;
-                                      });
-        EXPECT_EQ(parts->due, lastDue);
+            const QString tag = m.captured(1);
+            const QString value = tag.mid(tag.indexOf(QLatin1Char('/')) + 1);
+            if (tag == QLatin1String("status/doing"))
+                expected.status = TaskStatus::doing;
+            else if (tag.startsWith(QLatin1String("due/")))
+                expected.due = value;
+            else if (tag.startsWith(QLatin1String("prio/")))
+                expected.priority = TaskPriority::fromRawValue(value);
+            else if (tag.startsWith(QLatin1String("remind/")))
+                expected.reminder = value;
+            else if (tag.startsWith(QLatin1String("dur/")))
+                expected.duration = value.toLongLong();
+            else if (tag.startsWith(QLatin1String("at/")))
+                expected.start = value;
+            else if (tag.startsWith(QLatin1String("block/")))
+                expected.block = value;
+            return true;
+        });
+        EXPECT_EQ(*parts, expected);
     }
     EXPECT_GT(metaSeen, 500);
     EXPECT_GT(linksSeen, 50);
