@@ -159,6 +159,10 @@ TEST(ProposalStore, ReadsOnlyTheStrictForm)
                                    "\"tool\":\"t\",\"arguments\":{},\"title\":\"x\"}]", 0},
         {"an object, not an array", with("2026-03-01T09:30:00Z").mid(1).chopped(1), 0},
         {"not UTF-8", with("2026-03-01T09:30:00Z", ",\"after\":\"caf\xe9\""), 0},
+        // Qt's reader takes these, though they are no JSON; an unknown escape would even change
+        // the text when the queue is written again.
+        {"raw tab in a string", with("2026-03-01T09:30:00Z", ",\"after\":\"a\tb\""), 0},
+        {"unknown escape", with("2026-03-01T09:30:00Z", ",\"after\":\"\\q\""), 0},
         {"empty file", "", 0},
         {"empty array", "[]", 0},
     };
