@@ -106,6 +106,14 @@ TEST(ProposalStore, KeepsQueueOrderAndOptionalFields)
     store.remove(a.id);
     ASSERT_EQ(store.all().size(), 1u);
     EXPECT_EQ(store.all().front(), b);
+
+    // Control characters, backslashes and line separators in a note's text come back unchanged.
+    Proposal c = fullProposal();
+    c.id = QUuid::createUuid();
+    c.after = QStringLiteral("tab\there\u0001 \\q \u2028 \"end\"");
+    store.add(c);
+    ASSERT_EQ(store.all().size(), 2u);
+    EXPECT_EQ(store.all().back(), c);
 }
 
 TEST(ProposalStore, RemoveOfUnknownIdRewritesTheSameQueue)
