@@ -97,6 +97,10 @@ QueueRead readQueue(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || !TextFile::decode(bytes))
         return result;
+    // Qt's reader also takes raw control characters and unknown escapes; such a queue is damaged,
+    // and reading it as ours would rewrite its texts changed.
+    if (!Json::isWellFormed(bytes))
+        return result;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())

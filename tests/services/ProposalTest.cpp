@@ -106,6 +106,14 @@ TEST(ProposalStore, KeepsQueueOrderAndOptionalFields)
     store.remove(a.id);
     ASSERT_EQ(store.all().size(), 1u);
     EXPECT_EQ(store.all().front(), b);
+
+    // Control characters, backslashes and line separators in a note's text come back unchanged.
+    Proposal c = fullProposal();
+    c.id = QUuid::createUuid();
+    c.after = QStringLiteral("tab\there\u0001 \\q \u2028 \"end\"");
+    store.add(c);
+    ASSERT_EQ(store.all().size(), 2u);
+    EXPECT_EQ(store.all().back(), c);
 }
 
 TEST(ProposalStore, RemoveOfUnknownIdRewritesTheSameQueue)
@@ -159,6 +167,10 @@ TEST(ProposalStore, ReadsOnlyTheStrictForm)
                                    "\"tool\":\"t\",\"arguments\":{},\"title\":\"x\"}]", 0},
         {"an object, not an array", with("2026-03-01T09:30:00Z").mid(1).chopped(1), 0},
         {"not UTF-8", with("2026-03-01T09:30:00Z", ",\"after\":\"caf\xe9\""), 0},
+        // Qt's reader takes these, though they are no JSON; an unknown escape would even change
+        // the text when the queue is written again.
+        {"raw tab in a string", with("2026-03-01T09:30:00Z", ",\"after\":\"a\tb\""), 0},
+        {"unknown escape", with("2026-03-01T09:30:00Z", ",\"after\":\"\\q\""), 0},
         {"empty file", "", 0},
         {"empty array", "[]", 0},
     };
