@@ -48,15 +48,15 @@ struct Titled
     const TaskItem *task;
 };
 
-template<typename Less>
-QList<TaskItem> sortedByTitleLast(const QList<const TaskItem *> &kept, Less less)
+template<typename Compare>
+QList<TaskItem> sortedByTitleLast(const QList<const TaskItem *> &kept, Compare compare)
 {
     QList<Titled> keyed;
     keyed.reserve(kept.size());
     for (const TaskItem *task : kept)
         keyed.append({Text::normalizedNFC(task->title), task});
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Titled &a, const Titled &b) {
-        if (const int order = less(*a.task, *b.task); order != 0)
+        if (const int order = compare(*a.task, *b.task); order != 0)
             return order < 0;
         return Text::codePointLess(a.title, b.title);
     });
