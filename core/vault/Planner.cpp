@@ -38,30 +38,57 @@ QString Planner::entry(const QString &text)
     return trimmed.left(match->start()) + QStringLiteral(" #dur/") + QString::number(total);
 }
 
-QList<TaskItem> Planner::backlog(const QList<TaskItem> &tasks, const QString &today)
+namespace {
+
+// A task with its title in NFC: titles compare as Unicode text, so canonically equivalent
+// spellings are equal keys and keep their order.
+struct Titled
 {
-    QList<TaskItem> result;
-    for (const TaskItem &task : tasks) {
-        if (task.status != TaskStatus::done && Text::codePointLess(task.due.value_or(QString()), today))
-            result << task;
-    }
-    const QString undated = QStringLiteral("9");
-    std::stable_sort(result.begin(), result.end(), [&](const TaskItem &a, const TaskItem &b) {
-        const int byDay = Text::compareCodePoints(a.due.value_or(undated), b.due.value_or(undated));
-        if (byDay != 0)
-            return byDay < 0;
+    QString title;
+    const TaskItem *task;
+};
+
+template<typename Compare>
+QList<TaskItem> sortedByTitleLast(const QList<const TaskItem *> &kept, Compare compare)
+{
+    QList<Titled> keyed;
+    keyed.reserve(kept.size());
+    for (const TaskItem *task : kept)
+        keyed.append({Text::normalizedNFC(task->title), task});
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Titled &a, const Titled &b) {
+        if (const int order = compare(*a.task, *b.task); order != 0)
+            return order < 0;
         return Text::codePointLess(a.title, b.title);
     });
+    QList<TaskItem> result;
+    result.reserve(keyed.size());
+    for (const Titled &entry : keyed)
+        result << *entry.task;
     return result;
+}
+
+} // namespace
+
+QList<TaskItem> Planner::backlog(const QList<TaskItem> &tasks, const QString &today)
+{
+    QList<const TaskItem *> kept;
+    for (const TaskItem &task : tasks) {
+        if (task.status != TaskStatus::done && Text::codePointLess(task.due.value_or(QString()), today))
+            kept << &task;
+    }
+    const QString undated = QStringLiteral("9");
+    return sortedByTitleLast(kept, [&](const TaskItem &a, const TaskItem &b) {
+        return Text::compareCodePoints(a.due.value_or(undated), b.due.value_or(undated));
+    });
 }
 
 QList<TaskItem> Planner::tasks(const QList<TaskItem> &tasks, const QString &day, const QString &today)
 {
     const bool past = Text::codePointLess(day, today);
-    QList<TaskItem> result;
+    QList<const TaskItem *> kept;
     for (const TaskItem &task : tasks) {
         if (task.due == day && (!past || task.status == TaskStatus::done))
-            result << task;
+            kept << &task;
     }
     const auto rank = [](const TaskItem &task) {
         if (!task.priority)
@@ -69,15 +96,11 @@ QList<TaskItem> Planner::tasks(const QList<TaskItem> &tasks, const QString &day,
         return *task.priority == TaskPriority::high ? 0 : 2;
     };
     const QString untimed = QStringLiteral("99");
-    std::stable_sort(result.begin(), result.end(), [&](const TaskItem &a, const TaskItem &b) {
-        const int byStart = Text::compareCodePoints(a.start.value_or(untimed), b.start.value_or(untimed));
-        if (byStart != 0)
-            return byStart < 0;
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        return Text::codePointLess(a.title, b.title);
+    return sortedByTitleLast(kept, [&](const TaskItem &a, const TaskItem &b) {
+        if (const int byStart = Text::compareCodePoints(a.start.value_or(untimed), b.start.value_or(untimed)))
+            return byStart;
+        return rank(a) - rank(b);
     });
-    return result;
 }
 
 std::optional<std::pair<int, int>> Planner::clockTime(const QString &text)

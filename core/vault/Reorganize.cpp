@@ -19,17 +19,25 @@ namespace zelk {
 
 namespace {
 
-// Every entry of a folder, hidden ones included; nothing when it cannot be listed.
-std::optional<QStringList> listEntries(const QString &location)
+enum class Undecodable { leaveOut, keep };
+
+// Every entry of a folder, hidden ones included; nothing when it cannot be listed. A name that
+// is no valid UTF-8 leads nowhere once decoded, so it is left out of what is planned (its entry
+// stays where it is), but kept when the question is whether a folder is empty.
+std::optional<QStringList> listEntries(const QString &location, Undecodable undecodable = Undecodable::leaveOut)
 {
     DIR *dir = ::opendir(QFile::encodeName(location).constData());
     if (!dir)
         return std::nullopt;
     QStringList names;
     while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names << name;
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
+        if (const auto name = TextFile::decode(bytes))
+            names << *name;
+        else if (undecodable == Undecodable::keep)
+            names << QFile::decodeName(bytes);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end(), Text::codePointLess);
@@ -259,7 +267,7 @@ void Reorganize::apply(const Vault &vault, const OrganizationChange &change)
         }
         if (location == vault.root())
             continue;
-        const auto entries = listEntries(location);
+        const auto entries = listEntries(location, Undecodable::keep);
         if (!entries || std::any_of(entries->cbegin(), entries->cend(), [&](const QString &n) { return n != finderFile; }))
             continue;
         if (!entries->isEmpty())

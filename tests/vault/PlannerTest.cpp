@@ -81,6 +81,15 @@ TEST(Planner, BacklogHoldsUnfinishedUndatedAndOverdueTasks)
         task({"b"}), task({"B"}), task({"F", "2024-05-11"}),
     };
     EXPECT_EQ(titles(Planner::backlog(tasks, str("2024-05-10"))), list({"E", "B", "A", "B", "b"}));
+
+    // Titles compare as Unicode text: a decomposed "é" is the same key as a precomposed one.
+    const QList<TaskItem> spellings = {task({"Cafe\u0301 2"}), task({"Caf\u00e9"}), task({"Cafz"}), task({"Cafe\u0301"})};
+    const QStringList expected = list({"Cafz", "Caf\u00e9", "Cafe\u0301", "Cafe\u0301 2"});
+    EXPECT_EQ(titles(Planner::backlog(spellings, str("2024-05-10"))), expected);
+    QList<TaskItem> dated = spellings;
+    for (TaskItem &item : dated)
+        item.due = str("2024-05-10");
+    EXPECT_EQ(titles(Planner::tasks(dated, str("2024-05-10"), str("2024-05-10"))), expected);
 }
 
 TEST(Planner, TasksOfADayInDisplayOrder)
@@ -113,7 +122,9 @@ TEST(Planner, StartInstantsAcrossClockChanges)
     const QTimeZone berlin("Europe/Berlin");
     const QTimeZone saoPaulo("America/Sao_Paulo");
     ASSERT_TRUE(berlin.isValid());
+    const QTimeZone lordHowe("Australia/Lord_Howe");
     ASSERT_TRUE(saoPaulo.isValid());
+    ASSERT_TRUE(lordHowe.isValid());
     const struct { const QTimeZone &zone; const char *due; const char *start; const char *utc; } cases[] = {
         {berlin, "2024-01-15", "09:00", "2024-01-15T08:00:00Z"},
         {berlin, "2024-07-15", "09:00", "2024-07-15T07:00:00Z"},
@@ -135,6 +146,12 @@ TEST(Planner, StartInstantsAcrossClockChanges)
         {saoPaulo, "2019-02-16", "23:30", "2019-02-17T01:30:00Z"},
         {saoPaulo, "2019-02-17", "00:30", "2019-02-17T03:30:00Z"},
         {saoPaulo, "2024-03-10", "09:05", "2024-03-10T12:05:00Z"},
+        // Lord Howe shifts by half an hour: 02:00 becomes 02:30 in October, 02:00 becomes 01:30 in April.
+        {lordHowe, "2024-10-06", "01:59", "2024-10-05T15:29:00Z"},
+        {lordHowe, "2024-10-06", "02:15", "2024-10-05T15:30:00Z"},
+        {lordHowe, "2024-10-06", "02:30", "2024-10-05T15:30:00Z"},
+        {lordHowe, "2024-04-07", "01:45", "2024-04-06T14:45:00Z"},
+        {lordHowe, "2024-04-07", "02:00", "2024-04-06T15:30:00Z"},
         {berlin, "2024-02-30", "10:00", "2024-03-01T09:00:00Z"},
         {berlin, "2024-06-01", "9:5", "2024-06-01T07:05:00Z"},
     };

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace zelk;
 using Move = OrganizationChange::Move;
 using Place = Organization::Place;
@@ -328,4 +331,25 @@ TEST(Reorganize, AdoptCreatesPlacesAndAreas)
     } catch (const VaultError &error) {
         EXPECT_EQ(error, VaultError::outsideVault(QStringLiteral("../escape")));
     }
+}
+
+TEST(Reorganize, ANameThatIsNoUtf8StaysWhereItIs)
+{
+    test::TempFolder folder;
+    folder.writeText(QStringLiteral("Projects/Site.md"), QStringLiteral("site"));
+    // A name no text can hold: decoded, it would lead nowhere.
+    const QByteArray odd = QFile::encodeName(folder.path()) + "/Projects/Caf\xe9.md";
+    const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const Vault vault(folder.path());
+
+    const OrganizationChange plan = Reorganize::planChange(vault, zelkLayout());
+    EXPECT_EQ(plan.moves, (QList<Move>{{str("Projects/Site.md"), str("In progress/Site.md")}}));
+    Reorganize::apply(vault, plan);
+    EXPECT_EQ(folder.read(QStringLiteral("In progress/Site.md")), QByteArray("site"));
+    // The entry keeps its folder, so the folder stays.
+    EXPECT_EQ(::access(odd.constData(), F_OK), 0);
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("Projects"))).isDir());
+    ::unlink(odd.constData());
 }
