@@ -339,7 +339,7 @@ void Vault::movePath(const QString &source, const QString &destination) const
 {
     const QString from = resolve(source);
     const QString to = resolve(destination);
-    if (from == m_root || lies(to, from))
+    if (from == m_root || (to != from && lies(to, from)))
         throw VaultError::invalidMove();
     if (!FileMove::exists(from) || FileMove::exists(to))
         throw VaultError::changedSince();

@@ -315,6 +315,7 @@ TEST_F(VaultFiles, MovePathNeverReplaces)
     dir.writeText(QStringLiteral("b.md"), QStringLiteral("b"));
     expectVaultError([&] { vault.movePath(QStringLiteral("a.md"), QStringLiteral("b.md")); }, VaultError::changedSince());
     expectVaultError([&] { vault.movePath(QStringLiteral("none.md"), QStringLiteral("c.md")); }, VaultError::changedSince());
+    expectVaultError([&] { vault.movePath(QStringLiteral("b.md"), QStringLiteral("b.md")); }, VaultError::changedSince());
     EXPECT_EQ(dir.read(QStringLiteral("b.md")), "b");
     vault.movePath(QStringLiteral("a.md"), QStringLiteral("New/Folder/a.md"));
     EXPECT_EQ(dir.read(QStringLiteral("New/Folder/a.md")), "a");
