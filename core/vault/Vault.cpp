@@ -356,7 +356,13 @@ void Vault::moveEmptyFolderToTrash(const QString &path) const
     if (!dir)
         throw VaultError::changedSince();
     bool empty = true;
-    while (struct dirent *entry = ::readdir(dir)) {
+    while (true) {
+        errno = 0;
+        const struct dirent *entry = ::readdir(dir);
+        if (!entry) {
+            empty = errno == 0; // a listing that failed part way proves nothing
+            break;
+        }
         if (entry->d_name[0] != '.') {
             empty = false;
             break;

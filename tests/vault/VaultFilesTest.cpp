@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace zelk;
 using test::expectVaultError;
@@ -320,6 +322,43 @@ TEST_F(VaultFiles, MovePathNeverReplaces)
     vault.movePath(QStringLiteral("a.md"), QStringLiteral("New/Folder/a.md"));
     EXPECT_EQ(dir.read(QStringLiteral("New/Folder/a.md")), "a");
     expectVaultError([&] { vault.movePath(QStringLiteral("New"), QStringLiteral("New/Folder/In")); }, VaultError::invalidMove());
+}
+
+TEST_F(VaultFiles, EveryOperationRefusesAPathOutsideTheVaultBeforeTouchingTheDisk)
+{
+    dir.writeText(QStringLiteral("n.md"), QStringLiteral("n"));
+    dir.mkdir(QStringLiteral("Folder"));
+    const QString out = QStringLiteral("../elsewhere");
+    const QString note = out + QStringLiteral("/x.md");
+    const QString trashed = data.path() + QStringLiteral("/Trash/files/x.md");
+    const std::vector<std::pair<QString, std::function<void()>>> operations = {
+        {out, [&] { vault.ensureFolder(out); }},
+        {out + QStringLiteral("/New"), [&] { vault.createFolder(QStringLiteral("New"), out); }},
+        {out, [&] { vault.renameFolder(out, QStringLiteral("New")); }},
+        {out, [&] { vault.moveFolder(out, QStringLiteral("Folder")); }},
+        {out, [&] { vault.moveFolder(QStringLiteral("Folder"), out); }},
+        {out, [&] { vault.moveFolderToTrash(out); }},
+        {out, [&] { vault.createNote(QStringLiteral("x"), QString(), {}, out); }},
+        {note, [&] { vault.save(note, QStringLiteral("x"), {}, QString()); }},
+        {note, [&] { vault.save(note, QStringLiteral("x"), {}); }},
+        {note, [&] { vault.append(QStringLiteral("x"), note); }},
+        {note, [&] { vault.rename(note, QStringLiteral("y")); }},
+        {note, [&] { vault.move(note, QStringLiteral("Folder")); }},
+        {out, [&] { vault.move(QStringLiteral("n.md"), out); }},
+        {note, [&] { vault.trash(note); }},
+        {note, [&] { vault.moveToTrash(note); }},
+        {note, [&] { vault.removeAppended(QStringLiteral("\nx\n"), note); }},
+        {note, [&] { vault.restore(QStringLiteral("a"), QStringLiteral("b"), note); }},
+        {note, [&] { vault.restore(trashed, note); }},
+        {note, [&] { vault.movePath(note, QStringLiteral("y.md")); }},
+        {note, [&] { vault.movePath(QStringLiteral("n.md"), note); }},
+        {out, [&] { vault.moveEmptyFolderToTrash(out); }},
+    };
+    for (const auto &[path, operation] : operations)
+        expectVaultError(operation, VaultError::outsideVault(path));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/../elsewhere")));
+    EXPECT_EQ(dir.read(QStringLiteral("n.md")), "n");
+    EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/Trash")));
 }
 
 TEST(FileMove, AcrossFileSystemsCopiesThenDeletes)
