@@ -124,7 +124,12 @@ QString Vault::fileName(const QString &text)
         throw VaultError::invalidName();
     name = Text::firstCharacters(name, 120);
     // 120 characters of CJK or emoji can exceed the file system's limit on a name's bytes.
-    return Text::firstCharactersFitting(name, maxNameBytes - suffixRoom);
+    name = Text::firstCharactersFitting(name, maxNameBytes - suffixRoom);
+    // A single character too long for any name (hundreds of combining marks) leaves nothing,
+    // and an empty name would make a hidden ".md" file.
+    if (name.isEmpty())
+        throw VaultError::invalidName();
+    return name;
 }
 
 QString Vault::freeName(const QString &folder, const QString &base, const QString &extension)

@@ -67,6 +67,9 @@ TEST(VaultFileName, Cleaning)
     const QString cutFamily = Vault::fileName(family);
     EXPECT_EQ(cutFamily.size() % QStringLiteral("👨‍👩‍👧").size(), 0); // whole clusters only
     EXPECT_LE(cutFamily.toUtf8().size(), 247);
+    // One character that alone exceeds the limit leaves no name to cut to.
+    const QString overloaded = QLatin1Char('a') + QString(200, QChar(0x0301));
+    expectVaultError([&] { Vault::fileName(overloaded); }, VaultError::invalidName());
 }
 
 TEST_F(VaultFiles, LongNamesFitTheFileSystem)
