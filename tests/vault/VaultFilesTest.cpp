@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zelk;
@@ -371,6 +373,11 @@ TEST(FileMove, AcrossFileSystemsCopiesThenDeletes)
     ext4.writeText(QStringLiteral("Folder/a.md"), QStringLiteral("a"));
     ext4.writeText(QStringLiteral("Folder/Sub/b.md"), QStringLiteral("b"));
     ::chmod(QFile::encodeName(ext4.file(QStringLiteral("Folder/a.md"))).constData(), 0640);
+    // A name that is no valid UTF-8 (an old archive's) goes too, and leaves nothing behind.
+    const QByteArray latin1 = QFile::encodeName(ext4.file(QStringLiteral("Folder/Sub"))) + "/Caf\xe9.txt";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     const QString target = tmpfs.path() + QStringLiteral("/Folder");
     Vault(QStringLiteral("/")).movePath(ext4.file(QStringLiteral("Folder")), target);
     EXPECT_FALSE(QFileInfo::exists(ext4.file(QStringLiteral("Folder"))));
@@ -378,6 +385,8 @@ TEST(FileMove, AcrossFileSystemsCopiesThenDeletes)
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
     EXPECT_EQ(b.readAll(), "b");
     struct stat st {};
+    EXPECT_EQ(::lstat((QFile::encodeName(target) + "/Sub/Caf\xe9.txt").constData(), &st), 0);
+    ::unlink((QFile::encodeName(target) + "/Sub/Caf\xe9.txt").constData()); // QTemporaryDir cannot
     ASSERT_EQ(::stat(QFile::encodeName(target + QStringLiteral("/a.md")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
