@@ -2,9 +2,7 @@
 
 #include "support/Errors.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,15 +20,37 @@ QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error));
 
 [[noreturn]] void fail(const QString &path, int error) { throw FileError(path, reason(error)); }
 
-void removeAll(const QByteArray &path)
+// Removes the item, a folder with everything in it, by the bytes of its names: a name that is no
+// valid UTF-8 would not survive the way through QString. Goes on past failures; returns the
+// first one's errno, or 0.
+int removeAll(const QByteArray &path)
 {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode))
-        QDir(QFile::decodeName(path)).removeRecursively();
-    else
-        ::unlink(path.constData());
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(path.constData()) == 0 ? 0 : errno;
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return errno;
+    int result = 0;
+    while (true) {
+        errno = 0;
+        const struct dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno && !result)
+                result = errno;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (const int error = removeAll(path + '/' + entry->d_name); error && !result)
+            result = error;
+    }
+    ::closedir(dir);
+    if (result)
+        return result;
+    return ::rmdir(path.constData()) == 0 ? 0 : errno;
 }
 
 void copyTimes(const QByteArray &to, const struct stat &st, bool isLink)
@@ -149,15 +169,8 @@ void copyThenDelete(const QByteArray &from, const QByteArray &to)
             removeAll(to);
         throw;
     }
-    struct stat st {};
-    if (::lstat(from.constData(), &st) != 0)
-        fail(QFile::decodeName(from), errno);
-    if (S_ISDIR(st.st_mode)) {
-        if (!QDir(QFile::decodeName(from)).removeRecursively())
-            fail(QFile::decodeName(from), EACCES);
-    } else if (::unlink(from.constData()) != 0) {
-        fail(QFile::decodeName(from), errno);
-    }
+    if (const int error = removeAll(from))
+        fail(QFile::decodeName(from), error);
 }
 
 } // namespace

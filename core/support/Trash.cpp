@@ -185,6 +185,9 @@ QString moveToTrash(const QString &path)
     const QString name = nameOf(item);
     for (int number = 1;; ++number) {
         const QString trashedName = candidateName(name, number);
+        const QString landed = trash.path + QStringLiteral("/files/") + trashedName;
+        if (FileMove::exists(landed))
+            continue; // a stray item without its info file holds the name
         const QString infoPath = trash.path + QStringLiteral("/info/") + trashedName + infoExtension;
         int error = 0;
         if (!writeExclusively(infoPath, info, &error)) {
@@ -192,13 +195,13 @@ QString moveToTrash(const QString &path)
                 continue;
             throw FileError(infoPath, reason(error));
         }
-        const QString landed = trash.path + QStringLiteral("/files/") + trashedName;
         try {
             FileMove::withoutReplacing(item, landed);
         } catch (const FileError &) {
-            ::unlink(QFile::encodeName(infoPath).constData());
-            if (FileMove::exists(landed) && FileMove::exists(item))
-                continue; // a stray item without its info file holds the name
+            // A copy across file systems that is complete while the source could not be fully
+            // removed stays in the Trash with its entry: trying again would copy it once more.
+            if (!FileMove::exists(landed))
+                ::unlink(QFile::encodeName(infoPath).constData());
             throw;
         }
         return landed;

@@ -124,7 +124,12 @@ QString Vault::fileName(const QString &text)
         throw VaultError::invalidName();
     name = Text::firstCharacters(name, 120);
     // 120 characters of CJK or emoji can exceed the file system's limit on a name's bytes.
-    return Text::firstCharactersFitting(name, maxNameBytes - suffixRoom);
+    name = Text::firstCharactersFitting(name, maxNameBytes - suffixRoom);
+    // A single character too long for any name (hundreds of combining marks) leaves nothing,
+    // and an empty name would make a hidden ".md" file.
+    if (name.isEmpty())
+        throw VaultError::invalidName();
+    return name;
 }
 
 QString Vault::freeName(const QString &folder, const QString &base, const QString &extension)
@@ -339,7 +344,7 @@ void Vault::movePath(const QString &source, const QString &destination) const
 {
     const QString from = resolve(source);
     const QString to = resolve(destination);
-    if (from == m_root || lies(to, from))
+    if (from == m_root || (to != from && lies(to, from)))
         throw VaultError::invalidMove();
     if (!FileMove::exists(from) || FileMove::exists(to))
         throw VaultError::changedSince();
@@ -356,7 +361,13 @@ void Vault::moveEmptyFolderToTrash(const QString &path) const
     if (!dir)
         throw VaultError::changedSince();
     bool empty = true;
-    while (struct dirent *entry = ::readdir(dir)) {
+    while (true) {
+        errno = 0;
+        const struct dirent *entry = ::readdir(dir);
+        if (!entry) {
+            empty = errno == 0; // a listing that failed part way proves nothing
+            break;
+        }
         if (entry->d_name[0] != '.') {
             empty = false;
             break;

@@ -8,6 +8,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace zelk {
 
 namespace {
@@ -84,11 +86,14 @@ void Vault::rewrite(const TaskItem &task, const std::function<void(QStringList &
     if (!FileMove::exists(location))
         throw VaultError::changedSince();
     QStringList lines = TextFile::read(location).split(QLatin1Char('\n'));
+    // Lines compare as exactly equal text: a note stored again in another normal form still
+    // holds the task's line.
+    const auto isTaskLine = [&task](const QString &line) { return Text::exactlyEqual(line, task.rawLine); };
     qsizetype index = -1;
-    if (task.line >= 0 && task.line < lines.size() && lines[task.line] == task.rawLine)
+    if (task.line >= 0 && task.line < lines.size() && isTaskLine(lines[task.line]))
         index = qsizetype(task.line);
-    else
-        index = lines.indexOf(task.rawLine);
+    else if (const auto found = std::find_if(lines.cbegin(), lines.cend(), isTaskLine); found != lines.cend())
+        index = found - lines.cbegin();
     if (index < 0)
         throw VaultError::changedSince();
     change(lines, index);

@@ -99,6 +99,13 @@ TEST_F(TaskEdits, UpdateRewritesExactlyOneLineFoundByItsText)
     vault.update(tasks[2], [](TaskEdit &edit) { edit.status = TaskStatus::done; });
     EXPECT_TRUE(text(QStringLiteral("L.md")).startsWith(QStringLiteral("x\n# List\n- [x] First #due/2024-05-01\n")));
 
+    // A note stored again in another normal form still holds the task's line.
+    dir.write(QStringLiteral("N.md"), QStringLiteral("intro\n- [ ] Caf\u00e9 order\n").toUtf8());
+    const TaskItem cafe = tasksOf(QStringLiteral("N.md"))[0];
+    dir.write(QStringLiteral("N.md"), QStringLiteral("intro\n- [ ] Cafe\u0301 order\n").toUtf8());
+    vault.update(cafe, [](TaskEdit &edit) { edit.status = TaskStatus::done; });
+    EXPECT_EQ(text(QStringLiteral("N.md")), QStringLiteral("intro\n- [x] Caf\u00e9 order\n"));
+
     // A line edited elsewhere is never overwritten.
     dir.write(QStringLiteral("L.md"), "# List\n- [ ] First, edited #due/2024-05-01\n");
     expectVaultError([&] { vault.update(tasks[0], [](TaskEdit &edit) { edit.status = TaskStatus::done; }); },

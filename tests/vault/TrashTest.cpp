@@ -155,3 +155,36 @@ TEST(Trash, ItemOnAnotherVolumeGoesToThatVolumesTrash)
     EXPECT_TRUE(QFileInfo::exists(note));
     EXPECT_FALSE(info.exists());
 }
+
+TEST(Trash, CopyWhoseSourceCannotBeRemovedStaysInTheTrashOnce)
+{
+    test::TempFolder data;
+    test::TempFolder mountPoint;
+    test::ScopedEnvironment env("XDG_DATA_HOME", data.path());
+    if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a private tmpfs here";
+    struct Unmount { QString path; ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); } } unmount{mountPoint.path()};
+
+    // No trash can be made on that volume, so the home trash takes a copy; a read-only
+    // subfolder keeps the source from being removed after the copy.
+    QFile blocker(mountPoint.path() + QStringLiteral("/.Trash-") + QString::number(::getuid()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = mountPoint.path() + QStringLiteral("/Vault/Locked");
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    QFile note(folder + QStringLiteral("/sub/a.md"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("a");
+    note.close();
+    ::chmod(QFile::encodeName(folder + QStringLiteral("/sub")).constData(), 0555);
+
+    {
+        test::ObeyPermissions obey;
+        EXPECT_THROW(Trash::moveToTrash(folder), FileError);
+    }
+    EXPECT_EQ(QDir(data.path() + QStringLiteral("/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Locked")});
+    EXPECT_TRUE(QFileInfo::exists(data.path() + QStringLiteral("/Trash/files/Locked/sub/a.md")));
+    EXPECT_TRUE(QFileInfo::exists(data.path() + QStringLiteral("/Trash/info/Locked.trashinfo")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/sub/a.md")));
+}

@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace zelk;
 using test::expectVaultError;
@@ -65,6 +69,9 @@ TEST(VaultFileName, Cleaning)
     const QString cutFamily = Vault::fileName(family);
     EXPECT_EQ(cutFamily.size() % QStringLiteral("👨‍👩‍👧").size(), 0); // whole clusters only
     EXPECT_LE(cutFamily.toUtf8().size(), 247);
+    // One character that alone exceeds the limit leaves no name to cut to.
+    const QString overloaded = QLatin1Char('a') + QString(200, QChar(0x0301));
+    expectVaultError([&] { Vault::fileName(overloaded); }, VaultError::invalidName());
 }
 
 TEST_F(VaultFiles, LongNamesFitTheFileSystem)
@@ -315,10 +322,48 @@ TEST_F(VaultFiles, MovePathNeverReplaces)
     dir.writeText(QStringLiteral("b.md"), QStringLiteral("b"));
     expectVaultError([&] { vault.movePath(QStringLiteral("a.md"), QStringLiteral("b.md")); }, VaultError::changedSince());
     expectVaultError([&] { vault.movePath(QStringLiteral("none.md"), QStringLiteral("c.md")); }, VaultError::changedSince());
+    expectVaultError([&] { vault.movePath(QStringLiteral("b.md"), QStringLiteral("b.md")); }, VaultError::changedSince());
     EXPECT_EQ(dir.read(QStringLiteral("b.md")), "b");
     vault.movePath(QStringLiteral("a.md"), QStringLiteral("New/Folder/a.md"));
     EXPECT_EQ(dir.read(QStringLiteral("New/Folder/a.md")), "a");
     expectVaultError([&] { vault.movePath(QStringLiteral("New"), QStringLiteral("New/Folder/In")); }, VaultError::invalidMove());
+}
+
+TEST_F(VaultFiles, EveryOperationRefusesAPathOutsideTheVaultBeforeTouchingTheDisk)
+{
+    dir.writeText(QStringLiteral("n.md"), QStringLiteral("n"));
+    dir.mkdir(QStringLiteral("Folder"));
+    const QString out = QStringLiteral("../elsewhere");
+    const QString note = out + QStringLiteral("/x.md");
+    const QString trashed = data.path() + QStringLiteral("/Trash/files/x.md");
+    const std::vector<std::pair<QString, std::function<void()>>> operations = {
+        {out, [&] { vault.ensureFolder(out); }},
+        {out + QStringLiteral("/New"), [&] { vault.createFolder(QStringLiteral("New"), out); }},
+        {out, [&] { vault.renameFolder(out, QStringLiteral("New")); }},
+        {out, [&] { vault.moveFolder(out, QStringLiteral("Folder")); }},
+        {out, [&] { vault.moveFolder(QStringLiteral("Folder"), out); }},
+        {out, [&] { vault.moveFolderToTrash(out); }},
+        {out, [&] { vault.createNote(QStringLiteral("x"), QString(), {}, out); }},
+        {note, [&] { vault.save(note, QStringLiteral("x"), {}, QString()); }},
+        {note, [&] { vault.save(note, QStringLiteral("x"), {}); }},
+        {note, [&] { vault.append(QStringLiteral("x"), note); }},
+        {note, [&] { vault.rename(note, QStringLiteral("y")); }},
+        {note, [&] { vault.move(note, QStringLiteral("Folder")); }},
+        {out, [&] { vault.move(QStringLiteral("n.md"), out); }},
+        {note, [&] { vault.trash(note); }},
+        {note, [&] { vault.moveToTrash(note); }},
+        {note, [&] { vault.removeAppended(QStringLiteral("\nx\n"), note); }},
+        {note, [&] { vault.restore(QStringLiteral("a"), QStringLiteral("b"), note); }},
+        {note, [&] { vault.restore(trashed, note); }},
+        {note, [&] { vault.movePath(note, QStringLiteral("y.md")); }},
+        {note, [&] { vault.movePath(QStringLiteral("n.md"), note); }},
+        {out, [&] { vault.moveEmptyFolderToTrash(out); }},
+    };
+    for (const auto &[path, operation] : operations)
+        expectVaultError(operation, VaultError::outsideVault(path));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/../elsewhere")));
+    EXPECT_EQ(dir.read(QStringLiteral("n.md")), "n");
+    EXPECT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("/Trash")));
 }
 
 TEST(FileMove, AcrossFileSystemsCopiesThenDeletes)
@@ -328,6 +373,11 @@ TEST(FileMove, AcrossFileSystemsCopiesThenDeletes)
     ext4.writeText(QStringLiteral("Folder/a.md"), QStringLiteral("a"));
     ext4.writeText(QStringLiteral("Folder/Sub/b.md"), QStringLiteral("b"));
     ::chmod(QFile::encodeName(ext4.file(QStringLiteral("Folder/a.md"))).constData(), 0640);
+    // A name that is no valid UTF-8 (an old archive's) goes too, and leaves nothing behind.
+    const QByteArray latin1 = QFile::encodeName(ext4.file(QStringLiteral("Folder/Sub"))) + "/Caf\xe9.txt";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     const QString target = tmpfs.path() + QStringLiteral("/Folder");
     Vault(QStringLiteral("/")).movePath(ext4.file(QStringLiteral("Folder")), target);
     EXPECT_FALSE(QFileInfo::exists(ext4.file(QStringLiteral("Folder"))));
@@ -335,6 +385,8 @@ TEST(FileMove, AcrossFileSystemsCopiesThenDeletes)
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
     EXPECT_EQ(b.readAll(), "b");
     struct stat st {};
+    EXPECT_EQ(::lstat((QFile::encodeName(target) + "/Sub/Caf\xe9.txt").constData(), &st), 0);
+    ::unlink((QFile::encodeName(target) + "/Sub/Caf\xe9.txt").constData()); // QTemporaryDir cannot
     ASSERT_EQ(::stat(QFile::encodeName(target + QStringLiteral("/a.md")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
