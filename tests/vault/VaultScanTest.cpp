@@ -335,6 +335,10 @@ TEST_P(ScanOnFileSystem, NamesThatAreNoUtf8AreLeftOut)
     const VaultSnapshot snapshot = Vault(root()).scan();
     EXPECT_EQ(ids(snapshot.notes), QStringList{QStringLiteral("ok.md")});
     EXPECT_TRUE(snapshot.root.folders.isEmpty());
+    // Qt cannot remove what it cannot name, so the temporary folder would be left behind.
+    for (const QByteArray &file : {latin1 + "/inside.md", latin1 + ".md"})
+        ::unlink(file.constData());
+    ::rmdir(latin1.constData());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ext4AndTmpfs, ScanOnFileSystem, ::testing::Values(false, true),
