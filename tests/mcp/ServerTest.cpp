@@ -442,3 +442,45 @@ TEST_F(ServerTest, NotesOfEqualTimesKeepTheScanOrder)
     }
     EXPECT_EQ(listed.join(QLatin1Char('|')), scanned.join(QLatin1Char('|')));
 }
+
+TEST_F(ServerTest, PathsNameTheirNoteFolderOrTaskInEitherFormOfAnAccent)
+{
+    // On disk every name is precomposed; a client may send the decomposed form of the same text.
+    QDir().mkpath(vault + QStringLiteral("/Areas/Santé"));
+    QDir().mkpath(vault + QStringLiteral("/Projects/Été"));
+    writeNote(QStringLiteral("Areas/Santé/Walk.md"), QStringLiteral("- [ ] Walk daily\n"));
+    writeNote(QStringLiteral("Projects/Été/Context.md"), QStringLiteral("---\nzelk: true\n---\nSummer goals.\n"));
+    // A title that spells another note's path: the path wins, the title needs another spelling.
+    writeNote(QStringLiteral("Misc/Path.md"), QStringLiteral("# Inbox/Idea.md\n"));
+    const auto decomposed = [](const QString &text) { return text.normalized(QString::NormalizationForm_D); };
+
+    const std::vector<std::pair<QString, QString>> reads{
+        {decomposed(QStringLiteral("Inbox/Café.md")), QStringLiteral("Inbox/Café.md")},
+        {QStringLiteral("Inbox/Idea.md"), QStringLiteral("Inbox/Idea.md")},
+        {QStringLiteral("INBOX/Idea.md"), QStringLiteral("Misc/Path.md")},
+    };
+    for (const auto &[value, path] : reads) {
+        const Reply reply = call(QStringLiteral("read_note"), {{QStringLiteral("note"), value}});
+        ASSERT_FALSE(reply.isError) << reply.text.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(reply.text.toUtf8()).object().value(QStringLiteral("path")).toString(), path)
+            << value.toStdString();
+    }
+
+    const QJsonObject listed = QJsonDocument::fromJson(
+        call(QStringLiteral("list_notes"), {{QStringLiteral("folder"), decomposed(QStringLiteral("Areas/Santé"))}}).text.toUtf8()).object();
+    EXPECT_EQ(listed.value(QStringLiteral("notes")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("Areas/Santé/Walk.md")},
+                                      {QStringLiteral("title"), QStringLiteral("Walk")},
+                                      {QStringLiteral("tags"), QJsonArray()},
+                                      {QStringLiteral("modified"),
+                                       listed.value(QStringLiteral("notes")).toArray().first().toObject().value(QStringLiteral("modified"))}}}));
+
+    const Proposal context = propose(QStringLiteral("update_project_context"),
+                                     {{QStringLiteral("project"), decomposed(QStringLiteral("Projects/Été"))},
+                                      {QStringLiteral("text"), QStringLiteral("Autumn")}});
+    EXPECT_EQ(context.notePath, QStringLiteral("Projects/Été/Context.md"));
+    const Proposal task = propose(QStringLiteral("remove_task"),
+                                  {{QStringLiteral("task"), decomposed(QStringLiteral("Areas/Santé/Walk.md#0"))}});
+    EXPECT_EQ(task.notePath, QStringLiteral("Areas/Santé/Walk.md"));
+    EXPECT_EQ(task.before, QStringLiteral("- [ ] Walk daily\n"));
+}
