@@ -484,3 +484,60 @@ TEST_F(ServerTest, PathsNameTheirNoteFolderOrTaskInEitherFormOfAnAccent)
     EXPECT_EQ(task.notePath, QStringLiteral("Areas/Santé/Walk.md"));
     EXPECT_EQ(task.before, QStringLiteral("- [ ] Walk daily\n"));
 }
+
+TEST_F(ServerTest, AnActionLogThatCannotBeWrittenFailsTheLoggedReadsOnly)
+{
+    // A folder where the log file should be: every append fails, whoever runs the tests.
+    ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("/ai-actions.jsonl")));
+    for (const auto &[name, arguments] : std::vector<std::pair<QString, QJsonObject>>{
+             {QStringLiteral("search_notes"), {{QStringLiteral("query"), QStringLiteral("garden")}}},
+             {QStringLiteral("read_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}}}}) {
+        const Reply reply = call(name, arguments);
+        EXPECT_TRUE(reply.isError) << name.toStdString();
+        EXPECT_FALSE(reply.text.isEmpty()) << name.toStdString();
+        EXPECT_FALSE(reply.text.contains(QStringLiteral("\"path\""))) << name.toStdString() << ": " << reply.text.toStdString();
+    }
+    // The tools that write no entry still answer.
+    for (const QString &name : {QStringLiteral("list_notes"), QStringLiteral("list_folders"), QStringLiteral("list_tags")})
+        EXPECT_FALSE(call(name, {}).isError) << name.toStdString();
+}
+
+TEST_F(ServerTest, TheProposedTextOfEachKindOfChange)
+{
+    const QString idea = note(QStringLiteral("Inbox/Idea.md"));
+    struct Case { QString tool; QJsonObject arguments; std::optional<QString> after; };
+    const std::vector<Case> cases{
+        {QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("T")}}, QString()},
+        {QStringLiteral("draft_email"), {{QStringLiteral("body"), QStringLiteral("Hello")}}, QStringLiteral("Hello")},
+        {QStringLiteral("add_email"), {{QStringLiteral("snippet"), 3}}, QString()},
+        {QStringLiteral("add_source"), {{QStringLiteral("text"), QStringLiteral("Quote")}}, QStringLiteral("Quote")},
+        {QStringLiteral("add_source"), {{QStringLiteral("title"), QStringLiteral("Quote")}}, std::nullopt},
+        // Without a note there is no text to append to.
+        {QStringLiteral("append_to_note"), {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("text"), QStringLiteral("More")}},
+         QStringLiteral("\nMore")},
+        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("body"), QStringLiteral("New")}},
+         QStringLiteral("New")},
+        // An empty find falls back to the body; a replacement that is no text removes.
+        {QStringLiteral("update_note"),
+         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QString()}, {QStringLiteral("body"), QStringLiteral("B")}},
+         QStringLiteral("B")},
+        {QStringLiteral("update_note"),
+         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QStringLiteral("Plan")}, {QStringLiteral("replace"), 1}},
+         QString(idea).remove(QStringLiteral("Plan"))},
+        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QStringLiteral("plan")},
+                                         {QStringLiteral("replace"), QStringLiteral("sow")}},
+         QString(idea).replace(QStringLiteral("plan"), QStringLiteral("sow"))},
+        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}}, std::nullopt},
+        // No note found, no text before it: nothing to show.
+        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("body"), QStringLiteral("B")}},
+         std::nullopt},
+        {QStringLiteral("rename_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("X")}},
+         std::nullopt},
+    };
+    // "plant" holds plan, the link [[Plan]] only Plan: the replacement minds case.
+    ASSERT_TRUE(idea.contains(QStringLiteral("plant")) && idea.contains(QStringLiteral("[[Plan]]")));
+    for (const Case &c : cases) {
+        const Proposal proposal = propose(c.tool, c.arguments);
+        EXPECT_EQ(proposal.after, c.after) << c.tool.toStdString() << " " << QJsonDocument(c.arguments).toJson().toStdString();
+    }
+}
