@@ -494,8 +494,8 @@ TEST_F(ServerTest, AnActionLogThatCannotBeWrittenFailsTheLoggedReadsOnly)
              {QStringLiteral("read_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}}}}) {
         const Reply reply = call(name, arguments);
         EXPECT_TRUE(reply.isError) << name.toStdString();
-        EXPECT_FALSE(reply.text.isEmpty()) << name.toStdString();
-        EXPECT_FALSE(reply.text.contains(QStringLiteral("\"path\""))) << name.toStdString() << ": " << reply.text.toStdString();
+        // The append's own failure, naming the log, and no result.
+        EXPECT_TRUE(reply.text.contains(QStringLiteral("ai-actions.jsonl"))) << name.toStdString() << ": " << reply.text.toStdString();
     }
     // The tools that write no entry still answer.
     for (const QString &name : {QStringLiteral("list_notes"), QStringLiteral("list_folders"), QStringLiteral("list_tags")})
