@@ -5,6 +5,7 @@
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolLookups.h"
 #include "mcp/ToolError.h"
+#include "support/Text.h"
 #include "vault/VaultSnapshot.h"
 
 #include <QJsonArray>
@@ -62,10 +63,12 @@ QString MCPServer::listNotes(const QJsonObject &arguments, const VaultSnapshot &
 
     const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(QString());
     if (!folder.isEmpty()) {
-        const QString prefix = folder + QLatin1Char('/');
+        // Compared as Unicode text: a precomposed and a decomposed accent name one folder.
+        const QString wanted = Text::normalizedNFC(folder);
+        const QString prefix = wanted + QLatin1Char('/');
         kept.removeIf([&](const Note *note) {
-            const QString path = note->folderPath();
-            return path != folder && !path.startsWith(prefix);
+            const QString path = Text::normalizedNFC(note->folderPath());
+            return path != wanted && !path.startsWith(prefix);
         });
     }
     const QString tag = ToolArguments::optionalText(arguments, QStringLiteral("tag")).value_or(QString());

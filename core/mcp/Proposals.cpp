@@ -5,6 +5,7 @@
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolError.h"
 #include "mcp/ToolLookups.h"
+#include "services/ProjectContext.h"
 #include "support/Json.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
@@ -27,22 +28,13 @@ bool isTaskChange(const QString &name)
         || name == QLatin1String("remove_task");
 }
 
-// The project's context note: an application page named exactly "Context" directly inside.
-const Note *contextNote(const FolderNode &folder)
-{
-    for (const Note &note : folder.notes)
-        if (note.isZelkPage && note.fileName() == QLatin1String("Context"))
-            return &note;
-    return nullptr;
-}
-
 // The note a change is about, when it can be told now; the call itself checks its arguments
 // only when it finally runs.
 std::optional<QString> notePathFor(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot)
 {
     try {
         if (name == QLatin1String("update_project_context")) {
-            const Note *note = contextNote(ToolLookups::collection(arguments, snapshot));
+            const std::optional<Note> note = ProjectContext::context(ToolLookups::collection(arguments, snapshot));
             return note ? std::optional<QString>(note->id) : std::nullopt;
         }
         // A task is named by note and line: record its note, so that approval refuses once

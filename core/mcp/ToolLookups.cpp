@@ -9,12 +9,6 @@ namespace zelk::ToolLookups {
 
 namespace {
 
-// Case-insensitive without the user's locale: the same answer on every machine.
-bool sameIgnoringCase(const QString &a, const QString &b)
-{
-    return Text::caseInsensitiveEqual(a, b);
-}
-
 void addDepthFirst(const FolderNode &folder, QList<const FolderNode *> &out)
 {
     out.append(&folder);
@@ -30,12 +24,16 @@ const Note &find(const QJsonObject &arguments, const VaultSnapshot &snapshot)
     if (!value.isString() || value.toString().isEmpty())
         throw ToolError(QStringLiteral("A note path or title is required."));
     const QString wanted = value.toString();
+    // Paths compare as Unicode text, so a precomposed and a decomposed accent name one note;
+    // titles also ignore case, without the user's locale.
+    const QString exact = Text::normalizedNFC(wanted);
     for (const Note &note : snapshot.notes)
-        if (note.id == wanted)
+        if (note.id == wanted || Text::normalizedNFC(note.id) == exact)
             return note;
+    const QString folded = Text::foldCase(wanted);
     QList<const Note *> matches;
     for (const Note &note : snapshot.notes)
-        if (sameIgnoringCase(note.title, wanted))
+        if (Text::foldCase(note.title) == folded)
             matches.append(&note);
     if (matches.size() == 1)
         return *matches.first();
@@ -55,7 +53,7 @@ const TaskItem &findTask(const QJsonObject &arguments, const VaultSnapshot &snap
     const QString wanted = value.toString();
     for (const Note &note : snapshot.notes)
         for (const TaskItem &task : note.tasks)
-            if (task.id() == wanted)
+            if (Text::exactlyEqual(task.id(), wanted))
                 return task;
     throw ToolError(QStringLiteral("No task has that id. Use list_tasks to get a fresh one."));
 }
@@ -77,11 +75,11 @@ const FolderNode &collection(const QJsonObject &arguments, const VaultSnapshot &
     const QString wanted = value.toString();
     for (const FolderNode &top : snapshot.root.folders)
         for (const FolderNode &candidate : top.folders)
-            if (candidate.id == wanted)
+            if (Text::exactlyEqual(candidate.id, wanted))
                 return candidate;
     for (const FolderNode &top : snapshot.root.folders)
         for (const FolderNode &candidate : top.folders)
-            if (sameIgnoringCase(candidate.name, wanted))
+            if (Text::caseInsensitiveEqual(candidate.name, wanted))
                 return candidate;
     throw ToolError(QStringLiteral("No project has that name. Use get_context_map to see the options."));
 }

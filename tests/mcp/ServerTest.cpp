@@ -442,3 +442,102 @@ TEST_F(ServerTest, NotesOfEqualTimesKeepTheScanOrder)
     }
     EXPECT_EQ(listed.join(QLatin1Char('|')), scanned.join(QLatin1Char('|')));
 }
+
+TEST_F(ServerTest, PathsNameTheirNoteFolderOrTaskInEitherFormOfAnAccent)
+{
+    // On disk every name is precomposed; a client may send the decomposed form of the same text.
+    QDir().mkpath(vault + QStringLiteral("/Areas/Santé"));
+    QDir().mkpath(vault + QStringLiteral("/Projects/Été"));
+    writeNote(QStringLiteral("Areas/Santé/Walk.md"), QStringLiteral("- [ ] Walk daily\n"));
+    writeNote(QStringLiteral("Projects/Été/Context.md"), QStringLiteral("---\nzelk: true\n---\nSummer goals.\n"));
+    // A title that spells another note's path: the path wins, the title needs another spelling.
+    writeNote(QStringLiteral("Misc/Path.md"), QStringLiteral("# Inbox/Idea.md\n"));
+    const auto decomposed = [](const QString &text) { return text.normalized(QString::NormalizationForm_D); };
+
+    const std::vector<std::pair<QString, QString>> reads{
+        {decomposed(QStringLiteral("Inbox/Café.md")), QStringLiteral("Inbox/Café.md")},
+        {QStringLiteral("Inbox/Idea.md"), QStringLiteral("Inbox/Idea.md")},
+        {QStringLiteral("INBOX/Idea.md"), QStringLiteral("Misc/Path.md")},
+    };
+    for (const auto &[value, path] : reads) {
+        const Reply reply = call(QStringLiteral("read_note"), {{QStringLiteral("note"), value}});
+        ASSERT_FALSE(reply.isError) << reply.text.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(reply.text.toUtf8()).object().value(QStringLiteral("path")).toString(), path)
+            << value.toStdString();
+    }
+
+    const QJsonObject listed = QJsonDocument::fromJson(
+        call(QStringLiteral("list_notes"), {{QStringLiteral("folder"), decomposed(QStringLiteral("Areas/Santé"))}}).text.toUtf8()).object();
+    EXPECT_EQ(listed.value(QStringLiteral("notes")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("Areas/Santé/Walk.md")},
+                                      {QStringLiteral("title"), QStringLiteral("Walk")},
+                                      {QStringLiteral("tags"), QJsonArray()},
+                                      {QStringLiteral("modified"),
+                                       listed.value(QStringLiteral("notes")).toArray().first().toObject().value(QStringLiteral("modified"))}}}));
+
+    const Proposal context = propose(QStringLiteral("update_project_context"),
+                                     {{QStringLiteral("project"), decomposed(QStringLiteral("Projects/Été"))},
+                                      {QStringLiteral("text"), QStringLiteral("Autumn")}});
+    EXPECT_EQ(context.notePath, QStringLiteral("Projects/Été/Context.md"));
+    const Proposal task = propose(QStringLiteral("remove_task"),
+                                  {{QStringLiteral("task"), decomposed(QStringLiteral("Areas/Santé/Walk.md#0"))}});
+    EXPECT_EQ(task.notePath, QStringLiteral("Areas/Santé/Walk.md"));
+    EXPECT_EQ(task.before, QStringLiteral("- [ ] Walk daily\n"));
+}
+
+TEST_F(ServerTest, AnActionLogThatCannotBeWrittenFailsTheLoggedReadsOnly)
+{
+    // A folder where the log file should be: every append fails, whoever runs the tests.
+    ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("/ai-actions.jsonl")));
+    for (const auto &[name, arguments] : std::vector<std::pair<QString, QJsonObject>>{
+             {QStringLiteral("search_notes"), {{QStringLiteral("query"), QStringLiteral("garden")}}},
+             {QStringLiteral("read_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}}}}) {
+        const Reply reply = call(name, arguments);
+        EXPECT_TRUE(reply.isError) << name.toStdString();
+        // The append's own failure, naming the log, and no result.
+        EXPECT_TRUE(reply.text.contains(QStringLiteral("ai-actions.jsonl"))) << name.toStdString() << ": " << reply.text.toStdString();
+    }
+    // The tools that write no entry still answer.
+    for (const QString &name : {QStringLiteral("list_notes"), QStringLiteral("list_folders"), QStringLiteral("list_tags")})
+        EXPECT_FALSE(call(name, {}).isError) << name.toStdString();
+}
+
+TEST_F(ServerTest, TheProposedTextOfEachKindOfChange)
+{
+    const QString idea = note(QStringLiteral("Inbox/Idea.md"));
+    struct Case { QString tool; QJsonObject arguments; std::optional<QString> after; };
+    const std::vector<Case> cases{
+        {QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("T")}}, QString()},
+        {QStringLiteral("draft_email"), {{QStringLiteral("body"), QStringLiteral("Hello")}}, QStringLiteral("Hello")},
+        {QStringLiteral("add_email"), {{QStringLiteral("snippet"), 3}}, QString()},
+        {QStringLiteral("add_source"), {{QStringLiteral("text"), QStringLiteral("Quote")}}, QStringLiteral("Quote")},
+        {QStringLiteral("add_source"), {{QStringLiteral("title"), QStringLiteral("Quote")}}, std::nullopt},
+        // Without a note there is no text to append to.
+        {QStringLiteral("append_to_note"), {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("text"), QStringLiteral("More")}},
+         QStringLiteral("\nMore")},
+        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("body"), QStringLiteral("New")}},
+         QStringLiteral("New")},
+        // An empty find falls back to the body; a replacement that is no text removes.
+        {QStringLiteral("update_note"),
+         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QString()}, {QStringLiteral("body"), QStringLiteral("B")}},
+         QStringLiteral("B")},
+        {QStringLiteral("update_note"),
+         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QStringLiteral("Plan")}, {QStringLiteral("replace"), 1}},
+         QString(idea).remove(QStringLiteral("Plan"))},
+        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QStringLiteral("plan")},
+                                         {QStringLiteral("replace"), QStringLiteral("sow")}},
+         QString(idea).replace(QStringLiteral("plan"), QStringLiteral("sow"))},
+        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}}, std::nullopt},
+        // No note found, no text before it: nothing to show.
+        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("body"), QStringLiteral("B")}},
+         std::nullopt},
+        {QStringLiteral("rename_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("X")}},
+         std::nullopt},
+    };
+    // "plant" holds plan, the link [[Plan]] only Plan: the replacement minds case.
+    ASSERT_TRUE(idea.contains(QStringLiteral("plant")) && idea.contains(QStringLiteral("[[Plan]]")));
+    for (const Case &c : cases) {
+        const Proposal proposal = propose(c.tool, c.arguments);
+        EXPECT_EQ(proposal.after, c.after) << c.tool.toStdString() << " " << QJsonDocument(c.arguments).toJson().toStdString();
+    }
+}

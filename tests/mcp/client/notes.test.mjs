@@ -65,17 +65,17 @@ test('list_folders lists the folders of the organisation depth first', async () 
     ]);
 });
 
-test('list_tags counts the notes of every tag', async () => {
-    const tags = await callJSON(client, 'list_tags');
-    const counts = Object.fromEntries(tags.map((entry) => [entry.tag, entry.notes]));
-    assert.equal(counts.garden, 4); // Idea, Areas/Plan, Bread, Old
-    assert.equal(counts.web, 1);
-    assert.equal(counts.food, 1);
-    assert.equal(counts['ai-conversation'], 1);
-    for (const entry of tags)
-        assert.deepEqual(Object.keys(entry).sort(), ['notes', 'tag']);
-    // The most used tag comes first.
-    assert.equal(tags[0].tag, 'garden');
+test('list_tags counts the notes of every tag, most used first, ties in code-point order', async () => {
+    // Idea, Areas/Plan, Bread and Old carry garden; Plan lists web before plan.
+    assert.deepEqual(await callJSON(client, 'list_tags'), [
+        { tag: 'garden', notes: 4 },
+        { tag: 'ai-conversation', notes: 1 },
+        { tag: 'food', notes: 1 },
+        { tag: 'health', notes: 1 },
+        { tag: 'plan', notes: 1 },
+        { tag: 'reading', notes: 1 },
+        { tag: 'web', notes: 1 },
+    ]);
 });
 
 test('list_unprocessed_sources keeps sources nobody links to, outside stored conversations', async () => {
