@@ -93,6 +93,8 @@ TEST(AIAccess, LoadingKeyByKey)
         {"nulls take defaults", R"({"canRead": null, "canFile": null, "approval": null, "vaultPath": null})", AIAccess{}},
         {"unknown key ignored", R"({"theme": "dark", "canTrash": true, "vaultPath": "/home/me/Vault"})", trashOnly},
         {"other values", R"({"vaultPath": "/v", "approval": "trusted", "allowsCodex": false, "canRead": false})", trusted},
+        // Editors on some systems start a hand-written file with a byte-order mark.
+        {"byte-order mark", "\xEF\xBB\xBF{\"vaultPath\": \"/home/me/Vault\", \"canTrash\": true}\n", trashOnly},
     };
     for (const Case &c : cases) {
         test::TempFolder folder;
@@ -139,6 +141,10 @@ TEST(AIAccess, AnyUnusableValueGivesTheDefaultsEvenWithAPath)
         R"({"vaultPath": "/v")",
         "",
         "{\"vaultPath\": \"/v\xff\"}",
+        // Not JSON, though a lenient parser would take them.
+        R"({"vaultPath": "/home/me/My\ Vault"})",
+        "{\"vaultPath\": \"/v\tx\"}",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{\"vaultPath\": \"/v\"}",
     };
     for (const QByteArray &bytes : files) {
         test::TempFolder folder;
