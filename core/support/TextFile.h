@@ -10,7 +10,7 @@
 
 namespace zelk::TextFile {
 
-// The text of valid UTF-8 bytes (a leading BOM is kept as U+FEFF); nothing otherwise.
+// The text of valid UTF-8 bytes (a leading byte-order mark is dropped); nothing otherwise.
 std::optional<QString> decode(const QByteArray &bytes);
 
 // Throws FileError when the file cannot be read or is not valid UTF-8.
