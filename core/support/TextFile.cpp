@@ -9,9 +9,11 @@
 
 namespace zelk::TextFile {
 
-std::optional<QString> decode(const QByteArray &bytes)
+std::optional<QString> decode(const QByteArray &bytes, bool keepInitialBom)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, keepInitialBom
+                               ? QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom
+                               : QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

@@ -10,8 +10,9 @@
 
 namespace zelk::TextFile {
 
-// The text of valid UTF-8 bytes (a leading byte-order mark is dropped); nothing otherwise.
-std::optional<QString> decode(const QByteArray &bytes);
+// The text of valid UTF-8 bytes; nothing otherwise. A leading BOM is dropped, as from a file's
+// text, unless `keepInitialBom` (file names, where U+FEFF is part of the name).
+std::optional<QString> decode(const QByteArray &bytes, bool keepInitialBom = false);
 
 // Throws FileError when the file cannot be read or is not valid UTF-8.
 QString read(const QString &path);

@@ -34,7 +34,7 @@ std::optional<QStringList> listEntries(const QString &location, Undecodable unde
         const QByteArray bytes(entry->d_name);
         if (bytes == "." || bytes == "..")
             continue;
-        if (const auto name = TextFile::decode(bytes))
+        if (const auto name = TextFile::decode(bytes, /*keepInitialBom=*/true))
             names << *name;
         else if (undecodable == Undecodable::keep)
             names << QFile::decodeName(bytes);

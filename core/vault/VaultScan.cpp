@@ -90,13 +90,14 @@ QDateTime dateOf(const struct statx_timestamp &time)
 }
 
 // A name that is no valid UTF-8 cannot become a vault-relative id: decoding would alter it, and
-// the altered name leads nowhere. Such entries are left out, as unreadable notes are.
-bool isUtf8Name(const char *name, size_t length)
+// the altered name leads nowhere. Such entries are left out, as unreadable notes are. A leading
+// U+FEFF stays part of the name (the system's file-name decoding would drop it).
+std::optional<QString> nameOf(const char *name, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
         if (static_cast<unsigned char>(name[i]) >= 0x80)
-            return TextFile::decode(QByteArray::fromRawData(name, qsizetype(length))).has_value();
-    return true;
+            return TextFile::decode(QByteArray::fromRawData(name, qsizetype(length)), true);
+    return QString::fromLatin1(name, qsizetype(length));
 }
 
 bool isMarkdownName(const char *name, size_t length)
@@ -157,8 +158,8 @@ QStringList tagsOf(const MarkdownFile &file, const QString &prose)
             continue;
         if (tag.startsWith(QLatin1String("at/"))) {
             bool numeric = true;
-            for (QChar c : QStringView(tag).mid(3))
-                numeric = numeric && c.isNumber();
+            for (char32_t c : QStringView(tag).mid(3).toUcs4())
+                numeric = numeric && QChar::isNumber(c);
             if (numeric)
                 continue;
         }
@@ -241,11 +242,12 @@ struct Vault::Scan
             if (atRoot && std::strcmp(name, "AGENTS.md") == 0)
                 continue; // the rules file of the AI assistants
             const size_t length = std::strlen(name);
-            if (!isUtf8Name(name, length))
+            std::optional<QString> decoded = nameOf(name, length);
+            if (!decoded)
                 continue;
             unsigned char type = entry->d_type;
             if (type == DT_DIR) {
-                listed.push_back({QFile::decodeName(QByteArray(name, qsizetype(length))), true, {}});
+                listed.push_back({std::move(*decoded), true, {}});
                 continue;
             }
             // Other files are no part of the snapshot: spare them the attribute read.
@@ -263,7 +265,7 @@ struct Vault::Scan
                 throw FileError(folder.location + QLatin1Char('/') + QFile::decodeName(name), reason(error));
             }
             if (S_ISDIR(attributes.stx_mode)) {
-                listed.push_back({QFile::decodeName(QByteArray(name, qsizetype(length))), true, {}});
+                listed.push_back({std::move(*decoded), true, {}});
                 continue;
             }
             if (S_ISLNK(attributes.stx_mode)) {
@@ -276,7 +278,7 @@ struct Vault::Scan
             }
             if (!S_ISREG(attributes.stx_mode) || !isMarkdownName(name, length))
                 continue;
-            listed.push_back({QFile::decodeName(QByteArray(name, qsizetype(length))), false, attributes});
+            listed.push_back({std::move(*decoded), false, attributes});
         }
         ::closedir(dir);
 

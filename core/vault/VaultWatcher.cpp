@@ -1,5 +1,7 @@
 #include "vault/VaultWatcher.h"
 
+#include "support/TextFile.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -24,6 +26,14 @@ constexpr uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | I
     | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 bool isHiddenName(const char *name) { return name[0] == '.'; }
+
+// As the scan names entries: a leading U+FEFF is part of the name, which the system's file-name
+// decoding would drop.
+QString nameOf(const char *name)
+{
+    const QByteArray bytes = QByteArray::fromRawData(name, qsizetype(std::strlen(name)));
+    return TextFile::decode(bytes, true).value_or(QFile::decodeName(bytes));
+}
 
 } // namespace
 
@@ -73,7 +83,7 @@ struct VaultWatcher::State
                     && S_ISDIR(st.st_mode);
             }
             if (isFolder)
-                watchTree(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name));
+                watchTree(folder + QLatin1Char('/') + nameOf(entry->d_name));
         }
         ::closedir(dir);
     }
@@ -129,7 +139,7 @@ struct VaultWatcher::State
                 if (folder == folders.end())
                     continue;
                 const bool named = event->len > 0 && event->name[0] != '\0';
-                const QString path = named ? folder->second + QLatin1Char('/') + QFile::decodeName(event->name)
+                const QString path = named ? folder->second + QLatin1Char('/') + nameOf(event->name)
                                            : folder->second;
                 if (named && (event->mask & IN_ISDIR) && !isHiddenName(event->name)) {
                     if (event->mask & IN_MOVED_FROM)

@@ -69,7 +69,7 @@ void writeExampleVault(const QString &root)
         {"agents.md", "a note"},
         {"Notes.MD", "plain text, no heading"},
         {"Ideas.md", "---\ntitle:\ntags: [idea, work]\n---\n# Heading\nA #work line with #at/0900 #at/home "
-                     "#remind/09:00 and #project/site\n- [ ] Call #due/2024-06-01 #at/09:00\n"
+                     "#remind/09:00 #at/\xf0\x9d\x9f\x98 and #project/site\n- [ ] Call #due/2024-06-01 #at/09:00\n"
                      "- [x] done\n```\n#incode\n```\n[[Target|alias]]\n"},
         {"Projects/Site/Home.md", "# Home page\nbody [[Ideas]]"},
         {"Projects/a.b.Md", "x"},
@@ -339,6 +339,24 @@ TEST_P(ScanOnFileSystem, NamesThatAreNoUtf8AreLeftOut)
     for (const QByteArray &file : {latin1 + "/inside.md", latin1 + ".md"})
         ::unlink(file.constData());
     ::rmdir(latin1.constData());
+}
+
+TEST_P(ScanOnFileSystem, ALeadingByteOrderMarkStaysPartOfTheName)
+{
+    // Decoded as file names usually are, "\uFEFFx.md" would become "x.md": a second note with
+    // the id and the text of another file.
+    writeFile(root() + QStringLiteral("/x.md"), "plain");
+    writeFile(root() + QStringLiteral("/\uFEFFx.md"), "marked");
+    writeFile(root() + QStringLiteral("/\uFEFFFolder/in.md"), "inside");
+    const VaultSnapshot snapshot = Vault(root()).scan();
+    QStringList seen;
+    for (const Note &n : snapshot.notes)
+        seen.append(n.id + QLatin1Char('=') + n.body);
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("x.md=plain"), QStringLiteral("\uFEFFFolder/in.md=inside"),
+                                 QStringLiteral("\uFEFFx.md=marked")}));
+    ASSERT_EQ(snapshot.root.folders.size(), 1);
+    EXPECT_EQ(snapshot.root.folders[0].name, QStringLiteral("\uFEFFFolder"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ext4AndTmpfs, ScanOnFileSystem, ::testing::Values(false, true),

@@ -145,6 +145,16 @@ TEST(VaultWatcher, NewFoldersMovesAndTeardown)
     g.close();
     EXPECT_EQ(counter.waitFor(4), 4);
 
+    // A folder whose name begins with U+FEFF is watched under its own name.
+    const QString marked = real + QStringLiteral("/\uFEFFMarked");
+    ASSERT_TRUE(QDir().mkdir(marked));
+    EXPECT_EQ(counter.waitFor(5), 5);
+    QFile m(marked + QStringLiteral("/in.md"));
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write("m");
+    m.close();
+    EXPECT_EQ(counter.waitFor(6), 6);
+
     // A new hidden folder is never entered.
     QDir().mkpath(real + QStringLiteral("/.cache/x"));
     QFile h(real + QStringLiteral("/.cache/x/y.md"));
@@ -152,7 +162,7 @@ TEST(VaultWatcher, NewFoldersMovesAndTeardown)
     h.write("z");
     h.close();
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(counter.calls(), 4);
+    EXPECT_EQ(counter.calls(), 6);
 
     watcher.reset();
     QFile after(real + QStringLiteral("/after.md"));
@@ -160,7 +170,7 @@ TEST(VaultWatcher, NewFoldersMovesAndTeardown)
     after.write("z");
     after.close();
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(counter.calls(), 4);
+    EXPECT_EQ(counter.calls(), 6);
 }
 
 TEST(VaultWatcher, LostEventsCountAsAChangeAndNewFoldersAreStillWatched)
