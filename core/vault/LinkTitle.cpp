@@ -43,8 +43,10 @@ bool refusedIPv6(const std::array<quint8, 16> &bytes)
 
 std::optional<std::array<quint8, 16>> parseIPv6(const QString &text)
 {
+    // A zone ("::1%lo") only picks the interface; the address before it is the one reached.
+    const qsizetype zone = text.indexOf(QLatin1Char('%'));
     std::array<quint8, 16> bytes{};
-    if (inet_pton(AF_INET6, text.toLatin1().constData(), bytes.data()) != 1)
+    if (inet_pton(AF_INET6, text.left(zone < 0 ? text.size() : zone).toLatin1().constData(), bytes.data()) != 1)
         return std::nullopt;
     return bytes;
 }

@@ -43,6 +43,9 @@ TEST(LinkTitle, GuardByAddressText)
         {"http://[0:0:0:0:0:0:0:1]/", false},
         {"http://[::]/", false},
         {"http://[::ffff:8.8.8.8]/", true},
+        {"http://[::1%25lo]/", false},
+        {"http://[::ffff:127.0.0.1%25eth0]/", false},
+        {"http://[2606:4700::1111%25eth0]/", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LinkTitle::isFetchable(url(c.url)), c.fetchable) << c.url;
@@ -53,7 +56,7 @@ TEST(LinkTitle, RefusedAddresses)
     const struct { const char *address; bool refused; } cases[] = {
         {"127.0.0.1", true}, {"127.255.0.9", true}, {"10.0.0.1", true}, {"192.168.0.4", true},
         {"172.20.1.1", true}, {"169.254.0.1", true}, {"0.1.2.3", true}, {"::1", true}, {"::", true},
-        {"::ffff:10.0.0.1", true},
+        {"::ffff:10.0.0.1", true}, {"::1%lo", true},
         {"8.8.8.8", false}, {"172.15.0.1", false}, {"2606:4700::1111", false}, {"::ffff:1.1.1.1", false},
         {"example.com", false},
     };

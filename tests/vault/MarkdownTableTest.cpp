@@ -24,12 +24,12 @@ QString lines(std::initializer_list<const char *> parts)
 
 TEST(MarkdownTable, ReadsHeaderAlignmentsAndRows)
 {
-    const auto table = MarkdownTable::parse(lines({"| Name | Count | Price |", "|:--- | :---: | ---:|", "| Tea | 2 | 3.50 |"}));
+    const auto table = MarkdownTable::parse(lines({"| Name | Count | Price | Note |", "|:--- | :---: | ---:| - |", "| Tea | 2 | 3.50 | hot |"}));
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->header, list({"Name", "Count", "Price"}));
-    EXPECT_EQ(table->alignments, (std::vector<Align>{Align::left, Align::center, Align::right}));
+    EXPECT_EQ(table->header, list({"Name", "Count", "Price", "Note"}));
+    EXPECT_EQ(table->alignments, (std::vector<Align>{Align::left, Align::center, Align::right, Align::left}));
     ASSERT_EQ(table->rows.size(), 1u);
-    EXPECT_EQ(table->rows[0], list({"Tea", "2", "3.50"}));
+    EXPECT_EQ(table->rows[0], list({"Tea", "2", "3.50", "hot"}));
 }
 
 TEST(MarkdownTable, RefusesWhatIsNoTable)
