@@ -342,12 +342,18 @@ Diagram CanvasFormat::parse(const QString &text)
 {
     if (Text::trimWhiteSpace(text).isEmpty())
         return Diagram();
+    // A leading byte order mark is no part of the JSON text.
+    const QByteArray bytes = (text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text)).toUtf8();
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         fail(QStringLiteral("The diagram can't be read: %1 at character %2.")
                  .arg(error.errorString())
                  .arg(error.offset));
+    // Qt's reader also takes raw control characters in strings, unknown escapes (dropping the
+    // backslash), ".5" and "1."; such a file is not JSON, and writing it back would change it.
+    if (!Json::isWellFormed(bytes))
+        fail(QStringLiteral("The diagram can't be read: the file is not valid JSON."));
     if (!document.isObject())
         fail(QStringLiteral("The diagram can't be read: the file is not a JSON object."));
     const QJsonObject top = document.object();

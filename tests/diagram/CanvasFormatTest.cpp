@@ -266,9 +266,17 @@ TEST(CanvasFormat, malformedFilesFailTheWholeParse)
         R"({"edges":[{"id":"e","fromNode":"a","toNode":"b","fromSide":1}]})",
         R"({"strokes":[{"id":"s","points":[["a",1]],"width":1}]})",
         R"({"strokes":[{"id":"s","points":[[0,1]]}]})",
+        // Not JSON, though Qt's reader takes them (and would drop the backslash of "\q").
+        R"({"version":1.})",
+        R"({"version":.5})",
+        R"({"nodes":[{"id":"a","x":0,"y":0,"width":10,"height":10,"text":"\q"}]})",
+        "{\"version\":\"tab\there\"}",
     };
     for (const char *file : files)
         EXPECT_THROW(CanvasFormat::parse(QString::fromUtf8(file)), CanvasFormatError) << file;
+    // A byte order mark before the object is no fault.
+    EXPECT_EQ(CanvasFormat::parse(QStringLiteral("\uFEFF{\"version\":\"1.0\"}")).extras.value(QStringLiteral("version")),
+              QJsonValue(QStringLiteral("1.0")));
 }
 
 TEST(CanvasFormat, unwritableNumbersAreRefusedAndHugeOnesStayValidJson)
