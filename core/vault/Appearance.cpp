@@ -47,7 +47,11 @@ QByteArray VaultAppearance::encode() const
 
 std::optional<VaultAppearance> VaultAppearance::decode(const QByteArray &json)
 {
-    const auto object = Json::parseObject(json);
+    // Only standard JSON (a leading byte-order mark allowed): QJsonDocument is more lenient.
+    const QByteArray text = json.startsWith("\xEF\xBB\xBF") ? json.mid(3) : json;
+    if (!Json::isWellFormed(text))
+        return std::nullopt;
+    const auto object = Json::parseObject(text);
     if (!object)
         return std::nullopt;
     auto icons = toMap(object->value(QStringLiteral("folderIcons")));

@@ -71,10 +71,17 @@ std::optional<Bucket> Bucket::matching(QStringView folderName)
     while (i < folderName.size()) {
         qsizetype width = 1;
         const char32_t c = codePointAt(folderName, i, &width);
-        if (!(isNumeral(c) || c == U' ' || c == U'-' || c == U'_' || c == U'.'))
+        const bool numeral = isNumeral(c);
+        if (!(numeral || c == U' ' || c == U'-' || c == U'_' || c == U'.'))
             break;
+        // A space, "-", "_" or "." with a combining mark on it is another character, not numbering.
+        if (!numeral && i + width < folderName.size()) {
+            qsizetype nextWidth = 1;
+            if (extendsCharacter(codePointAt(folderName, i + width, &nextWidth)))
+                break;
+        }
         i += width;
-        while (i < folderName.size()) {
+        while (numeral && i < folderName.size()) {
             const char32_t mark = codePointAt(folderName, i, &width);
             if (!extendsCharacter(mark))
                 break;

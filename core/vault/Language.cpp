@@ -1,5 +1,7 @@
 #include "vault/Language.h"
 
+#include "support/Text.h"
+
 namespace zelk::Guide {
 
 QString Language::rawValue() const
@@ -22,8 +24,9 @@ std::optional<Language> Language::fromRawValue(QStringView text)
 
 Language Language::fromCode(QStringView code)
 {
-    // The first two characters of the lower-cased code; a one-letter code matches nothing.
-    const QString prefix = code.toString().toLower().left(2);
+    // The first two characters (user-perceived, so "es" plus an accent is not "es") of the
+    // lower-cased code; a one-letter code matches nothing.
+    const QString prefix = Text::firstCharacters(code.toString().toLower(), 2);
     for (Language language : allCases())
         if (prefix == language.rawValue())
             return language;

@@ -134,7 +134,12 @@ QByteArray Organization::encode() const
 
 std::optional<Organization> Organization::decode(const QByteArray &json)
 {
-    const auto object = Json::parseObject(json);
+    // QJsonDocument also takes raw control characters and unknown escapes; such a file is not
+    // JSON and reads as no organisation. A leading byte-order mark is fine.
+    const QByteArray text = json.startsWith("\xEF\xBB\xBF") ? json.mid(3) : json;
+    if (!Json::isWellFormed(text))
+        return std::nullopt;
+    const auto object = Json::parseObject(text);
     if (!object)
         return std::nullopt;
     const QJsonValue methodValue = object->value(QStringLiteral("method"));

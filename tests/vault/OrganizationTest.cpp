@@ -43,6 +43,9 @@ TEST(Bucket, RolesFromFolderNames)
         {s(u"\u2163 Inbox"), Bucket::inbox},            // a Roman numeral is numbering too
         {s(u"\u00bd-inbox"), Bucket::inbox},            // so is a fraction
         {s(u"\u0663_Areas"), Bucket::areas},            // and an Arabic-Indic digit
+        {s(u"1\ufe0f\u20e3 Projects"), Bucket::projects}, // a keycap digit is one numeral
+        {s(u" \u0301Projects"), std::nullopt},           // a space with an accent is no space
+        {s(u".\u0301archive"), std::nullopt},
         {QStringLiteral("Archives"), std::nullopt},
         {QStringLiteral("Project"), std::nullopt},
         {QStringLiteral("Projects 2024"), std::nullopt},
@@ -68,7 +71,9 @@ TEST(Language, CodesAndRawValues)
     const Case cases[] = {{u"pt-BR", Language::portuguese}, {u"PT", Language::portuguese}, {u"pt_PT", Language::portuguese},
                           {u"Portuguese", Language::english} /* "po" is no code */, {u"es-419", Language::spanish}, {u"ES", Language::spanish},
                           {u"en-GB", Language::english}, {u"fr", Language::english}, {u"de", Language::english},
-                          {u"", Language::english}, {u"e", Language::english}, {u"p", Language::english}};
+                          {u"", Language::english}, {u"e", Language::english}, {u"p", Language::english},
+                          {u"es\u0301", Language::english} /* the second character is an accented s */,
+                          {u"pt\u0308-BR", Language::english}, {u"EN\u200d", Language::english}};
     for (const Case &c : cases)
         EXPECT_EQ(Language::fromCode(QString::fromUtf16(c.code)), c.language) << QString::fromUtf16(c.code).toStdString();
     EXPECT_FALSE(Language::fromRawValue(u"pt-BR").has_value());
@@ -182,6 +187,11 @@ TEST(Organization, UnreadableFilesReadAsPara)
     EXPECT_FALSE(Organization::decode(R"({"method":"para","places":{}})").has_value());
     EXPECT_FALSE(Organization::decode(R"({"method":"para","places":[{"role":"Inbox","folder":3}]})").has_value());
     EXPECT_EQ(Organization::decode(R"({"method":"ideas","places":[]})"), (Organization{Method::ideas, {}}));
+    // Only standard JSON counts: a raw tab in a string or an unknown escape is not JSON.
+    EXPECT_FALSE(Organization::decode("{\"method\":\"para\",\"places\":[{\"role\":\"Inbox\",\"folder\":\"a\tb\"}]}").has_value());
+    EXPECT_FALSE(Organization::decode(R"({"method":"para","places":[{"role":"Inbox","folder":"a\qb"}]})").has_value());
+    EXPECT_FALSE(Organization::decode("{\"method\":\"para\",\"places\":[{\"role\":\"Inbox\",\"folder\":\"a\xff\"}]}").has_value());
+    EXPECT_EQ(Organization::decode("\xEF\xBB\xBF{\"method\":\"ideas\",\"places\":[]}"), (Organization{Method::ideas, {}}));
     EXPECT_EQ(Organization::fileName(), QStringLiteral(".zelk/organization.json"));
 }
 
@@ -199,5 +209,8 @@ TEST(VaultAppearance, FileRoundTripAndLenientReading)
         SCOPED_TRACE(name);
         EXPECT_EQ(VaultAppearance::read(test::fixturePath(QStringLiteral("config/") + QLatin1String(name))), VaultAppearance());
     }
+    EXPECT_FALSE(VaultAppearance::decode("{\"folderIcons\":{\"Projects\":\"a\tb\"},\"tagColors\":{}}").has_value());
+    EXPECT_FALSE(VaultAppearance::decode(R"({"folderIcons":{},"tagColors":{"work":"\q"}})").has_value());
+    EXPECT_EQ(VaultAppearance::decode("\xEF\xBB\xBF{\"folderIcons\":{},\"tagColors\":{}}"), VaultAppearance());
     EXPECT_EQ(VaultAppearance::fileName(), QStringLiteral(".zelk/appearance.json"));
 }
