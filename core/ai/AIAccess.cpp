@@ -72,13 +72,8 @@ QByteArray AIAccess::encoded() const
 
 std::optional<AIAccess> AIAccess::decode(const QByteArray &bytes)
 {
-    // A hand-written file may start with a byte-order mark, which JSON readers may skip.
-    const QByteArray json = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
-    // The strict check first: the parser alone takes text that is not JSON (raw tabs in
-    // strings, unknown escapes such as a shell's "\ ").
-    if (!TextFile::decode(json) || !Json::isWellFormed(json))
-        return std::nullopt;
-    const auto object = Json::parseObject(json);
+    // Strictly: a hand-written file may hold a shell's "\ ", which is no JSON escape.
+    const auto object = Json::parseObject(bytes);
     if (!object)
         return std::nullopt;
 

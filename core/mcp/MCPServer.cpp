@@ -57,15 +57,11 @@ MCPServer::MCPServer(const QString &directory)
 std::optional<QByteArray> MCPServer::handle(const QString &line) const
 {
     const QByteArray bytes = line.toUtf8();
-    // Qt's reader is lenient (raw tabs in strings, unknown escapes, ".5"): text that is no
-    // JSON by the standard is refused before it gets there.
-    if (!Json::isWellFormed(bytes))
+    // Text that is no JSON by the standard is refused, though Qt's reader would take some.
+    const std::optional<QJsonDocument> document = Json::parseStrict(bytes, /*skipByteOrderMark=*/false);
+    if (!document || !document->isObject())
         return parseErrorReply();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return parseErrorReply();
-    const QJsonObject request = document.object();
+    const QJsonObject request = document->object();
     const auto method = request.constFind(QStringLiteral("method"));
     if (method == request.constEnd() || !method->isString())
         return parseErrorReply();

@@ -95,17 +95,13 @@ QueueRead readQueue(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return result;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || !TextFile::decode(bytes))
+    if (file.error() != QFileDevice::NoError)
         return result;
-    // Qt's reader also takes raw control characters and unknown escapes; such a queue is damaged,
-    // and reading it as ours would rewrite its texts changed.
-    if (!Json::isWellFormed(bytes))
+    // Strictly: a damaged queue that Qt's reader would still take must not be rewritten changed.
+    const std::optional<QJsonDocument> document = Json::parseStrict(bytes, /*skipByteOrderMark=*/false);
+    if (!document || !document->isArray())
         return result;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return result;
-    const QJsonArray array = document.array();
+    const QJsonArray array = document->array();
     std::vector<Proposal> proposals;
     proposals.reserve(size_t(array.size()));
     for (const QJsonValue &element : array) {

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -312,13 +313,26 @@ QByteArray quoted(const QString &text, bool escapeSlash)
     return out;
 }
 
+std::optional<QJsonDocument> parseStrict(const QByteArray &bytes, bool skipByteOrderMark)
+{
+    const QByteArray text = skipByteOrderMark && bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)utf8.decode(text);
+    if (utf8.hasError() || !isWellFormed(text))
+        return std::nullopt;
+    QJsonParseError error;
+    QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return doc;
+}
+
 std::optional<QJsonObject> parseObject(const QByteArray &bytes)
 {
-    QJsonParseError error;
-    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto doc = parseStrict(bytes);
+    if (!doc || !doc->isObject())
         return std::nullopt;
-    return doc.object();
+    return doc->object();
 }
 
 bool isWellFormed(const QByteArray &bytes)

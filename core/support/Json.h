@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 namespace zelk::Json {
 
@@ -32,7 +34,11 @@ QByteArray quoted(const QString &text, bool escapeSlash = false);
 // A number in the writer's form: whole numbers as digits, others shortest round-trip.
 QByteArray number(double value);
 
-// Parses an object; nothing when the text is not a JSON object.
+// Reads standard JSON only: valid UTF-8 and the standard grammar (QJsonDocument alone also takes
+// raw control characters in strings, unknown escapes dropping the backslash, ".5" and "1.").
+// One leading byte-order mark is skipped, as the platform's readers do, unless told otherwise.
+std::optional<QJsonDocument> parseStrict(const QByteArray &bytes, bool skipByteOrderMark = true);
+// The same, for a text that must be one object.
 std::optional<QJsonObject> parseObject(const QByteArray &bytes);
 
 // True when the bytes are one JSON text by the standard grammar, blanks around it allowed.

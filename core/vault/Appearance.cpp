@@ -47,11 +47,8 @@ QByteArray VaultAppearance::encode() const
 
 std::optional<VaultAppearance> VaultAppearance::decode(const QByteArray &json)
 {
-    // Only standard JSON (a leading byte-order mark allowed): QJsonDocument is more lenient.
-    const QByteArray text = json.startsWith("\xEF\xBB\xBF") ? json.mid(3) : json;
-    if (!Json::isWellFormed(text))
-        return std::nullopt;
-    const auto object = Json::parseObject(text);
+    // Standard JSON only (one leading byte-order mark allowed): a damaged file reads as none.
+    const auto object = Json::parseObject(json);
     if (!object)
         return std::nullopt;
     auto icons = toMap(object->value(QStringLiteral("folderIcons")));

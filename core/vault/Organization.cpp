@@ -134,12 +134,8 @@ QByteArray Organization::encode() const
 
 std::optional<Organization> Organization::decode(const QByteArray &json)
 {
-    // QJsonDocument also takes raw control characters and unknown escapes; such a file is not
-    // JSON and reads as no organisation. A leading byte-order mark is fine.
-    const QByteArray text = json.startsWith("\xEF\xBB\xBF") ? json.mid(3) : json;
-    if (!Json::isWellFormed(text))
-        return std::nullopt;
-    const auto object = Json::parseObject(text);
+    // Standard JSON only (one leading byte-order mark allowed): a damaged file reads as none.
+    const auto object = Json::parseObject(json);
     if (!object)
         return std::nullopt;
     const QJsonValue methodValue = object->value(QStringLiteral("method"));

@@ -96,3 +96,23 @@ TEST(Json, WellFormedFollowsTheStandardGrammar)
     EXPECT_FALSE(Json::isWellFormed(QByteArray(1000000, '[') + QByteArray(1000000, ']')));
     EXPECT_TRUE(Json::isWellFormed(QByteArray(100, '[') + QByteArray(100, ']')));
 }
+
+TEST(Json, StrictReading)
+{
+    struct Case { QByteArray bytes; bool skipMark; bool read; };
+    const Case cases[] = {
+        {R"({"a":"b"})", true, true},
+        {"\xEF\xBB\xBF{\"a\":1}", true, true},
+        {"\xEF\xBB\xBF{\"a\":1}", false, false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", true, false},  // one mark only
+        {"{\"a\":\"\t\"}", true, false},              // raw tab in a string
+        {R"({"a":"\q"})", true, false},                // unknown escape
+        {R"({"a":.5})", true, false},
+        {"{\"a\":\"caf\xe9\"}", true, false},          // not UTF-8
+        {"[1,2]", true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Json::parseStrict(c.bytes, c.skipMark).has_value(), c.read) << c.bytes.toStdString();
+    EXPECT_FALSE(Json::parseObject("[1,2]"));
+    EXPECT_EQ(Json::parseObject("\xEF\xBB\xBF{\"a\":\"b\"}")->value(QStringLiteral("a")).toString(), QStringLiteral("b"));
+}
