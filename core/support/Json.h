@@ -35,7 +35,8 @@ QByteArray number(double value);
 // Parses an object; nothing when the text is not a JSON object.
 std::optional<QJsonObject> parseObject(const QByteArray &bytes);
 
-// True when the bytes are one JSON text by the standard grammar, blanks around it allowed.
+// True when the bytes are one JSON text by the standard grammar, blanks around it allowed,
+// and every \u escape names a whole character (no lone surrogate).
 // QJsonDocument also takes raw control characters in strings, unknown escapes, ".5" and "1.";
 // check with this first where such text must be refused.
 bool isWellFormed(const QByteArray &bytes);
