@@ -186,9 +186,8 @@ TEST_F(ProgramTest, InvalidUtf8IsReadAsReplacementCharacters)
     ASSERT_EQ(run.lines.size(), 4) << run.output.toStdString();
     EXPECT_EQ(object(run.lines[0]), pong(QStringLiteral("a\uFFFD\uFFFD")));
     EXPECT_EQ(object(run.lines[1]), parseError);
-    const QJsonObject third = object(run.lines[2]);
-    EXPECT_EQ(third.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toInt(), -32601);
-    EXPECT_FALSE(third.value(QStringLiteral("id")).toString().isEmpty());
+    // An encoded surrogate is three bad bytes.
+    EXPECT_EQ(object(run.lines[2]), methodNotFound(QStringLiteral("\uFFFD\uFFFD\uFFFD")));
     // An escaped surrogate pair is one character, echoed as it is.
     EXPECT_EQ(object(run.lines[3]), pong(QStringLiteral("\U0001F600")));
     // Everything written is valid UTF-8.
