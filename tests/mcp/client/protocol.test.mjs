@@ -95,6 +95,11 @@ test('instructions name the vault places and carry the first 8000 characters of 
     fs.rmSync(path.join(vault, 'AGENTS.md'), { recursive: true });
     await withServer(supportFolder({ vaultPath: vault }), async (client) => {
         assert.equal(client.getInstructions(), defaultInstructions);
+        // A repeated initialize reads the rules again.
+        fs.writeFileSync(path.join(vault, 'AGENTS.md'), 'Keep it short.');
+        const params = { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'zelk-tests', version: '1.0.0' } };
+        const again = await client.request({ method: 'initialize', params }, InitializeResultSchema);
+        assert.equal(again.instructions, defaultInstructions + rulesHeading + 'Keep it short.');
     });
 });
 
