@@ -61,6 +61,8 @@ int main()
     const zelk::MCPServer server(supportDirectory());
 
     QByteArray pending;
+    // How much of `pending` is known to hold no LF, so a long line is not searched again per read.
+    qsizetype searched = 0;
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -73,12 +75,13 @@ int main()
             break;
         pending.append(buffer, count);
         qsizetype start = 0;
-        for (qsizetype end = pending.indexOf('\n', start); end >= 0; end = pending.indexOf('\n', start)) {
+        for (qsizetype end = pending.indexOf('\n', searched); end >= 0; end = pending.indexOf('\n', start)) {
             if (!answer(server, pending.mid(start, end - start)))
                 return 0;
             start = end + 1;
         }
         pending.remove(0, start);
+        searched = pending.size();
     }
     // A last line without a line end is answered as well.
     if (!pending.isEmpty())

@@ -207,6 +207,16 @@ private:
         return true;
     }
 
+    bool hex4(unsigned &unit)
+    {
+        for (int i = 0; i < 4; ++i, ++p) {
+            if (p == end || !isHex(*p))
+                return false;
+            unit = unit * 16 + unsigned(isDigit(*p) ? *p - '0' : (*p | 0x20) - 'a' + 10);
+        }
+        return true;
+    }
+
     bool string()
     {
         ++p; // the opening quote
@@ -222,9 +232,18 @@ private:
                 return false;
             const char escape = *p++;
             if (escape == 'u') {
-                for (int i = 0; i < 4; ++i, ++p)
-                    if (p == end || !isHex(*p))
+                // A lone surrogate names no character: Qt would turn it into "?" unseen.
+                unsigned unit = 0;
+                if (!hex4(unit) || (unit >= 0xDC00 && unit <= 0xDFFF))
+                    return false;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    unsigned low = 0;
+                    if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
                         return false;
+                    p += 2;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
+                        return false;
+                }
             } else if (!std::strchr("\"\\/bfnrt", escape) || escape == 0) {
                 return false;
             }

@@ -41,7 +41,8 @@ std::optional<QJsonDocument> parseStrict(const QByteArray &bytes, bool skipByteO
 // The same, for a text that must be one object.
 std::optional<QJsonObject> parseObject(const QByteArray &bytes);
 
-// True when the bytes are one JSON text by the standard grammar, blanks around it allowed.
+// True when the bytes are one JSON text by the standard grammar, blanks around it allowed,
+// and every \u escape names a whole character (no lone surrogate).
 // QJsonDocument also takes raw control characters in strings, unknown escapes, ".5" and "1.";
 // check with this first where such text must be refused.
 bool isWellFormed(const QByteArray &bytes);

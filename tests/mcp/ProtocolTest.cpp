@@ -12,6 +12,11 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct ProgramRun
@@ -117,6 +122,9 @@ TEST_F(ProgramTest, UnreadableRequestsGetTheParseErrorWithNullId)
         "{\"id\":.5,\"method\":\"ping\"}",
         "{\"id\":1.,\"method\":\"ping\"}",
         QByteArray("{\"id\":12,\"method\":\"ping\"}\0", 26),
+        // A lone surrogate names no character; Qt's reader would make it "?".
+        "{\"id\":\"\\ud800\",\"method\":\"ping\"}",
+        "{\"id\":13,\"method\":\"ping\",\"params\":{\"a\":\"x\\udc00\"}}",
     };
     QByteArray input;
     for (const QByteArray &line : inputs)
@@ -172,14 +180,16 @@ TEST_F(ProgramTest, InvalidUtf8IsReadAsReplacementCharacters)
     // line they are no JSON at all.
     const ProgramRun run = runProgram(QByteArray("{\"jsonrpc\":\"2.0\",\"id\":\"a\xff\xfe\",\"method\":\"ping\"}\n") +
                                    QByteArray("\xc3\x28\xa0\n") +
-                                   QByteArray("{\"jsonrpc\":\"2.0\",\"id\":\"\xed\xa0\x80\",\"method\":\"nope\"}\n"),
+                                   QByteArray("{\"jsonrpc\":\"2.0\",\"id\":\"\xed\xa0\x80\",\"method\":\"nope\"}\n") +
+                                   QByteArray("{\"id\":\"\\ud83d\\ude00\",\"method\":\"ping\"}\n"),
                                support.path());
-    ASSERT_EQ(run.lines.size(), 3) << run.output.toStdString();
+    ASSERT_EQ(run.lines.size(), 4) << run.output.toStdString();
     EXPECT_EQ(object(run.lines[0]), pong(QStringLiteral("a\uFFFD\uFFFD")));
     EXPECT_EQ(object(run.lines[1]), parseError);
-    const QJsonObject third = object(run.lines[2]);
-    EXPECT_EQ(third.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toInt(), -32601);
-    EXPECT_FALSE(third.value(QStringLiteral("id")).toString().isEmpty());
+    // An encoded surrogate is three bad bytes.
+    EXPECT_EQ(object(run.lines[2]), methodNotFound(QStringLiteral("\uFFFD\uFFFD\uFFFD")));
+    // An escaped surrogate pair is one character, echoed as it is.
+    EXPECT_EQ(object(run.lines[3]), pong(QStringLiteral("\U0001F600")));
     // Everything written is valid UTF-8.
     EXPECT_TRUE(QString::fromUtf8(run.output).toUtf8() == run.output);
     EXPECT_EQ(run.errors, QByteArray());
@@ -192,6 +202,41 @@ TEST_F(ProgramTest, EmptyInputEndsAtOnceWithNothingWritten)
     EXPECT_EQ(run.output, QByteArray());
     EXPECT_EQ(run.errors, QByteArray());
     EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, AClientThatClosesItsEndEndsTheProgramQuietly)
+{
+    // Standard output is a pipe nobody reads: the first reply fails to go out.
+    QByteArray input;
+    for (int i = 0; i < 100; ++i)
+        input += "{\"jsonrpc\":\"2.0\",\"id\":" + QByteArray::number(i) + ",\"method\":\"tools/list\"}\n";
+    const QByteArray inputPath = support.write(QStringLiteral("input"), input).toLocal8Bit();
+    const QByteArray errorsPath = support.file(QStringLiteral("errors")).toLocal8Bit();
+    const QByteArray environment = "ZELK_SUPPORT_DIR=" + support.path().toLocal8Bit();
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ::close(output[0]);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a client started by a shell would leave it (this test program ignores it).
+        ::signal(SIGPIPE, SIG_DFL);
+        const int in = ::open(inputPath.constData(), O_RDONLY);
+        const int err = ::open(errorsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        char *const arguments[] = {const_cast<char *>(ZELK_MCP_PROGRAM), nullptr};
+        char *const variables[] = {const_cast<char *>(environment.constData()), nullptr};
+        ::execve(ZELK_MCP_PROGRAM, arguments, variables);
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(support.read(QStringLiteral("errors")), QByteArray());
 }
 
 TEST_F(ProgramTest, MissingSupportDirectoryMeansNoVault)

@@ -84,11 +84,13 @@ TEST(Json, NumbersAndStrings)
 TEST(Json, WellFormedFollowsTheStandardGrammar)
 {
     for (const char *good : {"{}", " [ ] ", "0", "-0.5e+10", "1E3", "\"a\\u00e9\\n\\/\"", "null", "true",
-                             "{\"a\":[1,{\"b\":false}],\"c\":\"x\"}", "\r\n\t{ \"a\" : 1 }\n", "\"\xc3\xa9\""})
+                             "{\"a\":[1,{\"b\":false}],\"c\":\"x\"}", "\r\n\t{ \"a\" : 1 }\n", "\"\xc3\xa9\"",
+                             "\"\\ud83d\\uDE00\""})
         EXPECT_TRUE(Json::isWellFormed(good)) << good;
     for (const char *bad : {"", "   ", "{", "{\"a\":1,}", "[1,]", "{'a':1}", "01", ".5", "1.", "+1", "-", "1e",
                             "NaN", "\"a\tb\"", "\"\\x\"", "\"\\u12\"", "\"open", "{\"a\" 1}", "{1:2}", "[1 2]",
-                            "{} {}", "tru", "nulls"})
+                            "{} {}", "tru", "nulls", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800x\"",
+                            "\"\\ud800\\u0041\"", "\"\\ude00\\ud83d\"", "\"\\ud83d\\\""})
         EXPECT_FALSE(Json::isWellFormed(bad)) << bad;
     EXPECT_FALSE(Json::isWellFormed(QByteArray("{}\0", 3)));
     EXPECT_FALSE(Json::isWellFormed(QByteArray("\"a\0b\"", 5)));

@@ -80,10 +80,26 @@ test('instructions name the vault places and carry the first 8000 characters of 
         assert.equal(client.getInstructions(), defaultInstructions + rulesHeading);
     });
 
-    // Without a rules file there is no rules section.
-    fs.rmSync(path.join(vault, 'AGENTS.md'));
+    // A rules file that is not UTF-8 text, or a folder of that name, cannot be read: no rules section.
+    fs.writeFileSync(path.join(vault, 'AGENTS.md'), Buffer.from([0x52, 0x75, 0x6c, 0x65, 0xff, 0x0a]));
     await withServer(supportFolder({ vaultPath: vault }), async (client) => {
         assert.equal(client.getInstructions(), defaultInstructions);
+    });
+    fs.rmSync(path.join(vault, 'AGENTS.md'));
+    fs.mkdirSync(path.join(vault, 'AGENTS.md'));
+    await withServer(supportFolder({ vaultPath: vault }), async (client) => {
+        assert.equal(client.getInstructions(), defaultInstructions);
+    });
+
+    // Without a rules file there is no rules section.
+    fs.rmSync(path.join(vault, 'AGENTS.md'), { recursive: true });
+    await withServer(supportFolder({ vaultPath: vault }), async (client) => {
+        assert.equal(client.getInstructions(), defaultInstructions);
+        // A repeated initialize reads the rules again.
+        fs.writeFileSync(path.join(vault, 'AGENTS.md'), 'Keep it short.');
+        const params = { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 'zelk-tests', version: '1.0.0' } };
+        const again = await client.request({ method: 'initialize', params }, InitializeResultSchema);
+        assert.equal(again.instructions, defaultInstructions + rulesHeading + 'Keep it short.');
     });
 });
 
