@@ -1,5 +1,6 @@
 #include "vault/Bucket.h"
 
+#include "support/RawValue.h"
 #include "support/Text.h"
 
 #include <unicode/uchar.h>
@@ -22,10 +23,7 @@ QString Bucket::rawValue() const
 
 std::optional<Bucket> Bucket::fromRawValue(QStringView text)
 {
-    for (Bucket bucket : allCases())
-        if (text == bucket.rawValue())
-            return bucket;
-    return std::nullopt;
+    return caseWithRawValue<Bucket>(text);
 }
 
 QList<Bucket> Bucket::allCases()

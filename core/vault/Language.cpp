@@ -1,5 +1,6 @@
 #include "vault/Language.h"
 
+#include "support/RawValue.h"
 #include "support/Text.h"
 
 namespace zelk::Guide {
@@ -16,10 +17,7 @@ QString Language::rawValue() const
 
 std::optional<Language> Language::fromRawValue(QStringView text)
 {
-    for (Language language : allCases())
-        if (text == language.rawValue())
-            return language;
-    return std::nullopt;
+    return caseWithRawValue<Language>(text);
 }
 
 Language Language::fromCode(QStringView code)

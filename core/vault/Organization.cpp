@@ -1,6 +1,7 @@
 #include "vault/Organization.h"
 
 #include "support/Json.h"
+#include "support/RawValue.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
 
@@ -23,10 +24,7 @@ QString Organization::Method::rawValue() const
 
 std::optional<Organization::Method> Organization::Method::fromRawValue(QStringView text)
 {
-    for (Method method : allCases())
-        if (text == method.rawValue())
-            return method;
-    return std::nullopt;
+    return caseWithRawValue<Organization::Method>(text);
 }
 
 QList<Organization::Method> Organization::Method::allCases()

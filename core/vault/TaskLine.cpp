@@ -1,5 +1,6 @@
 #include "vault/TaskLine.h"
 
+#include "support/RawValue.h"
 #include "support/Text.h"
 #include "vault/MarkdownFile.h"
 #include "vault/NoteText.h"
@@ -20,10 +21,7 @@ QString TaskStatus::rawValue() const
 
 std::optional<TaskStatus> TaskStatus::fromRawValue(QStringView text)
 {
-    for (TaskStatus status : allCases())
-        if (text == status.rawValue())
-            return status;
-    return std::nullopt;
+    return caseWithRawValue<TaskStatus>(text);
 }
 
 QList<TaskStatus> TaskStatus::allCases() { return {todo, doing, done}; }
@@ -35,10 +33,7 @@ QString TaskPriority::rawValue() const
 
 std::optional<TaskPriority> TaskPriority::fromRawValue(QStringView text)
 {
-    for (TaskPriority priority : allCases())
-        if (text == priority.rawValue())
-            return priority;
-    return std::nullopt;
+    return caseWithRawValue<TaskPriority>(text);
 }
 
 QList<TaskPriority> TaskPriority::allCases() { return {high, low}; }
