@@ -3,6 +3,7 @@
 // It reads no arguments and never writes to standard error.
 #include "ai/AIAccess.h"
 #include "mcp/MCPServer.h"
+#include "support/FileSystem.h"
 
 #include <QDir>
 #include <QtGlobal>
@@ -23,19 +24,7 @@ QString supportDirectory()
 
 bool writeAll(const QByteArray &bytes)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    return zelk::FileSystem::tryWriteAll(STDOUT_FILENO, bytes.constData(), bytes.size());
 }
 
 // Hands one line (its LF or CR LF already cut) to the server; false when the client is gone.

@@ -126,15 +126,22 @@ QString MCPServer::instructions() const
         root = Vault(*access.vaultPath).root();
 
     // A missing or unreadable organisation file reads as the default places.
-    const Organization organization =
-        root ? Organization::read(QDir(*root).filePath(Organization::fileName())) : Organization::para();
+    const Organization organization = [&] {
+        if (!root)
+            return Organization::para();
+        try {
+            return Organization::read(Vault(*root).tree());
+        } catch (const FileError &) {
+            return Organization::para();
+        }
+    }();
     QStringList folders;
     for (const Organization::Place &place : organization.places)
         folders.append(place.folder);
 
     QString text = opening + folders.join(QStringLiteral(", ")) + guidance;
     if (root) {
-        if (const std::optional<QString> rules = TextFile::tryRead(AIRules::url(*root)))
+        if (const std::optional<QString> rules = AIRules::read(*root))
             text += rulesHeading + Text::firstCharacters(*rules, rulesLimit);
     }
     return text;

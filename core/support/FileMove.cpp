@@ -1,6 +1,7 @@
 #include "support/FileMove.h"
 
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 
 #include <QFile>
 
@@ -16,9 +17,7 @@ namespace zelk::FileMove {
 
 namespace {
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-[[noreturn]] void fail(const QString &path, int error) { throw FileError(path, reason(error)); }
+[[noreturn]] void fail(const QString &path, int error) { throw FileError::fromErrno(path, error); }
 
 // Removes the item, a folder with everything in it, by the bytes of its names: a name that is no
 // valid UTF-8 would not survive the way through QString. Goes on past failures; returns the
@@ -139,17 +138,11 @@ void copyItem(const QByteArray &from, const QByteArray &to, bool *created = null
             ::close(out);
             fail(QFile::decodeName(from), error);
         }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                int error = errno;
-                ::close(in);
-                ::close(out);
-                fail(QFile::decodeName(to), error);
-            }
-            done += w;
+        if (!FileSystem::tryWriteAll(out, buffer, n)) {
+            int error = errno;
+            ::close(in);
+            ::close(out);
+            fail(QFile::decodeName(to), error);
         }
     }
     ::close(in);

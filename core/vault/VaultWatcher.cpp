@@ -1,6 +1,6 @@
 #include "vault/VaultWatcher.h"
 
-#include "support/TextFile.h"
+#include "support/FileSystem.h"
 
 #include <QFile>
 
@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace zelk {
 
@@ -27,12 +28,10 @@ constexpr uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | I
 
 bool isHiddenName(const char *name) { return name[0] == '.'; }
 
-// As the scan names entries: a leading U+FEFF is part of the name, which the system's file-name
-// decoding would drop.
-QString nameOf(const char *name)
+// As the scan names entries; a name that is no UTF-8 is no part of the vault.
+std::optional<QString> nameOf(const char *name)
 {
-    const QByteArray bytes = QByteArray::fromRawData(name, qsizetype(std::strlen(name)));
-    return TextFile::decode(bytes, true).value_or(QFile::decodeName(bytes));
+    return FileSystem::nameOf(name, std::strlen(name));
 }
 
 } // namespace
@@ -69,23 +68,28 @@ struct VaultWatcher::State
     {
         if (!watch(folder))
             return;
-        const QByteArray bytes = QFile::encodeName(folder);
-        DIR *dir = ::opendir(bytes.constData());
-        if (!dir)
-            return;
-        while (struct dirent *entry = ::readdir(dir)) {
-            if (isHiddenName(entry->d_name))
-                continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat st {};
-                isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISDIR(st.st_mode);
+        std::vector<QString> subfolders;
+        try {
+            FileSystem::DirectoryLister lister(folder);
+            while (const auto entry = lister.next()) {
+                if (isHiddenName(entry->name))
+                    continue;
+                bool isFolder = entry->type == DT_DIR;
+                if (entry->type == DT_UNKNOWN) {
+                    struct statx attributes {};
+                    isFolder = lister.attributes(entry->name, STATX_TYPE, attributes) == 0
+                        && S_ISDIR(attributes.stx_mode);
+                }
+                if (!isFolder)
+                    continue;
+                if (auto name = entry->decoded())
+                    subfolders.push_back(folder + QLatin1Char('/') + *name);
             }
-            if (isFolder)
-                watchTree(folder + QLatin1Char('/') + nameOf(entry->d_name));
+        } catch (const FileError &) {
+            // Gone or unreadable meanwhile: what was listed is still watched.
         }
-        ::closedir(dir);
+        for (const QString &subfolder : subfolders)
+            watchTree(subfolder);
     }
 
     // A folder moved away: its watches would report under a stale path.
@@ -139,9 +143,10 @@ struct VaultWatcher::State
                 if (folder == folders.end())
                     continue;
                 const bool named = event->len > 0 && event->name[0] != '\0';
-                const QString path = named ? folder->second + QLatin1Char('/') + nameOf(event->name)
-                                           : folder->second;
-                if (named && (event->mask & IN_ISDIR) && !isHiddenName(event->name)) {
+                const std::optional<QString> name = named ? nameOf(event->name) : std::nullopt;
+                // An entry whose name is no UTF-8 counts as a change of its folder.
+                const QString path = name ? folder->second + QLatin1Char('/') + *name : folder->second;
+                if (name && (event->mask & IN_ISDIR) && !isHiddenName(event->name)) {
                     if (event->mask & IN_MOVED_FROM)
                         unwatchTree(path);
                     else if (event->mask & (IN_CREATE | IN_MOVED_TO))

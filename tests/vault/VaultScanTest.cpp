@@ -185,12 +185,12 @@ TEST_P(ScanOnFileSystem, RescanOfUnchangedVaultOpensNoNote)
     EXPECT_EQ(second.notes, first.notes);
     EXPECT_EQ(second.root, first.root);
 
-    // The same with every note unreadable: the cache alone can answer.
+    // Every note made unreadable: a permission change is a change of the inode, so the cache
+    // answers as a fresh value with its own, empty cache does, with none of them.
     test::ObeyPermissions obey;
     for (const Note &n : first.notes)
         ASSERT_EQ(::chmod(QFile::encodeName(n.url).constData(), 0), 0);
-    EXPECT_EQ(vault.scan().notes, first.notes);
-    // A fresh value has its own, empty cache and cannot read them.
+    EXPECT_TRUE(vault.scan().notes.isEmpty());
     EXPECT_TRUE(Vault(root()).scan().notes.isEmpty());
     for (const Note &n : first.notes)
         ::chmod(QFile::encodeName(n.url).constData(), 0644);
