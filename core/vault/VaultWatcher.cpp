@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -45,6 +47,9 @@ struct VaultWatcher::State
     int stopFd = -1;
     std::unordered_map<int, QString> folders; // watch descriptor to folder path
     std::thread thread;
+    mutable std::mutex decidedLock;
+    mutable std::condition_variable decidedChanged;
+    std::size_t decided = 0;
 
     ~State()
     {
@@ -185,6 +190,11 @@ struct VaultWatcher::State
                 deadline.reset();
                 if (isVisibleChange(root, paths))
                     onChange();
+                {
+                    std::lock_guard<std::mutex> guard(decidedLock);
+                    ++decided;
+                }
+                decidedChanged.notify_all();
             }
         }
     }
@@ -224,6 +234,18 @@ VaultWatcher::~VaultWatcher()
 QString VaultWatcher::root() const
 {
     return m_state->root;
+}
+
+std::size_t VaultWatcher::batchesDecided() const
+{
+    std::lock_guard<std::mutex> guard(m_state->decidedLock);
+    return m_state->decided;
+}
+
+bool VaultWatcher::waitForBatches(std::size_t count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock<std::mutex> guard(m_state->decidedLock);
+    return m_state->decidedChanged.wait_for(guard, limit, [&] { return m_state->decided >= count; });
 }
 
 bool VaultWatcher::isVisibleChange(const QString &root, const QStringList &paths)

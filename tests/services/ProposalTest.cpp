@@ -1,4 +1,5 @@
 #include "services/Proposal.h"
+#include "support/Clock.h"
 #include "support/Errors.h"
 #include "TestSupport.h"
 
@@ -213,7 +214,8 @@ TEST(ProposalStore, QueueIsPrivateFromTheStart)
 TEST(ProposalStore, KeepsAQueueThatDoesNotDecode)
 {
     test::TempFolder dir;
-    ProposalStore store(dir.path());
+    const ManualClock clock(utc("2031-04-05T06:07:08Z"));
+    ProposalStore store(dir.path(), clock);
     const QByteArray damaged = "[{\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00.5Z\"";
     dir.write(QStringLiteral("proposals.json"), damaged);
 
@@ -222,9 +224,7 @@ TEST(ProposalStore, KeepsAQueueThatDoesNotDecode)
 
     store.add(simpleProposal(QStringLiteral("A")));
     QStringList copies = corruptCopies(dir.path());
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^proposals\\.json\\.corrupt-\\d{8}T\\d{6}Z$"))
-                    .match(copies[0]).hasMatch()) << copies[0].toStdString();
+    ASSERT_EQ(copies, QStringList{QStringLiteral("proposals.json.corrupt-20310405T060708Z")});
     EXPECT_EQ(dir.read(copies[0]), damaged);
     ASSERT_EQ(store.all().size(), 1u);
 
@@ -234,13 +234,71 @@ TEST(ProposalStore, KeepsAQueueThatDoesNotDecode)
     dir.write(QStringLiteral("proposals.json"), "more garbage");
     store.remove(QUuid::createUuid());
     copies = corruptCopies(dir.path());
-    ASSERT_EQ(copies.size(), 3);
+    ASSERT_EQ(copies, (QStringList{QStringLiteral("proposals.json.corrupt-20310405T060708Z"),
+                                   QStringLiteral("proposals.json.corrupt-20310405T060708Z-2"),
+                                   QStringLiteral("proposals.json.corrupt-20310405T060708Z-3")}));
     QSet<QByteArray> kept;
     for (const QString &copy : copies)
         kept.insert(dir.read(copy));
     EXPECT_EQ(kept, (QSet<QByteArray>{damaged, "garbage", "more garbage"}));
     EXPECT_EQ(dir.read(QStringLiteral("proposals.json")), "[]");
 }
+
+namespace {
+
+// A queue file that is there but cannot be read.
+struct Unreadable
+{
+    const char *name;
+    void (*make)(const QString &path);
+    void (*undo)(const QString &path);
+};
+
+void PrintTo(const Unreadable &u, std::ostream *os) { *os << u.name; }
+
+class UnreadableQueue : public ::testing::TestWithParam<Unreadable>
+{
+};
+
+} // namespace
+
+TEST_P(UnreadableQueue, FailsTheChangeAndKeepsEveryWaitingProposal)
+{
+    test::TempFolder dir;
+    const ProposalStore store(dir.path());
+    store.add(simpleProposal(QStringLiteral("Waiting")));
+    const QByteArray queue = dir.read(QStringLiteral("proposals.json"));
+    const QString path = dir.file(QStringLiteral("proposals.json"));
+    GetParam().make(path);
+    {
+        test::ObeyPermissions obey;
+        EXPECT_THROW(store.add(simpleProposal(QStringLiteral("New"))), FileError);
+        EXPECT_THROW(store.remove(QUuid::createUuid()), FileError);
+    }
+    EXPECT_TRUE(corruptCopies(dir.path()).isEmpty());
+    GetParam().undo(path);
+    EXPECT_EQ(dir.read(QStringLiteral("proposals.json")), queue);
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.all().front().title, QStringLiteral("Waiting"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, UnreadableQueue,
+    ::testing::Values(
+        Unreadable{"PermissionDenied",
+                   [](const QString &path) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0); },
+                   [](const QString &path) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0); }},
+        // The queue moved away and a FIFO put in its place: no read may hang, nothing is moved.
+        Unreadable{"Fifo",
+                   [](const QString &path) {
+                       ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".real")));
+                       ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                   },
+                   [](const QString &path) {
+                       ASSERT_TRUE(QFile::remove(path));
+                       ASSERT_TRUE(QFile::rename(path + QStringLiteral(".real"), path));
+                   }}),
+    [](const ::testing::TestParamInfo<Unreadable> &info) { return std::string(info.param.name); });
 
 TEST(ProposalStore, FailsWithoutWritingWhenTheFolderCannotBeMade)
 {
