@@ -24,10 +24,10 @@ const QList<Entry> &entries()
 A source is what someone else said; knowledge is what you decided is true. Keeping them apart lets your AI quote a source without mistaking it for a decision, and lets you see at a glance which notes you have already checked.
 
 ## How it flows
-Notes arrive in the Inbox. When you sort them, originals go to Sources and anything you have concluded goes to Knowledge. Projects in progress draw on both, and when a project ends it moves to Done with everything it produced.
+Notes arrive in the Inbox. When you sort them, originals go to Sources and anything you have concluded goes to Knowledge. Projects in progress draw on both; when one ends, it moves to Done.
 
 ## Things move
-A place is not a final verdict. A source becomes knowledge once you have read it and written down what it means; a finished project goes to Done; an old decision that no longer holds can go back to the Inbox to be looked at again.
+A place is not a final verdict. A source becomes knowledge once you have read it and written down what it means; a finished project goes to Done; a decision that no longer holds can go back to the Inbox.
 
 > In the AI screen, choose the approval setting that asks you first, so nothing your assistant writes reaches Knowledge before you have read it.
 )md")}},
@@ -47,17 +47,17 @@ A place is not a final verdict. A source becomes knowledge once you have read it
 Uma fonte é o que outra pessoa disse; conhecimento é o que você decidiu que é verdade. Mantê-los separados deixa sua IA citar uma fonte sem confundi-la com uma decisão, e deixa você ver num relance quais notas já conferiu.
 
 ## Como tudo flui
-As notas chegam no Inbox. Quando você as organiza, os originais vão para Fontes e o que você concluiu vai para Conhecimento. Os projetos em andamento usam os dois, e quando um projeto termina ele vai para Concluído com tudo o que produziu.
+As notas chegam no Inbox. Quando você as organiza, os originais vão para Fontes e o que você concluiu vai para Conhecimento. Os projetos em andamento usam os dois; quando um termina, vai para Concluído.
 
 ## As coisas mudam de lugar
-Um lugar não é um veredito final. Uma fonte vira conhecimento quando você a lê e escreve o que ela significa; um projeto terminado vai para Concluído; uma decisão antiga que não vale mais pode voltar ao Inbox para ser revista.
+Um lugar não é um veredito final. Uma fonte vira conhecimento quando você a lê e escreve o que ela significa; um projeto terminado vai para Concluído; uma decisão que não vale mais pode voltar ao Inbox.
 
 > Na tela de IA, escolha a configuração de aprovação que pergunta antes, para que nada do que seu assistente escreve chegue ao Conhecimento sem que você tenha lido.
 )md")}},
           {Language::spanish,
            {QStringLiteral("El Método Zelk"),
             QStringLiteral("Cinco lugares, para que tú y tu IA sepan siempre en qué confiar."),
-            QStringLiteral(R"md(Tu IA es tan buena como el contexto que recibe. Si el material en bruto, las ideas a medio hacer y las decisiones aprobadas están en el mismo montón, ni tú ni tu asistente pueden saber en qué notas confiar. El Método Zelk da a cada nota uno de cinco lugares, y el propio lugar dice cuánto se puede confiar en ella.
+            QStringLiteral(R"md(Tu IA es tan buena como el contexto que recibe. Si el material en bruto, las ideas a medio hacer y las decisiones aprobadas están en el mismo montón, ni tú ni tu asistente saben en qué notas confiar. El Método Zelk da a cada nota uno de cinco lugares, y el propio lugar dice cuánto se puede confiar en ella.
 
 ## Los cinco lugares
 - **Inbox**: todo lo nuevo llega aquí primero, sin ordenar y sin juzgar.
@@ -70,12 +70,12 @@ Um lugar não é um veredito final. Uma fonte vira conhecimento quando você a l
 Una fuente es lo que dijo otra persona; el conocimiento es lo que tú decidiste que es cierto. Mantenerlos separados permite que tu IA cite una fuente sin confundirla con una decisión, y te deja ver de un vistazo qué notas ya revisaste.
 
 ## Cómo fluye todo
-Las notas llegan al Inbox. Cuando las ordenas, los originales van a Fuentes y lo que concluiste va a Conocimiento. Los proyectos en curso se apoyan en ambos, y cuando un proyecto termina pasa a Terminado con todo lo que produjo.
+Las notas llegan al Inbox. Cuando las ordenas, los originales van a Fuentes y lo que concluiste va a Conocimiento. Los proyectos en curso se apoyan en ambos; cuando uno termina, pasa a Terminado.
 
 ## Las cosas se mueven
-Un lugar no es un veredicto final. Una fuente se vuelve conocimiento cuando la lees y escribes lo que significa; un proyecto acabado va a Terminado; una decisión antigua que ya no vale puede volver al Inbox para revisarla de nuevo.
+Un lugar no es un veredicto final. Una fuente se vuelve conocimiento cuando la lees y escribes lo que significa; un proyecto acabado va a Terminado; una decisión que ya no vale puede volver al Inbox.
 
-> En la pantalla de IA, elige el ajuste de aprobación que pregunta primero, para que nada de lo que escribe tu asistente llegue a Conocimiento sin que lo hayas leído.
+> En la pantalla de IA, elige el ajuste de aprobación que pregunta primero, para que nada de lo que escribe tu asistente llegue a Conocimiento sin que lo leas.
 )md")}}}},
 
         {QStringLiteral("para"),
@@ -88,10 +88,10 @@ Un lugar no es un veredicto final. Una fuente se vuelve conocimiento cuando la l
 - **Projects**: work with a result and an end, like launching a site or planning a trip.
 - **Areas**: responsibilities that never end, like health, finances or a team you lead.
 - **Resources**: topics you find interesting and may use someday.
-- **Archive**: anything finished or no longer active, from the other three.
+- **Archive**: anything finished or no longer active.
 
 ## Why not by topic?
-Folders by topic grow without end, and a note about bread can belong to cooking, chemistry and a birthday at once. Asking when you will need a note has one answer, and it keeps your current work in front of you instead of buried in a tree of subjects.
+Folders by topic grow without end, and a note about bread can belong to cooking, chemistry and a birthday at once. Asking when you will need a note has one answer, and it keeps your current work in front of you.
 
 ## How to decide
 When a note arrives, ask these questions in order and stop at the first yes.
@@ -101,7 +101,7 @@ When a note arrives, ask these questions in order and stop at the first yes.
 - Is it finished or no longer relevant? Put it in Archive.
 
 ## Things move
-Notes travel between the folders. A resource becomes part of a project when you start using it, a project goes to the Archive when it is done, and an area you stop caring for is archived too. Moving a note is cheap, so move it whenever its answer changes.
+Notes travel between the folders. A resource joins a project when you start using it, and a project goes to the Archive when it is done. Moving a note is cheap, so move it whenever its answer changes.
 
 > The sidebar collections show your projects, areas and resources side by side, so you can see at a glance where each note lives.
 )md")}},
@@ -114,10 +114,10 @@ Notes travel between the folders. A resource becomes part of a project when you 
 - **Projetos**: trabalho com um resultado e um fim, como lançar um site ou planejar uma viagem.
 - **Áreas**: responsabilidades que nunca acabam, como saúde, finanças ou uma equipe que você lidera.
 - **Recursos**: assuntos que interessam a você e que podem ser úteis um dia.
-- **Arquivo**: tudo o que terminou ou não está mais ativo, vindo das outras três.
+- **Arquivo**: tudo o que terminou ou não está mais ativo.
 
 ## Por que não por assunto?
-Pastas por assunto crescem sem fim, e uma nota sobre pão pode ser de culinária, de química e de um aniversário ao mesmo tempo. Perguntar quando você vai precisar de uma nota tem uma só resposta, e mantém o trabalho atual à sua frente em vez de enterrado numa árvore de assuntos.
+Pastas por assunto crescem sem fim, e uma nota sobre pão pode ser de culinária, de química e de um aniversário ao mesmo tempo. Perguntar quando você vai precisar de uma nota tem uma só resposta, e mantém o trabalho atual à sua frente.
 
 ## Como decidir
 Quando uma nota chegar, faça estas perguntas em ordem e pare no primeiro sim.
@@ -127,7 +127,7 @@ Quando uma nota chegar, faça estas perguntas em ordem e pare no primeiro sim.
 - Ela terminou ou não importa mais? Coloque em Arquivo.
 
 ## As coisas mudam de lugar
-As notas viajam entre as pastas. Um recurso passa a fazer parte de um projeto quando você começa a usá-lo, um projeto vai para o Arquivo quando termina, e uma área de que você deixa de cuidar também é arquivada. Mover uma nota é barato, então mova sempre que a resposta mudar.
+As notas viajam entre as pastas. Um recurso entra num projeto quando você começa a usá-lo, e um projeto vai para o Arquivo quando termina. Mover uma nota é barato, então mova sempre que a resposta mudar.
 
 > As coleções da barra lateral mostram seus projetos, áreas e recursos lado a lado, para você ver num relance onde cada nota está.
 )md")}},
@@ -140,10 +140,10 @@ As notas viajam entre as pastas. Um recurso passa a fazer parte de um projeto qu
 - **Proyectos**: trabajo con un resultado y un final, como lanzar un sitio o planear un viaje.
 - **Áreas**: responsabilidades que nunca terminan, como la salud, las finanzas o un equipo que diriges.
 - **Recursos**: temas que te interesan y que quizá uses algún día.
-- **Archivo**: todo lo que terminó o ya no está activo, venga de las otras tres.
+- **Archivo**: todo lo que terminó o ya no está activo.
 
 ## ¿Por qué no por tema?
-Las carpetas por tema crecen sin fin, y una nota sobre pan puede ser de cocina, de química y de un cumpleaños a la vez. Preguntar cuándo vas a necesitar una nota tiene una sola respuesta, y mantiene tu trabajo actual delante de ti en lugar de enterrado en un árbol de temas.
+Las carpetas por tema crecen sin fin, y una nota sobre pan puede ser de cocina, de química y de un cumpleaños a la vez. Preguntar cuándo vas a necesitar una nota tiene una sola respuesta, y mantiene tu trabajo actual delante de ti.
 
 ## Cómo decidir
 Cuando llegue una nota, hazte estas preguntas en orden y detente en el primer sí.
@@ -153,7 +153,7 @@ Cuando llegue una nota, hazte estas preguntas en orden y detente en el primer s�
 - ¿Está terminada o ya no importa? Ponla en Archivo.
 
 ## Las cosas se mueven
-Las notas viajan entre las carpetas. Un recurso pasa a formar parte de un proyecto cuando empiezas a usarlo, un proyecto va al Archivo cuando termina, y un área que dejas de cuidar también se archiva. Mover una nota cuesta poco, así que muévela cada vez que cambie su respuesta.
+Las notas viajan entre las carpetas. Un recurso entra en un proyecto cuando empiezas a usarlo, y un proyecto va al Archivo cuando termina. Mover una nota cuesta poco, así que muévela cada vez que cambie su respuesta.
 
 > Las colecciones de la barra lateral muestran tus proyectos, áreas y recursos uno al lado del otro, para que veas de un vistazo dónde está cada nota.
 )md")}}}},
