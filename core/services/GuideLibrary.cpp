@@ -313,7 +313,7 @@ Numa visita posterior, escreva no topo um resumo curto com suas próprias palavr
 ## Faça só quando precisar
 Não resuma cada nota no dia em que a guardar. Acrescente uma camada só quando voltar a uma nota por algum motivo. As notas que você nunca revisita nunca precisaram desse trabalho, e as que você usa sempre ficam mais claras sozinhas.
 
-> Para pôr uma frase em negrito, coloque-a entre dois asteriscos, ou escolha Negrito no menu de barra (/).
+> Para pôr uma frase em negrito, coloque-a entre dois asteriscos, ou escolha Negrito no menu de comandos que abre com /.
 )md")}},
           {Language::spanish,
            {QStringLiteral("Resumen por capas"),
@@ -332,7 +332,7 @@ En una visita posterior, escribe arriba un resumen corto con tus propias palabra
 ## Hazlo solo cuando haga falta
 No resumas cada nota el día que la guardas. Añade una capa solo cuando vuelvas a una nota por algún motivo. Las notas que nunca vuelves a abrir nunca necesitaron ese trabajo, y las que usas a menudo se aclaran solas.
 
-> Para poner una frase en negrita, rodéala con dos asteriscos, o elige Negrita en el menú de barra (/).
+> Para poner una frase en negrita, rodéala con dos asteriscos, o elige Negrita en el menú de comandos que se abre con /.
 )md")}}}},
     };
     return library;
