@@ -12,16 +12,6 @@ using Guide::ReviewItem;
 
 namespace {
 
-// Any member of every item (test::pluck is for texts).
-template<typename Items, typename Member>
-auto members(const Items &items, Member member)
-{
-    QList<std::decay_t<decltype(items.front().*member)>> out;
-    for (const auto &item : items)
-        out << item.*member;
-    return out;
-}
-
 std::string s(const QString &text) { return text.toStdString(); }
 
 Practice practiceOf(const char16_t *id, Language language)
@@ -43,7 +33,7 @@ Kind exercise(const char16_t *id, Language language)
 
 QList<Bucket> answers(const Practice::Sorting &sorting)
 {
-    return members(sorting.items, &Guide::SortItem::answer);
+    return test::members(sorting.items, &Guide::SortItem::answer);
 }
 
 } // namespace
@@ -82,7 +72,7 @@ TEST(GuideLessons, CatchingAndLayers)
         EXPECT_EQ(QSet<QString>(thoughts.cbegin(), thoughts.cend()).size(), 5);
 
         const auto layers = exercise<Practice::Layers>(u"layered-summary", language);
-        EXPECT_EQ(members(layers.sentences, &Guide::Sentence::isKey), (QList<bool>{false, true, false, true}));
+        EXPECT_EQ(test::members(layers.sentences, &Guide::Sentence::isKey), (QList<bool>{false, true, false, true}));
         EXPECT_FALSE(layers.summary.isEmpty());
     }
     EXPECT_EQ(exercise<Practice::Catching>(u"capture", Language::portuguese).thoughts.at(2),
@@ -105,7 +95,7 @@ TEST(GuideLessons, WeeklyReviewChecklistFromTheGuidesOwnSections)
     for (const auto &[language, expected] : titles) {
         const auto checklist = exercise<Practice::Checklist>(u"weekly-review", language);
         EXPECT_EQ(test::pluck(checklist.items, &ReviewItem::title), expected);
-        EXPECT_EQ(members(checklist.items, &ReviewItem::minutes), (QList<int>{5, 8, 4, 3}));
+        EXPECT_EQ(test::members(checklist.items, &ReviewItem::minutes), (QList<int>{5, 8, 4, 3}));
     }
 }
 

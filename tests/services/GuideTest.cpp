@@ -16,16 +16,6 @@ using Method = Organization::Method;
 
 namespace {
 
-// Any member of every item (test::pluck is for texts).
-template<typename Items, typename Member>
-auto members(const Items &items, Member member)
-{
-    QList<std::decay_t<decltype(items.front().*member)>> out;
-    for (const auto &item : items)
-        out << item.*member;
-    return out;
-}
-
 std::string s(const QString &text) { return text.toStdString(); }
 
 Guide::Guide body(const char *markdown, const char *id = "test")
@@ -148,7 +138,7 @@ TEST(Guide, BodiesFollowOneStructure)
             const QList<Step> original = english[g].steps();
             for (qsizetype i = 0; i < steps.size(); ++i) {
                 EXPECT_EQ(steps[i].heading.has_value(), original[i].heading.has_value()) << i;
-                EXPECT_EQ(members(steps[i].blocks, &Block::kind), members(original[i].blocks, &Block::kind)) << i;
+                EXPECT_EQ(test::members(steps[i].blocks, &Block::kind), test::members(original[i].blocks, &Block::kind)) << i;
             }
 
             const qsizetype count = words(Text::collapseWhiteSpace(guide.markdown));
