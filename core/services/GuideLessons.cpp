@@ -152,21 +152,22 @@ Practice::Checklist checklist(const QList<Step> &steps)
 
 std::optional<Practice> Guide::practice(Language language) const
 {
-    if (id == u"para")
-        return Practice{Practice::Sorting{sortItems().value(language)}};
-    if (id == u"zelk-method")
-        return Practice{Practice::Sorting{zelkItems().value(language)}};
-    if (id == u"capture")
-        return Practice{Practice::Catching{thoughts().value(language)}};
-    if (id == u"weekly-review")
-        return Practice{checklist(steps())};
-    if (id == u"layered-summary") {
-        const auto entry = layers().constFind(language);
-        if (entry == layers().cend())
-            return std::nullopt;
-        return Practice{*entry};
+    // Each exercise is built in place: g++ 12 under the sanitizers takes a moved-from
+    // temporary variant for uninitialised.
+    std::optional<Practice> out;
+    if (id == u"para") {
+        out.emplace().exercise.emplace<Practice::Sorting>(sortItems().value(language));
+    } else if (id == u"zelk-method") {
+        out.emplace().exercise.emplace<Practice::Sorting>(zelkItems().value(language));
+    } else if (id == u"capture") {
+        out.emplace().exercise.emplace<Practice::Catching>(thoughts().value(language));
+    } else if (id == u"weekly-review") {
+        out.emplace().exercise.emplace<Practice::Checklist>(checklist(steps()));
+    } else if (id == u"layered-summary") {
+        if (const auto entry = layers().constFind(language); entry != layers().cend())
+            out.emplace().exercise.emplace<Practice::Layers>(*entry);
     }
-    return std::nullopt;
+    return out;
 }
 
 } // namespace zelk::Guide
