@@ -50,7 +50,7 @@ std::optional<QString> notePathFor(const QString &name, const QJsonObject &argum
 std::optional<QString> readNoteFile(const Vault &vault, const QString &notePath)
 {
     try {
-        return TextFile::tryRead(vault.resolve(notePath));
+        return vault.readText(vault.resolve(notePath));
     } catch (const Error &) {
         return std::nullopt;
     }
