@@ -105,8 +105,8 @@ void copySameSize(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(addOne)->Name("ProposalQueue/add")->Arg(10)->Arg(1000)->Arg(5000)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(copySameSize)->Name("ProposalQueue/cp-same-size")->Arg(10)->Arg(1000)->Arg(5000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(addOne)->Name("ProposalQueue/add")->Arg(10)->Arg(1000)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(copySameSize)->Name("ProposalQueue/cp-same-size")->Arg(10)->Arg(1000)->Arg(5000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -20,8 +20,16 @@ void appendString(QByteArray &out, const QString &text, bool escapeSlash)
 {
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (char ch : utf8) {
-        unsigned char c = static_cast<unsigned char>(ch);
+    const char *run = utf8.constData();
+    const char *const stop = run + utf8.size();
+    for (const char *at = run; at < stop; ++at) {
+        unsigned char c = static_cast<unsigned char>(*at);
+        // Bytes that stay as they are go in as one run.
+        if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlash))
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
+        const char ch = *at;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -46,6 +54,7 @@ void appendString(QByteArray &out, const QString &text, bool escapeSlash)
             }
         }
     }
+    out.append(run, stop - run);
     out += '"';
 }
 

@@ -43,25 +43,17 @@ struct VaultWatcher::State
     QString root;
     Callback onChange;
     std::chrono::nanoseconds latency{};
-    int inotifyFd = -1;
-    int stopFd = -1;
+    UniqueFd inotify;
+    UniqueFd stop;
     std::unordered_map<int, QString> folders; // watch descriptor to folder path
     std::thread thread;
     mutable std::mutex decidedLock;
     mutable std::condition_variable decidedChanged;
     std::size_t decided = 0;
 
-    ~State()
-    {
-        if (inotifyFd >= 0)
-            ::close(inotifyFd);
-        if (stopFd >= 0)
-            ::close(stopFd);
-    }
-
     bool watch(const QString &folder)
     {
-        const int wd = ::inotify_add_watch(inotifyFd, QFile::encodeName(folder).constData(), watchMask);
+        const int wd = ::inotify_add_watch(inotify.get(), QFile::encodeName(folder).constData(), watchMask);
         if (wd < 0)
             return false;
         folders[wd] = folder;
@@ -103,7 +95,7 @@ struct VaultWatcher::State
         const QString prefix = folder + QLatin1Char('/');
         for (auto it = folders.begin(); it != folders.end();) {
             if (it->second == folder || it->second.startsWith(prefix)) {
-                ::inotify_rm_watch(inotifyFd, it->first);
+                ::inotify_rm_watch(inotify.get(), it->first);
                 it = folders.erase(it);
             } else {
                 ++it;
@@ -121,7 +113,7 @@ struct VaultWatcher::State
         watchTree(root);
         for (const auto &[wd, folder] : before)
             if (!folders.count(wd))
-                ::inotify_rm_watch(inotifyFd, wd);
+                ::inotify_rm_watch(inotify.get(), wd);
     }
 
     // Reads what is waiting; appends the changed paths of this read to `batch`.
@@ -129,7 +121,7 @@ struct VaultWatcher::State
     {
         alignas(struct inotify_event) char buffer[64 * 1024];
         while (true) {
-            const ssize_t n = ::read(inotifyFd, buffer, sizeof buffer);
+            const ssize_t n = ::read(inotify.get(), buffer, sizeof buffer);
             if (n <= 0)
                 return;
             for (ssize_t offset = 0; offset < n;) {
@@ -173,7 +165,7 @@ struct VaultWatcher::State
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
                 timeout = int(std::max<qint64>(0, left.count()));
             }
-            struct pollfd fds[2] = {{stopFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
+            struct pollfd fds[2] = {{stop.get(), POLLIN, 0}, {inotify.get(), POLLIN, 0}};
             const int ready = ::poll(fds, 2, timeout);
             if (ready < 0 && errno != EINTR)
                 return;
@@ -210,9 +202,9 @@ std::unique_ptr<VaultWatcher> VaultWatcher::start(const QString &root, double la
     ::free(resolved);
     state->onChange = std::move(onChange);
     state->latency = std::chrono::nanoseconds(qint64(std::max(0.0, latency) * 1e9));
-    state->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    state->stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (state->inotifyFd < 0 || state->stopFd < 0 || !state->watch(state->root))
+    state->inotify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    state->stop.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!state->inotify || !state->stop || !state->watch(state->root))
         return nullptr;
     state->folders.clear();
     state->watchTree(state->root);
@@ -224,7 +216,7 @@ std::unique_ptr<VaultWatcher> VaultWatcher::start(const QString &root, double la
 VaultWatcher::~VaultWatcher()
 {
     const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(m_state->stopFd, &one, sizeof one);
+    [[maybe_unused]] ssize_t written = ::write(m_state->stop.get(), &one, sizeof one);
     if (m_state->thread.get_id() == std::this_thread::get_id())
         m_state->thread.detach(); // destroyed from its own callback: let the loop end by itself
     else if (m_state->thread.joinable())

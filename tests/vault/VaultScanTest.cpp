@@ -537,7 +537,7 @@ TEST(VaultScanRaces, ANoteSwappedForALinkOutOrAFifoAfterItsCheckIsNeverRead)
         ::rename(spare.constData(), note.constData());
     };
     int swapped = 0;
-    scanWhileChanging(vault.path(), 400, change, [&](const Vault &v) {
+    scanWhileChanging(vault.path(), 3000, change, [&](const Vault &v) {
         const VaultSnapshot snapshot = v.scan();
         for (const Note &n : snapshot.notes) {
             EXPECT_FALSE(n.body.contains(QStringLiteral("SECRET")));
