@@ -1,6 +1,7 @@
 // The MCP server object of one support directory: answers one JSON-RPC line at a time and
-// carries out proposals the user approved. It keeps no state between requests and takes no
-// locks: the permissions, the vault and the rules are read afresh for every request.
+// carries out proposals the user approved. The permissions, the vault and the rules are read
+// afresh for every request; the only thing kept between requests is the vault's parse cache,
+// which answers exactly as a fresh read would.
 #pragma once
 
 #include "ai/AIAccess.h"
