@@ -65,13 +65,8 @@ int main()
     std::optional<QByteArray> refusal;
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (count == 0)
+        const ssize_t count = zelk::FileSystem::readSome(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0)
             break;
         for (qsizetype from = 0; from < count;) {
             const char *end = static_cast<const char *>(std::memchr(buffer + from, '\n', size_t(count - from)));

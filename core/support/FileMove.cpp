@@ -106,14 +106,11 @@ void copyItem(const QByteArray &from, const QByteArray &to, bool *created = null
         *created = true;
     char buffer[1 << 16];
     while (true) {
-        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        const ssize_t n = FileSystem::readSome(in.get(), buffer, sizeof buffer);
         if (n == 0)
             break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n < 0)
             fail(QFile::decodeName(from), errno);
-        }
         FileSystem::writeAll(out.get(), buffer, n, QFile::decodeName(to));
     }
     if (::fsync(out.get()) != 0 || ::close(out.release()) != 0)

@@ -82,6 +82,15 @@ bool tryWriteAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
+ssize_t readSome(int fd, char *buffer, size_t size)
+{
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 void writeAll(int fd, const char *data, qsizetype size, const QString &shownPath)
 {
     if (!tryWriteAll(fd, data, size))
@@ -121,12 +130,9 @@ QByteArray readAll(int fd, qint64 limit, const QString &shownPath)
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = readSome(fd, buffer, sizeof buffer);
+        if (n < 0)
             throw FileError::fromErrno(shownPath, errno);
-        }
         if (n == 0)
             break;
         if (bytes.size() + n > limit)

@@ -88,6 +88,8 @@ inline void writeAll(int fd, const QByteArray &bytes, const QString &shownPath)
 }
 // The same without an error value: false with errno set.
 bool tryWriteAll(int fd, const char *data, qsizetype size);
+// One read(2), tried again after interruptions: the count, 0 at the end, -1 with errno set.
+ssize_t readSome(int fd, char *buffer, size_t size);
 
 // How much one read may take: settings and rules files, and notes.
 constexpr qint64 settingsLimit = qint64(4) << 20;
