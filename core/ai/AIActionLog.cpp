@@ -1,5 +1,6 @@
 #include "ai/AIActionLog.h"
 
+#include "support/RawValue.h"
 #include "support/SupportDirectory.h"
 #include "support/Errors.h"
 #include "support/Json.h"
@@ -157,11 +158,7 @@ QString AIAction::kindText(Kind kind)
 
 std::optional<AIAction::Kind> AIAction::kindFromText(QStringView text)
 {
-    for (std::size_t i = 0; i < kindTexts.size(); ++i) {
-        if (text == kindTexts[i])
-            return Kind(i);
-    }
-    return std::nullopt;
+    return caseWithRawValue<Kind>(text, kindTexts);
 }
 
 QJsonObject AIAction::toJson() const

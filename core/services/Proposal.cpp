@@ -1,5 +1,6 @@
 #include "services/Proposal.h"
 
+#include "support/RawValue.h"
 #include "support/Errors.h"
 #include "support/Json.h"
 #include "support/Regex.h"
@@ -315,22 +316,9 @@ void ProposalStore::remove(const QUuid &id) const
     });
 }
 
-QString ApprovalLevel::rawValue() const
-{
-    switch (value) {
-    case always: return QStringLiteral("always");
-    case important: return QStringLiteral("important");
-    case trusted: return QStringLiteral("trusted");
-    }
-    return {};
-}
-
 std::optional<ApprovalLevel> ApprovalLevel::fromRawValue(QStringView rawValue)
 {
-    for (Value level : allCases)
-        if (ApprovalLevel(level).rawValue() == rawValue)
-            return ApprovalLevel(level);
-    return std::nullopt;
+    return caseWithRawValue<ApprovalLevel>(rawValue);
 }
 
 const std::array<QStringView, 12> &ApprovalLevel::changesToWhatExists()

@@ -93,9 +93,9 @@ struct ApprovalLevel
     bool operator==(const ApprovalLevel &) const = default;
 
     static constexpr std::array<Value, 3> allCases{always, important, trusted};
+    static constexpr std::array<QStringView, 3> rawValues{u"always", u"important", u"trusted"};
 
-    // "always", "important", "trusted".
-    QString rawValue() const;
+    QString rawValue() const { return rawValues[std::size_t(value)].toString(); }
     // Exact match of a raw value; nothing otherwise.
     static std::optional<ApprovalLevel> fromRawValue(QStringView rawValue);
 
