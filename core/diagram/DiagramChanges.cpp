@@ -2,6 +2,7 @@
 
 #include "diagram/DiagramGeometry.h"
 #include "diagram/DiagramPlacement.h"
+#include "support/Json.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -26,53 +27,25 @@ QString outOfRange()
 }
 
 // The entries of a list key; empty unless it is an array of objects only.
-std::vector<QJsonObject> list(const QJsonObject &changes, const QString &key)
+QList<QJsonObject> list(const QJsonObject &changes, const QString &key)
 {
-    std::vector<QJsonObject> entries;
-    const QJsonValue value = changes.value(key);
-    if (!value.isArray())
-        return entries;
-    const QJsonArray array = value.toArray();
-    entries.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            return {};
-        entries.push_back(element.toObject());
-    }
-    return entries;
+    return Json::elements<QJsonObject>(changes.value(key)).value_or(QList<QJsonObject>());
 }
 
 // The ids of a list key; empty unless it is an array of strings only.
 QStringList ids(const QJsonObject &changes, const QString &key)
 {
-    QStringList result;
-    const QJsonValue value = changes.value(key);
-    if (!value.isArray())
-        return result;
-    const QJsonArray array = value.toArray();
-    result.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isString())
-            return {};
-        result.push_back(element.toString());
-    }
-    return result;
+    return Json::elements<QString>(changes.value(key)).value_or(QStringList());
 }
 
 std::optional<QString> string(const QJsonObject &entry, const QString &key)
 {
-    const QJsonValue value = entry.value(key);
-    if (value.isString())
-        return value.toString();
-    return std::nullopt;
+    return Json::member<QString>(entry, key);
 }
 
 std::optional<bool> boolean(const QJsonObject &entry, const QString &key)
 {
-    const QJsonValue value = entry.value(key);
-    if (value.isBool())
-        return value.toBool();
-    return std::nullopt;
+    return Json::member<bool>(entry, key);
 }
 
 bool withinLimit(double value)
@@ -83,11 +56,8 @@ bool withinLimit(double value)
 // A position or size; out-of-range numbers are refused rather than carried into the file.
 std::optional<double> coordinate(const QJsonObject &entry, const QString &key)
 {
-    const QJsonValue value = entry.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!withinLimit(number))
+    const std::optional<double> number = Json::member<double>(entry, key);
+    if (number && !withinLimit(*number))
         fail(outOfRange());
     return number;
 }
@@ -336,24 +306,15 @@ private:
     void addStroke(const QJsonObject &entry)
     {
         std::vector<QPointF> points;
-        const QJsonValue value = entry.value(QStringLiteral("points"));
-        if (value.isArray()) {
-            const QJsonArray outer = value.toArray();
-            for (const QJsonValue &inner : outer) {
-                if (!inner.isArray()) {
-                    points.clear();
-                    break;
-                }
-                const QJsonArray numbers = inner.toArray();
-                const bool allNumbers = std::all_of(numbers.begin(), numbers.end(),
-                                                    [](const QJsonValue &n) { return n.isDouble(); });
-                if (!allNumbers) {
-                    points.clear();
-                    break;
-                }
-                if (numbers.size() == 2)
-                    points.emplace_back(numbers.at(0).toDouble(), numbers.at(1).toDouble());
+        // Every entry must be a list of numbers; those of two numbers are the points.
+        for (const QJsonValue &inner : Json::member<QJsonArray>(entry, QStringLiteral("points")).value_or(QJsonArray())) {
+            const std::optional<QList<double>> numbers = Json::elements<double>(inner);
+            if (!numbers) {
+                points.clear();
+                break;
             }
+            if (numbers->size() == 2)
+                points.emplace_back(numbers->at(0), numbers->at(1));
         }
         if (points.size() < 2)
             fail(QStringLiteral("A drawing needs at least two [x, y] points."));

@@ -47,23 +47,16 @@ const QString keyAfter = QStringLiteral("after");
 
 std::optional<QString> requiredString(const QJsonObject &object, const QString &key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return Json::member<QString>(object, key);
 }
 
 // An absent key and a null both mean "not present"; any other non-string spoils the record.
 bool optionalString(const QJsonObject &object, const QString &key, std::optional<QString> &into)
 {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        into.reset();
-        return true;
-    }
-    if (!value.isString())
+    const std::optional<std::optional<QString>> read = Json::optionalMember<QString>(object, key);
+    if (!read)
         return false;
-    into = value.toString();
+    into = *read;
     return true;
 }
 

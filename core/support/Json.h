@@ -1,7 +1,7 @@
 // The one JSON writer. Our files and replies have fixed layouts QJsonDocument cannot make:
 // pretty (two-space indent, " : " between key and value) or compact; object keys in code-point
 // order; "/" escaped or not; whole numbers as plain digits, others in shortest round-trip form.
-// Reading goes through QJsonDocument.
+// Reading goes through QJsonDocument; members are read leniently with `member` and `elements`.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -46,5 +47,81 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes);
 // QJsonDocument also takes raw control characters in strings, unknown escapes, ".5" and "1.";
 // check with this first where such text must be refused.
 bool isWellFormed(const QByteArray &bytes);
+
+// Lenient reading: a value of another JSON type counts as absent, so the caller's fallback
+// (value_or) applies. T is QString, double, bool, QJsonArray or QJsonObject.
+template<typename T>
+std::optional<T> as(const QJsonValue &value);
+template<>
+inline std::optional<QString> as(const QJsonValue &value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+template<>
+inline std::optional<double> as(const QJsonValue &value)
+{
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+template<>
+inline std::optional<bool> as(const QJsonValue &value)
+{
+    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+template<>
+inline std::optional<QJsonArray> as(const QJsonValue &value)
+{
+    return value.isArray() ? std::optional<QJsonArray>(value.toArray()) : std::nullopt;
+}
+template<>
+inline std::optional<QJsonObject> as(const QJsonValue &value)
+{
+    return value.isObject() ? std::optional<QJsonObject>(value.toObject()) : std::nullopt;
+}
+
+// The member `key` of `object` as a T, or nothing.
+template<typename T>
+std::optional<T> member(const QJsonObject &object, const QString &key)
+{
+    return as<T>(object.value(key));
+}
+
+// Every element of an array as a T; nothing when the value is no array or any element is of
+// another type.
+template<typename T>
+std::optional<QList<T>> elements(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QList<T> out;
+    out.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        std::optional<T> typed = as<T>(element);
+        if (!typed)
+            return std::nullopt;
+        out.append(std::move(*typed));
+    }
+    return out;
+}
+
+// A member that is missing or null.
+inline bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+// A member that may be absent (missing or null: an empty value inside) but is otherwise a T;
+// nothing at all when it has another type, for records that a wrong value spoils.
+template<typename T>
+std::optional<std::optional<T>> optionalMember(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::optional<T>();
+    std::optional<T> typed = as<T>(value);
+    if (!typed)
+        return std::nullopt;
+    return typed;
+}
 
 } // namespace zelk::Json
