@@ -25,17 +25,7 @@ bool mustWait(const ToolEntry &tool, ApprovalLevel level)
 {
     if (tool.definition->readOnly || tool.neverWaits)
         return false;
-    switch (level.value) {
-    case ApprovalLevel::always:
-        return true;
-    case ApprovalLevel::important: {
-        const auto &names = ApprovalLevel::changesToWhatExists();
-        return std::find(names.begin(), names.end(), QStringView(tool.name())) != names.end();
-    }
-    case ApprovalLevel::trusted:
-        return false;
-    }
-    return true;
+    return level.needsApproval(tool.definition->changesWhatExists);
 }
 
 // Why the permissions refuse the call, if they do.

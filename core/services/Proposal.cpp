@@ -314,24 +314,11 @@ std::optional<ApprovalLevel> ApprovalLevel::fromRawValue(QStringView rawValue)
     return caseWithRawValue<ApprovalLevel>(rawValue);
 }
 
-const std::array<QStringView, 12> &ApprovalLevel::changesToWhatExists()
-{
-    static const std::array<QStringView, 12> tools{
-        u"update_note",   u"update_project_context", u"rename_tag",     u"rename_note",
-        u"trash_note",    u"move_folder",            u"rename_folder",  u"trash_folder",
-        u"update_diagram", u"rename_diagram",        u"trash_diagram",  u"remove_task",
-    };
-    return tools;
-}
-
-bool ApprovalLevel::needsApproval(QStringView tool) const
+bool ApprovalLevel::needsApproval(bool changesWhatExists) const
 {
     switch (value) {
     case always: return true;
-    case important: {
-        const auto &tools = changesToWhatExists();
-        return std::find(tools.begin(), tools.end(), tool) != tools.end();
-    }
+    case important: return changesWhatExists;
     case trusted: return false;
     }
     return false;

@@ -99,11 +99,9 @@ struct ApprovalLevel
     // Exact match of a raw value; nothing otherwise.
     static std::optional<ApprovalLevel> fromRawValue(QStringView rawValue);
 
-    // The tools that change or remove what already exists in the vault.
-    static const std::array<QStringView, 12> &changesToWhatExists();
-
-    // Whether a changing call of `tool` waits at this level.
-    bool needsApproval(QStringView tool) const;
+    // Whether a changing call waits at this level; `changesWhatExists`: the tool changes or
+    // removes what already exists in the vault (rather than adding to it).
+    bool needsApproval(bool changesWhatExists) const;
 };
 
 } // namespace zelk

@@ -124,6 +124,28 @@ TEST(ToolCatalogue, NamesInOrderAndTheTwoLists)
         EXPECT_TRUE(form.matchesWhole(name)) << name.toStdString();
 }
 
+TEST(ToolCatalogue, TheToolsThatChangeWhatExists)
+{
+    // They wait for approval at the important level; every destructive tool is one of them.
+    const QStringList expected{
+        u"update_note"_s, u"rename_note"_s, u"trash_note"_s, u"rename_folder"_s, u"move_folder"_s,
+        u"trash_folder"_s, u"remove_task"_s, u"update_diagram"_s, u"rename_diagram"_s, u"trash_diagram"_s,
+        u"update_project_context"_s, u"rename_tag"_s,
+    };
+    QStringList found;
+    for (const ToolDefinition &tool : ToolCatalogue::tools()) {
+        if (tool.changesWhatExists)
+            found.append(tool.name);
+        if (tool.destructive) {
+            EXPECT_TRUE(tool.changesWhatExists) << tool.name.toStdString();
+        }
+        if (tool.readOnly) {
+            EXPECT_FALSE(tool.changesWhatExists) << tool.name.toStdString();
+        }
+    }
+    EXPECT_EQ(found, expected);
+}
+
 TEST(ToolCatalogue, ListEntriesHaveExactlyTheirMembers)
 {
     const QJsonArray list = ToolCatalogue::toJson();
