@@ -102,12 +102,17 @@ QString AssistantRunner::loginShell()
     std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
     passwd entry {};
     passwd *found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_shell) {
-        const QString shell = QFile::decodeName(found->pw_shell);
-        const QFileInfo info(shell);
-        if (info.isAbsolute() && takesPosixSyntax(shell) && info.isFile() && info.isExecutable())
-            return shell;
-    }
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_shell)
+        return loginShellFor(QFile::decodeName(found->pw_shell));
+    return loginShellFor(QString());
+}
+
+QString AssistantRunner::loginShellFor(const QString &accountShell)
+{
+    const QFileInfo info(accountShell);
+    if (!accountShell.isEmpty() && info.isAbsolute() && takesPosixSyntax(accountShell) && info.isFile()
+        && info.isExecutable())
+        return accountShell;
     return QStringLiteral("/bin/bash");
 }
 

@@ -58,6 +58,9 @@ namespace AssistantRunner {
 // The shell the tools run through: the user's own login shell when it takes POSIX shell
 // syntax, else /bin/bash.
 QString loginShell();
+// The same choice for an account's shell: an executable sh, bash, zsh, dash, ksh, mksh or yash
+// given by its absolute path; anything else (fish, nologin, a missing file) gives /bin/bash.
+QString loginShellFor(const QString &accountShell);
 // Puts the common installation folders first on the search path, drops the API-key variables and
 // replaces itself with the tool, which gets the run's arguments as "$@", never as shell text.
 QString script(AssistantProvider provider);

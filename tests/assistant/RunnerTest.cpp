@@ -119,8 +119,23 @@ TEST(AssistantRun, ShellGetsTheScriptAndTheArgumentsAfterIt)
     EXPECT_EQ(AssistantRunner::probeScript(AssistantProvider::codex),
               str("export PATH=\"$HOME/.local/bin:/opt/homebrew/bin:/usr/local/bin:$PATH\"; command -v codex "
                   ">/dev/null || exit 127; exec codex login status"));
-    const QString shell = AssistantRunner::loginShell();
-    EXPECT_TRUE(QFileInfo(shell).isExecutable()) << shell.toStdString();
+}
+
+TEST(AssistantRun, LoginShellIsTheAccountsWhenItTakesTheScripts)
+{
+    TempFolder folder;
+    const QString fakeZsh = folder.write(str("bin/zsh"), "#!/bin/sh\n");
+    const QString notExecutable = folder.write(str("other/bash"), "#!/bin/sh\n");
+    QFile::setPermissions(fakeZsh, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString fish = folder.write(str("bin/fish"), "#!/bin/sh\n");
+    QFile::setPermissions(fish, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString bash = str("/bin/bash");
+    for (const auto &[account, shell] : std::vector<std::pair<QString, QString>>{
+             {bash, bash}, {str("/bin/sh"), str("/bin/sh")}, {fakeZsh, fakeZsh}, {fish, bash},
+             {str("/usr/sbin/nologin"), bash}, {str("bash"), bash}, {notExecutable, bash},
+             {str("/nowhere/zsh"), bash}, {QString(), bash}})
+        EXPECT_EQ(AssistantRunner::loginShellFor(account), shell) << account.toStdString();
+    EXPECT_TRUE(QFileInfo(AssistantRunner::loginShell()).isExecutable());
 }
 
 namespace {
