@@ -148,15 +148,7 @@ void AssistantRunner::status(AssistantProvider provider, QObject *context, std::
     // Its own process group, so that ending a probe past its time limit ends all it started.
     process->setChildProcessModifier([] { ::setpgid(0, 0); });
 
-    auto answered = std::make_shared<bool>(false);
     auto timedOut = std::make_shared<bool>(false);
-    auto answer = [process, done, answered](AssistantStatus status) {
-        if (*answered)
-            return;
-        *answered = true;
-        process->deleteLater();
-        done(status);
-    };
     auto *limit = new QTimer(process);
     limit->setSingleShot(true);
     QObject::connect(limit, &QTimer::timeout, process, [process, timedOut] {
@@ -165,29 +157,28 @@ void AssistantRunner::status(AssistantProvider provider, QObject *context, std::
             ::kill(-pid_t(pid), SIGKILL);
         process->kill();
     });
-    // Without the context the answer goes nowhere, but the probe still ends and is deleted.
-    QObject::connect(process, &QProcess::finished, process, [process, answered] {
-        if (!*answered)
+    // The probe deletes itself once it has ended or could not start, whether or not its
+    // context still waits for the answer.
+    const auto failedToStart = [](QProcess::ProcessError error) { return error == QProcess::FailedToStart; };
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failedToStart](QProcess::ProcessError error) {
+        if (failedToStart(error))
             process->deleteLater();
     });
     QObject::connect(process, &QProcess::finished, context,
-                     [answer, timedOut](int exitCode, QProcess::ExitStatus exitStatus) {
+                     [done, timedOut](int exitCode, QProcess::ExitStatus exitStatus) {
         if (*timedOut || exitStatus == QProcess::CrashExit)
-            answer(AssistantStatus::unknown);
+            done(AssistantStatus::unknown);
         else if (exitCode == 0)
-            answer(AssistantStatus::ready);
+            done(AssistantStatus::ready);
         else if (exitCode == 127)
-            answer(AssistantStatus::notInstalled);
+            done(AssistantStatus::notInstalled);
         else
-            answer(AssistantStatus::notSignedIn);
+            done(AssistantStatus::notSignedIn);
     });
-    QObject::connect(process, &QProcess::errorOccurred, context, [answer](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            answer(AssistantStatus::unknown);
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, answered](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && !*answered)
-            process->deleteLater();
+    QObject::connect(process, &QProcess::errorOccurred, context, [done, failedToStart](QProcess::ProcessError error) {
+        if (failedToStart(error))
+            done(AssistantStatus::unknown);
     });
     process->start();
     limit->start(timeLimit);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <csignal>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -296,6 +297,12 @@ TEST_P(StatusProbe, Answers)
     if (row.installed) {
         const QByteArray expected = row.provider == AssistantProvider::codex ? " login status\n" : " auth status\n";
         EXPECT_TRUE(scenario.read(str("probes")).endsWith(expected)) << scenario.read(str("probes")).toStdString();
+    }
+    if (row.answer == "hang") {
+        // The probe past its time limit is ended, not left running.
+        const pid_t pid = scenario.read(str("probes")).split(' ').value(0).toInt();
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(::kill(pid, 0), 0);
     }
 }
 

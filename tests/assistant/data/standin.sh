@@ -10,7 +10,7 @@ set -u
 dir=${ZELK_STANDIN:?}
 case "${1-} ${2-}" in
 "auth status" | "login status")
-    printf '%s\n' "$0 $*" >> "$dir/probes"
+    printf '%s\n' "$$ $0 $*" >> "$dir/probes"
     answer=$(cat "$dir/status" 2>/dev/null || echo 1)
     [ "$answer" = hang ] && exec sleep 600
     exit "$answer" ;;
