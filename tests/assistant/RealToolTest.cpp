@@ -116,7 +116,12 @@ TEST_F(RealTools, RunWithoutCredentialsIsOneFailure)
                 if (event.kind == AssistantEvent::Kind::failure) {
                     ++failures;
                     EXPECT_FALSE(event.value.isEmpty());
-                    // Refused for the missing sign-in, not for an option it did not take.
+                    // Refused for the missing sign-in (or, for Claude, the unknown session it looks up
+                    // first), not for an option it did not take.
+                    const QString reason = provider == AssistantProvider::claude && request.sessionID
+                                               ? str("No conversation found")
+                                               : str("Not logged in");
+                    EXPECT_TRUE(event.value.contains(reason)) << event.value.toStdString();
                     EXPECT_FALSE(event.value.contains(str("unexpected argument"))) << event.value.toStdString();
                     EXPECT_FALSE(event.value.contains(str("unknown option"))) << event.value.toStdString();
                 }
