@@ -256,7 +256,7 @@ bool AssistantRun::send(const AssistantEvent &event)
         return false;
     if (event.kind == AssistantEvent::Kind::failure)
         m_failureSent = true;
-    Q_EMIT this->event(event);
+    Q_EMIT eventReceived(event);
     return !m_finished;
 }
 

@@ -104,7 +104,7 @@ public:
     qint64 processId() const;
 
 Q_SIGNALS:
-    void event(const zelk::AssistantEvent &event);
+    void eventReceived(const zelk::AssistantEvent &event);
     void finished();
 
 private:

@@ -65,7 +65,7 @@ RunResult runToEnd(const AssistantRequest &request, std::chrono::milliseconds de
     RunResult result;
     AssistantRun run(request);
     QEventLoop loop;
-    QObject::connect(&run, &AssistantRun::event, &run, [&](const AssistantEvent &event) {
+    QObject::connect(&run, &AssistantRun::eventReceived, &run, [&](const AssistantEvent &event) {
         EXPECT_FALSE(result.finished) << "an event after the end of the run";
         result.events << event;
         if (onEvent)
