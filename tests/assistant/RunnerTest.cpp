@@ -33,6 +33,14 @@ QByteArray cutsOf(const QByteArray &stream)
            + QByteArray::number(dash + 2) + ' ' + QByteArray::number(stream.size() - 1);
 }
 
+// The recorded stream, to be replayed cut into chunks.
+void replayCut(const Scenario &scenario, const QString &recording)
+{
+    const QByteArray stream = fixture(recording);
+    scenario.set(str("stdout"), stream);
+    scenario.set(str("cuts"), cutsOf(stream));
+}
+
 // Far more than a pipe holds, so a runner that read one pipe at a time would never see the end.
 QByteArray longErrorOutput()
 {
@@ -48,9 +56,7 @@ TEST(AssistantRun, ClaudeStreamGivesSessionTextAndToolStepsInOrder)
 {
     installStandIns({str("claude")});
     Scenario scenario;
-    const QByteArray stream = fixture(str("claude-chat.jsonl"));
-    scenario.set(str("stdout"), stream);
-    scenario.set(str("cuts"), cutsOf(stream));
+    replayCut(scenario, str("claude-chat.jsonl"));
     scenario.set(str("stderr"), longErrorOutput());
     qputenv("ANTHROPIC_API_KEY", "sk-test");
     qputenv("OPENAI_API_KEY", "sk-test");
@@ -82,9 +88,7 @@ TEST(AssistantRun, CodexResumedRunGetsItsArgumentsVerbatim)
 {
     installStandIns({str("codex")});
     Scenario scenario;
-    const QByteArray stream = fixture(str("codex-chat.jsonl"));
-    scenario.set(str("stdout"), stream);
-    scenario.set(str("cuts"), cutsOf(stream));
+    replayCut(scenario, str("codex-chat.jsonl"));
     AssistantRequest request = requestFor(AssistantProvider::codex, scenario);
     // Outside text reaches the tool as arguments, never as shell text.
     request.sessionID = str("x\"; touch \"$HOME/injected\"; echo '$(id)' `id` \\");
