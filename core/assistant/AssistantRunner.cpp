@@ -2,7 +2,6 @@
 
 #include "support/Errors.h"
 #include "support/FileMove.h"
-#include "support/Json.h"
 #include "support/Text.h"
 
 #include <QFile>
