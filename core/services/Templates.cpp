@@ -1,5 +1,6 @@
 #include "services/Templates.h"
 
+#include "services/VaultItems.h"
 #include "support/FileMove.h"
 #include "support/TimeStyle.h"
 #include "vault/TaskLine.h"
@@ -26,6 +27,12 @@ QString JournalNote::folderName(Guide::Language language)
     return QStringLiteral("Journal");
 }
 
+QString JournalNote::folder(const VaultSnapshot &snapshot, Guide::Language language)
+{
+    const QString parent = snapshot.folder(Bucket::resources).value_or(snapshot.folder(Bucket::inbox).value_or(QStringLiteral("Inbox")));
+    return parent + QLatin1Char('/') + folderName(language);
+}
+
 QString JournalNote::weekTitle(const QDateTime &date, const QTimeZone &timeZone)
 {
     int year = 0;
@@ -41,6 +48,19 @@ QString JournalNote::open(const Vault &vault, const QString &name, const QString
         return id;
     const QString body = TemplateFields::fill(template_, name, QDateTime::currentDateTime());
     return vault.createNote(name, body, {}, folder);
+}
+
+QString JournalNote::dailyTemplate(const Vault &vault)
+{
+    for (const VaultItem &item : VaultItems::list(vault, VaultItem::Kind::template_))
+        if (item.id() == QLatin1String("daily"))
+            return item.body;
+    return QString();
+}
+
+QString JournalNote::openToday(const Vault &vault, const VaultSnapshot &snapshot, Guide::Language language)
+{
+    return open(vault, TaskDay::string(QDateTime::currentDateTime()), folder(snapshot, language), dailyTemplate(vault));
 }
 
 } // namespace zelk

@@ -5,6 +5,7 @@
 
 #include "vault/Language.h"
 #include "vault/Vault.h"
+#include "vault/VaultSnapshot.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -27,6 +28,9 @@ struct JournalNote
 {
     // "Journal", "Diário", "Diario".
     static QString folderName(Guide::Language language);
+    // Where both programs keep journal notes: the Resources folder (the organisation's place
+    // for it when the folder is not there yet), else the Inbox, then the journal folder's name.
+    static QString folder(const VaultSnapshot &snapshot, Guide::Language language);
     // "YYYY-Www" from the ISO 8601 week-numbering year and week of the moment's day.
     static QString weekTitle(const QDateTime &date, const QTimeZone &timeZone = QTimeZone::systemTimeZone());
 
@@ -35,6 +39,12 @@ struct JournalNote
     // folder is returned untouched. Throws VaultError::invalidName, VaultError::outsideVault,
     // and the errors of Vault::createNote.
     static QString open(const Vault &vault, const QString &name, const QString &folder, const QString &template_);
+
+    // The body of the installed template "daily"; empty when there is none.
+    static QString dailyTemplate(const Vault &vault);
+    // Today's daily note, as the Today screen and the server open it: named by today's day
+    // text, in folder(snapshot, language), from the daily template. Throws as open() does.
+    static QString openToday(const Vault &vault, const VaultSnapshot &snapshot, Guide::Language language);
 };
 
 } // namespace zelk

@@ -72,6 +72,23 @@ TEST(JournalNote, FolderNames)
     EXPECT_EQ(JournalNote::folderName(Guide::Language::spanish), QStringLiteral("Diario"));
 }
 
+TEST(JournalNote, FolderInResourcesElseInbox)
+{
+    EXPECT_EQ(JournalNote::folder(VaultSnapshot::empty(), Guide::Language::english), QStringLiteral("Resources/Journal"));
+
+    test::FixtureVault vault;
+    vault.folder(QStringLiteral("3 Recursos"));
+    vault.folder(QStringLiteral("1 Entrada"));
+    VaultSnapshot snapshot = vault.scan();
+    snapshot.organization = Organization{Organization::Method::custom,
+                                         {{Bucket::inbox, QStringLiteral("1 Entrada")}, {Bucket::resources, QStringLiteral("3 Recursos")}}};
+    EXPECT_EQ(JournalNote::folder(snapshot, Guide::Language::portuguese), str("3 Recursos/Diário"));
+    snapshot.organization.places.removeLast();
+    EXPECT_EQ(JournalNote::folder(snapshot, Guide::Language::spanish), QStringLiteral("1 Entrada/Diario"));
+    snapshot.organization.places.clear();
+    EXPECT_EQ(JournalNote::folder(snapshot, Guide::Language::english), QStringLiteral("Inbox/Journal"));
+}
+
 TEST(JournalNote, WeekTitles)
 {
     const QTimeZone utc = QTimeZone::utc();
@@ -165,17 +182,24 @@ TEST(JournalNote, FailuresWriteNothing)
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
-TEST(JournalNote, DailyTemplateFromTheVault)
+TEST(JournalNote, TodayFromTheInstalledDailyTemplate)
 {
     // The way both programs open today's note: the installed "daily" template's body.
     test::TempFolder folder;
     const Vault vault(folder.path());
+    EXPECT_EQ(JournalNote::dailyTemplate(vault), QString());
+    VaultItems::save(vault, VaultItem(VaultItem::Kind::skill, QStringLiteral("daily"), QStringLiteral("Not a template"), {},
+                                      QStringLiteral("skill body")));
+    EXPECT_EQ(JournalNote::dailyTemplate(vault), QString());
     VaultItems::save(vault, VaultItem(VaultItem::Kind::template_, QStringLiteral("daily"), QStringLiteral("Daily note"),
                                       QStringLiteral("Used when you open Today."), QStringLiteral("# {{title}}\n\n## Focus")));
-    QString body;
-    for (const VaultItem &item : VaultItems::list(vault, VaultItem::Kind::template_))
-        if (item.id() == QStringLiteral("daily"))
-            body = item.body;
-    const QString id = JournalNote::open(vault, QStringLiteral("2026-12-20"), QStringLiteral("Resources/Journal"), body);
-    EXPECT_EQ(folder.read(id), QByteArray("# 2026-12-20\n\n## Focus"));
+    EXPECT_EQ(JournalNote::dailyTemplate(vault), QStringLiteral("# {{title}}\n\n## Focus"));
+
+    const QString before = QDate::currentDate().toString(Qt::ISODate);
+    const QString id = JournalNote::openToday(vault, vault.scan(), Guide::Language::spanish);
+    const QString after = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_TRUE(id == QStringLiteral("Resources/Diario/") + before + QStringLiteral(".md")
+                || id == QStringLiteral("Resources/Diario/") + after + QStringLiteral(".md")) << id.toStdString();
+    EXPECT_EQ(folder.read(id), (QStringLiteral("# ") + id.mid(17, 10) + QStringLiteral("\n\n## Focus")).toUtf8());
+    EXPECT_EQ(JournalNote::openToday(vault, vault.scan(), Guide::Language::spanish), id);
 }
