@@ -95,6 +95,7 @@ protected:
 struct SchemeCase
 {
     const char *name;
+    friend void PrintTo(const SchemeCase &c, std::ostream *os) { *os << c.name; }
     uint scheme;
     bool darkPalette;
     bool expectedDark;

@@ -13,6 +13,7 @@ namespace {
 struct CrumbCase
 {
     const char *name;
+    friend void PrintTo(const CrumbCase &c, std::ostream *os) { *os << c.name; }
     const char *path;
     const char *expected;
 };
@@ -43,6 +44,7 @@ TEST(ThemeText, ClockHasTwoDigitsOnATwentyFourHourClock)
 struct LabelCase
 {
     const char *name;
+    friend void PrintTo(const LabelCase &c, std::ostream *os) { *os << c.name; }
     QDateTime date;
     const char *locale;
     const char *expected;

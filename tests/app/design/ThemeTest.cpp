@@ -19,6 +19,7 @@ namespace {
 struct BlendCase
 {
     const char *name;
+    friend void PrintTo(const BlendCase &c, std::ostream *os) { *os << c.name; }
     quint32 a, b;
     double t;
     quint32 expected;
@@ -101,6 +102,7 @@ TEST(ThemeColour, OnePairPaintsBothAppearancesWithoutRebuilding)
 struct ModeCase
 {
     const char *name;
+    friend void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
     std::optional<const char *> stored;
     AppearanceMode expected;
 };

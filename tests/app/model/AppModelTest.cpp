@@ -250,6 +250,7 @@ TEST(AppModelBackEmpty, KeepsTheRouteAndClearsTheSearch)
 struct TitleCase
 {
     const char *name;
+    friend void PrintTo(const TitleCase &c, std::ostream *os) { *os << c.name; }
     Route route;
     const char *title;
 };

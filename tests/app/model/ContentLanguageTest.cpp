@@ -18,6 +18,7 @@ namespace {
 struct ChoiceCase
 {
     const char *name;
+    friend void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
     QStringList pinned;
     QStringList system;
     const char *expected;
@@ -54,6 +55,7 @@ TEST(ContentLanguageChild, Report)
 struct StartCase
 {
     const char *name;
+    friend void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
     const char *pinned;
     const char *language;
     const char *expected;

@@ -14,6 +14,7 @@ namespace {
 struct NamedCase
 {
     const char *name;
+    friend void PrintTo(const NamedCase &c, std::ostream *os) { *os << c.name; }
     Route expected;
 };
 
@@ -51,6 +52,7 @@ TEST(RouteNamed, HasExactlyTheTwentyEightNames)
 struct StartCase
 {
     const char *name;
+    friend void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
     const char *text;
     std::optional<Route> expected;
 };
@@ -104,6 +106,7 @@ const Organization customMethod = organizationOf(Organization::Method::custom,
 struct PlaceCase
 {
     const char *name;
+    friend void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.name; }
     const Organization *organization;
     Organization::Place place;
     Route route;
@@ -139,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoutePlace, ::testing::Values(
 struct SidebarCase
 {
     const char *name;
+    friend void PrintTo(const SidebarCase &c, std::ostream *os) { *os << c.name; }
     const Organization *organization;
     Route route;
     Route expected;

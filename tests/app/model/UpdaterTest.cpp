@@ -20,6 +20,7 @@ namespace {
 struct PresenceCase
 {
     const char *name;
+    friend void PrintTo(const PresenceCase &c, std::ostream *os) { *os << c.name; }
     const char *feed;
     const char *key;
     bool present;
@@ -87,6 +88,7 @@ const QByteArray newer = R"({"version": "0.3.1", "url": "https://zelk.example/do
 struct FeedCase
 {
     const char *name;
+    friend void PrintTo(const FeedCase &c, std::ostream *os) { *os << c.name; }
     std::function<QByteArray(const Signer &)> feed;
     UpdateCheck::Result::Outcome outcome;
     const char *text;
