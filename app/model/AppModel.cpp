@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QSettings>
-#include <array>
 
 namespace zelk {
 
