@@ -56,11 +56,6 @@ QJsonObject textContent(const QString &text)
 
 } // namespace
 
-MCPServer::MCPServer(const QString &directory)
-    : m_directory(directory), m_log(directory)
-{
-}
-
 std::optional<QByteArray> MCPServer::handle(const QString &line) const
 {
     return handle(line.toUtf8());
@@ -200,7 +195,8 @@ QJsonObject MCPServer::call(const QJsonObject &params) const
     try {
         const QString text = run(name, arguments, false);
         QJsonObject item;
-        if (name == QLatin1String("get_shared_screen"))
+        const ToolEntry *tool = m_tools->find(name);
+        if (tool && tool->reply == ToolEntry::Reply::image)
             item = QJsonObject{{QStringLiteral("type"), QStringLiteral("image")},
                                {QStringLiteral("data"), text},
                                {QStringLiteral("mimeType"), QStringLiteral("image/jpeg")}};

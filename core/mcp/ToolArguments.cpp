@@ -11,18 +11,15 @@ namespace zelk::ToolArguments {
 
 QString text(const QJsonObject &arguments, const QString &key, const QString &message)
 {
-    const QJsonValue value = arguments.value(key);
-    if (!value.isString() || value.toString().isEmpty())
+    const std::optional<QString> value = Json::member<QString>(arguments, key);
+    if (!value || value->isEmpty())
         throw ToolError(message);
-    return value.toString();
+    return *value;
 }
 
 std::optional<QString> optionalText(const QJsonObject &arguments, const QString &key)
 {
-    const QJsonValue value = arguments.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return Json::member<QString>(arguments, key);
 }
 
 std::optional<qint64> integer(const QJsonObject &arguments, const QString &key)

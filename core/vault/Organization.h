@@ -4,7 +4,7 @@
 #pragma once
 
 #include "support/FileSystem.h"
-
+#include "support/RawValue.h"
 #include "vault/Bucket.h"
 #include "vault/Language.h"
 
@@ -18,17 +18,13 @@ namespace zelk {
 
 struct Organization
 {
-    struct Method
+    struct Method : RawValueEnum<Method>
     {
         enum Value : quint8 { zelk, para, ideas, custom };
+        static constexpr std::array<QStringView, 4> rawValues{u"zelk", u"para", u"ideas", u"custom"};
 
         constexpr Method(Value v = para) : value(v) {}
         constexpr operator Value() const { return value; }
-
-        // "zelk", "para", "ideas", "custom".
-        QString rawValue() const;
-        static std::optional<Method> fromRawValue(QStringView text);
-        static QList<Method> allCases();
 
         Value value;
     };
