@@ -1,6 +1,7 @@
 // Adding proposals to the approval queue one by one: the time of one add with 10, 1,000 and
 // 5,000 proposals waiting (every add reads, checks and rewrites the whole file under its lock),
 // beside `cp` rewriting a file of the same size in the same run.
+#include "BenchReport.h"
 #include "services/Proposal.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 
 using namespace zelk;
@@ -112,7 +114,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int count : {10, 1000, 5000})
+        std::printf("%d waiting: add / cp of the same size = %.2fx\n", count,
+                    reporter.ratio(QStringLiteral("ProposalQueue/add/%1/iterations:10").arg(count),
+                                   QStringLiteral("ProposalQueue/cp-same-size/%1/iterations:10").arg(count)));
+    std::printf("(each add reads, checks and rewrites the whole queue through a synced temporary file; cp does not sync)\n");
     benchmark::Shutdown();
     return 0;
 }
