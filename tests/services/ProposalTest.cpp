@@ -131,56 +131,74 @@ TEST(ProposalStore, RemoveOfUnknownIdRewritesTheSameQueue)
     EXPECT_EQ(dir.read(QStringLiteral("support/proposals.json")), before);
 }
 
-TEST(ProposalStore, ReadsOnlyTheStrictForm)
+namespace {
+
+const QByteArray goodMembers = "\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"";
+
+QByteArray with(const QByteArray &date, const QByteArray &extra = {})
 {
-    const QByteArray good = "\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"";
-    auto with = [&](const QByteArray &date, const QByteArray &extra = {}) {
-        return "[{" + good + ",\"date\":\"" + date + "\"" + extra + "}]";
-    };
-    struct Case
-    {
-        const char *name;
-        QByteArray file;
-        size_t count;
-    };
-    const std::vector<Case> cases{
-        {"whole seconds in UTC", with("2026-03-01T09:30:00Z"), 1},
-        {"fractional seconds", with("2026-03-01T09:30:00.250Z"), 0},
-        {"zone as an offset", with("2026-03-01T09:30:00+00:00"), 0},
-        {"lower-case zone", with("2026-03-01T09:30:00z"), 0},
-        {"no zone", with("2026-03-01T09:30:00"), 0},
-        {"day that does not exist", with("2026-02-30T09:30:00Z"), 0},
-        {"hour 24", with("2026-03-01T24:00:00Z"), 0},
-        {"space for T", with("2026-03-01 09:30:00Z"), 0},
-        {"unknown keys ignored", with("2026-03-01T09:30:00Z", ",\"colour\":3"), 1},
-        {"null optional", with("2026-03-01T09:30:00Z", ",\"after\":null"), 1},
-        {"optional of another type", with("2026-03-01T09:30:00Z", ",\"notePath\":3"), 0},
-        {"lower-case id", "[{\"id\":\"0f8e7a4c-1b2d-4e5f-a6b7-c8d9e0f1a2b3\",\"date\":\"2026-03-01T09:30:00Z\","
+    return "[{" + goodMembers + ",\"date\":\"" + date + "\"" + extra + "}]";
+}
+
+struct QueueFile
+{
+    const char *name;
+    QByteArray file;
+    size_t count;
+};
+
+void PrintTo(const QueueFile &file, std::ostream *os) { *os << file.name; }
+
+class StrictQueue : public ::testing::TestWithParam<QueueFile>
+{
+};
+
+} // namespace
+
+TEST_P(StrictQueue, ReadsOnlyTheStrictForm)
+{
+    test::TempFolder dir;
+    dir.write(QStringLiteral("proposals.json"), GetParam().file);
+    EXPECT_EQ(ProposalStore(dir.path()).all().size(), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StrictQueue,
+    ::testing::Values(
+        QueueFile{"WholeSecondsInUTC", with("2026-03-01T09:30:00Z"), 1},
+        QueueFile{"FractionalSeconds", with("2026-03-01T09:30:00.250Z"), 0},
+        QueueFile{"ZoneAsAnOffset", with("2026-03-01T09:30:00+00:00"), 0},
+        QueueFile{"LowerCaseZone", with("2026-03-01T09:30:00z"), 0},
+        QueueFile{"NoZone", with("2026-03-01T09:30:00"), 0},
+        QueueFile{"DayThatDoesNotExist", with("2026-02-30T09:30:00Z"), 0},
+        QueueFile{"Hour24", with("2026-03-01T24:00:00Z"), 0},
+        QueueFile{"SpaceForT", with("2026-03-01 09:30:00Z"), 0},
+        QueueFile{"UnknownKeysIgnored", with("2026-03-01T09:30:00Z", ",\"colour\":3"), 1},
+        QueueFile{"NullOptional", with("2026-03-01T09:30:00Z", ",\"after\":null"), 1},
+        QueueFile{"OptionalOfAnotherType", with("2026-03-01T09:30:00Z", ",\"notePath\":3"), 0},
+        QueueFile{"LowerCaseId", "[{\"id\":\"0f8e7a4c-1b2d-4e5f-a6b7-c8d9e0f1a2b3\",\"date\":\"2026-03-01T09:30:00Z\","
                           "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 1},
-        {"id without hyphens", "[{\"id\":\"0F8E7A4C1B2D4E5FA6B7C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
+        QueueFile{"IdWithoutHyphens", "[{\"id\":\"0F8E7A4C1B2D4E5FA6B7C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
                                "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 0},
-        {"id in braces", "[{\"id\":\"{0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3}\",\"date\":\"2026-03-01T09:30:00Z\","
+        QueueFile{"IdInBraces", "[{\"id\":\"{0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3}\",\"date\":\"2026-03-01T09:30:00Z\","
                          "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 0},
-        {"missing title spoils the whole file",
+        QueueFile{"MissingTitleSpoilsTheWholeFile",
          "[" + with("2026-03-01T09:30:00Z").mid(1).chopped(1) + ",{\"id\":\"1F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\","
          "\"date\":\"2026-03-01T09:30:00Z\",\"tool\":\"t\",\"arguments\":\"{}\"}]", 0},
-        {"arguments as an object", "[{\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
+        QueueFile{"ArgumentsAsAnObject", "[{\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
                                    "\"tool\":\"t\",\"arguments\":{},\"title\":\"x\"}]", 0},
-        {"an object, not an array", with("2026-03-01T09:30:00Z").mid(1).chopped(1), 0},
-        {"not UTF-8", with("2026-03-01T09:30:00Z", ",\"after\":\"caf\xe9\""), 0},
+        QueueFile{"AnObjectNotAnArray", with("2026-03-01T09:30:00Z").mid(1).chopped(1), 0},
+        QueueFile{"NotUTF8", with("2026-03-01T09:30:00Z", ",\"after\":\"caf\xe9\""), 0},
         // Qt's reader takes these, though they are no JSON; an unknown escape would even change
         // the text when the queue is written again.
-        {"raw tab in a string", with("2026-03-01T09:30:00Z", ",\"after\":\"a\tb\""), 0},
-        {"unknown escape", with("2026-03-01T09:30:00Z", ",\"after\":\"\\q\""), 0},
-        {"empty file", "", 0},
-        {"empty array", "[]", 0},
-    };
-    for (const Case &c : cases) {
-        test::TempFolder dir;
-        dir.write(QStringLiteral("proposals.json"), c.file);
-        EXPECT_EQ(ProposalStore(dir.path()).all().size(), c.count) << c.name;
-    }
+        QueueFile{"RawTabInAString", with("2026-03-01T09:30:00Z", ",\"after\":\"a\tb\""), 0},
+        QueueFile{"UnknownEscape", with("2026-03-01T09:30:00Z", ",\"after\":\"\\q\""), 0},
+        QueueFile{"EmptyFile", "", 0},
+        QueueFile{"EmptyArray", "[]", 0}),
+    [](const ::testing::TestParamInfo<QueueFile> &info) { return std::string(info.param.name); });
 
+TEST(ProposalStore, ReadsTheStrictFormBack)
+{
     test::TempFolder dir;
     dir.write(QStringLiteral("proposals.json"), with("2026-03-01T09:30:00Z"));
     const Proposal read = ProposalStore(dir.path()).all().at(0);
