@@ -9,7 +9,6 @@
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 
 namespace zelk::test {
 
@@ -24,10 +23,6 @@ ProgramSession::ProgramSession(const QString &support, Options options)
         if (options.obeyPermissions) {
             ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
             ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
-        }
-        if (options.addressSpace) {
-            const struct rlimit limit{rlim_t(*options.addressSpace), rlim_t(*options.addressSpace)};
-            ::setrlimit(RLIMIT_AS, &limit);
         }
     });
     m_process.start(QStringLiteral(ZELK_MCP_PROGRAM), QStringList());

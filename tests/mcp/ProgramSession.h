@@ -17,8 +17,6 @@ public:
     {
         // The program runs without root's power to read past file permissions.
         bool obeyPermissions = false;
-        // A limit on the program's address space, in bytes.
-        std::optional<qint64> addressSpace;
     };
 
     explicit ProgramSession(const QString &support) : ProgramSession(support, Options()) {}

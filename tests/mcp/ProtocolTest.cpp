@@ -411,6 +411,9 @@ QByteArray requestWithText(int id, const char *method, const QJsonObject &params
 
 TEST_F(ProgramTest, AHugeLineCostsASmallMultipleOfItsSize)
 {
+#ifdef ZELK_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
     const QString pad(50 << 20, QLatin1Char('x'));
     const ProgramRun run = runProgram(requestWithText(1, "ping", {{QStringLiteral("pad"), pad}}) + '\n', support.path(),
                                       QString(), memoryLimit);
@@ -422,6 +425,9 @@ TEST_F(ProgramTest, AHugeLineCostsASmallMultipleOfItsSize)
 
 TEST_F(ProgramTest, RunningOutOfMemoryFailsThatRequestAlone)
 {
+#ifdef ZELK_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
     zelk::test::TempFolder vault;
     vault.write(QStringLiteral("Note.md"), "# Note\n");
     zelk::AIAccess access;

@@ -113,7 +113,8 @@ protected:
 
 TEST_P(ServerCache, AnswersAsAFreshServerAfterTheChange)
 {
-    const test::ProgramSession::Options options{.obeyPermissions = true};
+    test::ProgramSession::Options options;
+    options.obeyPermissions = true;
     test::ProgramSession warm(support, options);
     const QString first = answers(warm);
     ASSERT_TRUE(first.contains(QStringLiteral("first  text"))) << first.toStdString();
@@ -136,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, ServerCache,
 
 TEST(ServerCacheMemory, NotesDeletedFromTheVaultLeaveTheServersMemory)
 {
+#ifdef ZELK_SANITIZED
+    GTEST_SKIP() << "the sanitizers hold freed memory back";
+#endif
     test::TempFolder temp;
     const QString vault = temp.mkdir(QStringLiteral("vault"));
     AIAccess access;

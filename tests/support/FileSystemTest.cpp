@@ -50,8 +50,9 @@ TEST_P(SafeOpen, ReadsOnlyRegularFilesInsideTheTree)
     const FileSystem::Tree tree(vault.path());
     const std::optional<QByteArray> bytes = tree.tryRead(QStringLiteral("Folder/entry.md"), FileSystem::settingsLimit);
     EXPECT_EQ(bytes.has_value(), GetParam().readable);
-    if (bytes)
+    if (bytes) {
         EXPECT_NE(*bytes, "secret");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
