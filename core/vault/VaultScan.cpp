@@ -209,7 +209,9 @@ struct Vault::Scan
         try {
             lister.emplace(tree.openFolder(folder.id), folder.location);
         } catch (const FileError &error) {
-            if (!folder.id.isEmpty() && (error.systemError() == ENOENT || error.systemError() == ENOTDIR))
+            // Gone, or replaced by a link (which the scan never enters) since its parent's listing.
+            const int reason = error.systemError();
+            if (!folder.id.isEmpty() && (reason == ENOENT || reason == ENOTDIR || reason == ELOOP || reason == EXDEV))
                 return;
             throw;
         }

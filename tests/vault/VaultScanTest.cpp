@@ -551,9 +551,17 @@ TEST(VaultScanRaces, ANoteSwappedForALinkOutOrAFifoAfterItsCheckIsNeverRead)
 TEST(VaultScanRaces, AFolderGoneDuringTheScanIsSkippedAsAVanishedFileIs)
 {
     test::TempFolder vault;
+    test::TempFolder outside;
+    outside.write(QStringLiteral("0/Deeper/Secret.md"), "# SECRET\n");
     vault.write(QStringLiteral("Stays/Note.md"), "# Note\n");
     const QString coming = vault.file(QStringLiteral("Coming"));
+    // A folder tree made and removed, and in turn a link to a folder outside in its place.
     const auto change = [&](int round) {
+        if (round % 2) {
+            (void)!::symlink(QFile::encodeName(outside.path()).constData(), QFile::encodeName(coming).constData());
+            ::unlink(QFile::encodeName(coming).constData());
+            return;
+        }
         const QString folder = coming + QStringLiteral("/%1/Deeper").arg(round % 4);
         QDir().mkpath(folder);
         QFile file(folder + QStringLiteral("/Passing.md"));
@@ -567,6 +575,8 @@ TEST(VaultScanRaces, AFolderGoneDuringTheScanIsSkippedAsAVanishedFileIs)
             const VaultSnapshot snapshot = v.scan();
             EXPECT_TRUE(std::any_of(snapshot.notes.begin(), snapshot.notes.end(),
                                     [](const Note &n) { return n.id == QStringLiteral("Stays/Note.md"); }));
+            for (const Note &n : snapshot.notes)
+                EXPECT_NE(n.title, QStringLiteral("SECRET"));
         } catch (const FileError &error) {
             ADD_FAILURE() << error.description().toStdString();
         }
