@@ -2,7 +2,7 @@
 
 #include "support/Text.h"
 #include "vault/MarkdownFile.h"
-#include "vault/NoteText.h"
+#include "vault/NoteText_p.h"
 
 #include <QDate>
 
