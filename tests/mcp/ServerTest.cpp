@@ -28,17 +28,6 @@ using namespace zelk;
 
 namespace {
 
-void copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
-}
-
 struct Reply
 {
     bool isError = false;
@@ -68,7 +57,7 @@ protected:
     void SetUp() override
     {
         vault = temp.file(QStringLiteral("vault"));
-        copyFolder(test::fixturePath(QStringLiteral("vault")), vault);
+        test::copyFolder(test::fixturePath(QStringLiteral("vault")), vault);
         support = temp.file(QStringLiteral("support"));
         setAccess(ApprovalLevel::always);
     }
@@ -366,7 +355,7 @@ TEST_F(ServerTest, OneServerAnswersAsAFreshOneWhicheverVaultThePermissionsName)
     // server (with an empty parse cache) would give at that moment.
     const MCPServer kept(support);
     const QString other = temp.file(QStringLiteral("other"));
-    copyFolder(test::fixturePath(QStringLiteral("vault")), other);
+    test::copyFolder(test::fixturePath(QStringLiteral("vault")), other);
     TextFile::write(other + QStringLiteral("/Inbox/Idea.md"), QStringLiteral("Only in the other vault.\n"));
     QFile::remove(other + QStringLiteral("/Inbox/Café.md"));
 
