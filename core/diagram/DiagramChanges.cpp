@@ -62,17 +62,26 @@ std::optional<double> coordinate(const QJsonObject &entry, const QString &key)
     return number;
 }
 
-std::optional<DiagramShape> shape(const QJsonObject &entry)
+// A text member that must name a case when given; any other text fails with `wrong`.
+template<typename Enum>
+std::optional<Enum> caseMember(const QJsonObject &entry, const QString &key, std::optional<Enum> (*read)(QStringView),
+                               const QString &wrong)
 {
-    const auto text = string(entry, QStringLiteral("shape"));
+    const auto text = string(entry, key);
     if (!text)
         return std::nullopt;
-    if (const auto shape = diagramShape(*text))
-        return shape;
+    if (const auto value = read(*text))
+        return value;
+    fail(wrong);
+}
+
+std::optional<DiagramShape> shape(const QJsonObject &entry)
+{
     QStringList names;
     for (DiagramShape each : allDiagramShapes)
         names.push_back(name(each));
-    fail(QStringLiteral("Shape must be one of: %1.").arg(names.join(QStringLiteral(", "))));
+    return caseMember(entry, QStringLiteral("shape"), diagramShape,
+                      QStringLiteral("Shape must be one of: %1.").arg(names.join(QStringLiteral(", "))));
 }
 
 enum class ColorChange { leave, remove, set };
@@ -115,22 +124,12 @@ void applyColor(std::optional<QString> &target, const std::pair<ColorChange, QSt
 
 std::optional<DiagramSide> side(const QJsonObject &entry, const QString &key)
 {
-    const auto text = string(entry, key);
-    if (!text)
-        return std::nullopt;
-    if (const auto side = diagramSide(*text))
-        return side;
-    fail(QStringLiteral("A side must be top, right, bottom or left."));
+    return caseMember(entry, key, diagramSide, QStringLiteral("A side must be top, right, bottom or left."));
 }
 
 std::optional<DiagramLine> line(const QJsonObject &entry)
 {
-    const auto text = string(entry, QStringLiteral("line"));
-    if (!text)
-        return std::nullopt;
-    if (const auto line = diagramLine(*text))
-        return line;
-    fail(QStringLiteral("Line must be curved or elbow."));
+    return caseMember(entry, QStringLiteral("line"), diagramLine, QStringLiteral("Line must be curved or elbow."));
 }
 
 class Applier

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <type_traits>
 
 namespace zelk::Json {
 
@@ -51,31 +52,20 @@ bool isWellFormed(const QByteArray &bytes);
 // Lenient reading: a value of another JSON type counts as absent, so the caller's fallback
 // (value_or) applies. T is QString, double, bool, QJsonArray or QJsonObject.
 template<typename T>
-std::optional<T> as(const QJsonValue &value);
-template<>
-inline std::optional<QString> as(const QJsonValue &value)
+std::optional<T> as(const QJsonValue &value)
 {
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-template<>
-inline std::optional<double> as(const QJsonValue &value)
-{
-    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
-}
-template<>
-inline std::optional<bool> as(const QJsonValue &value)
-{
-    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
-}
-template<>
-inline std::optional<QJsonArray> as(const QJsonValue &value)
-{
-    return value.isArray() ? std::optional<QJsonArray>(value.toArray()) : std::nullopt;
-}
-template<>
-inline std::optional<QJsonObject> as(const QJsonValue &value)
-{
-    return value.isObject() ? std::optional<QJsonObject>(value.toObject()) : std::nullopt;
+    if constexpr (std::is_same_v<T, QString>)
+        return value.isString() ? std::optional<T>(value.toString()) : std::nullopt;
+    else if constexpr (std::is_same_v<T, double>)
+        return value.isDouble() ? std::optional<T>(value.toDouble()) : std::nullopt;
+    else if constexpr (std::is_same_v<T, bool>)
+        return value.isBool() ? std::optional<T>(value.toBool()) : std::nullopt;
+    else if constexpr (std::is_same_v<T, QJsonArray>)
+        return value.isArray() ? std::optional<T>(value.toArray()) : std::nullopt;
+    else if constexpr (std::is_same_v<T, QJsonObject>)
+        return value.isObject() ? std::optional<T>(value.toObject()) : std::nullopt;
+    else
+        static_assert(!sizeof(T), "no JSON type reads as this");
 }
 
 // The member `key` of `object` as a T, or nothing.

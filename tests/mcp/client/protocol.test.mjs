@@ -164,6 +164,13 @@ const gate = [
 test('every capability that is off refuses its tools with its own text', async () => {
     const vault = copyVault();
     const noFlags = Object.fromEntries(Object.keys(allFlags).map((flag) => [flag, false]));
+    // What each tool answers when everything is allowed: a call the gate lets through must
+    // answer the same.
+    const unrestricted = {};
+    await withServer(supportFolder({ vaultPath: vault, ...allFlags, approval: 'trusted' }), async (client) => {
+        for (const name of [...gate.flatMap(([, , names]) => names), 'list_guides', 'read_guide'])
+            unrestricted[name] = await callTool(client, name);
+    });
     const support = supportFolder({ vaultPath: vault, ...noFlags, approval: 'always' });
     await withServer(support, async (client) => {
         const { tools } = await client.listTools();
@@ -175,7 +182,7 @@ test('every capability that is off refuses its tools with its own text', async (
                     { isError: true, text: message, item: { type: 'text', text: message } }, name);
         // Guides need no capability.
         for (const name of ['list_guides', 'read_guide'])
-            assert.notEqual((await callTool(client, name)).text, 'Reading notes is turned off in Zelk.');
+            assert.deepEqual(await callTool(client, name), unrestricted[name], name);
         assert.equal((await callTool(client, 'no_such_tool')).text, 'Unknown tool no_such_tool.');
         assert.equal((await callTool(client, '')).text, 'Unknown tool .');
     });
@@ -187,8 +194,11 @@ test('every capability that is off refuses its tools with its own text', async (
     for (const [flag, message, names] of gate) {
         const only = supportFolder({ vaultPath: vault, ...noFlags, [flag]: true, approval: 'trusted' });
         await withServer(only, async (client) => {
-            for (const name of names)
-                assert.notEqual((await callTool(client, name)).text, message, name);
+            for (const name of names) {
+                const reply = await callTool(client, name);
+                assert.notEqual(reply.text, message, name);
+                assert.deepEqual(reply, unrestricted[name], name);
+            }
             if (flag !== 'canRead')
                 assert.equal((await callTool(client, 'list_notes')).text, 'Reading notes is turned off in Zelk.');
         });
