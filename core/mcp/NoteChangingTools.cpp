@@ -36,19 +36,6 @@ std::optional<QString> appended(const QJsonObject &arguments, const std::optiona
         + ToolArguments::optionalText(arguments, QStringLiteral("text")).value_or(QString());
 }
 
-// Every occurrence of "find" replaced (case-sensitively) when it is given, else the new body;
-// nothing without the note's text.
-std::optional<QString> updated(const QJsonObject &arguments, const std::optional<QString> &before)
-{
-    if (!before)
-        return std::nullopt;
-    const std::optional<QString> find = ToolArguments::optionalText(arguments, QStringLiteral("find"));
-    if (find && !find->isEmpty())
-        return QString(*before).replace(
-            *find, ToolArguments::optionalText(arguments, QStringLiteral("replace")).value_or(QString()), Qt::CaseSensitive);
-    return ToolArguments::optionalText(arguments, QStringLiteral("body"));
-}
-
 QString createNote(const ToolCall &call)
 {
     const QJsonObject &arguments = call.arguments;
@@ -85,41 +72,68 @@ qsizetype occurrences(const QString &text, const QString &find)
     return count;
 }
 
-QString updateNote(const ToolCall &call)
+// What update_note writes over the note file text `read`: the body with one exact occurrence
+// of "find" replaced, else the new body, else the body as it is; the given tags, else those of
+// the front matter read. Throws the tool's refusals.
+struct Update
 {
-    const QJsonObject &arguments = call.arguments;
-    const Note &note = ToolLookups::find(arguments, call.snapshot);
-    const QString location = call.vault.resolve(note.id);
-    // The new text is built from what is read here, not from the scan, which may be older:
-    // the write then refuses whatever changed after this read.
-    const QString read = TextFile::read(location);
-    const MarkdownFile current = MarkdownFile::parse(read);
-
     QString body;
+    QStringList tags;
+};
+
+Update update(const QJsonObject &arguments, const QString &read)
+{
+    const MarkdownFile file = MarkdownFile::parse(read);
+    Update out{file.body, {}};
     const std::optional<QString> find = ToolArguments::optionalText(arguments, QStringLiteral("find"));
     const std::optional<QString> newBody = ToolArguments::optionalText(arguments, QStringLiteral("body"));
     if (find && !find->isEmpty()) {
-        const qsizetype count = occurrences(current.body, *find);
+        const qsizetype count = occurrences(out.body, *find);
         if (count == 0)
             throw ToolError(QStringLiteral("That text isn't in the note."));
         if (count > 1)
             throw ToolError(QStringLiteral("That text appears ") + QString::number(count)
                             + QStringLiteral(" times. Include more of it, so it's unique."));
         const QString replacement = ToolArguments::optionalText(arguments, QStringLiteral("replace")).value_or(QString());
-        body = current.body;
-        body.replace(current.body.indexOf(*find), find->size(), replacement);
+        out.body.replace(out.body.indexOf(*find), find->size(), replacement);
     } else if (newBody) {
-        body = *newBody;
-    } else if (arguments.contains(QStringLiteral("tags"))) {
-        body = current.body;
-    } else {
+        out.body = *newBody;
+    } else if (!arguments.contains(QStringLiteral("tags"))) {
         throw ToolError(QStringLiteral("Give find and replace, a new body, or tags."));
     }
-    const QStringList tags = ToolArguments::tags(arguments).value_or(current.frontmatterTags());
+    out.tags = ToolArguments::tags(arguments).value_or(file.frontmatterTags());
+    return out;
+}
+
+// The note's text once the update is made, as the write makes it: the diff the user approves.
+// Nothing when the call would be refused.
+std::optional<QString> updated(const QJsonObject &arguments, const std::optional<QString> &before)
+{
+    if (!before)
+        return std::nullopt;
+    try {
+        const Update change = update(arguments, *before);
+        MarkdownFile file = MarkdownFile::parse(*before);
+        file.body = change.body;
+        file.setTags(change.tags);
+        return file.serialized();
+    } catch (const ToolError &) {
+        return std::nullopt;
+    }
+}
+
+QString updateNote(const ToolCall &call)
+{
+    const Note &note = ToolLookups::find(call.arguments, call.snapshot);
+    const QString location = call.vault.resolve(note.id);
+    // The change is made to what is read here, not to the scan, which may be older: the write
+    // then refuses whatever changed after this read.
+    const QString read = TextFile::read(location);
+    const Update change = update(call.arguments, read);
 
     AIAction action(AIAction::Kind::edit, note.title, std::nullopt, note.id);
     action.before = TextFile::tryRead(location);
-    call.vault.save(note.id, body, tags, read);
+    call.vault.save(note.id, change.body, change.tags, read);
     action.after = TextFile::read(location);
     call.log.append(action);
     return answer("path", note.id);

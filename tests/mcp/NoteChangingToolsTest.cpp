@@ -153,6 +153,40 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"trashFolder", QStringLiteral("trash_folder"), {{QStringLiteral("folder"), QStringLiteral("Areas/Health")}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The text a waiting update_note shows is the text its approval writes.
+TEST(UpdateProposals, ShowTheNoteAsTheApprovedWriteLeavesIt)
+{
+    const QString plan = QStringLiteral("Projects/Website/Plan.md");
+    const QList<QJsonObject> changes{
+        {{QStringLiteral("note"), plan}, {QStringLiteral("body"), QStringLiteral("New body\n")}},
+        {{QStringLiteral("note"), plan}, {QStringLiteral("find"), QStringLiteral("new")}, {QStringLiteral("replace"), QStringLiteral("old")}},
+        {{QStringLiteral("note"), plan}, {QStringLiteral("tags"), QJsonArray{QStringLiteral("site")}}},
+        {{QStringLiteral("note"), plan}, {QStringLiteral("tags"), QJsonArray{}}, {QStringLiteral("body"), QString()}},
+        {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("tags"), QJsonArray{QStringLiteral("garden")}}},
+    };
+    for (const QJsonObject &change : changes) {
+        test::TempFolder temp;
+        const World world(temp, QStringLiteral("world"), ApprovalLevel::always);
+        ASSERT_FALSE(world.call(QStringLiteral("update_note"), change).first);
+        const Proposal proposal = ProposalStore(world.support).all().front();
+        ASSERT_TRUE(proposal.after.has_value()) << QJsonDocument(change).toJson().toStdString();
+        world.server.apply(proposal);
+        EXPECT_EQ(*proposal.after, TextFile::read(world.vault + QLatin1Char('/') + *proposal.notePath))
+            << QJsonDocument(change).toJson().toStdString();
+    }
+
+    // A change that would be refused shows nothing: "the" occurs three times in the plan.
+    test::TempFolder temp;
+    const World world(temp, QStringLiteral("world"), ApprovalLevel::always);
+    for (const QJsonObject &refused : {QJsonObject{{QStringLiteral("note"), plan}, {QStringLiteral("find"), QStringLiteral("the")}},
+                                       QJsonObject{{QStringLiteral("note"), plan}, {QStringLiteral("find"), QStringLiteral("absent")}},
+                                       QJsonObject{{QStringLiteral("note"), plan}, {QStringLiteral("tags"), QJsonArray{QStringLiteral("a,b")}}}})
+        ASSERT_FALSE(world.call(QStringLiteral("update_note"), refused).first);
+    for (const Proposal &proposal : ProposalStore(world.support).all())
+        EXPECT_FALSE(proposal.after.has_value());
+    EXPECT_EQ(ProposalStore(world.support).all().size(), 3u);
+}
+
 namespace {
 
 // The handlers run on a snapshot scanned before another writer saved the note.

@@ -267,8 +267,8 @@ TEST_F(ServerTest, AFailedApprovalKeepsTheProposalAndSaysWhy)
     const Proposal proposal = propose(QStringLiteral("update_note"),
                                       {{QStringLiteral("note"), QStringLiteral("Idea")},
                                        {QStringLiteral("find"), QStringLiteral("e")}});
-    // Every "e" removed when no replacement is given.
-    EXPECT_EQ(proposal.after, note(QStringLiteral("Inbox/Idea.md")).remove(QLatin1Char('e')));
+    // "e" occurs many times, so the call cannot run as it stands: there is no text to show.
+    EXPECT_FALSE(proposal.after.has_value());
 
     // The capability was switched off after proposing.
     setAccess(ApprovalLevel::always, false);
