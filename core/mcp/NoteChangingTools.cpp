@@ -165,8 +165,10 @@ QString moveNote(const ToolCall &call)
         throw ToolError(noSuchFolder);
     const QString from = folderOf(note.id);
     // A note already in that folder stays as it is, rather than becoming a numbered copy of
-    // its own name.
-    const QString path = from == *folder ? note.id : call.vault.move(note.id, *folder);
+    // its own name; with nothing moved there is nothing to undo either.
+    if (from == *folder)
+        return answer("path", note.id);
+    const QString path = call.vault.move(note.id, *folder);
     call.log.append(AIAction(AIAction::Kind::file, note.title, std::nullopt, path,
                              from.isEmpty() ? QStringLiteral(".") : from, *folder));
     return answer("path", path);

@@ -270,10 +270,12 @@ test('move_note files a note into a listed folder and logs where it came from', 
         assert.deepEqual(lastEntry(w), {
             kind: 'file', title: 'Plan', noteID: 'Projects/Website/Plan 2.md', fromFolder: 'Areas', toFolder: 'Projects/Website',
         });
-        // Into the folder it is in: it stays as it is.
+        // Into the folder it is in: it stays as it is, and nothing is logged.
+        const count = w.log().length;
         assert.deepEqual(await w.ok('move_note', { note: 'Idea', folder: 'Inbox' }), { path: 'Inbox/Idea.md' });
         assert.ok(w.exists('Inbox/Idea.md'));
         assert.equal(w.exists('Inbox/Idea 2.md'), false);
+        assert.equal(w.log().length, count);
 
         for (const folder of [undefined, '', 'Misc', 'Nowhere', 3])
             await w.fails('move_note', { note: 'Idea', folder }, noSuchFolder);
@@ -494,4 +496,21 @@ test('each changing tool is refused while its capability is off', async () => {
     } finally {
         await session.close();
     }
+});
+
+test('a change whose log entry cannot be written fails with the write\'s error and stands', async () => {
+    await withVault('trusted', async (w) => {
+        // A folder where the log file should be: every append fails, whoever runs the tests.
+        fs.mkdirSync(path.join(w.support, 'ai-actions.jsonl'));
+        for (const [name, args, changed] of [
+            ['create_note', { title: 'Unlogged' }, () => w.exists('Inbox/Unlogged.md')],
+            ['create_folder', { name: 'Unlogged', parent: 'Archive' }, () => w.exists('Archive/Unlogged')],
+            ['trash_folder', { folder: 'Projects/Empty' }, () => !w.exists('Projects/Empty')],
+        ]) {
+            const reply = await w.call(name, args);
+            assert.equal(reply.isError, true, name);
+            assert.match(reply.text, /ai-actions\.jsonl/, name);
+            assert.ok(changed(), name);
+        }
+    });
 });
