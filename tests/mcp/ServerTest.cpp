@@ -45,14 +45,14 @@ struct Reply
     QString text;
 };
 
-// The built-in tools, with a stand-in handler ("ran <name>") for every changing tool that has
-// none yet, so that the approval road can be driven end to end.
+// The built-in tools, with a stand-in handler ("ran <name>") for every changing tool, so that
+// the approval road can be driven end to end whichever handlers are built.
 const ToolRegistry &standIns()
 {
     static const ToolRegistry registry = [] {
         ToolRegistry tools = ToolRegistry::builtIn();
         for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
-            if (!entry.definition->readOnly && !entry.handler)
+            if (!entry.definition->readOnly)
                 tools.entry(entry.name()).handler = [name = entry.name()](const ToolCall &) {
                     return QStringLiteral("ran ") + name;
                 };
