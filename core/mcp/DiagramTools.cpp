@@ -115,8 +115,9 @@ QString createDiagram(const ToolCall &call)
     const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(standard);
     if (folder != standard && !ToolLookups::listedFolder(call.snapshot, folder))
         throw ToolError(QStringLiteral("That folder doesn't exist. Use list_folders to see the options."));
-    // Before any file exists: a change error creates nothing.
+    // Before any file or folder exists: a change error or an unusable name creates nothing.
     const Diagram diagram = changed(Diagram(), arguments);
+    Vault::fileName(title);
 
     const QString path = DiagramFiles::createDiagram(call.vault, title, folder);
     DiagramFiles::saveDiagram(call.vault, path, diagram, DiagramFiles::readDiagram(call.vault, path).text);

@@ -193,7 +193,10 @@ test('create_diagram refuses before any file is made', async () => {
         ['create_diagram', { title: 'X', add_nodes: [{ id: 'a', text: 'A' }], add_edges: [{ from: 'a', to: 'zz' }] },
             'A connection needs a from and a to that are nodes in this diagram.'],
         ['create_diagram', { title: '...' }, "That name can't be used for a file."],
+        ['create_diagram', { title: '/' }, "That name can't be used for a file."],
     ]);
+    // Not even the default folder is made for a call that fails.
+    assert.equal(exists('Resources/Diagrams'), false);
 });
 
 test('update_diagram applies every change, logs the text before and after, and writes valid JSON', async () => {
