@@ -6,7 +6,10 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { allFlags, callJSON, callTool, connect, copyVault, readLog, readProposals, supportFolder, tempFolder } from './harness.mjs';
+import {
+    allFlags, callJSON, callTool, connect, copyVault, expectRefusals, loggedDuring, readProposals, supportFolder, tempFolder,
+    vaultFiles,
+} from './harness.mjs';
 
 let support;
 let dataHome;
@@ -40,42 +43,6 @@ function pythonReads(file) {
     return JSON.parse(run.stdout);
 }
 
-function snapshot() {
-    const out = {};
-    for (const entry of fs.readdirSync(vault, { recursive: true, withFileTypes: true })) {
-        const full = path.join(entry.parentPath ?? entry.path, entry.name);
-        if (entry.isFile())
-            out[path.relative(vault, full)] = fs.readFileSync(full, 'utf8');
-    }
-    return out;
-}
-
-async function logged(calls) {
-    const start = readLog(support).length;
-    const result = await calls();
-    const entries = readLog(support).slice(start);
-    for (const entry of entries) {
-        assert.equal(entry.isUndone, false);
-        delete entry.id;
-        delete entry.date;
-        delete entry.isUndone;
-    }
-    return { result, entries };
-}
-
-// Each refused call names its fault, touches no file and logs nothing.
-async function expectRefusals(cases) {
-    const files = snapshot();
-    const logSize = readLog(support).length;
-    for (const [tool, args, message] of cases) {
-        const { isError, text } = await callTool(client, tool, args);
-        assert.equal(isError, true, `${tool} ${JSON.stringify(args)}`);
-        assert.equal(text, message, `${tool} ${JSON.stringify(args)}`);
-    }
-    assert.deepEqual(snapshot(), files);
-    assert.equal(readLog(support).length, logSize);
-}
-
 before(async () => {
     support = supportFolder();
     dataHome = tempFolder('zelk-data-');
@@ -100,7 +67,7 @@ const flow = {
 
 test('list_diagrams lists every folder\'s diagrams newest first, with their embed lines', async () => {
     useVault();
-    const { result, entries } = await logged(() => callJSON(client, 'list_diagrams'));
+    const { result, entries } = await loggedDuring(support, () => callJSON(client, 'list_diagrams'));
     assert.deepEqual(entries, []);
     assert.deepEqual(result, {
         total: 4,
@@ -117,7 +84,7 @@ test('list_diagrams lists every folder\'s diagrams newest first, with their embe
 
 test('read_diagram finds by path or by title in any case, and logs the read', async () => {
     useVault();
-    const { result, entries } = await logged(() => callJSON(client, 'read_diagram', { diagram: 'Projects/Site/Flow.canvas' }));
+    const { result, entries } = await loggedDuring(support, () => callJSON(client, 'read_diagram', { diagram: 'Projects/Site/Flow.canvas' }));
     assert.deepEqual(result, { ...flow, path: 'Projects/Site/Flow.canvas', title: 'Flow', embed: '![[Flow.canvas]]' });
     assert.deepEqual(entries, [{ kind: 'read', title: 'Flow' }]);
     const rooms = await callJSON(client, 'read_diagram', { diagram: 'rOOMS' });
@@ -130,14 +97,14 @@ test('read_diagram finds by path or by title in any case, and logs the read', as
 
 test('read_diagram refuses a missing, unknown or shared name without logging; a broken file is logged, then fails', async () => {
     useVault();
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['read_diagram', {}, 'A diagram path or title is required.'],
         ['read_diagram', { diagram: '' }, 'A diagram path or title is required.'],
         ['read_diagram', { diagram: 3 }, 'A diagram path or title is required.'],
         ['read_diagram', { diagram: 'Nope' }, 'No diagram matches "Nope".'],
         ['read_diagram', { diagram: 'flow' }, 'Several diagrams match. Use one of these paths: Projects/Site/Flow.canvas, Areas/Home/Flow.canvas'],
     ]);
-    const { result, entries } = await logged(() => callTool(client, 'read_diagram', { diagram: 'Broken' }));
+    const { result, entries } = await loggedDuring(support, () => callTool(client, 'read_diagram', { diagram: 'Broken' }));
     assert.equal(result.isError, true);
     assert.match(result.text, /^The diagram can't be read: /);
     assert.deepEqual(entries, [{ kind: 'read', title: 'Broken' }]);
@@ -146,7 +113,7 @@ test('read_diagram refuses a missing, unknown or shared name without logging; a 
 test('create_diagram writes a file any JSON reader accepts, in the resources folder\'s Diagrams by default', async () => {
     useVault();
     assert.equal(exists('Resources/Diagrams'), false);
-    const { result, entries } = await logged(() => callJSON(client, 'create_diagram', {
+    const { result, entries } = await loggedDuring(support, () => callJSON(client, 'create_diagram', {
         title: 'Launch',
         add_nodes: [{ id: 'x', text: 'One' }, { id: 'y', text: 'Two', shape: 'diamond', color: '#00AA88' }],
         add_edges: [{ from: 'x', to: 'y', label: 'next' }],
@@ -172,7 +139,7 @@ test('create_diagram picks a free name and a given folder, and the embed names t
     assert.deepEqual([taken.path, taken.embed], ['Areas/Home/Rooms 2.canvas', '![[Rooms 2.canvas]]']);
     assert.deepEqual(taken.diagram, { nodes: [], edges: [], strokes: [] });
     assert.deepEqual(pythonReads('Areas/Home/Rooms 2.canvas'), { nodes: [], edges: [] });
-    const odd = await logged(() => callJSON(client, 'create_diagram', { title: 'Plan: a/b?', folder: 'Projects' }));
+    const odd = await loggedDuring(support, () => callJSON(client, 'create_diagram', { title: 'Plan: a/b?', folder: 'Projects' }));
     assert.deepEqual([odd.result.path, odd.result.embed], ['Projects/Plan a b.canvas', '![[Plan a b.canvas]]']);
     assert.deepEqual(odd.entries, [{ kind: 'createNote', title: 'Plan: a/b?', noteID: 'Projects/Plan a b.canvas', toFolder: 'Projects' }]);
 
@@ -184,7 +151,7 @@ test('create_diagram picks a free name and a given folder, and the embed names t
 test('create_diagram refuses before any file is made', async () => {
     useVault();
     const folderMessage = "That folder doesn't exist. Use list_folders to see the options.";
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['create_diagram', {}, 'A title is required.'],
         ['create_diagram', { title: '' }, 'A title is required.'],
         ['create_diagram', { title: 'X', folder: 'Nowhere' }, folderMessage],
@@ -202,7 +169,7 @@ test('create_diagram refuses before any file is made', async () => {
 test('update_diagram applies every change, logs the text before and after, and writes valid JSON', async () => {
     useVault();
     const before = bytes('Areas/Home/Rooms.canvas').toString('utf8');
-    const { result, entries } = await logged(() => callJSON(client, 'update_diagram', {
+    const { result, entries } = await loggedDuring(support, () => callJSON(client, 'update_diagram', {
         diagram: 'Rooms',
         add_nodes: [{ id: 'h', text: 'Hall' }],
         add_edges: [{ from: 'k', to: 'h' }],
@@ -220,7 +187,7 @@ test('update_diagram applies every change, logs the text before and after, and w
 test('a failed update_diagram leaves the file byte for byte as it was', async () => {
     useVault();
     const original = bytes('Projects/Site/Flow.canvas');
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['update_diagram', {}, 'A diagram path or title is required.'],
         ['update_diagram', { diagram: 'Nope', add_nodes: [{ text: 'A' }] }, 'No diagram matches "Nope".'],
         // One valid change and one invalid one: neither lands.
@@ -228,7 +195,7 @@ test('a failed update_diagram leaves the file byte for byte as it was', async ()
             add_edges: [{ from: 'a', to: 'nowhere' }] }, 'A connection needs a from and a to that are nodes in this diagram.'],
     ]);
     const broken = bytes('Resources/Broken.canvas');
-    const { result } = await logged(() => callTool(client, 'update_diagram', { diagram: 'Broken', add_nodes: [{ text: 'A' }] }));
+    const { result } = await loggedDuring(support, () => callTool(client, 'update_diagram', { diagram: 'Broken', add_nodes: [{ text: 'A' }] }));
     assert.equal(result.isError, true);
     assert.match(result.text, /^The diagram can't be read: /);
     assert.deepEqual(bytes('Resources/Broken.canvas'), broken);
@@ -237,11 +204,11 @@ test('a failed update_diagram leaves the file byte for byte as it was', async ()
 
 test('rename_diagram renames within the folder, except to the very same title', async () => {
     useVault();
-    const same = await logged(() => callJSON(client, 'rename_diagram', { diagram: 'Areas/Home/Rooms.canvas', title: 'Rooms' }));
+    const same = await loggedDuring(support, () => callJSON(client, 'rename_diagram', { diagram: 'Areas/Home/Rooms.canvas', title: 'Rooms' }));
     assert.deepEqual(same, { result: { path: 'Areas/Home/Rooms.canvas' }, entries: [] });
 
     // Another letter case is a rename.
-    const cased = await logged(() => callJSON(client, 'rename_diagram', { diagram: 'Areas/Home/Rooms.canvas', title: 'rooms' }));
+    const cased = await loggedDuring(support, () => callJSON(client, 'rename_diagram', { diagram: 'Areas/Home/Rooms.canvas', title: 'rooms' }));
     assert.deepEqual(cased, {
         result: { path: 'Areas/Home/rooms.canvas' },
         entries: [{ kind: 'rename', title: 'Rooms', noteID: 'Areas/Home/rooms.canvas', fromFolder: 'Areas/Home/Rooms.canvas', toFolder: 'Areas/Home/rooms.canvas' }],
@@ -249,7 +216,7 @@ test('rename_diagram renames within the folder, except to the very same title', 
     // A taken name gets a number.
     assert.deepEqual(await callJSON(client, 'rename_diagram', { diagram: 'Areas/Home/rooms.canvas', title: 'Flow' }), { path: 'Areas/Home/Flow 2.canvas' });
     assert.equal(exists('Areas/Home/rooms.canvas'), false);
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['rename_diagram', { title: 'X' }, 'A diagram path or title is required.'],
         ['rename_diagram', { diagram: 'Broken' }, 'A new title is required.'],
         ['rename_diagram', { diagram: 'Broken', title: '' }, 'A new title is required.'],
@@ -260,7 +227,7 @@ test('rename_diagram renames within the folder, except to the very same title', 
 test('trash_diagram moves the file into the real Trash and logs where it went', async () => {
     useVault();
     const original = bytes('Areas/Home/Rooms.canvas');
-    const { result, entries } = await logged(() => callJSON(client, 'trash_diagram', { diagram: 'Rooms' }));
+    const { result, entries } = await loggedDuring(support, () => callJSON(client, 'trash_diagram', { diagram: 'Rooms' }));
     assert.deepEqual(result, { trashed: 'Areas/Home/Rooms.canvas' });
     assert.equal(exists('Areas/Home/Rooms.canvas'), false);
     assert.equal(entries.length, 1);
@@ -273,13 +240,13 @@ test('trash_diagram moves the file into the real Trash and logs where it went', 
     assert.match(info, /^\[Trash Info\]\nPath=.*Rooms\.canvas\nDeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\n$/);
     assert.deepEqual((await callJSON(client, 'list_diagrams')).diagrams.map((d) => d.path),
         ['Projects/Site/Flow.canvas', 'Resources/Broken.canvas', 'Areas/Home/Flow.canvas']);
-    await expectRefusals([['trash_diagram', { diagram: 'Rooms' }, 'No diagram matches "Rooms".']]);
+    await expectRefusals(client, support, vault, [['trash_diagram', { diagram: 'Rooms' }, 'No diagram matches "Rooms".']]);
 });
 
 test('the permissions refuse the diagram tools that they turn off', async () => {
     useVault('trusted', { ...allFlags, canRead: false, canEditDiagrams: false, canTrash: false });
     const args = { diagram: 'Rooms', title: 'New' };
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['list_diagrams', {}, 'Reading notes is turned off in Zelk.'],
         ['read_diagram', args, 'Reading notes is turned off in Zelk.'],
         ['create_diagram', args, 'Creating and editing diagrams is turned off in Zelk.'],
@@ -305,15 +272,15 @@ test('which diagram changes wait for approval at each level', async () => {
         useVault(level);
         fs.rmSync(path.join(support, 'proposals.json'), { force: true });
         for (const [tool, args] of calls) {
-            const before = snapshot();
-            const { result, entries } = await logged(() => callJSON(client, tool, args));
+            const before = vaultFiles(vault);
+            const { result, entries } = await loggedDuring(support, () => callJSON(client, tool, args));
             if (waiting.includes(tool)) {
                 assert.deepEqual(result.status, 'waiting_for_approval', `${level} ${tool}`);
                 assert.deepEqual(entries, []);
-                assert.deepEqual(snapshot(), before, `${level} ${tool}`);
+                assert.deepEqual(vaultFiles(vault), before, `${level} ${tool}`);
             } else {
                 assert.equal(entries.length, 1, `${level} ${tool}`);
-                assert.notDeepEqual(snapshot(), before, `${level} ${tool}`);
+                assert.notDeepEqual(vaultFiles(vault), before, `${level} ${tool}`);
             }
         }
         const proposals = readProposals(support);

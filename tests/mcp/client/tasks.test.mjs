@@ -5,7 +5,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { allFlags, callJSON, callTool, connect, copyVault, readLog, readProposals, supportFolder } from './harness.mjs';
+import {
+    allFlags, callJSON, callTool, connect, copyVault, expectRefusals, loggedDuring, readProposals, supportFolder, vaultFiles,
+} from './harness.mjs';
 
 let support;
 let session;
@@ -21,30 +23,6 @@ function useVault(approval = 'trusted', flags = allFlags) {
 
 function read(file) {
     return fs.readFileSync(path.join(vault, file), 'utf8');
-}
-
-// Every file of the vault with its text.
-function snapshot() {
-    const out = {};
-    for (const entry of fs.readdirSync(vault, { recursive: true, withFileTypes: true }))
-        if (entry.isFile())
-            out[path.relative(vault, path.join(entry.parentPath ?? entry.path, entry.name))] = fs.readFileSync(path.join(entry.parentPath ?? entry.path, entry.name), 'utf8');
-    return out;
-}
-
-// The entries a block of calls added, without the fields every entry has its own value of.
-async function logged(calls) {
-    const start = readLog(support).length;
-    const result = await calls();
-    const entries = readLog(support).slice(start);
-    for (const entry of entries) {
-        assert.match(entry.id, /^[0-9A-F-]{36}$/i);
-        assert.equal(entry.isUndone, false);
-        delete entry.id;
-        delete entry.date;
-        delete entry.isUndone;
-    }
-    return { result, entries };
 }
 
 before(async () => {
@@ -66,7 +44,7 @@ const allTasks = ['Areas/Home/Tarefas.md#0', `${siteTasks}#5`, `${siteTasks}#9`,
 
 test('list_tasks lists soonest due first, then by title in code-point order, and logs nothing', async () => {
     useVault();
-    const { result, entries } = await logged(() => callJSON(client, 'list_tasks'));
+    const { result, entries } = await loggedDuring(support, () => callJSON(client, 'list_tasks'));
     assert.deepEqual(entries, []);
     // Archived notes, stored conversations and fenced lines hold no listed task; upper-case
     // titles sort before lower-case ones; tasks without a day come last.
@@ -123,13 +101,13 @@ test('list_tasks filters by status, folder and due day, and limits', async () =>
 test('add_task appends to the inbox task list, creating it as an application page', async () => {
     useVault();
     assert.equal(fs.existsSync(path.join(vault, 'Inbox/Tasks.md')), false);
-    const first = await logged(() => callJSON(client, 'add_task', { text: 'Sort the mail\n\nand the post' }));
+    const first = await loggedDuring(support, () => callJSON(client, 'add_task', { text: 'Sort the mail\n\nand the post' }));
     assert.deepEqual(first.result, { note: 'Inbox/Tasks.md' });
     const created = read('Inbox/Tasks.md');
     assert.equal(created, '---\nzelk: true\n---\n- [ ] Sort the mail and the post\n');
     assert.deepEqual(first.entries, [{ kind: 'edit', title: 'Sort the mail\n\nand the post', noteID: 'Inbox/Tasks.md', after: created }]);
 
-    const second = await logged(() => callJSON(client, 'add_task', { text: 'Call Ana', due: '2025-04-01', priority: 'low' }));
+    const second = await loggedDuring(support, () => callJSON(client, 'add_task', { text: 'Call Ana', due: '2025-04-01', priority: 'low' }));
     assert.deepEqual(second.result, { note: 'Inbox/Tasks.md' });
     const grown = read('Inbox/Tasks.md');
     assert.equal(grown, created + '- [ ] Call Ana #due/2025-04-01 #prio/low\n');
@@ -142,7 +120,7 @@ test('add_task appends to the inbox task list, creating it as an application pag
 test('add_task appends to a folder\'s existing list under its own name, with the tags it adds', async () => {
     useVault();
     const before = read('Areas/Home/Tarefas.md');
-    const { result, entries } = await logged(() =>
+    const { result, entries } = await loggedDuring(support, () =>
         callJSON(client, 'add_task', { text: 'Call Ana', priority: 'high', duration_minutes: 45, folder: 'Areas/Home', due: '2025-03-02' }));
     assert.deepEqual(result, { note: 'Areas/Home/Tarefas.md' });
     const after = read('Areas/Home/Tarefas.md');
@@ -161,26 +139,13 @@ test('add_task appends to a folder\'s existing list under its own name, with the
     ]);
 });
 
-// Each refused call names its fault, touches no file and logs nothing.
-async function expectRefusals(cases) {
-    const files = snapshot();
-    const logSize = readLog(support).length;
-    for (const [tool, args, message] of cases) {
-        const { isError, text } = await callTool(client, tool, args);
-        assert.equal(isError, true, `${tool} ${JSON.stringify(args)}`);
-        assert.equal(text, message, `${tool} ${JSON.stringify(args)}`);
-    }
-    assert.deepEqual(snapshot(), files);
-    assert.equal(readLog(support).length, logSize);
-}
-
 const dayMessage = 'Dates must be written as YYYY-MM-DD.';
 const noTask = 'No task has that id. Use list_tasks to get a fresh one.';
 
 test('add_task refuses, in its order, before anything is written', async () => {
     useVault();
     const folderMessage = "That folder doesn't exist. Use list_folders to see the options.";
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['add_task', {}, "The task's text is required."],
         ['add_task', { text: '' }, "The task's text is required."],
         ['add_task', { text: 7 }, "The task's text is required."],
@@ -221,7 +186,7 @@ test('update_task changes, clears and keeps fields as the line rules say, and lo
     const original = read(siteTasks);
     const lines = () => read(siteTasks).split('\n');
 
-    const first = await logged(() => callJSON(client, 'update_task', {
+    const first = await loggedDuring(support, () => callJSON(client, 'update_task', {
         task: `${siteTasks}#5`, status: 'done', priority: '', reminder: '07:15', duration_minutes: 1440, text: 'Write  all\nthe copy #due/2030-01-01',
     }));
     assert.deepEqual(first.result, { note: siteTasks });
@@ -255,7 +220,7 @@ test('update_task refuses, in its order, before anything is written', async () =
     const startMessage = 'Start times must be written as HH:MM.';
     const reminderMessage = 'Reminders must be written as HH:MM.';
     const task = `${siteTasks}#5`;
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['update_task', {}, 'A task id from list_tasks is required.'],
         ['update_task', { task: '' }, 'A task id from list_tasks is required.'],
         ['update_task', { task: 5 }, 'A task id from list_tasks is required.'],
@@ -290,7 +255,7 @@ test('an id names the line it was read from: a line added above moves the task a
     const text = read(siteTasks);
     fs.writeFileSync(path.join(vault, siteTasks), text.replace('# Site\n', '# Site\nA new line.\n'));
     // #5 is now the blank line; #6 the task that was #5.
-    await expectRefusals([['update_task', { task: `${siteTasks}#4`, status: 'done' }, noTask]]);
+    await expectRefusals(client, support, vault, [['update_task', { task: `${siteTasks}#4`, status: 'done' }, noTask]]);
     await callJSON(client, 'update_task', { task: `${siteTasks}#6`, status: 'done' });
     assert.match(read(siteTasks).split('\n')[6], /^- \[x\] Write the copy/);
 });
@@ -298,12 +263,12 @@ test('an id names the line it was read from: a line added above moves the task a
 test('add_task_note makes the description note, links the task and logs two entries, edit first', async () => {
     useVault();
     const original = read(siteTasks);
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['add_task_note', { task: `${siteTasks}#10` }, 'This task already has a note.'],
         ['add_task_note', {}, 'A task id from list_tasks is required.'],
         ['add_task_note', { task: `${siteTasks}#3` }, noTask],
     ]);
-    const { result, entries } = await logged(() => callJSON(client, 'add_task_note', { task: `${siteTasks}#5` }));
+    const { result, entries } = await loggedDuring(support, () => callJSON(client, 'add_task_note', { task: `${siteTasks}#5` }));
     assert.deepEqual(result, { path: 'Projects/Site/Write the copy.md' });
     assert.equal(fs.existsSync(path.join(vault, 'Projects/Site/Write the copy.md')), true);
     assert.equal(read(siteTasks).split('\n')[5], '- [ ] [[Write the copy]] #site #due/2025-03-10 #prio/high #dur/45');
@@ -318,7 +283,7 @@ test('add_task_note makes the description note, links the task and logs two entr
 test('remove_task deletes exactly one line; the same id then names the next line or nothing', async () => {
     useVault();
     const original = read(siteTasks);
-    const { result, entries } = await logged(() => callJSON(client, 'remove_task', { task: `${siteTasks}#9` }));
+    const { result, entries } = await loggedDuring(support, () => callJSON(client, 'remove_task', { task: `${siteTasks}#9` }));
     assert.deepEqual(result, { note: siteTasks });
     const lines = original.split('\n');
     lines.splice(9, 1);
@@ -328,12 +293,12 @@ test('remove_task deletes exactly one line; the same id then names the next line
     // The brief's task moved up into line 9; after it goes, line 9 is blank.
     await callJSON(client, 'remove_task', { task: `${siteTasks}#9` });
     assert.doesNotMatch(read(siteTasks), /Read the brief/);
-    await expectRefusals([['remove_task', { task: `${siteTasks}#9` }, noTask]]);
+    await expectRefusals(client, support, vault, [['remove_task', { task: `${siteTasks}#9` }, noTask]]);
 });
 
 test('the permissions refuse the task tools that they turn off', async () => {
     useVault('trusted', { ...allFlags, canManageTasks: false, canRead: false });
-    await expectRefusals([
+    await expectRefusals(client, support, vault, [
         ['list_tasks', {}, 'Reading notes is turned off in Zelk.'],
         ...['add_task', 'update_task', 'add_task_note', 'remove_task'].map((tool) =>
             [tool, { text: 'T', task: `${siteTasks}#5` }, 'Managing tasks is turned off in Zelk.']),
@@ -356,16 +321,16 @@ test('which task changes wait for approval at each level', async () => {
         useVault(level);
         fs.rmSync(path.join(support, 'proposals.json'), { force: true });
         for (const [tool, args] of Object.entries(calls)) {
-            const before = snapshot();
-            const { result, entries } = await logged(() => callJSON(client, tool, args));
+            const before = vaultFiles(vault);
+            const { result, entries } = await loggedDuring(support, () => callJSON(client, tool, args));
             if (waiting.includes(tool)) {
                 assert.deepEqual(Object.keys(result), ['message', 'proposal', 'status'], `${level} ${tool}`);
                 assert.equal(result.status, 'waiting_for_approval');
                 assert.deepEqual(entries, []);
-                assert.deepEqual(snapshot(), before, `${level} ${tool}`);
+                assert.deepEqual(vaultFiles(vault), before, `${level} ${tool}`);
             } else {
                 assert.equal(entries.length >= 1, true, `${level} ${tool}`);
-                assert.notDeepEqual(snapshot(), before, `${level} ${tool}`);
+                assert.notDeepEqual(vaultFiles(vault), before, `${level} ${tool}`);
             }
         }
         const proposals = readProposals(support);

@@ -1,6 +1,7 @@
-// Runs one changing call twice on copies of a fixture vault: directly (approval level
-// "trusted") and as a proposal approved through MCPServer::apply (level "always"), so a test
-// can compare what each left in the vault and in the action log.
+// Tool calls to the server object in-process: the permissions record, one tools/call line and
+// its reply, and one changing call run twice on copies of a fixture vault, directly (approval
+// level "trusted") and as a proposal approved through MCPServer::apply (level "always"), so a
+// test can compare what each left in the vault and in the action log.
 #pragma once
 
 #include "TestSupport.h"
@@ -11,10 +12,13 @@
 #include "services/Proposal.h"
 
 #include <QDirIterator>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace zelk::test {
 
@@ -23,6 +27,37 @@ struct CallReply
     bool isError = false;
     QString text;
 };
+
+// Permissions naming `vault` at that level; `everything` turns every capability on, else only
+// the defaults (reading and searching) are on.
+inline void saveAccess(const QString &support, const QString &vault, ApprovalLevel level, bool everything = true)
+{
+    AIAccess access;
+    access.vaultPath = vault;
+    access.approval = level;
+    for (bool *flag : {&access.canFile, &access.canCreateNotes, &access.canCreateFolders, &access.canAppend,
+                       &access.canEditNotes, &access.canManageTasks, &access.canEditDiagrams,
+                       &access.canManageFolders, &access.canTrash, &access.canSync, &access.canReadEmail,
+                       &access.canDraftEmail, &access.canManageEmail})
+        *flag = everything;
+    access.save(support);
+}
+
+// One tools/call request through MCPServer::handle, and its single text item.
+inline CallReply callTool(const MCPServer &server, const QString &name, const QJsonObject &arguments)
+{
+    const QJsonObject request{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                              {QStringLiteral("id"), 1},
+                              {QStringLiteral("method"), QStringLiteral("tools/call")},
+                              {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), name},
+                                                                     {QStringLiteral("arguments"), arguments}}}};
+    const std::optional<QByteArray> line =
+        server.handle(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+    EXPECT_TRUE(line.has_value());
+    const QJsonObject result = QJsonDocument::fromJson(line.value_or(QByteArray())).object().value(QStringLiteral("result")).toObject();
+    return CallReply{result.value(QStringLiteral("isError")).toBool(),
+                     result.value(QStringLiteral("content")).toArray().first().toObject().value(QStringLiteral("text")).toString()};
+}
 
 // One side of the comparison: its own vault copy and support directory.
 struct VaultRun
@@ -34,29 +69,12 @@ struct VaultRun
         : vault(temp.file(name + QStringLiteral("/vault"))), support(temp.file(name + QStringLiteral("/support")))
     {
         copyFolder(fixturePath(fixture), vault);
-        AIAccess access;
-        access.vaultPath = vault;
-        access.approval = level;
-        for (bool *flag : {&access.canFile, &access.canCreateNotes, &access.canCreateFolders, &access.canAppend,
-                           &access.canEditNotes, &access.canManageTasks, &access.canEditDiagrams,
-                           &access.canManageFolders, &access.canTrash})
-            *flag = true;
-        access.save(support);
+        saveAccess(support, vault, level);
     }
 
     CallReply call(const QString &name, const QJsonObject &arguments) const
     {
-        const QJsonObject request{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                                  {QStringLiteral("id"), 1},
-                                  {QStringLiteral("method"), QStringLiteral("tools/call")},
-                                  {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), name},
-                                                                         {QStringLiteral("arguments"), arguments}}}};
-        const std::optional<QByteArray> line =
-            MCPServer(support).handle(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
-        EXPECT_TRUE(line.has_value());
-        const QJsonObject result = QJsonDocument::fromJson(*line).object().value(QStringLiteral("result")).toObject();
-        return CallReply{result.value(QStringLiteral("isError")).toBool(),
-                         result.value(QStringLiteral("content")).toArray().first().toObject().value(QStringLiteral("text")).toString()};
+        return callTool(MCPServer(support), name, arguments);
     }
 
     // The log oldest first, without what differs between any two entries (id, time).
@@ -84,6 +102,17 @@ struct VaultRun
         }
         return out;
     }
+};
+
+// One changing call of a table: a row's name, the tool and its arguments as JSON text.
+struct ChangingCall
+{
+    const char *name;
+    const char *tool;
+    const char *arguments;
+
+    QJsonObject argumentObject() const { return QJsonDocument::fromJson(arguments).object(); }
+    friend void PrintTo(const ChangingCall &row, std::ostream *out) { *out << row.tool << ' ' << row.arguments; }
 };
 
 // A direct call and an approved proposal of the same call; `tweak` may set fields that
