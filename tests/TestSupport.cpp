@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#ifdef ZELK_TEST_GUI
+#if defined(ZELK_TEST_WIDGETS)
+#include <QApplication>
+#elif defined(ZELK_TEST_GUI)
 #include <QGuiApplication>
 #endif
 #include <QFile>
@@ -80,10 +82,14 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-#ifdef ZELK_TEST_GUI
-    // Test programs that read rich text need a GUI application; no display is used.
+#if defined(ZELK_TEST_GUI) || defined(ZELK_TEST_WIDGETS)
+    // Test programs that read rich text or drive widgets need a GUI application; no display is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+#if defined(ZELK_TEST_WIDGETS)
+    QApplication app(argc, argv);
+#elif defined(ZELK_TEST_GUI)
     QGuiApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
