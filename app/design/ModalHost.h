@@ -12,7 +12,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-class QCalendarWidget;
+#include <QCalendarWidget>
 
 namespace zelk {
 

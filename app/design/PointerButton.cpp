@@ -3,6 +3,7 @@
 #include "design/Shapes.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPaintEvent>
 
