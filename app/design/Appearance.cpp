@@ -84,8 +84,10 @@ Appearance::Appearance(const QDBusConnection &bus, QObject *parent)
         m_answered = true;
         return;
     }
+    // The change signal's value arrives as a QDBusVariant, looked up by name.
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
-                  SLOT(settingChanged(QString, QString, QDBusVariant)));
+                  SLOT(settingChanged(QString,QString,QDBusVariant)));
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
     read << appearanceGroup << schemeKey;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(read), this);

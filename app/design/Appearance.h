@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-class QDBusVariant;
+#include <QDBusVariant>
 
 namespace zelk {
 

@@ -95,8 +95,9 @@ void AppModel::setSnapshot(const VaultSnapshot &snapshot)
     assign(m_unsorted, m_snapshot.unsorted(), &AppModel::unsortedChanged);
     QHash<QString, Note> index;
     index.reserve(m_snapshot.notes.size());
-    for (const Note &note : std::as_const(m_snapshot.notes))
-        index.emplace(note.id, note); // keeps the first of two notes with one id
+    // Backwards, so that of two notes with one id the first in scan order stays.
+    for (auto note = m_snapshot.notes.crbegin(); note != m_snapshot.notes.crend(); ++note)
+        index.insert(note->id, *note);
     assign(m_notesByID, index, &AppModel::notesByIDChanged);
     Q_EMIT snapshotChanged();
 }

@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>Inbox</source>
-        <translation>Entrada</translation>
+        <translation>Caixa de entrada</translation>
     </message>
     <message>
         <source>Projects</source>
