@@ -148,7 +148,9 @@ void HoverBorder::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     // Grows from 98.5 % to full size about its centre while fading in.
-    const QRectF target = QRectF(m_target->rect()).translated(m_target->mapTo(this, QPoint(0, 0)));
+    // The ring lies beside its target (a sibling), or inside a target that is a window.
+    const QRectF target = parentWidget() == m_target ? QRectF(m_target->rect())
+                                                     : QRectF(m_target->geometry()).translated(-pos());
     const QRectF ring = target.adjusted(-m_outset, -m_outset, m_outset, m_outset);
     const qreal scale = 0.985 + 0.015 * t;
     painter.translate(ring.center());

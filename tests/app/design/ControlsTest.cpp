@@ -38,6 +38,8 @@ struct PagedCase
     const char *button;
 };
 
+void PrintTo(const PagedCase &c, std::ostream *out) { *out << c.name; }
+
 class PagedTest : public ::testing::TestWithParam<PagedCase>
 {
 };
@@ -131,13 +133,13 @@ TEST(ControlsTest, SelectMenuTitleFollowsItsHeight)
 
     // Natural width unless it stretches.
     EXPECT_EQ(low.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    SelectMenu wide(QStringLiteral("Week"), 30, true);
     QWidget row;
+    auto *wide = new SelectMenu(QStringLiteral("Week"), 30, true);
     auto *layout = new QHBoxLayout(&row);
-    layout->addWidget(&wide);
+    layout->addWidget(wide);
     row.resize(500, 40);
     row.show();
-    EXPECT_GT(wide.width(), wide.sizeHint().width() * 2);
+    EXPECT_GT(wide->width(), wide->sizeHint().width() * 2);
     EXPECT_EQ(low.popupMode(), QToolButton::InstantPopup);
     EXPECT_NE(low.menu(), nullptr);
 }
@@ -212,6 +214,8 @@ struct HexCase
     QRgb colour;
 };
 
+void PrintTo(const HexCase &c, std::ostream *out) { *out << c.name; }
+
 class TagColourTextTest : public ::testing::TestWithParam<HexCase>
 {
 };
@@ -223,8 +227,9 @@ TEST_P(TagColourTextTest, OnlyHexadecimalDigitsRead)
     const HexCase &c = GetParam();
     const auto colour = TagColors::parse(str(c.text));
     ASSERT_EQ(colour.has_value(), c.reads);
-    if (c.reads)
+    if (c.reads) {
         EXPECT_EQ(colour->rgb(), c.colour);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, TagColourTextTest, ::testing::Values(
@@ -315,7 +320,7 @@ TEST(ControlsTest, TagChipWithAnUnreadableColourKeepsItsDefaultColours)
                            {QStringLiteral("hex"), QStringLiteral("0x2F855A")},
                            {QStringLiteral("spaced"), QStringLiteral(" C8483C")}});
     useAppearance(false);
-    for (const QString tag : {QStringLiteral("hash"), QStringLiteral("hex"), QStringLiteral("spaced"),
+    for (const QString &tag : {QStringLiteral("hash"), QStringLiteral("hex"), QStringLiteral("spaced"),
                               QStringLiteral("plain")}) {
         ChipShot chip(tag, false, Qt::white);
         EXPECT_LE(colourDistance(chip.background(), Theme::surface().color()), 2) << tag.toStdString();

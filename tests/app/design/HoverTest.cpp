@@ -167,6 +167,8 @@ struct SurfaceCase
     qreal fill;
 };
 
+void PrintTo(const SurfaceCase &c, std::ostream *out) { *out << c.name; }
+
 class SurfaceTest : public ::testing::TestWithParam<SurfaceCase>
 {
 };
