@@ -21,7 +21,7 @@ class IconPicker : public QDialog
 public:
     static constexpr int columns = 8;
     static constexpr int cellSize = 40;
-    static constexpr int width = 380;
+    static constexpr int sheetWidth = 380;
 
     // The 48 icons in grid order, row by row.
     static const QStringList &icons();
