@@ -188,19 +188,29 @@ protected:
 
 TEST_F(AppModelBack, ThereAndBackAgain)
 {
-    const Route a = Route::noteWith(QStringLiteral("Inbox/Idea.md"));
-    const Route b = Route::folder(QStringLiteral("Projects/Site"));
-    model.setRoute(a);
+    // The model starts at A.
+    const Route a = Route::today;
+    const Route b = Route::noteWith(QStringLiteral("Inbox/Idea.md"));
     model.setRoute(b);
     model.setRoute(a);
-    EXPECT_EQ(model.history(), QList<Route>({Route::today, a, b}));
+    EXPECT_EQ(model.history(), QList<Route>({a, b}));
     model.setSearchText(QStringLiteral("plan"));
     model.goBack();
     EXPECT_EQ(model.route(), b);
     EXPECT_TRUE(model.searchText().isEmpty());
+    EXPECT_EQ(model.history(), QList<Route>({a}));
     model.goBack();
     EXPECT_EQ(model.route(), a);
-    EXPECT_EQ(model.history(), QList<Route>({Route::today}));
+    EXPECT_TRUE(model.history().isEmpty());
+}
+
+TEST_F(AppModelBack, AFolderThatStillExistsIsShownAgain)
+{
+    const Route folderPage = Route::folder(QStringLiteral("Projects/Site"));
+    model.setRoute(folderPage);
+    model.setRoute(Route::settings);
+    model.goBack();
+    EXPECT_EQ(model.route(), folderPage);
 }
 
 TEST_F(AppModelBack, SkipsADeletedNoteAndARenamedFolder)
