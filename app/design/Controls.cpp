@@ -27,7 +27,7 @@ SecondaryButton::SecondaryButton(const QString &text, bool small, QWidget *paren
 QSize SecondaryButton::sizeHint() const
 {
     const int padding = m_small ? 12 : 14;
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * padding, m_small ? 26 : 30};
+    return {textWidth(font(), text()) + 2 * padding, m_small ? 26 : 30};
 }
 
 void SecondaryButton::paintEvent(QPaintEvent *)
@@ -142,7 +142,7 @@ QFont SelectMenu::titleFont() const
 
 QSize SelectMenu::sizeHint() const
 {
-    const int title = QFontMetrics(titleFont()).horizontalAdvance(m_title);
+    const int title = Button::textWidth(titleFont(), m_title);
     return {menuPadding + title + menuSpacing + chevronSize + menuPadding, m_height};
 }
 
@@ -159,15 +159,14 @@ void SelectMenu::paintEvent(QPaintEvent *)
     Shapes::strokeInside(painter, area, 7, Theme::line.color());
 
     const QFont font = titleFont();
-    const QFontMetrics metrics(font);
     const qreal chevronX = m_fullWidth ? area.width() - menuPadding - chevronSize
                                        : std::min(area.width() - menuPadding - chevronSize,
-                                                  qreal(menuPadding + metrics.horizontalAdvance(m_title) + menuSpacing));
+                                                  qreal(menuPadding + Button::textWidth(font, m_title) + menuSpacing));
     const QRectF titleRect(menuPadding, 0, std::max(qreal(0), chevronX - menuSpacing - menuPadding), area.height());
     painter.setFont(font);
     painter.setPen(Theme::ink.color());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(m_title, Qt::ElideRight, int(titleRect.width())));
+                     Button::fitted(font, m_title, titleRect.width()));
     Icon::paint(painter, QStringLiteral("chevron-down"),
                 QRectF(chevronX, (area.height() - chevronSize) / 2, chevronSize, chevronSize), Theme::ink2.color());
 }
@@ -279,10 +278,13 @@ Breadcrumbs::Breadcrumbs(AppModel *model, const QString &path, QWidget *parent)
         auto *piece = new Button(i == 0 ? Catalog::lookup(m_parts[i]) : m_parts[i], this);
         piece->setFont(Theme::font(12));
         piece->setTextColor(Theme::ink2);
+        piece->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(piece, &QAbstractButton::clicked, this, [this, i] { open(i); });
         layout->addWidget(piece);
         m_pieces << piece;
     }
+    // Room beyond the pieces stays after them.
+    layout->addStretch(1);
 }
 
 void Breadcrumbs::open(int index)

@@ -22,7 +22,11 @@ class IconCell : public Button
 public:
     IconCell(const QString &icon, bool current, QWidget *parent) : Button(icon, parent), m_current(current)
     {
-        setFont(Theme::font(22));
+        // The colour emoji font first: Qt's own fallback would take a text font's plain glyph
+        // for the gear, the heart and the others that have one, whatever U+FE0F asks for.
+        QFont emoji = Theme::font(22);
+        emoji.setFamilies({QStringLiteral("Noto Color Emoji"), emoji.family()});
+        setFont(emoji);
         setFixedSize(IconPicker::cellSize, IconPicker::cellSize);
     }
 

@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QTextCharFormat>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -60,7 +62,7 @@ public:
     int heightForWidth(int width) const override { return int(std::ceil(layOut(width, nullptr))); }
     QSize sizeHint() const override
     {
-        const int width = QFontMetrics(font()).horizontalAdvance(m_text) + 1;
+        const int width = Button::textWidth(font(), m_text);
         return {width, heightForWidth(width)};
     }
     QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
@@ -201,6 +203,53 @@ QImage shadowImage(const QSize &card, int blur)
             line[x] = qRgba(0, 0, 0, alpha[size_t(y) * size_t(w) + size_t(x)]);
     }
     return image;
+}
+
+// The month grid in the card's colours: days in ink (weekends too), weekday names in ink2,
+// the chosen day on the accent, the month and year above in ink with plain arrows.
+void styleCalendar(QCalendarWidget *calendar)
+{
+    QPalette palette = calendar->palette();
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+        palette.setColor(role, Theme::panel.color());
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(role, Theme::ink.color());
+    palette.setColor(QPalette::Highlight, Theme::accent());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    calendar->setPalette(palette);
+    calendar->setFont(Theme::font(13));
+    QTextCharFormat day;
+    day.setForeground(Theme::ink.color());
+    calendar->setWeekdayTextFormat(Qt::Saturday, day);
+    calendar->setWeekdayTextFormat(Qt::Sunday, day);
+    QTextCharFormat header;
+    header.setForeground(Theme::ink2.color());
+    header.setFont(Theme::font(11, QFont::Medium));
+    calendar->setHeaderTextFormat(header);
+    if (auto *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"))) {
+        QPalette barPalette = bar->palette();
+        barPalette.setColor(QPalette::Window, Theme::panel.color());
+        barPalette.setColor(QPalette::Highlight, Theme::panel.color());
+        barPalette.setColor(QPalette::HighlightedText, Theme::ink.color());
+        barPalette.setColor(QPalette::ButtonText, Theme::ink.color());
+        bar->setPalette(barPalette);
+        bar->setBackgroundRole(QPalette::Window);
+    }
+    const std::pair<const char *, QString> arrows[] = {{"qt_calendar_prevmonth", QStringLiteral("\u2039")},
+                                                      {"qt_calendar_nextmonth", QStringLiteral("\u203A")}};
+    for (const auto &[name, text] : arrows)
+        if (auto *arrow = calendar->findChild<QToolButton *>(QLatin1String(name))) {
+            arrow->setIcon(QIcon());
+            arrow->setText(text);
+            arrow->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            arrow->setFont(Theme::font(18));
+            arrow->setCursor(Qt::PointingHandCursor);
+        }
+    for (const char *name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"})
+        if (auto *button = calendar->findChild<QToolButton *>(QLatin1String(name))) {
+            button->setFont(Theme::font(13, QFont::DemiBold));
+            button->setCursor(Qt::PointingHandCursor);
+        }
 }
 
 QHBoxLayout *buttonRow()
@@ -352,14 +401,7 @@ void ModalHost::build(const ModalRequest &request)
         m_calendar->setGridVisible(false);
         m_calendar->setSelectedDate(m_date.date());
         m_calendar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        QPalette palette = m_calendar->palette();
-        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button, QPalette::AlternateBase})
-            palette.setColor(role, Theme::panel.color());
-        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            palette.setColor(role, Theme::ink.color());
-        palette.setColor(QPalette::Highlight, Theme::accent());
-        palette.setColor(QPalette::HighlightedText, Qt::white);
-        m_calendar->setPalette(palette);
+        styleCalendar(m_calendar);
         connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] {
             // The day changes; the time of day stays as it came.
             m_date = QDateTime(m_calendar->selectedDate(), m_date.time(), m_date.timeZone());

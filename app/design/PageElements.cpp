@@ -2,6 +2,7 @@
 
 #include "design/Appearance.h"
 #include "design/Catalog.h"
+#include "design/PointerButton.h"
 #include "design/Shapes.h"
 #include "design/TagColors.h"
 
@@ -18,6 +19,8 @@ Label::Label(const QString &text, const QFont &font, const ZColor &color, QWidge
 {
     setFont(font);
     setTextFormat(Qt::PlainText);
+    // Inside a button the inherited role would be the button's text colour.
+    setForegroundRole(QPalette::WindowText);
 }
 
 void Label::setColor(const ZColor &color)
@@ -143,7 +146,7 @@ QColor TagChip::backgroundColor() const
 
 QSize TagChip::sizeHint() const
 {
-    return {QFontMetrics(font()).horizontalAdvance(label()) + 2 * chipPadding, chipHeight};
+    return {Button::textWidth(font(), label()) + 2 * chipPadding, chipHeight};
 }
 
 void TagChip::paintEvent(QPaintEvent *)

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPaintEvent>
+#include <cmath>
 
 namespace zelk {
 
@@ -219,10 +220,24 @@ void Button::setDrawnOpacity(qreal opacity)
     update();
 }
 
+int Button::textWidth(const QFont &font, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+QString Button::fitted(const QFont &font, const QString &text, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    // Whole-point widths round the advance up: a text that was given its width fits.
+    if (metrics.horizontalAdvance(text) <= width + 0.5)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 QSize Button::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const QSize text(metrics.horizontalAdvance(this->text()), metrics.height());
+    const QSize text(textWidth(font(), this->text()), metrics.height());
     if (layout())
         return layout()->sizeHint().expandedTo(text);
     return text;
@@ -232,8 +247,7 @@ void Button::paintText(QPainter &painter, const QRectF &rect, const QColor &colo
 {
     painter.setFont(font());
     painter.setPen(color);
-    const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(rect.width()));
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, fitted(font(), text(), rect.width()));
 }
 
 void Button::paintEvent(QPaintEvent *)
@@ -257,7 +271,7 @@ PrimaryButton::PrimaryButton(const QString &text, bool large, QWidget *parent)
 QSize PrimaryButton::sizeHint() const
 {
     const int padding = m_large ? 18 : 14;
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * padding, m_large ? 36 : 30};
+    return {textWidth(font(), text()) + 2 * padding, m_large ? 36 : 30};
 }
 
 void PrimaryButton::paintEvent(QPaintEvent *)

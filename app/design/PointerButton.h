@@ -143,6 +143,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The whole points a text needs in a font (its advance rounded up).
+    static int textWidth(const QFont &font, const QString &text);
+    // The text as it fits into `width`: unchanged when it fits, else cut with an ellipsis.
+    static QString fitted(const QFont &font, const QString &text, qreal width);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     // Paints the text centred in `rect`, elided to fit.

@@ -340,10 +340,10 @@ TEST(ControlsTest, ButtonStylesKeepTheirHeights)
     EXPECT_EQ(PrimaryButton(QStringLiteral("Save"), true).height(), 36);
     SecondaryButton small(QStringLiteral("Cancel"), true);
     EXPECT_EQ(small.font().pixelSize(), 12);
-    EXPECT_EQ(small.sizeHint().width(), QFontMetrics(small.font()).horizontalAdvance(small.text()) + 24);
+    EXPECT_EQ(small.sizeHint().width(), Button::textWidth(small.font(), small.text()) + 24);
     PrimaryButton large(QStringLiteral("Save"), true);
     EXPECT_EQ(large.font().pixelSize(), 14);
-    EXPECT_EQ(large.sizeHint().width(), QFontMetrics(large.font()).horizontalAdvance(large.text()) + 36);
+    EXPECT_EQ(large.sizeHint().width(), Button::textWidth(large.font(), large.text()) + 36);
 }
 
 TEST(ControlsTest, EveryClickableControlShowsThePointingHand)
