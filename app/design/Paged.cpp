@@ -178,7 +178,22 @@ int PagedModel::columnCount(const QModelIndex &parent) const
 
 namespace {
 
-// The row delegate with `spacing` added below every row but the last.
+// The list view, telling the height its rows were laid out to.
+class RowsView : public QListView
+{
+public:
+    using QListView::QListView;
+
+    // Without the space below the last row.
+    int laidOutHeight(int spacing)
+    {
+        executeDelayedItemsLayout();
+        return model() && model()->rowCount() > 0 ? contentsSize().height() - spacing : 0;
+    }
+};
+
+// The row delegate with `spacing` added below every row; the view is cut to end at the last
+// row, so the rows may also be declared all of one height.
 class SpacedDelegate : public QStyledItemDelegate
 {
 public:
@@ -189,7 +204,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem row = option;
-        row.rect.setHeight(option.rect.height() - gapBelow(index));
+        row.rect.setHeight(option.rect.height() - m_spacing);
         if (m_row)
             m_row->paint(painter, row, index);
         else
@@ -199,46 +214,46 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QSize row = m_row ? m_row->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
-        return {row.width(), row.height() + gapBelow(index)};
+        return {row.width(), row.height() + m_spacing};
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override
     {
         QStyleOptionViewItem row = option;
-        row.rect.setHeight(option.rect.height() - gapBelow(index));
+        row.rect.setHeight(option.rect.height() - m_spacing);
         return m_row ? m_row->editorEvent(event, model, row, index)
                      : QStyledItemDelegate::editorEvent(event, model, row, index);
     }
 
 private:
-    int gapBelow(const QModelIndex &index) const
-    {
-        return index.row() + 1 < index.model()->rowCount() ? m_spacing : 0;
-    }
-
     QPointer<QAbstractItemDelegate> m_row;
     int m_spacing;
 };
 
 } // namespace
 
-Paged::Paged(QAbstractItemModel *items, int pageSize, int spacing, QWidget *parent)
-    : QWidget(parent), m_model(new PagedModel(pageSize, this)), m_view(new QListView(this)),
+Paged::Paged(QAbstractItemModel *items, int pageSize, int spacing, QAbstractItemDelegate *row, QWidget *parent)
+    : QWidget(parent), m_model(new PagedModel(pageSize, this)), m_view(new RowsView(this)),
       m_footer(new QWidget(this)), m_button(new SecondaryButton({}, true, m_footer)), m_spacing(spacing)
 {
     m_model->setSourceModel(items);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new SpacedDelegate(spacing, m_view));
+    auto *delegate = new SpacedDelegate(spacing, m_view);
+    delegate->setRowDelegate(row);
+    m_view->setItemDelegate(delegate);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setMouseTracking(true);
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The page shows through behind the rows.
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setAutoFillBackground(false);
-    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    m_view->setPalette(palette);
     m_view->installEventFilter(this);
 
     auto *footer = new QHBoxLayout(m_footer);
@@ -293,17 +308,9 @@ bool Paged::eventFilter(QObject *watched, QEvent *event)
 void Paged::fitHeight()
 {
     // The view is as tall as its rows, so the page around it scrolls and the view paints only
-    // the rows in sight.
-    int height = 0;
+    // the rows in sight. The heights come from the view's own layout of the rows, made once.
     const int rows = m_model->rowCount();
-    if (rows > 0) {
-        if (m_view->uniformItemSizes())
-            height = rows * m_view->sizeHintForRow(0) - (rows > 1 ? m_spacing : 0);
-        else
-            for (int row = 0; row < rows; ++row)
-                height += m_view->sizeHintForRow(row);
-    }
-    m_view->setFixedHeight(height);
+    m_view->setFixedHeight(static_cast<RowsView *>(m_view)->laidOutHeight(m_spacing));
     m_view->setVisible(rows > 0);
 }
 

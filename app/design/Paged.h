@@ -71,7 +71,9 @@ class Paged : public QWidget
     Q_OBJECT
 
 public:
-    Paged(QAbstractItemModel *items, int pageSize = 50, int spacing = 0, QWidget *parent = nullptr);
+    // `row` draws one row (the view's default when null); it is not owned.
+    Paged(QAbstractItemModel *items, int pageSize = 50, int spacing = 0, QAbstractItemDelegate *row = nullptr,
+          QWidget *parent = nullptr);
 
     PagedModel *model() const { return m_model; }
     QListView *view() const { return m_view; }

@@ -111,14 +111,20 @@ TEST(ControlsTest, PagedKeepsItsLimitWhenTheItemsChange)
 
 TEST(ControlsTest, PagedViewIsAsTallAsItsShownRows)
 {
-    QStringListModel items(numbered(51));
-    Paged paged(&items, 50, 6);
-    paged.view()->setUniformItemSizes(true);
-    paged.show();
-    const int row = paged.view()->sizeHintForRow(49);
-    EXPECT_EQ(paged.view()->height(), 50 * row + 49 * 6);
-    QTest::mouseClick(paged.showMoreButton(), Qt::LeftButton);
-    EXPECT_EQ(paged.view()->height(), 51 * row + 50 * 6);
+    for (const bool uniform : {false, true}) {
+        QStringListModel items(numbered(51));
+        Paged paged(&items, 50, 6);
+        paged.view()->setUniformItemSizes(uniform);
+        paged.show();
+        // Each row and the 6 below it, but nothing below the last.
+        const int row = paged.view()->sizeHintForRow(0) - 6;
+        EXPECT_GT(row, 10);
+        EXPECT_EQ(paged.view()->height(), 50 * row + 49 * 6) << uniform;
+        QTest::mouseClick(paged.showMoreButton(), Qt::LeftButton);
+        EXPECT_EQ(paged.view()->height(), 51 * row + 50 * 6) << uniform;
+        // The second row starts below the first and its space.
+        EXPECT_EQ(paged.view()->visualRect(paged.view()->model()->index(1, 0)).top(), row + 6) << uniform;
+    }
 }
 
 TEST(ControlsTest, SelectMenuTitleFollowsItsHeight)

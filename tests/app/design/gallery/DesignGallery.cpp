@@ -234,7 +234,7 @@ void controlsPage(const QString &suffix)
     for (int n = 1; n <= 17; ++n)
         notes << QStringLiteral("Meeting notes %1").arg(n);
     auto *items = new QStringListModel(notes, &page);
-    auto *paged = new Paged(items, 5, 2, &page);
+    auto *paged = new Paged(items, 5, 2, nullptr, &page);
     QPalette palette = paged->view()->palette();
     palette.setColor(QPalette::Text, Theme::ink.color());
     paged->view()->setPalette(palette);
