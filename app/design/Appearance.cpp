@@ -25,7 +25,7 @@ const QString schemeKey = QStringLiteral("color-scheme");
 // The portal wraps the value in one variant more than it declares; accept both forms.
 std::optional<uint> schemeOf(QVariant value)
 {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
         value = qvariant_cast<QDBusVariant>(value).variant();
     bool ok = false;
     const uint scheme = value.toUInt(&ok);

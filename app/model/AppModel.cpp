@@ -3,11 +3,12 @@
 #include "design/Catalog.h"
 #include "design/TagColors.h"
 #include "model/AppUpdater.h"
+#include "model/InterfaceLanguage.h"
+#include "services/Guide.h"
 #include "support/Text.h"
 
 #include <QFileInfo>
 #include <QSettings>
-#include <array>
 
 namespace zelk {
 
@@ -258,8 +259,10 @@ QString AppModel::title() const
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         return dot > 0 ? name.left(dot) : name;
     }
-    // The built-in guides arrive with their library; until then no id names one.
-    case Route::guide: return Catalog::tr("Guides");
+    case Route::guide: {
+        const std::optional<Guide::Guide> guide = Guide::named(m_route.payload, ContentLanguage::app());
+        return guide ? guide->title : Catalog::tr("Guides");
+    }
     case Route::collection: return lastPiece(m_route.payload);
     case Route::today: return QString();
     case Route::home: return Catalog::tr("Overview");

@@ -88,8 +88,13 @@ void UpdateCheck::checkForUpdates(bool interactive)
             done(failure(Catalog::tr("Could not check for updates: %1").arg(reply->errorString())));
             return;
         }
+        const QByteArray feed = reply->read(maximumFeedSize + 1);
+        if (feed.size() > maximumFeedSize) {
+            done(failure(Catalog::tr("The update feed could not be read.")));
+            return;
+        }
         const QByteArray key = QByteArray::fromBase64(m_configuration.publicKey.toLatin1());
-        done(evaluate(reply->readAll(), key, m_currentVersion));
+        done(evaluate(feed, key, m_currentVersion));
     });
 }
 

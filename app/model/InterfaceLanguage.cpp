@@ -60,7 +60,14 @@ QString start()
     started = true;
     const QVariant stored = QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).value(QStringLiteral("AppleLanguages"));
     const QStringList pinned = stored.typeId() == QMetaType::QString ? QStringList{stored.toString()} : stored.toStringList();
-    chosen() = choose(pinned, QLocale::system().uiLanguages());
+    const QLocale system = QLocale::system();
+    chosen() = choose(pinned, system.uiLanguages());
+    // Dates and numbers speak the chosen language in the user's own region, as the interface does.
+    const QLocale language(QString(chosen()).replace(QLatin1Char('-'), QLatin1Char('_')));
+    if (language.language() != system.language()) {
+        const bool hasRegion = system.language() != QLocale::C && system.territory() != QLocale::AnyTerritory;
+        QLocale::setDefault(QLocale(language.language(), hasRegion ? system.territory() : language.territory()));
+    }
     if (chosen() != QLatin1String("en")) {
         auto *translator = new QTranslator(QCoreApplication::instance());
         const QString file = QStringLiteral(":/i18n/zelk_") + QString(chosen()).replace(QLatin1Char('-'), QLatin1Char('_'));

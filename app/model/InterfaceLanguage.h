@@ -15,8 +15,9 @@ namespace zelk::InterfaceLanguage {
 QStringList supported();
 // The first supported language of `pinned`, else of `system`, else "en".
 QString choose(const QStringList &pinned, const QStringList &system);
-// Reads the pinned list and the system's languages, chooses, and loads that catalog into the
-// application. Call once, after the application object exists; later calls keep the choice.
+// Reads the pinned list and the system's languages, chooses, loads that catalog into the
+// application and makes the default locale speak that language in the user's region. Call once,
+// after the application object exists; later calls keep the choice.
 QString start();
 // The chosen language ("en" before start).
 QString current();

@@ -300,6 +300,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRoute, AppModelTitle, ::testing::Values(
     TitleCase{"note", Route::noteWith(QStringLiteral("Work/Site/Plan.md")), "The plan"},
     TitleCase{"missingNote", Route::noteWith(QStringLiteral("Work/Site/plan.md")), ""},
     TitleCase{"diagram", Route::diagramAt(QStringLiteral("Boards/Q3 plan.v2.canvas")), "Q3 plan.v2"},
+    TitleCase{"guide", Route::guideWith(QStringLiteral("para")), "The PARA folders"},
     TitleCase{"unknownGuide", Route::guideWith(QStringLiteral("no-such-guide")), "Guides"},
     TitleCase{"folder", Route::folder(QStringLiteral("Work/Site/")), "Site"},
     TitleCase{"emptyFolder", Route::folder(QStringLiteral("/")), ""}),

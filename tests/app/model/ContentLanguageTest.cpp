@@ -48,8 +48,9 @@ TEST(ContentLanguageChild, Report)
     if (!pinned.isEmpty())
         QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("AppleLanguages"), QStringList{pinned});
     const QString chosen = InterfaceLanguage::start();
-    std::printf("language=%s content=%s inbox=%s\n", qPrintable(chosen),
-                qPrintable(ContentLanguage::app().rawValue()), Catalog::tr("Inbox").toUtf8().constData());
+    std::printf("language=%s content=%s inbox=%s locale=%s\n", qPrintable(chosen),
+                qPrintable(ContentLanguage::app().rawValue()), Catalog::tr("Inbox").toUtf8().constData(),
+                qPrintable(QLocale().name()));
 }
 
 struct StartCase
@@ -59,6 +60,7 @@ struct StartCase
     const char *pinned;
     const char *language;
     const char *expected;
+    const char *lang = "C.UTF-8";
 };
 
 class ContentLanguageStart : public ::testing::TestWithParam<StartCase> {};
@@ -68,7 +70,7 @@ TEST_P(ContentLanguageStart, ChoosesOnceAtStart)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANGUAGE"), str(GetParam().language));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), str(GetParam().lang));
     environment.remove(QStringLiteral("LC_ALL"));
     environment.remove(QStringLiteral("LC_MESSAGES"));
     environment.insert(QStringLiteral("ZELK_TEST_PINNED"), str(GetParam().pinned));
@@ -80,10 +82,12 @@ TEST_P(ContentLanguageStart, ChoosesOnceAtStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentLanguageStart, ::testing::Values(
-    StartCase{"pinnedPortuguese", "pt-BR", "es", "language=pt-BR content=pt inbox=Caixa de entrada"},
-    StartCase{"systemSpanish", "", "es", "language=es content=es inbox=Bandeja de entrada"},
-    StartCase{"systemFrench", "", "fr", "language=en content=en inbox=Inbox"},
-    StartCase{"pinnedUnknownSystemSpanish", "ja", "es:en", "language=es content=es"}),
+    StartCase{"pinnedPortuguese", "pt-BR", "es", "language=pt-BR content=pt inbox=Caixa de entrada locale=pt_BR"},
+    StartCase{"systemSpanish", "", "es", "language=es content=es inbox=Bandeja de entrada locale=es_ES"},
+    StartCase{"systemFrench", "", "fr", "language=en content=en inbox=Inbox locale=en_US"},
+    StartCase{"pinnedUnknownSystemSpanish", "ja", "es:en", "language=es content=es"},
+    // The user's region stays: Spanish in the United States.
+    StartCase{"spanishInTheUsersRegion", "es", "", "language=es content=es inbox=Bandeja de entrada locale=es_US", "en_US.UTF-8"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ContentLanguage, FollowsTheInterfaceLanguageBeforeAndAfterStart)

@@ -259,6 +259,19 @@ TEST_F(UpdaterHttps, AnUntrustedServerIsRefused)
     EXPECT_EQ(requests, 0);
 }
 
+TEST_F(UpdaterHttps, AnOversizedFeedIsCutOff)
+{
+    const Signer signer;
+    trustTestCA();
+    body = signer.feed(newer + QByteArray(200 * 1024, ' '));
+    // Cut off while it arrives, or refused once it is in: never read.
+    const UpdateCheck::Result result = check(signer);
+    EXPECT_EQ(result.outcome, UpdateCheck::Result::failed);
+    EXPECT_TRUE(result.problem.startsWith(QStringLiteral("Could not check for updates: "))
+                || result.problem == QStringLiteral("The update feed could not be read."))
+        << result.problem.toStdString();
+}
+
 TEST_F(UpdaterHttps, APlainHttpFeedIsNeverAsked)
 {
     const Signer signer;
