@@ -4,7 +4,7 @@
 // and the resident memory each adds. Both draw with the same row delegate in a 1280 by 800
 // window on the offscreen platform. Neither shows its scroll bar: the style's pictures of a bar
 // whose handle changes size on every page would be timed, not the lists.
-#include "BenchVault.h"
+#include "BenchReport.h"
 
 #include "design/Controls.h"
 #include "design/Paged.h"

@@ -15,29 +15,26 @@ namespace zelk {
 
 // --- SecondaryButton ---
 
+namespace {
+
+QColor panel()
+{
+    return Theme::panel.color();
+}
+
+QColor ink()
+{
+    return Theme::ink.color();
+}
+
+} // namespace
+
 SecondaryButton::SecondaryButton(const QString &text, bool small, QWidget *parent)
-    : Button(text, parent), m_small(small)
+    : FilledButton(text,
+                   {small ? 12.0 : 13.0, small ? 12 : 14, small ? 26 : 30, small ? 6.0 : 7.0, 0.7, 0, true, &panel, &ink},
+                   parent),
+      m_small(small)
 {
-    setFont(Theme::font(small ? 12 : 13, QFont::Medium));
-    setFixedHeight(small ? 26 : 30);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_border = new HoverBorder(this, cornerRadius(), 0);
-}
-
-QSize SecondaryButton::sizeHint() const
-{
-    const int padding = m_small ? 12 : 14;
-    return {textWidth(font(), text()) + 2 * padding, m_small ? 26 : 30};
-}
-
-void SecondaryButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setOpacity(drawnOpacity() * (isDown() ? 0.7 : 1.0));
-    Shapes::fill(painter, rect(), cornerRadius(), Theme::panel.color());
-    Shapes::strokeInside(painter, rect(), cornerRadius(), Theme::line.color());
-    const int padding = m_small ? 12 : 14;
-    paintText(painter, QRectF(rect()).adjusted(padding, 0, -padding, 0), Theme::ink.color());
 }
 
 // --- QuietButton ---

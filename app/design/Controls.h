@@ -20,7 +20,7 @@ class AppModel;
 
 // Medium text 12 (13), ink, on the panel colour with a hairline, height 26 (30), horizontal
 // padding 12 (14), radius 6 (7), 0.7 opaque while pressed; the accent ring flush with its edge.
-class SecondaryButton : public Button
+class SecondaryButton : public FilledButton
 {
     Q_OBJECT
 
@@ -28,16 +28,9 @@ public:
     explicit SecondaryButton(const QString &text, bool small = false, QWidget *parent = nullptr);
 
     bool isSmall() const { return m_small; }
-    qreal cornerRadius() const { return m_small ? 6 : 7; }
-    HoverBorder *hoverBorder() const { return m_border; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_small;
-    HoverBorder *m_border;
 };
 
 // A text-like button: medium text at `size` in `color`, 0.6 opaque while pressed; nothing else.

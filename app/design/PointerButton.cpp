@@ -87,11 +87,10 @@ void HoverProgress::animateTo(qreal target)
     m_animation.start();
 }
 
-// --- HoverBorder ---
+// --- HoverOverlay ---
 
-HoverBorder::HoverBorder(QWidget *target, qreal cornerRadius, qreal outset)
-    : QWidget(target->parentWidget() ? target->parentWidget() : target), m_target(target),
-      m_cornerRadius(cornerRadius), m_outset(outset), m_tracker(new HoverTracker(target)),
+HoverOverlay::HoverOverlay(QWidget *target, QWidget *host, int durationMs)
+    : QWidget(host), m_target(target), m_tracker(new HoverTracker(target)),
       m_progress(new HoverProgress(m_tracker, durationMs, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -103,6 +102,14 @@ HoverBorder::HoverBorder(QWidget *target, qreal cornerRadius, qreal outset)
             raise();
         update();
     });
+}
+
+// --- HoverBorder ---
+
+HoverBorder::HoverBorder(QWidget *target, qreal cornerRadius, qreal outset)
+    : HoverOverlay(target, target->parentWidget() ? target->parentWidget() : target, durationMs),
+      m_cornerRadius(cornerRadius), m_outset(outset)
+{
     // The ring is the target's: it goes when the target goes.
     connect(target, &QObject::destroyed, this, &QObject::deleteLater);
     follow();
@@ -164,18 +171,9 @@ void HoverBorder::paintEvent(QPaintEvent *)
 // --- HoverSurface ---
 
 HoverSurface::HoverSurface(QWidget *target, qreal cornerRadius)
-    : QWidget(target), m_cornerRadius(cornerRadius), m_tracker(new HoverTracker(target)),
-      m_progress(new HoverProgress(m_tracker, durationMs, this))
+    : HoverOverlay(target, target, durationMs), m_cornerRadius(cornerRadius)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-    target->installEventFilter(this);
     setGeometry(target->rect());
-    connect(m_progress, &HoverProgress::changed, this, [this] {
-        raise();
-        update();
-    });
 }
 
 bool HoverSurface::eventFilter(QObject *watched, QEvent *event)
@@ -257,30 +255,50 @@ void Button::paintEvent(QPaintEvent *)
     paintText(painter, rect(), m_textColor.color());
 }
 
-// --- PrimaryButton ---
+// --- FilledButton ---
 
-PrimaryButton::PrimaryButton(const QString &text, bool large, QWidget *parent)
-    : Button(text, parent), m_large(large)
+FilledButton::FilledButton(const QString &text, const Style &style, QWidget *parent)
+    : Button(text, parent), m_style(style)
 {
-    setFont(Theme::font(large ? 14 : 13, QFont::Medium));
-    setFixedHeight(large ? 36 : 30);
+    setFont(Theme::font(style.fontSize, QFont::Medium));
+    setFixedHeight(style.height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_border = new HoverBorder(this, cornerRadius(), 3);
+    m_border = new HoverBorder(this, style.radius, style.ringOutset);
 }
 
-QSize PrimaryButton::sizeHint() const
+QSize FilledButton::sizeHint() const
 {
-    const int padding = m_large ? 18 : 14;
-    return {textWidth(font(), text()) + 2 * padding, m_large ? 36 : 30};
+    return {textWidth(font(), text()) + 2 * m_style.padding, m_style.height};
 }
 
-void PrimaryButton::paintEvent(QPaintEvent *)
+void FilledButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setOpacity(drawnOpacity() * (isDown() ? 0.8 : 1.0));
-    Shapes::fill(painter, rect(), cornerRadius(), Theme::accent());
-    const int padding = m_large ? 18 : 14;
-    paintText(painter, QRectF(rect()).adjusted(padding, 0, -padding, 0), Qt::white);
+    painter.setOpacity(drawnOpacity() * (isDown() ? m_style.pressedOpacity : 1.0));
+    Shapes::fill(painter, rect(), m_style.radius, m_style.fill());
+    if (m_style.hairline)
+        Shapes::strokeInside(painter, rect(), m_style.radius, Theme::line.color());
+    paintText(painter, QRectF(rect()).adjusted(m_style.padding, 0, -m_style.padding, 0), m_style.text());
+}
+
+// --- PrimaryButton ---
+
+namespace {
+
+QColor white()
+{
+    return Qt::white;
+}
+
+} // namespace
+
+PrimaryButton::PrimaryButton(const QString &text, bool large, QWidget *parent)
+    : FilledButton(text,
+                   {large ? 14.0 : 13.0, large ? 18 : 14, large ? 36 : 30, large ? 8.0 : 7.0, 0.8, 3, false,
+                    &Theme::accent, &white},
+                   parent),
+      m_large(large)
+{
 }
 
 // --- SurfaceButton ---

@@ -69,11 +69,29 @@ private:
     qreal m_value = 0;
 };
 
+// What the two hover effects share: an overlay that takes no clicks, lit by a tracker of its
+// target, with its progress animated.
+class HoverOverlay : public QWidget
+{
+    Q_OBJECT
+
+public:
+    HoverTracker *tracker() const { return m_tracker; }
+    HoverProgress *progress() const { return m_progress; }
+
+protected:
+    HoverOverlay(QWidget *target, QWidget *host, int durationMs);
+
+    QPointer<QWidget> m_target;
+    HoverTracker *m_tracker;
+    HoverProgress *m_progress;
+};
+
 // The accent ring: a rounded rectangle of radius cornerRadius + outset, stroked 1.5 wide
 // inside its edge, `outset` outside the target. It fades in while growing from 98.5 % to full
-// size in 0.18 s and takes no clicks. It lives beside the target (a sibling above it), so it
-// may stand outside the target's own rectangle.
-class HoverBorder : public QWidget
+// size in 0.18 s. It lives beside the target (a sibling above it), so it may stand outside the
+// target's own rectangle.
+class HoverBorder : public HoverOverlay
 {
     Q_OBJECT
 
@@ -84,8 +102,6 @@ public:
 
     qreal cornerRadius() const { return m_cornerRadius + m_outset; }
     qreal outset() const { return m_outset; }
-    HoverTracker *tracker() const { return m_tracker; }
-    HoverProgress *progress() const { return m_progress; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -94,15 +110,12 @@ protected:
 private:
     void follow();
 
-    QPointer<QWidget> m_target;
     qreal m_cornerRadius;
     qreal m_outset;
-    HoverTracker *m_tracker;
-    HoverProgress *m_progress;
 };
 
 // The faint fill: `Theme.shade` at 0.04 over the target while lit, fading in 0.15 s.
-class HoverSurface : public QWidget
+class HoverSurface : public HoverOverlay
 {
     Q_OBJECT
 
@@ -111,17 +124,12 @@ public:
 
     HoverSurface(QWidget *target, qreal cornerRadius);
 
-    HoverTracker *tracker() const { return m_tracker; }
-    HoverProgress *progress() const { return m_progress; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     qreal m_cornerRadius;
-    HoverTracker *m_tracker;
-    HoverProgress *m_progress;
 };
 
 // The application's button: a painted button with the pointing-hand cursor. Drawn plain (its
@@ -158,9 +166,42 @@ private:
     qreal m_drawnOpacity = 1.0;
 };
 
+// Text on a filled rounded rectangle with the accent ring: what the primary and the secondary
+// button styles share, each with its sizes and colours.
+class FilledButton : public Button
+{
+    Q_OBJECT
+
+public:
+    struct Style
+    {
+        qreal fontSize;
+        int padding;
+        int height;
+        qreal radius;
+        qreal pressedOpacity;
+        qreal ringOutset;
+        bool hairline;
+        QColor (*fill)();
+        QColor (*text)();
+    };
+
+    qreal cornerRadius() const { return m_style.radius; }
+    HoverBorder *hoverBorder() const { return m_border; }
+    QSize sizeHint() const override;
+
+protected:
+    FilledButton(const QString &text, const Style &style, QWidget *parent);
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Style m_style;
+    HoverBorder *m_border;
+};
+
 // The accent-filled button: white medium text 13 (14 large), height 30 (36), horizontal
 // padding 14 (18), radius 7 (8), 0.8 opaque while pressed, with the accent ring 3 outside.
-class PrimaryButton : public Button
+class PrimaryButton : public FilledButton
 {
     Q_OBJECT
 
@@ -168,16 +209,9 @@ public:
     explicit PrimaryButton(const QString &text, bool large = false, QWidget *parent = nullptr);
 
     bool isLarge() const { return m_large; }
-    qreal cornerRadius() const { return m_large ? 8 : 7; }
-    HoverBorder *hoverBorder() const { return m_border; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_large;
-    HoverBorder *m_border;
 };
 
 // A list-row surface: `Theme.shade` at 0.08 when selected, else 0.08 while pressed, 0.05 when
