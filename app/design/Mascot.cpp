@@ -2,34 +2,10 @@
 
 #include "design/DesignResources.h"
 #include "design/Theme.h"
-#include "support/RawValue.h"
 
 #include <QPainter>
 
 namespace zelk {
-
-QString Mascot::Pose::rawValue() const
-{
-    switch (value) {
-    case hello: return QStringLiteral("hello");
-    case blink: return QStringLiteral("blink");
-    case happy: return QStringLiteral("happy");
-    case think: return QStringLiteral("think");
-    case sleep: return QStringLiteral("sleep");
-    case idea: return QStringLiteral("idea");
-    }
-    return QStringLiteral("hello");
-}
-
-std::optional<Mascot::Pose> Mascot::Pose::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<Pose>(text);
-}
-
-QList<Mascot::Pose> Mascot::Pose::allCases()
-{
-    return {hello, blink, happy, think, sleep, idea};
-}
 
 Mascot::Mascot(Pose pose, int size, QWidget *parent)
     : QWidget(parent), m_pose(pose), m_size(size),
