@@ -8,7 +8,9 @@ namespace zelk::ToolGroups {
 
 void noteReading(ToolRegistry &registry);
 void noteChanging(ToolRegistry &registry);
+void folders(ToolRegistry &registry);
 void tasks(ToolRegistry &registry);
+void diagrams(ToolRegistry &registry);
 void meetings(ToolRegistry &registry);
 void context(ToolRegistry &registry);
 void vaultUtilities(ToolRegistry &registry);

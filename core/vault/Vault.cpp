@@ -108,6 +108,15 @@ QString Vault::readText(const QString &location) const
     return *text;
 }
 
+std::optional<QString> Vault::tryReadText(const QString &location) const
+{
+    try {
+        return readText(location);
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
+}
+
 QString Vault::relativePath(const QString &location) const
 {
     if (location == m_root)

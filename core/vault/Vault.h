@@ -35,6 +35,8 @@ public:
     // The text of the file at `location` (a resolved location inside the root) through the safe
     // open. Throws FileError when it cannot be read, is no regular file or is not UTF-8.
     QString readText(const QString &location) const;
+    // The same, nothing where it would throw.
+    std::optional<QString> tryReadText(const QString &location) const;
     // The vault-relative id of a location inside the root ("" for the root itself).
     QString relativePath(const QString &location) const;
 
