@@ -5,7 +5,6 @@
 #include "support/TextFile.h"
 #include "support/Trash.h"
 
-#include <QDir>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -247,20 +246,25 @@ void GitSync::sync(bool allowUnrelated) const
 
 void GitSync::commit(const QString &message) const
 {
+    run(identity() + QStringList{QStringLiteral("commit"), QStringLiteral("-m"), message});
+}
+
+QStringList GitSync::identity() const
+{
     const QString name = tryRun({QStringLiteral("config"), QStringLiteral("user.name")}).value_or(QString());
     const QString email = tryRun({QStringLiteral("config"), QStringLiteral("user.email")}).value_or(QString());
-    QStringList arguments;
-    if (name.isEmpty() || email.isEmpty())
-        arguments = {QStringLiteral("-c"), QStringLiteral("user.name=") + fallbackName,
-                     QStringLiteral("-c"), QStringLiteral("user.email=") + fallbackEmail};
-    arguments << QStringLiteral("commit") << QStringLiteral("-m") << message;
-    run(arguments);
+    if (!name.isEmpty() && !email.isEmpty())
+        return {};
+    // Both together, for this command only: the repository's configuration stays as it is.
+    return {QStringLiteral("-c"), QStringLiteral("user.name=") + fallbackName,
+            QStringLiteral("-c"), QStringLiteral("user.email=") + fallbackEmail};
 }
 
 void GitSync::pull(bool allowUnrelated) const
 {
     const QString branch = run({QStringLiteral("symbolic-ref"), QStringLiteral("--short"), QStringLiteral("HEAD")});
-    QStringList arguments{QStringLiteral("pull")};
+    // A rebase rewrites commits and a merge makes one: both need a committer, as a commit does.
+    QStringList arguments = identity() + QStringList{QStringLiteral("pull")};
     if (allowUnrelated)
         arguments << QStringLiteral("--no-rebase") << QStringLiteral("--no-edit") << QStringLiteral("--allow-unrelated-histories");
     else
@@ -281,15 +285,9 @@ void GitSync::pull(bool allowUnrelated) const
 
 bool GitSync::inConflict() const
 {
+    // A rebase or merge can also stop without any conflict (no committer identity, say).
     const std::optional<QString> unmerged = tryRun({QStringLiteral("ls-files"), QStringLiteral("--unmerged")});
-    if (unmerged && !unmerged->isEmpty())
-        return true;
-    for (const char *state : {"rebase-merge", "rebase-apply", "MERGE_HEAD"}) {
-        const std::optional<QString> path = tryRun({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), QString::fromLatin1(state)});
-        if (path && !path->isEmpty() && FileMove::exists(QDir(m_root).absoluteFilePath(*path)))
-            return true;
-    }
-    return false;
+    return unmerged && !unmerged->isEmpty();
 }
 
 void GitSync::removeRepository() const

@@ -97,8 +97,10 @@ private:
     QString run(const QStringList &arguments) const;
     std::optional<QString> tryRun(const QStringList &arguments) const;
     void commit(const QString &message) const;
+    // The fallback committer's "-c" settings when the repository lacks a name or an e-mail.
+    QStringList identity() const;
     void pull(bool allowUnrelated) const;
-    // Whether the repository shows a conflict: unmerged paths, or a rebase or merge under way.
+    // Whether the repository shows a conflict: paths left unmerged.
     bool inConflict() const;
 
     QString m_root;
