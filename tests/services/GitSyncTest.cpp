@@ -5,6 +5,7 @@
 #include "support/FileMove.h"
 #include "support/Trash.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -398,7 +399,7 @@ TEST_F(GitSyncTest, TheWatchdogEndsAHangingGitAndEverythingItStarted)
     EXPECT_EQ(subjects(sync.history(10)), strings({"Update 3 notes"}));
 
     // Neither git nor the ssh it started survives (signals are delivered, not awaited).
-    const QByteArray mark = QStringLiteral("127.0.0.1 -p %1").arg(server.port()).toUtf8();
+    const QByteArray mark = QStringLiteral("-p %1 git@127.0.0.1").arg(server.port()).toUtf8();
     QDeadlineTimer deadline(10'000);
     while (!processesMentioning(mark).isEmpty() && !deadline.hasExpired())
         QThread::msleep(10);
@@ -410,8 +411,10 @@ TEST_F(GitSyncTest, TheWatchdogAlsoEndsWhatAHangingHookStarted)
     const GitSync sync(vaultRoot);
     sync.connect(remote);
     // git does not end its hooks when it is ended itself: only the process group reaches them.
+    // A sleep of this program's own, told apart from any other.
+    const QByteArray sleep = "sleep " + QByteArray::number(1'000'000 + QCoreApplication::applicationPid());
     const QString hook = folder.writeText(QStringLiteral("Vault/.git/hooks/pre-commit"),
-                                          QStringLiteral("#!/bin/sh\necho checking >&2\nsleep 3141\n"));
+                                          "#!/bin/sh\necho checking >&2\n" + sleep + "\n");
     QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     folder.writeText(QStringLiteral("Vault/Third.md"), QStringLiteral("Three\n"));
     const GitError error = gitError([&] { GitSync(vaultRoot, std::chrono::seconds(1)).sync(false); });
@@ -419,7 +422,7 @@ TEST_F(GitSyncTest, TheWatchdogAlsoEndsWhatAHangingHookStarted)
     EXPECT_EQ(subjects(sync.history(10)), strings({"Update 3 notes"}));
 
     QDeadlineTimer deadline(10'000);
-    while (!processesMentioning("sleep 3141").isEmpty() && !deadline.hasExpired())
+    while (!processesMentioning(sleep).isEmpty() && !deadline.hasExpired())
         QThread::msleep(10);
-    EXPECT_TRUE(processesMentioning("sleep 3141").isEmpty()) << processesMentioning("sleep 3141").join(u'\n').toStdString();
+    EXPECT_TRUE(processesMentioning(sleep).isEmpty()) << processesMentioning(sleep).join(u'\n').toStdString();
 }
