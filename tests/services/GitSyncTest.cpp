@@ -413,7 +413,7 @@ TEST_F(GitSyncTest, TheWatchdogAlsoEndsWhatAHangingHookStarted)
     // git does not end its hooks when it is ended itself: only the process group reaches them.
     // A sleep of this program's own, told apart from any other.
     const QByteArray sleep = "sleep " + QByteArray::number(1'000'000 + QCoreApplication::applicationPid());
-    const QString hook = folder.writeText(QStringLiteral("Vault/.git/hooks/pre-commit"),
+    const QString hook = folder.write(QStringLiteral("Vault/.git/hooks/pre-commit"),
                                           "#!/bin/sh\necho checking >&2\n" + sleep + "\n");
     QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     folder.writeText(QStringLiteral("Vault/Third.md"), QStringLiteral("Three\n"));
