@@ -162,6 +162,40 @@ std::optional<ImportedConversation> claude(const QJsonObject &conversation)
     return result;
 }
 
+// The file's bytes are let go of as soon as they are parsed: a large export is not held twice.
+std::optional<QJsonDocument> document(QByteArray &&bytes)
+{
+    const QByteArray owned = std::move(bytes);
+    return Json::parseStrict(owned);
+}
+
+// The conversations of one export file, read with the reader its first object calls for.
+QList<ImportedConversation> conversationsIn(const std::optional<QJsonDocument> &document)
+{
+    if (!document || !document->isArray())
+        throw ConversationImportError::unknownFormat();
+    const QJsonArray array = document->array();
+    for (const QJsonValue &element : array)
+        if (!element.isObject())
+            throw ConversationImportError::unknownFormat();
+    QList<ImportedConversation> conversations;
+    if (array.isEmpty())
+        return conversations;
+    const QJsonObject first = array.first().toObject();
+    std::optional<ImportedConversation> (*reader)(const QJsonObject &) = nullptr;
+    if (first.contains(QLatin1String("mapping")))
+        reader = chatGPT;
+    else if (first.contains(QLatin1String("chat_messages")))
+        reader = claude;
+    else
+        throw ConversationImportError::unknownFormat();
+    conversations.reserve(array.size());
+    for (const QJsonValue &element : array)
+        if (std::optional<ImportedConversation> conversation = reader(element.toObject()))
+            conversations << std::move(*conversation);
+    return conversations;
+}
+
 // ---- archives ----
 
 struct ArchiveCloser
@@ -258,7 +292,7 @@ QList<ImportedConversation> readArchive(const QString &path)
     bool anyExport = false;
     for (const auto &[name, index] : members) {
         try {
-            conversations << ConversationImport::parse(readMember(archive.get(), index, path, name));
+            conversations << conversationsIn(document(readMember(archive.get(), index, path, name)));
             anyExport = true;
         } catch (const ConversationImportError &) {
             // Exports carry other JSON beside the conversations (shared_conversations.json).
@@ -329,34 +363,12 @@ QList<ImportedConversation> ConversationImport::read(const QString &path)
 {
     if (QFileInfo(path).suffix().toLower() == QLatin1String("zip"))
         return readArchive(path);
-    return parse(TextFile::readBytes(path));
+    return conversationsIn(document(TextFile::readBytes(path)));
 }
 
 QList<ImportedConversation> ConversationImport::parse(const QByteArray &bytes)
 {
-    const std::optional<QJsonDocument> document = Json::parseStrict(bytes);
-    if (!document || !document->isArray())
-        throw ConversationImportError::unknownFormat();
-    const QJsonArray array = document->array();
-    for (const QJsonValue &element : array)
-        if (!element.isObject())
-            throw ConversationImportError::unknownFormat();
-    QList<ImportedConversation> conversations;
-    if (array.isEmpty())
-        return conversations;
-    const QJsonObject first = array.first().toObject();
-    std::optional<ImportedConversation> (*reader)(const QJsonObject &) = nullptr;
-    if (first.contains(QLatin1String("mapping")))
-        reader = chatGPT;
-    else if (first.contains(QLatin1String("chat_messages")))
-        reader = claude;
-    else
-        throw ConversationImportError::unknownFormat();
-    conversations.reserve(array.size());
-    for (const QJsonValue &element : array)
-        if (std::optional<ImportedConversation> conversation = reader(element.toObject()))
-            conversations << std::move(*conversation);
-    return conversations;
+    return conversationsIn(Json::parseStrict(bytes));
 }
 
 ConversationImport::Counts ConversationImport::importConversations(
