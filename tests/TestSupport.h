@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStringList>
 #include <initializer_list>
+#include <type_traits>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -34,6 +35,16 @@ template<typename Items, typename Member>
 QStringList pluck(const Items &items, Member member)
 {
     QStringList out;
+    for (const auto &item : items)
+        out << item.*member;
+    return out;
+}
+
+// Any member of every item, kept as its own type, e.g. members(items, &SortItem::answer).
+template<typename Items, typename Member>
+auto members(const Items &items, Member member)
+{
+    QList<std::decay_t<decltype(items.front().*member)>> out;
     for (const auto &item : items)
         out << item.*member;
     return out;

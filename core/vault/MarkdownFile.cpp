@@ -1,7 +1,7 @@
 #include "vault/MarkdownFile.h"
 
 #include "support/Text.h"
-#include "vault/NoteText.h"
+#include "vault/NoteText_p.h"
 #include "vault/TaskLine.h"
 
 #include <unicode/uchar.h>

@@ -3,7 +3,7 @@
 #include "support/RawValue.h"
 #include "support/Text.h"
 #include "vault/MarkdownFile.h"
-#include "vault/NoteText.h"
+#include "vault/NoteText_p.h"
 
 #include <QDate>
 

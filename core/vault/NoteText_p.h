@@ -1,5 +1,6 @@
 // Small text routines shared by the note model's scanners (lines of a body, blank trimming
-// without copies, the task-line box). Internal to core/vault: other code uses the scanners.
+// without copies, the task-line box). Private to core/vault (the build hides it from other
+// layers): other code uses the scanners.
 #pragma once
 
 #include "support/Text.h"

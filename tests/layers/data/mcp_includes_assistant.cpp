@@ -1,0 +1,2 @@
+// A server source reaching up into the assistant runs.
+#include "assistant/AssistantRequest.h"
