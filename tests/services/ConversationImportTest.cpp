@@ -59,7 +59,7 @@ QString exportFixture(const char *name) { return fixturePath(QStringLiteral("con
 QString zipFolder(const TempFolder &folder, const QString &content, const QString &archive,
                   const QStringList &options = {})
 {
-    tool(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), QStringLiteral("-r")} + options
+    run(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), QStringLiteral("-r")} + options
                                     + QStringList{folder.file(archive), QStringLiteral(".")},
          folder.file(content));
     return folder.file(archive);
@@ -69,7 +69,7 @@ QString zipFolder(const TempFolder &folder, const QString &content, const QStrin
 QString craftedArchive(const TempFolder &folder, const QString &member, const QByteArray &bytes)
 {
     const QString archive = folder.file(QStringLiteral("crafted.zip"));
-    tool(QStringLiteral("python3"),
+    run(QStringLiteral("python3"),
          {QStringLiteral("-c"),
           QStringLiteral("import sys, zipfile\n"
                          "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr(sys.argv[2], open(sys.argv[3], 'rb').read())"),

@@ -25,7 +25,7 @@ namespace {
 
 QString git(const QString &folder, const QStringList &arguments)
 {
-    return tool(QStringLiteral("git"), QStringList{QStringLiteral("-C"), folder} + arguments).trimmed();
+    return run(QStringLiteral("git"), QStringList{QStringLiteral("-C"), folder} + arguments).trimmed();
 }
 
 // Another machine's clone, committing under its own identity.
@@ -37,17 +37,6 @@ QString other(const QString &folder, const QStringList &arguments)
 
 QStringList subjects(const QList<GitCommit> &commits) { return pluck(commits, &GitCommit::subject); }
 
-// Messages of a conflicting pull would be in German here unless git's language is pinned.
-class GermanGit
-{
-public:
-    GermanGit() : m_old(qgetenv("LANGUAGE")) { qputenv("LANGUAGE", "de"); }
-    ~GermanGit() { qputenv("LANGUAGE", m_old); }
-
-private:
-    QByteArray m_old;
-};
-
 class GitSyncTest : public ::testing::Test
 {
 protected:
@@ -55,7 +44,7 @@ protected:
     {
         vaultRoot = folder.mkdir(QStringLiteral("Vault"));
         remote = folder.file(QStringLiteral("remote.git"));
-        tool(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
+        run(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
                                      QStringLiteral("-b"), QStringLiteral("main"), remote});
         folder.writeText(QStringLiteral("Vault/Inbox/First.md"), QStringLiteral("One\n"));
         folder.writeText(QStringLiteral("Vault/Second.md"), QStringLiteral("Two\n"));
@@ -65,7 +54,7 @@ protected:
     QString cloneElsewhere()
     {
         const QString clone = folder.file(QStringLiteral("elsewhere"));
-        tool(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), remote, clone});
+        run(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), remote, clone});
         return clone;
     }
 
@@ -154,7 +143,7 @@ TEST_F(GitSyncTest, ConnectPublishesTheVaultToAnEmptyRemote)
     EXPECT_EQ(git(remote, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%h %an <%ae> %s"), QStringLiteral("main")}),
               history[0].hash + QStringLiteral(" Zelk <zelk@localhost> Update 3 notes"));
     EXPECT_LE(qAbs(history[0].date.secsTo(QDateTime::currentDateTimeUtc())), 600);
-    EXPECT_EQ(tool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("git -C \"$0\" config user.name || echo unset"), vaultRoot}).trimmed(),
+    EXPECT_EQ(run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("git -C \"$0\" config user.name || echo unset"), vaultRoot}).trimmed(),
               QStringLiteral("unset"));
     // The branch is published with its upstream.
     EXPECT_EQ(git(vaultRoot, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("main@{upstream}")}),
@@ -183,7 +172,7 @@ TEST_F(GitSyncTest, SyncBringsInWhatAnotherClonePushed)
     sync.connect(remote);
     const QString clone = cloneElsewhere();
     QFile::remove(clone + QStringLiteral("/Second.md"));
-    tool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo Elsewhere > \"$0/Elsewhere.md\""), clone});
+    run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo Elsewhere > \"$0/Elsewhere.md\""), clone});
     other(clone, {QStringLiteral("add"), QStringLiteral("-A")});
     other(clone, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("From the laptop")});
     other(clone, {QStringLiteral("push"), QStringLiteral("-q")});
@@ -201,7 +190,7 @@ TEST_F(GitSyncTest, ConnectMergesAnUnrelatedHistory)
 {
     // The remote already holds notes made on another machine.
     const QString clone = cloneElsewhere();
-    tool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo Old > \"$0/Old.md\""), clone});
+    run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo Old > \"$0/Old.md\""), clone});
     other(clone, {QStringLiteral("add"), QStringLiteral("-A")});
     other(clone, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Old notes")});
     other(clone, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("HEAD:main")});
@@ -223,11 +212,12 @@ TEST_F(GitSyncTest, ConnectMergesAnUnrelatedHistory)
 
 TEST_F(GitSyncTest, ConflictingEditsAreAConflictAndLeaveNoRebase)
 {
-    const GermanGit german;
+    // git speaks German here unless its language is pinned.
+    const ScopedEnvironment german("LANGUAGE", QStringLiteral("de"));
     const GitSync sync(vaultRoot);
     sync.connect(remote);
     const QString clone = cloneElsewhere();
-    tool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo 'Two, from the laptop' > \"$0/Second.md\""), clone});
+    run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo 'Two, from the laptop' > \"$0/Second.md\""), clone});
     other(clone, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-am"), QStringLiteral("Laptop edit")});
     other(clone, {QStringLiteral("push"), QStringLiteral("-q")});
 
@@ -245,7 +235,8 @@ TEST_F(GitSyncTest, ConflictingEditsAreAConflictAndLeaveNoRebase)
 
 TEST_F(GitSyncTest, AFailingCommandGivesGitsOwnMessage)
 {
-    const GermanGit german;
+    // git speaks German here unless its language is pinned.
+    const ScopedEnvironment german("LANGUAGE", QStringLiteral("de"));
     const GitSync sync(vaultRoot);
     sync.connect(remote);
     ASSERT_TRUE(QDir(remote).removeRecursively());

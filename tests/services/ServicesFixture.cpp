@@ -11,19 +11,6 @@
 
 namespace zelk::test {
 
-QString tool(const QString &program, const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(120'000);
-    EXPECT_TRUE(finished) << program.toStdString() << " did not finish";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 void FixtureVault::note(const QString &path, const QString &text, const QDateTime &modified)
 {
     m_folder.writeText(path, text);

@@ -33,10 +33,6 @@ private:
 // dates cannot be pinned on disk.
 VaultSnapshot withCreated(const VaultSnapshot &snapshot, const std::function<QDateTime(const Note &)> &created);
 
-// Runs a command-line tool (no shell) in `folder` and returns its standard output; a start
-// failure or a non-zero exit is a test failure, with the tool's standard error.
-QString tool(const QString &program, const QStringList &arguments, const QString &folder = QString());
-
 // Sets TZ (the user's current zone) for the life of the value.
 class SystemZone
 {
