@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <initializer_list>
 #include <type_traits>
@@ -59,5 +60,22 @@ void copyFolder(const QString &from, const QString &to);
 // The bytes of a fixture below the test folder's data/.
 QByteArray fixture(const QString &relative);
 QString fixturePath(const QString &relative);
+
+// Runs a program; returns its standard output. Fails the test when it does not exit with 0.
+QString run(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString(),
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+// Sets an environment variable for the life of the value.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QString &value);
+    ~ScopedEnvironment();
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
 
 } // namespace zelk::test

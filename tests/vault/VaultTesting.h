@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "vault/VaultError.h"
 
 namespace zelk::test {
@@ -40,9 +41,6 @@ private:
 // Counts the files (not folders) opened below `root` while `action` runs, by name.
 QHash<QString, int> filesOpened(const QString &root, const std::function<void()> &action);
 
-// Runs a program; returns its standard output. Fails the test when it does not exit with 0.
-QString run(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString(),
-            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 // Runs `action` and checks that it throws exactly `expected`, with its user text.
 template<typename Action>
@@ -56,19 +54,6 @@ void expectVaultError(Action action, const zelk::VaultError &expected)
         EXPECT_EQ(error.description(), expected.description());
     }
 }
-
-// Sets an environment variable for the life of the value.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char *name, const QString &value);
-    ~ScopedEnvironment();
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 } // namespace zelk::test
 
