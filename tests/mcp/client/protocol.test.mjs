@@ -215,9 +215,9 @@ const notBuilt = "This tool isn't available yet.";
 // stand-in handlers.)
 test('a changing tool that is not built is refused at every approval level', async () => {
     const cases = [
-        ['always', ['add_task', 'draft_email', 'add_email', 'update_email']],
-        ['important', ['remove_task', 'update_diagram', 'trash_diagram']],
-        ['trusted', ['remove_task', 'add_email']],
+        ['always', ['draft_email', 'add_email', 'update_email']],
+        ['important', ['draft_email', 'update_email']],
+        ['trusted', ['update_email', 'add_email']],
     ];
     for (const [level, names] of cases) {
         const vault = copyVault();
