@@ -1,62 +1,57 @@
 // The context, utility and sync tools in-process: approved proposals of the changing ones carried
 // out by MCPServer::apply, the check that refuses a proposal whose note changed since, and the
 // log entries that the AI screen's undo reads.
-#include "TestSupport.h"
+#include "ServerCalls.h"
 
-#include "ai/AIAccess.h"
-#include "ai/AIActionLog.h"
-#include "mcp/MCPServer.h"
-#include "services/Proposal.h"
 #include "support/TextFile.h"
 #include "vault/VaultError.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace zelk;
 
 namespace {
 
-struct World
+const QString fixture = QStringLiteral("infovault");
+
+struct World : test::VaultRun
 {
-    World(const test::TempFolder &temp, ApprovalLevel level)
-        : vault(temp.file(QStringLiteral("vault"))), support(temp.file(QStringLiteral("support")))
-    {
-        test::copyFolder(test::fixturePath(QStringLiteral("infovault")), vault);
-        AIAccess access;
-        access.vaultPath = vault;
-        access.approval = level;
-        access.canCreateNotes = access.canEditNotes = access.canSync = true;
-        access.save(support);
-    }
+    World(const test::TempFolder &temp, ApprovalLevel level) : VaultRun(temp, QStringLiteral("world"), fixture, level) {}
 
-    std::pair<bool, QString> call(const QString &name, const QJsonObject &arguments = {}) const
+    test::CallReply call(const QString &name, const QJsonObject &arguments = {}) const
     {
-        const QJsonObject params{{QStringLiteral("name"), name}, {QStringLiteral("arguments"), arguments}};
-        const QJsonObject request{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), 1},
-                                  {QStringLiteral("method"), QStringLiteral("tools/call")}, {QStringLiteral("params"), params}};
-        const QByteArray line = *server.handle(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
-        const QJsonObject result = QJsonDocument::fromJson(line).object().value(QStringLiteral("result")).toObject();
-        return {result.value(QStringLiteral("isError")).toBool(),
-                result.value(QStringLiteral("content")).toArray().first().toObject().value(QStringLiteral("text")).toString()};
+        return test::callTool(server, name, arguments);
     }
-
     QString file(const QString &relative) const { return vault + QLatin1Char('/') + relative; }
     std::vector<AIAction> log() const { return AIActionLog(support).recent(100); }
     std::vector<Proposal> queue() const { return ProposalStore(support).all(); }
 
-    QString vault;
-    QString support;
     MCPServer server{support};
+};
+
+class ApprovedInfoChange : public ::testing::TestWithParam<test::ChangingCall>
+{
 };
 
 const QJsonObject launchUpdate{{QStringLiteral("project"), QStringLiteral("Launch")},
                                {QStringLiteral("text"), QStringLiteral("Ship to twenty users.")}};
 
 } // namespace
+
+TEST_P(ApprovedInfoChange, RunsAsADirectCall)
+{
+    test::expectApprovalRunsAsADirectCall(fixture, QString::fromUtf8(GetParam().tool), GetParam().argumentObject());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachTool, ApprovedInfoChange,
+    ::testing::Values(
+        test::ChangingCall{"update_project_context", "update_project_context", R"({"project": "Launch", "text": "New goal."})"},
+        test::ChangingCall{"new_project_context", "update_project_context", R"({"project": "Quiet", "text": "Started."})"},
+        test::ChangingCall{"add_source", "add_source", R"({"title": "Talk", "text": "Notes of the talk."})"},
+        test::ChangingCall{"rename_tag", "rename_tag", R"({"tag": "idea", "to": "ideas"})"}),
+    [](const ::testing::TestParamInfo<test::ChangingCall> &info) { return std::string(info.param.name); });
 
 TEST(ApprovedContextUpdate, RecordsTheContextNoteAndReplacesItWithAnUndoableEdit)
 {
@@ -65,7 +60,7 @@ TEST(ApprovedContextUpdate, RecordsTheContextNoteAndReplacesItWithAnUndoableEdit
     const QString context = world.file(QStringLiteral("Projects/Launch/Context.md"));
     const QString before = TextFile::read(context);
 
-    ASSERT_FALSE(world.call(QStringLiteral("update_project_context"), launchUpdate).first);
+    ASSERT_FALSE(world.call(QStringLiteral("update_project_context"), launchUpdate).isError);
     const std::vector<Proposal> queued = world.queue();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued.front().notePath, QStringLiteral("Projects/Launch/Context.md"));
@@ -89,7 +84,7 @@ TEST(ApprovedContextUpdate, IsRefusedOnceTheContextNoteChanged)
 {
     const test::TempFolder temp;
     const World world(temp, ApprovalLevel::important);
-    ASSERT_FALSE(world.call(QStringLiteral("update_project_context"), launchUpdate).first);
+    ASSERT_FALSE(world.call(QStringLiteral("update_project_context"), launchUpdate).isError);
     const QString context = world.file(QStringLiteral("Projects/Launch/Context.md"));
     TextFile::write(context, QStringLiteral("---\nzelk: true\n---\nEdited by hand.\n"));
 
@@ -104,7 +99,7 @@ TEST(ApprovedContextUpdate, NeverReplacesTheUsersOwnNoteNamedContext)
     const test::TempFolder temp;
     const World world(temp, ApprovalLevel::important);
     const QJsonObject own{{QStringLiteral("project"), QStringLiteral("Own")}, {QStringLiteral("text"), QStringLiteral("New.")}};
-    ASSERT_FALSE(world.call(QStringLiteral("update_project_context"), own).first);
+    ASSERT_FALSE(world.call(QStringLiteral("update_project_context"), own).isError);
     const QString note = world.file(QStringLiteral("Projects/Own/Context.md"));
     const QString before = TextFile::read(note);
     ASSERT_EQ(world.queue().front().before, before);
@@ -119,10 +114,10 @@ TEST(DailyNote, OnlyTheCallThatCreatesTheNoteLogsAnUndoableCreation)
 {
     const test::TempFolder temp;
     const World world(temp, ApprovalLevel::trusted);
-    const auto first = world.call(QStringLiteral("open_daily_note"));
-    const auto second = world.call(QStringLiteral("open_daily_note"));
-    ASSERT_FALSE(first.first) << first.second.toStdString();
-    EXPECT_EQ(first.second, second.second);
+    const test::CallReply first = world.call(QStringLiteral("open_daily_note"));
+    const test::CallReply second = world.call(QStringLiteral("open_daily_note"));
+    ASSERT_FALSE(first.isError) << first.text.toStdString();
+    EXPECT_EQ(first.text, second.text);
 
     const std::vector<AIAction> log = world.log(); // newest first
     ASSERT_EQ(log.size(), 2u);
@@ -136,7 +131,7 @@ TEST(DailyNote, AnApprovedProposalCreatesTheNote)
 {
     const test::TempFolder temp;
     const World world(temp, ApprovalLevel::always);
-    ASSERT_FALSE(world.call(QStringLiteral("open_daily_note")).first);
+    ASSERT_FALSE(world.call(QStringLiteral("open_daily_note")).isError);
     ASSERT_EQ(world.queue().size(), 1u);
     EXPECT_TRUE(world.log().empty());
     world.server.apply(world.queue().front());
