@@ -40,15 +40,21 @@ QString listSkills(const ToolCall &call)
     return ToolArguments::json(QJsonObject{{QStringLiteral("skills"), skills}});
 }
 
-QString listUnprocessedSources(const ToolCall &call)
+// The notes under `key`, each with its path, title, tags and modification time.
+QString noteListing(const char *key, const QList<Note> &notes)
 {
-    QJsonArray sources;
-    for (const Note &note : Sources::unprocessedSources(call.snapshot))
-        sources.append(QJsonObject{{QStringLiteral("path"), note.id},
+    QJsonArray records;
+    for (const Note &note : notes)
+        records.append(QJsonObject{{QStringLiteral("path"), note.id},
                                    {QStringLiteral("title"), note.title},
                                    {QStringLiteral("tags"), QJsonArray::fromStringList(note.tags)},
                                    {QStringLiteral("modified"), ToolArguments::isoDate(note.modified)}});
-    return ToolArguments::json(QJsonObject{{QStringLiteral("sources"), sources}});
+    return ToolArguments::json(QJsonObject{{QLatin1String(key), records}});
+}
+
+QString listUnprocessedSources(const ToolCall &call)
+{
+    return noteListing("sources", Sources::unprocessedSources(call.snapshot));
 }
 
 QString listProposals(const ToolCall &call)
@@ -78,13 +84,7 @@ QString addSource(const ToolCall &call)
 QString runQuery(const ToolCall &call)
 {
     const QString query = ToolArguments::text(call.arguments, QStringLiteral("query"), QStringLiteral("A query is required."));
-    QJsonArray notes;
-    for (const Note &note : NoteQuery::parse(query).run(call.snapshot))
-        notes.append(QJsonObject{{QStringLiteral("path"), note.id},
-                                 {QStringLiteral("title"), note.title},
-                                 {QStringLiteral("tags"), QJsonArray::fromStringList(note.tags)},
-                                 {QStringLiteral("modified"), ToolArguments::isoDate(note.modified)}});
-    return ToolArguments::json(QJsonObject{{QStringLiteral("notes"), notes}});
+    return noteListing("notes", NoteQuery::parse(query).run(call.snapshot));
 }
 
 QString renameTag(const ToolCall &call)
