@@ -12,18 +12,16 @@
 
 namespace zelk {
 
-struct AssistantTask
+struct AssistantTask : RawValueEnum<AssistantTask>
 {
     enum Value : quint8 { mail, meetings };
+    static constexpr std::array<QStringView, 2> rawValues{u"mail", u"meetings"};
 
     constexpr AssistantTask(Value v = mail) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    // "mail" or "meetings", also the id.
-    QString rawValue() const;
+    // The raw value ("mail" or "meetings") is also the id.
     QString id() const { return rawValue(); }
-    static std::optional<AssistantTask> fromRawValue(QStringView text);
-    static QList<AssistantTask> allCases();
 
     // "assistant.<task>.provider" and "assistant.<task>.model".
     QString providerKey() const;
