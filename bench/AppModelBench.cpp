@@ -2,6 +2,7 @@
 // derived lists, the index, and the equality checks that keep an unchanged rescan quiet),
 // against the core's warm rescan of the same vault, which runs off the main thread, in the
 // same run. Goal: applying costs the main thread less than one warm rescan.
+#include "BenchReport.h"
 #include "BenchVault.h"
 #include "model/AppModel.h"
 #include "vault/Vault.h"

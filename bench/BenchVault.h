@@ -1,6 +1,6 @@
 // Generated vaults for the benchmarks: in memory, a snapshot of the given size whose notes link
 // to each other and share tags, repeatable from run to run (a fixed pseudo-random sequence); on
-// disk, a folder of note files; and the reporter that keeps run times for ratios.
+// disk, a folder of note files.
 #pragma once
 
 #include "vault/VaultSnapshot.h"
@@ -8,10 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <benchmark/benchmark.h>
 
 namespace zelk::bench {
 
@@ -127,19 +125,5 @@ inline QString vaultOnDisk(int count)
     }
     return root;
 }
-
-// Keeps each run's mean real time, for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[QString::fromStdString(run.benchmark_name()).remove(QStringLiteral("/real_time"))] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    QMap<QString, double> times;
-};
 
 } // namespace zelk::bench

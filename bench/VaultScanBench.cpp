@@ -1,6 +1,7 @@
 // Scanning generated vaults of 10,000 and 100,000 notes, cold (a fresh Vault, so an empty parse
 // cache; the system's page cache stays warm) and warm (the same Vault again), against ripgrep
 // over the same folder in the same run: `rg -c '#'` reads every file, `rg --files` only lists.
+#include "BenchReport.h"
 #include "BenchVault.h"
 #include "vault/Vault.h"
 
@@ -83,9 +84,7 @@ int main(int argc, char **argv)
     for (int count : {10000, 100000}) {
         const QString n = QString::number(count);
         const auto ratio = [&](const char *ours, const char *theirs) {
-            const double a = reporter.times.value(QString::fromUtf8(ours) + QLatin1Char('/') + n);
-            const double b = reporter.times.value(QString::fromUtf8(theirs) + QLatin1Char('/') + n);
-            return b > 0 ? a / b : 0.0;
+            return reporter.ratio(QString::fromUtf8(ours) + QLatin1Char('/') + n, QString::fromUtf8(theirs) + QLatin1Char('/') + n);
         };
         std::printf("%s notes: cold scan / rg -c '#' = %.2fx (goal 4x), warm scan / rg --files = %.2fx (goal 2x)\n",
                     qPrintable(n), ratio("ScanCold", "RipgrepCount"), ratio("ScanWarm", "RipgrepFiles"));
