@@ -38,12 +38,7 @@ std::optional<uint> schemeOf(QVariant value)
 
 QString AppearanceMode::rawValue() const
 {
-    switch (value) {
-    case system: return QStringLiteral("system");
-    case light: return QStringLiteral("light");
-    case dark: return QStringLiteral("dark");
-    }
-    return QStringLiteral("system");
+    return rawValues[std::size_t(value)].toString();
 }
 
 std::optional<AppearanceMode> AppearanceMode::fromRawValue(QStringView text)

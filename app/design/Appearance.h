@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <optional>
 
 #include <QDBusVariant>
@@ -25,6 +26,7 @@ struct AppearanceMode
     QString rawValue() const;
     static std::optional<AppearanceMode> fromRawValue(QStringView text);
     static QList<AppearanceMode> allCases();
+    static constexpr std::array<QStringView, 3> rawValues{u"system", u"light", u"dark"};
     // "Same as system", "Light", "Dark", translated.
     QString label() const;
     // The stored choice; a missing or unknown text ("Dark") reads as system.

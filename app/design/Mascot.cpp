@@ -10,15 +10,7 @@ namespace zelk {
 
 QString Mascot::Pose::rawValue() const
 {
-    switch (value) {
-    case hello: return QStringLiteral("hello");
-    case blink: return QStringLiteral("blink");
-    case happy: return QStringLiteral("happy");
-    case think: return QStringLiteral("think");
-    case sleep: return QStringLiteral("sleep");
-    case idea: return QStringLiteral("idea");
-    }
-    return QStringLiteral("hello");
+    return rawValues[std::size_t(value)].toString();
 }
 
 std::optional<Mascot::Pose> Mascot::Pose::fromRawValue(QStringView text)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 namespace zelk {
@@ -24,6 +25,7 @@ public:
         QString rawValue() const;
         static std::optional<Pose> fromRawValue(QStringView text);
         static QList<Pose> allCases();
+        static constexpr std::array<QStringView, 6> rawValues{u"hello", u"blink", u"happy", u"think", u"sleep", u"idea"};
 
         Value value;
     };

@@ -41,14 +41,7 @@ QSet<QString> normalizedIDs(const QSet<QString> &ids)
 
 QString MarketplaceCategory::rawValue() const
 {
-    switch (value) {
-    case organize: return QStringLiteral("organize");
-    case meetings: return QStringLiteral("meetings");
-    case projects: return QStringLiteral("projects");
-    case writing: return QStringLiteral("writing");
-    case research: return QStringLiteral("research");
-    }
-    return QStringLiteral("organize");
+    return rawValues[std::size_t(value)].toString();
 }
 
 std::optional<MarketplaceCategory> MarketplaceCategory::fromRawValue(QStringView text)

@@ -27,6 +27,7 @@ struct MarketplaceCategory
     // Exactly one of the five words; nothing otherwise.
     static std::optional<MarketplaceCategory> fromRawValue(QStringView text);
     static QList<MarketplaceCategory> allCases();
+    static constexpr std::array<QStringView, 5> rawValues{u"organize", u"meetings", u"projects", u"writing", u"research"};
 
     // By the item's id alone, exactly; the themes and every item the user made have none.
     static std::optional<MarketplaceCategory> of(const VaultItem &item);
