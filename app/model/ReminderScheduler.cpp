@@ -28,8 +28,9 @@ constexpr qint64 longestWait = 60'000;
 void runProcess(const QStringList &command, std::function<void(int)> finished)
 {
     auto *process = new QProcess;
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Only the exit code counts: a session without a user manager says so on its error output.
     process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, [process, finished](int code, QProcess::ExitStatus status) {
         finished(status == QProcess::NormalExit ? code : -1);
         process->deleteLater();
