@@ -99,6 +99,10 @@ void ReminderScheduler::apply()
 {
     if (*m_userTimers) {
         m_timer.stop();
+        // Every applied scan asks again; the timers are only rewritten when the set changed.
+        if (m_timerSet == m_pending)
+            return;
+        m_timerSet = m_pending;
         runCommands(timerCommands(m_pending));
     } else {
         arm();
