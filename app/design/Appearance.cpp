@@ -1,7 +1,6 @@
 #include "design/Appearance.h"
 
 #include "design/Catalog.h"
-#include "support/RawValue.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -35,21 +34,6 @@ std::optional<uint> schemeOf(QVariant value)
 }
 
 } // namespace
-
-QString AppearanceMode::rawValue() const
-{
-    return rawValues[std::size_t(value)].toString();
-}
-
-std::optional<AppearanceMode> AppearanceMode::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<AppearanceMode>(text);
-}
-
-QList<AppearanceMode> AppearanceMode::allCases()
-{
-    return {system, light, dark};
-}
 
 QString AppearanceMode::label() const
 {

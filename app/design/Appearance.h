@@ -4,10 +4,11 @@
 // Main thread only.
 #pragma once
 
+#include "support/RawValue.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <array>
 #include <optional>
 
 #include <QDBusVariant>
@@ -15,18 +16,14 @@
 namespace zelk {
 
 // The user's choice, stored under "appearance".
-struct AppearanceMode
+struct AppearanceMode : RawValueEnum<AppearanceMode>
 {
     enum Value : quint8 { system, light, dark };
+    static constexpr std::array<QStringView, 3> rawValues{u"system", u"light", u"dark"};
 
     constexpr AppearanceMode(Value v = system) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    // "system", "light", "dark".
-    QString rawValue() const;
-    static std::optional<AppearanceMode> fromRawValue(QStringView text);
-    static QList<AppearanceMode> allCases();
-    static constexpr std::array<QStringView, 3> rawValues{u"system", u"light", u"dark"};
     // "Same as system", "Light", "Dark", translated.
     QString label() const;
     // The stored choice; a missing or unknown text ("Dark") reads as system.

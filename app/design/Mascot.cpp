@@ -2,26 +2,10 @@
 
 #include "design/DesignResources.h"
 #include "design/Theme.h"
-#include "support/RawValue.h"
 
 #include <QPainter>
 
 namespace zelk {
-
-QString Mascot::Pose::rawValue() const
-{
-    return rawValues[std::size_t(value)].toString();
-}
-
-std::optional<Mascot::Pose> Mascot::Pose::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<Pose>(text);
-}
-
-QList<Mascot::Pose> Mascot::Pose::allCases()
-{
-    return {hello, blink, happy, think, sleep, idea};
-}
 
 Mascot::Mascot(Pose pose, int size, QWidget *parent)
     : QWidget(parent), m_pose(pose), m_size(size),

@@ -2,9 +2,10 @@
 // (its picture's own colours ignored). A pose whose picture is missing takes no space.
 #pragma once
 
+#include "support/RawValue.h"
+
 #include <QImage>
 #include <QWidget>
-#include <array>
 #include <optional>
 
 namespace zelk {
@@ -14,18 +15,14 @@ class Mascot : public QWidget
     Q_OBJECT
 
 public:
-    struct Pose
+    struct Pose : RawValueEnum<Pose>
     {
         enum Value : quint8 { hello, blink, happy, think, sleep, idea };
+        // The case names ("think").
+        static constexpr std::array<QStringView, 6> rawValues{u"hello", u"blink", u"happy", u"think", u"sleep", u"idea"};
 
         constexpr Pose(Value v = hello) : value(v) {}
         constexpr operator Value() const { return value; }
-
-        // The case name ("think").
-        QString rawValue() const;
-        static std::optional<Pose> fromRawValue(QStringView text);
-        static QList<Pose> allCases();
-        static constexpr std::array<QStringView, 6> rawValues{u"hello", u"blink", u"happy", u"think", u"sleep", u"idea"};
 
         Value value;
     };

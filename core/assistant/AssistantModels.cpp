@@ -30,7 +30,6 @@ bool allObjects(const QJsonArray &array)
 
 } // namespace
 
-
 QString AssistantTask::providerKey() const
 {
     return QStringLiteral("assistant.") + rawValue() + QStringLiteral(".provider");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "assistant/AssistantRequest.h"
+#include "support/RawValue.h"
 
 #include <QList>
 #include <QSettings>
@@ -15,12 +16,12 @@ namespace zelk {
 struct AssistantTask : RawValueEnum<AssistantTask>
 {
     enum Value : quint8 { mail, meetings };
+    // Also the id.
     static constexpr std::array<QStringView, 2> rawValues{u"mail", u"meetings"};
 
     constexpr AssistantTask(Value v = mail) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    // The raw value ("mail" or "meetings") is also the id.
     QString id() const { return rawValue(); }
 
     // "assistant.<task>.provider" and "assistant.<task>.model".

@@ -18,12 +18,12 @@ namespace zelk {
 struct AssistantProvider : RawValueEnum<AssistantProvider>
 {
     enum Value : quint8 { claude, codex };
+    // Also the id, the command run and the logo's image name; read back exactly.
     static constexpr std::array<QStringView, 2> rawValues{u"claude", u"codex"};
 
     constexpr AssistantProvider(Value v = claude) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    // The raw value ("claude" or "codex") is also the id, the command run and the logo's image name.
     QString id() const { return rawValue(); }
     QString command() const { return rawValue(); }
     QString logo() const { return rawValue(); }

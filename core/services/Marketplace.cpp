@@ -1,6 +1,5 @@
 #include "services/Marketplace.h"
 
-#include "support/RawValue.h"
 #include "support/Text.h"
 
 #include <QHash>
@@ -38,21 +37,6 @@ QSet<QString> normalizedIDs(const QSet<QString> &ids)
 }
 
 } // namespace
-
-QString MarketplaceCategory::rawValue() const
-{
-    return rawValues[std::size_t(value)].toString();
-}
-
-std::optional<MarketplaceCategory> MarketplaceCategory::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<MarketplaceCategory>(text);
-}
-
-QList<MarketplaceCategory> MarketplaceCategory::allCases()
-{
-    return {organize, meetings, projects, writing, research};
-}
 
 std::optional<MarketplaceCategory> MarketplaceCategory::of(const VaultItem &item)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "services/VaultItems.h"
+#include "support/RawValue.h"
 
 #include <QList>
 #include <QSet>
@@ -15,19 +16,14 @@
 
 namespace zelk {
 
-struct MarketplaceCategory
+struct MarketplaceCategory : RawValueEnum<MarketplaceCategory>
 {
     enum Value : quint8 { organize, meetings, projects, writing, research };
+    // The case names, read back exactly.
+    static constexpr std::array<QStringView, 5> rawValues{u"organize", u"meetings", u"projects", u"writing", u"research"};
 
     constexpr MarketplaceCategory(Value v = organize) : value(v) {}
     constexpr operator Value() const { return value; }
-
-    // The case name: "organize", "meetings", "projects", "writing", "research".
-    QString rawValue() const;
-    // Exactly one of the five words; nothing otherwise.
-    static std::optional<MarketplaceCategory> fromRawValue(QStringView text);
-    static QList<MarketplaceCategory> allCases();
-    static constexpr std::array<QStringView, 5> rawValues{u"organize", u"meetings", u"projects", u"writing", u"research"};
 
     // By the item's id alone, exactly; the themes and every item the user made have none.
     static std::optional<MarketplaceCategory> of(const VaultItem &item);
