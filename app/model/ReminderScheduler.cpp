@@ -1,5 +1,6 @@
 #include "model/ReminderScheduler.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -213,6 +214,9 @@ QString ReminderScheduler::unitName(const QString &requestID)
         else
             escaped += u"\\x"_s + QString::number(uchar(c), 16).rightJustified(2, u'0');
     }
+    // systemd refuses unit names past 255 bytes (with ".timer"): a deep note path gets a digest.
+    if (escaped.size() + 6 > 255)
+        return unitPrefix + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex());
     return escaped;
 }
 

@@ -195,6 +195,16 @@ TEST(ReminderTimers, UnitNamesAreEscapedAsSystemdEscapes)
     }
 }
 
+TEST(ReminderTimers, DeepNotePathsGetNamesSystemdTakes)
+{
+    const QString deep = u"zelk-"_s + QString(120, u'é') + u"/Call.md#1"_s;
+    const QString name = ReminderScheduler::unitName(deep);
+    EXPECT_TRUE(name.startsWith(u"zelk-reminder-"_s));
+    EXPECT_LE(name.size() + 6, 255);
+    EXPECT_EQ(name, ReminderScheduler::unitName(deep));
+    EXPECT_NE(name, ReminderScheduler::unitName(u"zelk-"_s + QString(120, u'é') + u"/Call.md#2"_s));
+}
+
 struct TimeCase
 {
     const char *name;
