@@ -206,12 +206,21 @@ protected:
     }
 };
 
-TEST_F(ReloadTest, OnlyTheNewestOfTwoReloadsStays)
+// What starts after a reload whose scan is still running: a second reload, or a rescan.
+struct NewerScanCase
+{
+    const char *name;
+    std::function<void(AppModel &)> newer;
+};
+
+class ReloadNewest : public ReloadTest, public ::testing::WithParamInterface<NewerScanCase> {};
+
+TEST_P(ReloadNewest, AnOlderScanEndingLaterIsDropped)
 {
     AppModel model;
     HeldScans scans;
     holdFirstReload(model, scans);
-    model.reload(false);
+    GetParam().newer(model);
     ASSERT_TRUE(waitFor([&] { return model.snapshot().notes.size() == 2; }));
     // Released now, the older scan finds one note: its result must not replace the newer one.
     QFile::remove(vault.file(u"Inbox/Second.md"_s));
@@ -220,19 +229,11 @@ TEST_F(ReloadTest, OnlyTheNewestOfTwoReloadsStays)
     EXPECT_EQ(model.snapshot().notes.size(), 2);
 }
 
-TEST_F(ReloadTest, RescanIsNewerThanAReloadStillRunning)
-{
-    AppModel model;
-    HeldScans scans;
-    holdFirstReload(model, scans);
-    model.rescan();
-    EXPECT_EQ(model.snapshot().notes.size(), 2);
-    // The held reload now scans a vault with one note again; its result must not win.
-    QFile::remove(vault.file(u"Inbox/Second.md"_s));
-    scans.release(1);
-    settle();
-    EXPECT_EQ(model.snapshot().notes.size(), 2);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Reload, ReloadNewest,
+    ::testing::Values(NewerScanCase{"SecondReload", [](AppModel &model) { model.reload(false); }},
+                      NewerScanCase{"Rescan", [](AppModel &model) { model.rescan(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ReloadTest, ScanEndingAfterCloseIsDropped)
 {
