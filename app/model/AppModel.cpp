@@ -67,6 +67,7 @@ AppModel::AppModel(QObject *parent)
 {
     // The chat, meeting, mail and calendar models join here, before the updater, as they are built.
     m_updater = new AppUpdater(AppUpdater::Configuration::ofBuild(), this);
+    connect(this, &AppModel::searchTextChanged, this, &AppModel::followSearchText);
 }
 
 AppModel::~AppModel() = default;
