@@ -73,6 +73,7 @@ AppModel::AppModel(QObject *parent)
     m_reminders = new ReminderScheduler(this);
     m_writes = new QThreadPool(this);
     m_writes->setMaxThreadCount(1);
+    connect(this, &AppModel::searchTextChanged, this, &AppModel::followSearchText);
 }
 
 AppModel::~AppModel()
