@@ -105,15 +105,22 @@ void DetailArea::resizeEvent(QResizeEvent *event)
     setMask(QRegion(Shapes::roundedRect(rect(), radius).toFillPolygon().toPolygon()));
 }
 
-QList<MainView::Loop> &MainView::loops()
+QMap<int, MainView::Loop> &MainView::loops()
 {
-    static QList<Loop> registered;
+    static QMap<int, Loop> registered;
     return registered;
 }
 
-void MainView::addLoop(Loop loop)
+int MainView::addLoop(Loop loop)
 {
-    loops().append(std::move(loop));
+    static int last = 0;
+    loops().insert(++last, std::move(loop));
+    return last;
+}
+
+void MainView::removeLoop(int id)
+{
+    loops().remove(id);
 }
 
 MainView::MainView(AppModel *model, QWidget *parent, std::unique_ptr<NoticeClock> clock) : QWidget(parent)

@@ -5,6 +5,7 @@
 // main view. Main thread only.
 #pragma once
 
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -55,7 +56,9 @@ public:
     // A loop of a feature: started when a main view is made, given the view as its owner, so it
     // ends when the view goes.
     using Loop = std::function<void(AppModel *model, QObject *owner)>;
-    static void addLoop(Loop loop);
+    // Returns what `removeLoop` takes.
+    static int addLoop(Loop loop);
+    static void removeLoop(int id);
 
     MainView(AppModel *model, QWidget *parent = nullptr, std::unique_ptr<NoticeClock> clock = nullptr);
     Sidebar *sidebar() const { return m_sidebar; }
@@ -67,7 +70,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    static QList<Loop> &loops();
+    static QMap<int, Loop> &loops();
 
     Sidebar *m_sidebar;
     HeaderBar *m_header;

@@ -20,7 +20,8 @@
 
 namespace zelk {
 
-RootView::RootView(AppModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+RootView::RootView(AppModel *model, ClockFactory noticeClock, QWidget *parent)
+    : QWidget(parent), m_model(model), m_noticeClock(std::move(noticeClock))
 {
     setMinimumSize(minimumWidth, minimumHeight);
     m_frame = new QWidget(this);
@@ -63,7 +64,7 @@ void RootView::rebuild()
         m_content->deleteLater();
     }
     if (m_model->vault())
-        m_content = new MainView(m_model, m_frame, noticeClock ? noticeClock() : nullptr);
+        m_content = new MainView(m_model, m_frame, m_noticeClock ? m_noticeClock() : nullptr);
     else
         m_content = new OnboardingPlace(m_model, m_frame);
     m_frame->layout()->addWidget(m_content);

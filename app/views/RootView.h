@@ -27,7 +27,9 @@ public:
     static constexpr int minimumWidth = 1000;
     static constexpr int minimumHeight = 640;
 
-    explicit RootView(AppModel *model, QWidget *parent = nullptr);
+    using ClockFactory = std::function<std::unique_ptr<NoticeClock>()>;
+    // `noticeClock` makes the clock the main view's notices wait on (tests give their own).
+    explicit RootView(AppModel *model, ClockFactory noticeClock = {}, QWidget *parent = nullptr);
     // The onboarding's place or the main view.
     QWidget *content() const { return m_content; }
     MainView *mainView() const;
@@ -37,9 +39,6 @@ public:
     IconPicker *iconPicker() const { return m_picker; }
     // The theme id and the colour scheme: the content lives while this stays the same.
     QString identity() const;
-    // The clock the main view's notices wait on (tests give their own).
-    std::function<std::unique_ptr<NoticeClock>()> noticeClock;
-
     // Builds the content anew.
     void rebuild();
 
@@ -53,6 +52,7 @@ private:
     void applyPalette();
 
     AppModel *m_model;
+    ClockFactory m_noticeClock;
     QWidget *m_frame;
     QPointer<QWidget> m_content;
     ModalHost *m_host;

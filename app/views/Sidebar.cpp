@@ -255,6 +255,7 @@ void Sidebar::rebuild()
     m_scroll->setWidget(m_content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 
+    m_settings->setSelected(m_model->sidebarRoute() == Route(Route::settings));
     // The More button is rebuilt too, as its highlight follows the route.
     const bool wasShowing = showsMore();
     if (m_more) {
