@@ -16,13 +16,14 @@ SearchResultsView::SearchResultsView(AppModel *model, QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    m_page->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(m_page);
     layout->setContentsMargins(40, 28, 40, 28);
     layout->setSpacing(18);
     layout->addWidget(m_list);
     layout->addStretch(1);
     setWidget(m_page);
+    // The card shows through.
+    m_page->setAutoFillBackground(false);
     m_list->setNotes(model->searchResults());
     showTitle();
     connect(model, &AppModel::searchResultsChanged, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/DesignResources.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
@@ -133,7 +134,15 @@ Sidebar::Sidebar(AppModel *model, QWidget *parent) : QWidget(parent), m_model(mo
     m_settings->setAccessibleName(Catalog::tr("Settings"));
     auto *gear = new QHBoxLayout(m_settings);
     gear->setContentsMargins(8, 8, 8, 8);
-    gear->addWidget(new Icon(QStringLiteral("settings"), 16, Theme::ink2, m_settings));
+    if (DesignResources::image(QStringLiteral("settings"), QStringLiteral("Icons"))) {
+        gear->addWidget(new Icon(QStringLiteral("settings"), 16, Theme::ink2, m_settings));
+    } else {
+        // Until the icon set has the picture.
+        auto *sign = new Label(QStringLiteral("\u2699"), Theme::font(15), Theme::ink2, m_settings);
+        sign->setAlignment(Qt::AlignCenter);
+        sign->setAttribute(Qt::WA_TransparentForMouseEvents);
+        gear->addWidget(sign);
+    }
     connect(m_settings, &Button::clicked, this, [this] { navigate(Route::settings); });
     bottom->addStretch(1);
     bottom->addWidget(m_settings);
@@ -253,6 +262,7 @@ void Sidebar::rebuild()
     }
     column->addStretch(1);
     m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 
     m_settings->setSelected(m_model->sidebarRoute() == Route(Route::settings));
