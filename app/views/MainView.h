@@ -5,6 +5,8 @@
 // main view. Main thread only.
 #pragma once
 
+#include "views/ToastView.h"
+
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -16,10 +18,10 @@ namespace zelk {
 class AppModel;
 class DetailView;
 class HeaderBar;
-class NoticeClock;
+
 class SearchResultsView;
 class Sidebar;
-class ToastView;
+
 
 // The card that holds the detail area's content.
 class DetailArea : public QWidget
