@@ -124,6 +124,8 @@ struct PlainScreen
         view.resize(window);
         view.setUniformItemSizes(uniformRows);
         view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Scrolled by points, as the page around the paged list is.
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.setModel(&noteRows());
         view.setItemDelegate(&delegate);
         view.show();
@@ -190,14 +192,17 @@ void allRowsPlain(benchmark::State &state)
         PlainScreen screen;
         paint(&screen.view);
         state.ResumeTiming();
-        // Scrolled through page by page, each painted, then to the end.
+        // Scrolled through 50 rows at a time, each step painted, then to the end.
         QScrollBar *bar = screen.view.verticalScrollBar();
-        for (int value = 0; value < bar->maximum(); value += 50 * 44) {
+        int steps = 0;
+        for (int value = 0; value < bar->maximum(); value += 50 * 44, ++steps) {
             bar->setValue(value);
             paint(&screen.view);
         }
         bar->setValue(bar->maximum());
         paint(&screen.view);
+        if (steps != rows / 50)
+            state.SkipWithError("the plain list was not scrolled through every page");
     }
 }
 
