@@ -8,6 +8,7 @@ namespace zelk::ToolGroups {
 
 void noteReading(ToolRegistry &registry);
 void noteChanging(ToolRegistry &registry);
+void folders(ToolRegistry &registry);
 void tasks(ToolRegistry &registry);
 void meetings(ToolRegistry &registry);
 void context(ToolRegistry &registry);

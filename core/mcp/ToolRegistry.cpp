@@ -38,7 +38,7 @@ const ToolRegistry &ToolRegistry::builtIn()
     static const ToolRegistry registry = [] {
         ToolRegistry built;
         for (void (*group)(ToolRegistry &) :
-             {ToolGroups::noteReading, ToolGroups::noteChanging, ToolGroups::tasks, ToolGroups::meetings,
+             {ToolGroups::noteReading, ToolGroups::noteChanging, ToolGroups::folders, ToolGroups::tasks, ToolGroups::meetings,
               ToolGroups::context, ToolGroups::vaultUtilities, ToolGroups::sync, ToolGroups::mail})
             group(built);
         return built;

@@ -28,31 +28,20 @@ using namespace zelk;
 
 namespace {
 
-void copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
-}
-
 struct Reply
 {
     bool isError = false;
     QString text;
 };
 
-// The built-in tools, with a stand-in handler ("ran <name>") for every changing tool that has
-// none yet, so that the approval road can be driven end to end.
+// The built-in tools, with a stand-in handler ("ran <name>") for every changing tool, so that
+// the approval road can be driven end to end whichever handlers are built.
 const ToolRegistry &standIns()
 {
     static const ToolRegistry registry = [] {
         ToolRegistry tools = ToolRegistry::builtIn();
         for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
-            if (!entry.definition->readOnly && !entry.handler)
+            if (!entry.definition->readOnly)
                 tools.entry(entry.name()).handler = [name = entry.name()](const ToolCall &) {
                     return QStringLiteral("ran ") + name;
                 };
@@ -68,7 +57,7 @@ protected:
     void SetUp() override
     {
         vault = temp.file(QStringLiteral("vault"));
-        copyFolder(test::fixturePath(QStringLiteral("vault")), vault);
+        test::copyFolder(test::fixturePath(QStringLiteral("vault")), vault);
         support = temp.file(QStringLiteral("support"));
         setAccess(ApprovalLevel::always);
     }
@@ -231,9 +220,7 @@ TEST_F(ServerTest, ApprovalRefusesWhenTheNoteChangedVanishedOrAppeared)
     EXPECT_EQ(queue().size(), 1u);
     EXPECT_EQ(logSize(), 0);
 
-    // Back to the recorded text: the check passes and the call itself answers.
-    EXPECT_EQ(failure<ProposalError>(append, ToolRegistry::builtIn()), notYet);
-    EXPECT_EQ(queue().size(), 1u);
+    // Back to the recorded text: the check passes and the call runs.
     server().apply(append);
     EXPECT_TRUE(queue().empty());
 }
@@ -280,8 +267,8 @@ TEST_F(ServerTest, AFailedApprovalKeepsTheProposalAndSaysWhy)
     const Proposal proposal = propose(QStringLiteral("update_note"),
                                       {{QStringLiteral("note"), QStringLiteral("Idea")},
                                        {QStringLiteral("find"), QStringLiteral("e")}});
-    // Every "e" removed when no replacement is given.
-    EXPECT_EQ(proposal.after, note(QStringLiteral("Inbox/Idea.md")).remove(QLatin1Char('e')));
+    // "e" occurs many times, so the call cannot run as it stands: there is no text to show.
+    EXPECT_FALSE(proposal.after.has_value());
 
     // The capability was switched off after proposing.
     setAccess(ApprovalLevel::always, false);
@@ -368,7 +355,7 @@ TEST_F(ServerTest, OneServerAnswersAsAFreshOneWhicheverVaultThePermissionsName)
     // server (with an empty parse cache) would give at that moment.
     const MCPServer kept(support);
     const QString other = temp.file(QStringLiteral("other"));
-    copyFolder(test::fixturePath(QStringLiteral("vault")), other);
+    test::copyFolder(test::fixturePath(QStringLiteral("vault")), other);
     TextFile::write(other + QStringLiteral("/Inbox/Idea.md"), QStringLiteral("Only in the other vault.\n"));
     QFile::remove(other + QStringLiteral("/Inbox/Café.md"));
 

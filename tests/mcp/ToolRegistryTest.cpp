@@ -27,6 +27,9 @@ TEST(ToolRegistry, TheBuiltToolsHaveHandlers)
             built.append(entry.name());
     }
     EXPECT_EQ(built, (QStringList{u"search_notes"_s, u"list_notes"_s, u"read_note"_s, u"list_folders"_s, u"list_tags"_s,
+                                  u"move_note"_s, u"create_note"_s, u"create_collection"_s, u"append_to_note"_s,
+                                  u"update_note"_s, u"rename_note"_s, u"trash_note"_s, u"create_folder"_s,
+                                  u"rename_folder"_s, u"move_folder"_s, u"trash_folder"_s,
                                   u"list_unprocessed_sources"_s, u"list_skills"_s}));
 }
 
@@ -46,9 +49,9 @@ TEST(ToolRegistry, OnlyChangingToolsCarryApprovalSteps)
 TEST(ToolRegistry, ACopyIsFilledInWithoutTouchingTheBuiltIn)
 {
     ToolRegistry copy = ToolRegistry::builtIn();
-    copy.entry(u"create_note").handler = [](const ToolCall &) { return u"made"_s; };
-    EXPECT_TRUE(copy.find(u"create_note")->handler);
-    EXPECT_FALSE(ToolRegistry::builtIn().find(u"create_note")->handler);
+    copy.entry(u"draft_email").handler = [](const ToolCall &) { return u"made"_s; };
+    EXPECT_TRUE(copy.find(u"draft_email")->handler);
+    EXPECT_FALSE(ToolRegistry::builtIn().find(u"draft_email")->handler);
 }
 
 TEST(ToolRegistryDeathTest, FillingInANameTheCatalogueLacksAborts)

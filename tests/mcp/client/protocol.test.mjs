@@ -207,14 +207,14 @@ test('every capability that is off refuses its tools with its own text', async (
 
 const notBuilt = "This tool isn't available yet.";
 
-// No changing tool is built yet: at every approval level each is refused at once, before it
+// A changing tool that is not built yet: at every approval level each is refused at once, before it
 // could wait, and nothing is queued or changed. (Which calls wait is tested in-process, with
 // stand-in handlers.)
 test('a changing tool that is not built is refused at every approval level', async () => {
     const cases = [
-        ['always', ['create_note', 'move_note', 'add_task', 'update_note', 'trash_note', 'draft_email', 'add_email', 'sync_now']],
-        ['important', ['update_note', 'rename_tag', 'remove_task', 'trash_note', 'move_folder', 'update_project_context', 'create_note', 'sync_now']],
-        ['trusted', ['trash_note', 'update_note', 'create_note', 'remove_task']],
+        ['always', ['add_task', 'draft_email', 'add_email', 'sync_now']],
+        ['important', ['rename_tag', 'remove_task', 'update_project_context', 'sync_now']],
+        ['trusted', ['remove_task', 'add_email']],
     ];
     for (const [level, names] of cases) {
         const vault = copyVault();
