@@ -3,11 +3,13 @@
 #include "design/Catalog.h"
 #include "model/AppUpdater.h"
 #include "model/InterfaceLanguage.h"
+#include "model/ReminderScheduler.h"
 #include "services/Guide.h"
 #include "support/Text.h"
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QThreadPool>
 
 namespace zelk {
 
@@ -66,11 +68,21 @@ AppModel::AppModel(QObject *parent)
       m_plannerDay(QDate::currentDate())
 {
     // The chat, meeting, mail and calendar models join here, before the updater, as they are built.
+    m_chat = new ChatModel(this);
     m_updater = new AppUpdater(AppUpdater::Configuration::ofBuild(), this);
+    m_reminders = new ReminderScheduler(this);
+    m_writes = new QThreadPool(this);
+    m_writes->setMaxThreadCount(1);
+    m_chat->writes = m_writes;
     connect(this, &AppModel::searchTextChanged, this, &AppModel::followSearchText);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // No watcher call may reach a model being torn down; writes already asked for still finish.
+    watcher.reset();
+    m_writes->waitForDone();
+}
 
 template<typename T>
 void AppModel::assign(T &field, const T &value, void (AppModel::*changed)())

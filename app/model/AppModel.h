@@ -28,10 +28,14 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+class QTimer;
+
 namespace zelk {
 
 class AppUpdater;
 class SearchCall;
+class ReminderScheduler;
 
 class AppModel : public QObject
 {
@@ -130,6 +134,37 @@ public:
     void setAutoSyncRevision(int revision);
 
     AppUpdater *updater() const { return m_updater; }
+    ReminderScheduler *reminders() const { return m_reminders; }
+
+    // Start-up (AppModelStartup.cpp): the saved theme, the remembered vault and its first scan,
+    // the watcher, the open vault named for zelk-mcp, the proposal poll, the first route. Run
+    // once by the application entry right after construction.
+    void start();
+    // Scans the open vault off the main thread; only the newest scan's result is applied, and
+    // only while the same vault is open. Returns at once.
+    void reload(bool reportingErrors);
+    // Scans at once on the main thread, for callers that need the result before going on.
+    void rescan();
+    void open(const QString &folder);
+    void closeVault();
+    // Edits one task line off the main thread, then reloads reporting errors.
+    void update(const TaskItem &task, const std::function<void(TaskEdit &)> &change);
+
+    // Proposals (AppModelProposals.cpp): carried out by the server's own code, off the main thread.
+    void approve(const Proposal &proposal);
+    void approveAll();
+    void reject(const Proposal &proposal);
+
+    // Reminders (AppModelReminders.cpp).
+    void scheduleReminders();
+    // Asks for the time of a task's reminder.
+    void askForReminder(const TaskItem &task);
+    // The prompt's answer: a time "HH:MM" becomes the task's reminder (and today its due day
+    // when it has none); anything else is refused with a notice.
+    void setReminder(const TaskItem &task, const QString &time);
+
+    // The scan that reloads run on a pool thread; the vault's own scan unless a test holds it.
+    std::function<VaultSnapshot(const Vault &)> scanner = [](const Vault &vault) { return vault.scan(); };
 
     // Note actions (AppModelNoteActions.cpp). Each works on the open vault and does nothing
     // without one, shows a failure in the error notice and rescans after a success.
@@ -188,10 +223,6 @@ public:
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();
 
-    // Scans the open vault off the main thread and applies the newest scan's result while the
-    // same vault is open; with `reportingErrors` a failed scan shows the error notice.
-    void reload(bool reportingErrors);
-
     // Plain storage of the model's own operations.
     QList<AIQueueEntry> aiQueue;
     bool isRunningAIQueue = false;
@@ -242,6 +273,27 @@ Q_SIGNALS:
     void searchResultsChanged();
 
 private:
+    // The queue file's stamp: a pass of the poll reads the file only when it differs.
+    struct QueueStamp
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        bool operator==(const QueueStamp &) const = default;
+    };
+
+    void applyScan(const VaultSnapshot &snapshot);
+    void watchVault();
+    void shareVaultWithAI();
+    void watchProposals();
+    void pollProposals();
+    // Reads the queue off the main thread into `proposals`; the newest read wins.
+    void readProposals(const std::optional<QueueStamp> &stamp = std::nullopt);
+    static std::optional<QueueStamp> stampOf(const QString &path);
+
     template<typename T>
     void assign(T &field, const T &value, void (AppModel::*changed)());
     std::optional<Organization::Place> place(const QString &folderName) const;
@@ -288,7 +340,13 @@ private:
     void finishAIJob(const AIQueueEntry &job, const QSet<QUuid> &before, const QString &answer,
                      const std::optional<QString> &failure, std::function<void()> done);
     void markNothingToKeep(const QString &noteID);
-    ChatModel *m_chat = new ChatModel(this);
+    ChatModel *m_chat = nullptr;
+    ReminderScheduler *m_reminders = nullptr;
+    // Writes of the model's own (permissions, task lines, proposals) run one at a time, in order.
+    QThreadPool *m_writes = nullptr;
+    QTimer *m_proposalTimer = nullptr;
+    std::optional<QueueStamp> m_readStamp;
+    int m_latestQueueRead = 0;
 };
 
 } // namespace zelk

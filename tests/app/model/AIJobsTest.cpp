@@ -228,8 +228,8 @@ TEST_F(AIJobs, TheChatsReadinessFollowsProbesAndPermissions)
     // Forbidding writes only its own key: the open vault stays in the file.
     chat.setAllowed(AssistantProvider::claude, false);
     EXPECT_EQ(chat.status(AssistantProvider::claude), AssistantStatus::turnedOff);
+    ASSERT_TRUE(waitFor([&] { return !AIAccess::load(AIAccess::defaultDirectory()).allowsClaude; }));
     const AIAccess stored = AIAccess::load(AIAccess::defaultDirectory());
-    EXPECT_FALSE(stored.allowsClaude);
     EXPECT_EQ(stored.vaultPath, vault.path());
     EXPECT_TRUE(stored.canCreateNotes);
 
