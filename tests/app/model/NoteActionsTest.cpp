@@ -100,7 +100,9 @@ TEST(NoteActionsChild, WritesInTheLanguage)
     FolderNode project;
     project.id = QStringLiteral("Projects/A");
     model.createContext(project);
+    model.finishReview();
     EXPECT_FALSE(model.errorMessage());
+    std::printf("toast=%s\n", model.toast() ? model.toast()->message.toUtf8().constData() : "");
     std::printf("route=%s\n", qPrintable(model.route().payload));
 }
 
@@ -111,6 +113,8 @@ struct LanguageCase
     const char *pinned;
     const char *journal;
     const char *context;
+    const char *review;
+    const char *toast;
 };
 
 class NoteActionsLanguage : public ::testing::TestWithParam<LanguageCase> {};
@@ -130,16 +134,20 @@ TEST_P(NoteActionsLanguage, JournalFolderAndContextTemplate)
 
     EXPECT_TRUE(QFileInfo::exists(vault.file(str(GetParam().journal) + QStringLiteral("/2026-03-01.md"))));
     EXPECT_EQ(vault.read(QStringLiteral("Projects/A/Context.md")), QByteArray(GetParam().context));
-    EXPECT_TRUE(child.readAllStandardOutput().contains("route=Projects/A/Context.md"));
+    EXPECT_TRUE(QFileInfo::exists(vault.file(QStringLiteral("Resources/Reviews/") + str(GetParam().review) + QLatin1Char(' ')
+                                             + today() + QStringLiteral(".md"))));
+    const QByteArray output = child.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("route=Projects/A/Context.md"));
+    EXPECT_TRUE(output.contains(QByteArray("toast=") + GetParam().toast)) << output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoteActionsLanguage, ::testing::Values(
     LanguageCase{"english", "en", "Resources/Journal",
-                 "---\nzelk: true\n---\n## Goal\n\n\n## Where it stands\n\n\n## Decisions\n\n\n## Sources\n\n"},
+                 "---\nzelk: true\n---\n## Goal\n\n\n## Where it stands\n\n\n## Decisions\n\n\n## Sources\n\n", "Weekly review", "Review done"},
     LanguageCase{"portuguese", "pt-BR", "Resources/Di\xc3\xa1rio",
-                 "---\nzelk: true\n---\n## Objetivo\n\n\n## Como est\xc3\xa1\n\n\n## Decis\xc3\xb5" "es\n\n\n## Fontes\n\n"},
+                 "---\nzelk: true\n---\n## Objetivo\n\n\n## Como est\xc3\xa1\n\n\n## Decis\xc3\xb5" "es\n\n\n## Fontes\n\n", "Revis\xc3\xa3o semanal", "Revis\xc3\xa3o conclu\xc3\xad" "da"},
     LanguageCase{"spanish", "es", "Resources/Diario",
-                 "---\nzelk: true\n---\n## Objetivo\n\n\n## C\xc3\xb3mo va\n\n\n## Decisiones\n\n\n## Fuentes\n\n"}),
+                 "---\nzelk: true\n---\n## Objetivo\n\n\n## C\xc3\xb3mo va\n\n\n## Decisiones\n\n\n## Fuentes\n\n", "Revisi\xc3\xb3n semanal", "Revisi\xc3\xb3n terminada"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NoteActionsReview, WritesTheFocusAsTasksAndResets)
