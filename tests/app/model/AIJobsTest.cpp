@@ -139,6 +139,12 @@ TEST_P(AIJobsOutcome, EndsAsTheRunLeftIt)
     ASSERT_TRUE(settled(QStringLiteral("Projects/A")));
     EXPECT_EQ(jobOf(QStringLiteral("Projects/A")), GetParam().expected);
     EXPECT_EQ(runs(), QStringList{QStringLiteral("Rewrite the context. ")});
+    // Through the server beside the application, in the chats' working folder.
+    EXPECT_EQ(QString::fromUtf8(job.read(QStringLiteral("server"))), QStringLiteral(ZELK_MCP_PROGRAM));
+    EXPECT_EQ(QString::fromUtf8(job.read(QStringLiteral("cwd"))).trimmed(),
+              QDir(AIAccess::defaultDirectory()).filePath(QStringLiteral("chats/workspace")));
+    if (GetParam().level == ApprovalLevel::trusted)
+        EXPECT_TRUE(QFileInfo::exists(vault.file(QStringLiteral("Inbox/Direct.md"))));
     // The queue is read back for the proposals screen.
     EXPECT_EQ(size_t(model.proposals().size()), ProposalStore(AIAccess::defaultDirectory()).all().size());
 }

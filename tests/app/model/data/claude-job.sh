@@ -4,7 +4,8 @@
 #   calls    JSON-RPC lines sent to the zelk-mcp named in --mcp-config before answering
 #   edit     a shell script run in the vault's place before answering
 #   stream   the recorded stream lines to replay on standard output
-# Every run appends its standard input (the prompt) as one line to "runs".
+# Every run appends its standard input (the prompt) as one line to "runs", and notes its working
+# folder in "cwd" and the server it was given in "server".
 set -u
 dir=${ZELK_JOB:?}
 case "${1-} ${2-}" in
@@ -17,6 +18,8 @@ while [ $# -gt 0 ]; do
     fi
     shift
 done
+pwd > "$dir/cwd"
+printf '%s' "$server" > "$dir/server"
 prompt=$(cat)
 printf '%s\n' "$prompt" | tr '\n' ' ' >> "$dir/runs"
 echo >> "$dir/runs"
