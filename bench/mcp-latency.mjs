@@ -93,6 +93,35 @@ function timeRipgrep(vault) {
     return { elapsed, files: run.stdout.split('\n').filter((line) => line !== '').length };
 }
 
+// add_task on its own generated 10,000-note vault, each call beside `rg -c` in the same run.
+// The calls are made at the trusted level, so each one writes its line instead of waiting.
+{
+    const vault = makeVault(10000);
+    const support = supportFolder({ vaultPath: vault, canRead: true, canManageTasks: true, approval: 'trusted' });
+    const session = await connect(support);
+    try {
+        const samples = { add_task: [], rg: [] };
+        await timeCall(session.client, 'list_tasks', { limit: 1 });
+        timeRipgrep(vault);
+        for (let run = 0; run < runs; ++run) {
+            const added = await timeCall(session.client, 'add_task', { text: `Bench task ${run}`, due: '2025-03-10', priority: 'low' });
+            if (JSON.parse(added.text).note !== 'Inbox/Tasks.md')
+                throw new Error(`add_task answered ${added.text}`);
+            samples.add_task.push(added.elapsed);
+            samples.rg.push(timeRipgrep(vault).elapsed);
+        }
+        const lines = fs.readFileSync(path.join(vault, 'Inbox', 'Tasks.md'), 'utf8').split('\n').filter((line) => line.startsWith('- [ ] Bench task'));
+        if (lines.length !== runs)
+            throw new Error(`add_task wrote ${lines.length} lines for ${runs} calls`);
+        const rg = median(samples.rg);
+        const add = median(samples.add_task);
+        console.log(`add_task at 10,000 notes: ${add.toFixed(1)} ms, rg -c ${rg.toFixed(1)} ms: ${(add / rg).toFixed(2)}x rg (goal: within 3x)`);
+    } finally {
+        await session.close();
+        fs.rmSync(vault, { recursive: true, force: true });
+    }
+}
+
 const rows = [];
 for (const count of [1000, 10000]) {
     const vault = makeVault(count);

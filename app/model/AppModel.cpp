@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "design/Catalog.h"
+#include "design/TagColors.h"
 #include "model/AppUpdater.h"
 #include "model/InterfaceLanguage.h"
 #include "model/ReminderScheduler.h"
@@ -102,6 +103,7 @@ void AppModel::setVault(const std::optional<Vault> &vault)
 void AppModel::setSnapshot(const VaultSnapshot &snapshot)
 {
     m_snapshot = snapshot;
+    TagColors::setApplied(m_snapshot.appearance.tagColors);
     assign(m_recentNotes, newestNotes(m_snapshot.notes, 4), &AppModel::recentNotesChanged);
     assign(m_tasks, m_snapshot.tasks(), &AppModel::tasksChanged);
     assign(m_unsorted, m_snapshot.unsorted(), &AppModel::unsortedChanged);

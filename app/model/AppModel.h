@@ -234,6 +234,8 @@ public:
     // Routes and places.
     // The note of the snapshot with exactly this id.
     std::optional<Note> note(const QString &id) const;
+    // The place of a top-level folder: by name ignoring case, else by the organisation's role.
+    std::optional<Organization::Place> place(const QString &folderName) const;
     // The route of a place's sidebar row.
     Route route(const Organization::Place &place) const;
     // The sidebar row that is highlighted for the current route.
@@ -296,7 +298,6 @@ private:
 
     template<typename T>
     void assign(T &field, const T &value, void (AppModel::*changed)());
-    std::optional<Organization::Place> place(const QString &folderName) const;
     QString title(Bucket role) const;
     bool canShow(const Route &route) const;
 

@@ -10,6 +10,7 @@ void noteReading(ToolRegistry &registry);
 void noteChanging(ToolRegistry &registry);
 void folders(ToolRegistry &registry);
 void tasks(ToolRegistry &registry);
+void diagrams(ToolRegistry &registry);
 void meetings(ToolRegistry &registry);
 void context(ToolRegistry &registry);
 void vaultUtilities(ToolRegistry &registry);

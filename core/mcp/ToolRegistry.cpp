@@ -39,7 +39,7 @@ const ToolRegistry &ToolRegistry::builtIn()
         ToolRegistry built;
         for (void (*group)(ToolRegistry &) :
              {ToolGroups::noteReading, ToolGroups::noteChanging, ToolGroups::folders, ToolGroups::tasks, ToolGroups::meetings,
-              ToolGroups::context, ToolGroups::vaultUtilities, ToolGroups::sync, ToolGroups::mail})
+              ToolGroups::context, ToolGroups::vaultUtilities, ToolGroups::sync, ToolGroups::mail, ToolGroups::diagrams})
             group(built);
         return built;
     }();

@@ -1,5 +1,6 @@
 // The server object in-process: argument rules, proposals and carrying out approved ones,
 // over a copy of the fixture vault and a temporary support directory.
+#include "ServerCalls.h"
 #include "TestSupport.h"
 
 #include "ai/AIAccess.h"
@@ -64,32 +65,15 @@ protected:
 
     void setAccess(ApprovalLevel level, bool everything = true)
     {
-        AIAccess access;
-        access.vaultPath = vault;
-        access.approval = level;
-        for (bool *flag : {&access.canFile, &access.canCreateNotes, &access.canCreateFolders, &access.canAppend,
-                           &access.canEditNotes, &access.canManageTasks, &access.canEditDiagrams,
-                           &access.canManageFolders, &access.canTrash, &access.canSync, &access.canReadEmail,
-                           &access.canDraftEmail, &access.canManageEmail})
-            *flag = everything;
-        access.save(support);
+        test::saveAccess(support, vault, level, everything);
     }
 
     Reply call(const QString &name, const QJsonObject &arguments) { return call(server(), name, arguments); }
 
     static Reply call(const MCPServer &server, const QString &name, const QJsonObject &arguments)
     {
-        const QJsonObject request{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                                  {QStringLiteral("id"), 1},
-                                  {QStringLiteral("method"), QStringLiteral("tools/call")},
-                                  {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), name},
-                                                                         {QStringLiteral("arguments"), arguments}}}};
-        const std::optional<QByteArray> line =
-            server.handle(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
-        EXPECT_TRUE(line.has_value());
-        const QJsonObject result = QJsonDocument::fromJson(*line).object().value(QStringLiteral("result")).toObject();
-        return Reply{result.value(QStringLiteral("isError")).toBool(),
-                     result.value(QStringLiteral("content")).toArray().first().toObject().value(QStringLiteral("text")).toString()};
+        const test::CallReply reply = test::callTool(server, name, arguments);
+        return Reply{reply.isError, reply.text};
     }
 
     // A server whose changing tools run stand-ins; MCPServer(support) has the built-in tools.

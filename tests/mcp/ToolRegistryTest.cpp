@@ -27,10 +27,7 @@ TEST(ToolRegistry, TheBuiltToolsHaveHandlers)
             built.append(entry.name());
     }
     EXPECT_EQ(built, (QStringList{u"search_notes"_s, u"list_notes"_s, u"read_note"_s, u"list_folders"_s, u"list_tags"_s,
-                                  u"move_note"_s, u"create_note"_s, u"create_collection"_s, u"append_to_note"_s,
-                                  u"update_note"_s, u"rename_note"_s, u"trash_note"_s, u"create_folder"_s,
-                                  u"rename_folder"_s, u"move_folder"_s, u"trash_folder"_s,
-                                  u"list_unprocessed_sources"_s, u"list_skills"_s}));
+                                  u"move_note"_s, u"create_note"_s, u"create_collection"_s, u"append_to_note"_s, u"update_note"_s, u"rename_note"_s, u"trash_note"_s, u"create_folder"_s, u"rename_folder"_s, u"move_folder"_s, u"trash_folder"_s, u"list_tasks"_s, u"add_task"_s, u"update_task"_s, u"add_task_note"_s, u"remove_task"_s, u"list_diagrams"_s, u"read_diagram"_s, u"create_diagram"_s, u"update_diagram"_s, u"rename_diagram"_s, u"trash_diagram"_s, u"list_unprocessed_sources"_s, u"list_skills"_s}));
 }
 
 TEST(ToolRegistry, OnlyChangingToolsCarryApprovalSteps)

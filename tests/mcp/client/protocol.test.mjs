@@ -212,9 +212,9 @@ const notBuilt = "This tool isn't available yet.";
 // stand-in handlers.)
 test('a changing tool that is not built is refused at every approval level', async () => {
     const cases = [
-        ['always', ['add_task', 'draft_email', 'add_email', 'sync_now']],
-        ['important', ['rename_tag', 'remove_task', 'update_project_context', 'sync_now']],
-        ['trusted', ['remove_task', 'add_email']],
+        ['always', ['draft_email', 'add_email', 'sync_now']],
+        ['important', ['rename_tag', 'update_project_context', 'sync_now']],
+        ['trusted', ['rename_tag', 'add_email']],
     ];
     for (const [level, names] of cases) {
         const vault = copyVault();
