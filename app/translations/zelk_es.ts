@@ -257,5 +257,21 @@
         <source>Pink</source>
         <translation>Rosa</translation>
     </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Recordatorio</translation>
+    </message>
+    <message>
+        <source>Type a time like 14:30. It rings on the task's due day.</source>
+        <translation>Escribe una hora como 14:30. Suena el día de vencimiento de la tarea.</translation>
+    </message>
+    <message>
+        <source>Type the time as HH:MM, like 14:30.</source>
+        <translation>Escribe la hora como HH:MM, por ejemplo 14:30.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
 </context>
 </TS>

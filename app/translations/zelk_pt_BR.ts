@@ -257,5 +257,21 @@
         <source>Pink</source>
         <translation>Rosa</translation>
     </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Lembrete</translation>
+    </message>
+    <message>
+        <source>Type a time like 14:30. It rings on the task's due day.</source>
+        <translation>Digite um horário como 14:30. Ele toca no dia de vencimento da tarefa.</translation>
+    </message>
+    <message>
+        <source>Type the time as HH:MM, like 14:30.</source>
+        <translation>Digite o horário como HH:MM, por exemplo 14:30.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Horário</translation>
+    </message>
 </context>
 </TS>

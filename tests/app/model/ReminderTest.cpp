@@ -122,6 +122,28 @@ TEST_F(ReminderTest, ClockPastTheMomentRingsOnceWithBothTitles)
     // The model's own rescan rebuilds the set from the file: the rung one is past now.
     model.rescan();
     EXPECT_EQ(model.reminders()->pending().size(), 1);
+
+    // Moved to later, the same task's next ring replaces what the server showed for it.
+    vault.writeText(u"Inbox/Calls.md"_s, u"# Calls\n\n- [ ] Call Sam #due/2030-01-01 #remind/09:45\n- [ ] Call Kim #due/2030-01-01 #remind/11:00\n"_s);
+    model.rescan();
+    now = QDateTime(start.date(), QTime(9, 45));
+    model.reminders()->ringDue();
+    ASSERT_TRUE(waitFor([&] { return recorder.calls.size() == 2; }));
+    EXPECT_EQ(recorder.calls[1].summary, u"Call Sam"_s);
+    EXPECT_EQ(recorder.calls[1].replaces, 101u);
+}
+
+TEST_F(ReminderTest, EveryAppliedReloadRebuildsTheSet)
+{
+    vault.writeText(u"Inbox/Calls.md"_s, u"# Calls\n\n- [ ] Call Sam #due/2030-01-01 #remind/09:30\n"_s);
+    AppModel model;
+    prepare(model);
+    ASSERT_EQ(model.reminders()->pending().size(), 1);
+    vault.writeText(u"Inbox/More.md"_s, u"# More\n\n- [ ] Pay rent #due/2030-01-03 #remind/08:00\n"_s);
+    model.reload(false);
+    ASSERT_TRUE(waitFor([&] { return model.reminders()->pending().size() == 2; }));
+    EXPECT_EQ(model.reminders()->pending().last().title, u"Pay rent"_s);
+    EXPECT_EQ(model.reminders()->pending().last().body, u"More"_s);
 }
 
 TEST_F(ReminderTest, WithAUserManagerTheSetBecomesTimersAndNothingRingsHere)
@@ -136,10 +158,13 @@ TEST_F(ReminderTest, WithAUserManagerTheSetBecomesTimersAndNothingRingsHere)
     model.reminders()->ringDue();
     QTest::qWait(200);
     EXPECT_TRUE(recorder.calls.isEmpty());
-    // Every rebuild replaces the timers whole; the manager is asked once.
+    // A changed set replaces the timers whole; the manager is asked once; an unchanged set
+    // starts no command.
     model.rescan();
     EXPECT_EQ(commands.size(), 4);
     EXPECT_EQ(commands[3], ReminderScheduler::timerCommands({}).first());
+    model.rescan();
+    EXPECT_EQ(commands.size(), 4);
 }
 
 TEST(ReminderTimers, CommandsAreExactArgumentLists)
@@ -168,6 +193,16 @@ TEST(ReminderTimers, UnitNamesAreEscapedAsSystemdEscapes)
                   u"zelk-reminder-"_s + QString::fromUtf8(escape.readAllStandardOutput().trimmed()))
             << id.toStdString();
     }
+}
+
+TEST(ReminderTimers, DeepNotePathsGetNamesSystemdTakes)
+{
+    const QString deep = u"zelk-"_s + QString(120, u'é') + u"/Call.md#1"_s;
+    const QString name = ReminderScheduler::unitName(deep);
+    EXPECT_TRUE(name.startsWith(u"zelk-reminder-"_s));
+    EXPECT_LE(name.size() + 6, 255);
+    EXPECT_EQ(name, ReminderScheduler::unitName(deep));
+    EXPECT_NE(name, ReminderScheduler::unitName(u"zelk-"_s + QString(120, u'é') + u"/Call.md#2"_s));
 }
 
 struct TimeCase
