@@ -131,6 +131,8 @@ void AppModel::finishAIJob(const AIQueueEntry &job, const QSet<QUuid> &before, c
             return Read{queuedProposals(directory), AIAccess::load(directory)};
         },
         [this, job, before, answer, failure, done](const Read &read) {
+            // Newer than any poll of the queue still reading: those are dropped when they end.
+            ++m_latestQueueRead;
             setProposals(QList<Proposal>(read.proposals.begin(), read.proposals.end()));
             reload(true);
             const auto fresh = std::count_if(read.proposals.begin(), read.proposals.end(),
@@ -159,7 +161,7 @@ void AppModel::markNothingToKeep(const QString &noteID)
     // The file as it is now, not as the snapshot before the run saw it: the assistant (at the
     // trusted level) or the user may have changed it meanwhile. The save refuses when it
     // changed again between this read and the write.
-    Background::run(this, nullptr,
+    Background::run(this, m_writes,
         [vault = *m_vault, noteID] {
             return Background::failureOf([&] {
                 const QString text = TextFile::read(vault.resolve(noteID));

@@ -34,8 +34,8 @@ class QTimer;
 namespace zelk {
 
 class AppUpdater;
-class ReminderScheduler;
 class SearchCall;
+class ReminderScheduler;
 
 class AppModel : public QObject
 {
@@ -328,12 +328,6 @@ private:
     int m_autoSyncRevision = 0;
     std::optional<QString> m_errorMessage;
     AppUpdater *m_updater = nullptr;
-    ReminderScheduler *m_reminders = nullptr;
-    // Writes of the model's own (permissions, task lines, proposals) run one at a time, in order.
-    QThreadPool *m_writes = nullptr;
-    QTimer *m_proposalTimer = nullptr;
-    std::optional<QueueStamp> m_readStamp;
-    int m_latestQueueRead = 0;
 
     // Note actions.
     std::optional<QString> resourcesFolder() const;
@@ -347,7 +341,13 @@ private:
     void finishAIJob(const AIQueueEntry &job, const QSet<QUuid> &before, const QString &answer,
                      const std::optional<QString> &failure, std::function<void()> done);
     void markNothingToKeep(const QString &noteID);
-    ChatModel *m_chat = new ChatModel(this);
+    ChatModel *m_chat = nullptr;
+    ReminderScheduler *m_reminders = nullptr;
+    // Writes of the model's own (permissions, task lines, proposals) run one at a time, in order.
+    QThreadPool *m_writes = nullptr;
+    QTimer *m_proposalTimer = nullptr;
+    std::optional<QueueStamp> m_readStamp;
+    int m_latestQueueRead = 0;
 };
 
 } // namespace zelk

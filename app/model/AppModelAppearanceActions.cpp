@@ -76,7 +76,7 @@ void AppModel::apply(const OrganizationChange &change)
     if (!m_vault)
         return;
     // Folder moves: not on the main thread.
-    Background::run(this, nullptr,
+    Background::run(this, m_writes,
         [vault = *m_vault, change] { return Background::failureOf([&] { Reorganize::apply(vault, change); }); },
         [this](const std::optional<QString> &failure) {
             if (failure) {

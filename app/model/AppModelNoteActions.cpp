@@ -138,7 +138,7 @@ void AppModel::renameTag(const QString &tag, const QString &entered)
         qsizetype changed = 0;
         std::optional<QString> failure;
     };
-    Background::run(this, nullptr,
+    Background::run(this, m_writes,
         [vault = *m_vault, snapshot = m_snapshot, tag, newTag] {
             Outcome outcome;
             outcome.failure = Background::failureOf([&] { outcome.changed = TagRename::renameTag(vault, tag, newTag, snapshot); });

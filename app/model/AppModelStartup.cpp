@@ -7,6 +7,7 @@
 #include "model/Background.h"
 #include "model/ReminderScheduler.h"
 #include "services/ThemePalette.h"
+#include "vault/Reminders.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -81,8 +82,18 @@ void AppModel::reload(bool reportingErrors)
                     setErrorMessage(outcome.error);
                 return;
             }
-            if (token == latestScan && m_vault && m_vault->root() == root)
-                applyScan(*outcome.snapshot);
+            if (token != latestScan || !m_vault || m_vault->root() != root)
+                return;
+            setSnapshot(*outcome.snapshot);
+            // Over a large vault finding the reminders costs as much as applying the snapshot:
+            // it runs elsewhere, and a newer scan's set replaces it.
+            const QDateTime now = m_reminders->now();
+            Background::run(
+                this, nullptr, [snapshot = *outcome.snapshot, now] { return Reminders::upcoming(snapshot, now); },
+                [this, token, root](const QList<UpcomingReminder> &upcoming) {
+                    if (token == latestScan && m_vault && m_vault->root() == root)
+                        m_reminders->schedule(upcoming);
+                });
         });
 }
 

@@ -105,11 +105,17 @@ void ChatModel::setAllowed(AssistantProvider provider, bool allowed)
     // Only this key: the rest of the file (the open vault, the capabilities) is not ours to write.
     const QLatin1StringView key = provider == AssistantProvider::codex ? QLatin1StringView("allowsCodex")
                                                                        : QLatin1StringView("allowsClaude");
-    try {
-        AIAccess::patch(AIAccess::defaultDirectory(), key, QJsonValue(allowed));
-    } catch (const std::exception &) {
-        // Not stored: the choice still holds for this run of the application.
-    }
+    const auto write = [key, allowed] {
+        try {
+            AIAccess::patch(AIAccess::defaultDirectory(), key, QJsonValue(allowed));
+        } catch (const std::exception &) {
+            // Not stored: the choice still holds for this run of the application.
+        }
+    };
+    if (writes)
+        writes->start(write);
+    else
+        write();
     preferUsableProvider();
 }
 

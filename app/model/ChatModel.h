@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <functional>
 
 namespace zelk {
@@ -50,6 +51,10 @@ public:
     // Allows or forbids a tool and stores only its key in the AI permissions file (a failure
     // to store is not reported); statuses are not probed again.
     void setAllowed(AssistantProvider provider, bool allowed);
+
+    // Where the permissions file is written, one write at a time with the application's other
+    // writes of it; nothing writes on the calling thread.
+    QThreadPool *writes = nullptr;
 
 Q_SIGNALS:
     void allowedChanged();

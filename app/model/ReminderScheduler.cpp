@@ -1,5 +1,6 @@
 #include "model/ReminderScheduler.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -28,8 +29,9 @@ constexpr qint64 longestWait = 60'000;
 void runProcess(const QStringList &command, std::function<void(int)> finished)
 {
     auto *process = new QProcess;
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Only the exit code counts: a session without a user manager says so on its error output.
     process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, [process, finished](int code, QProcess::ExitStatus status) {
         finished(status == QProcess::NormalExit ? code : -1);
         process->deleteLater();
@@ -98,6 +100,10 @@ void ReminderScheduler::apply()
 {
     if (*m_userTimers) {
         m_timer.stop();
+        // Every applied scan asks again; the timers are only rewritten when the set changed.
+        if (m_timerSet == m_pending)
+            return;
+        m_timerSet = m_pending;
         runCommands(timerCommands(m_pending));
     } else {
         arm();
@@ -208,6 +214,9 @@ QString ReminderScheduler::unitName(const QString &requestID)
         else
             escaped += u"\\x"_s + QString::number(uchar(c), 16).rightJustified(2, u'0');
     }
+    // systemd refuses unit names past 255 bytes (with ".timer"): a deep note path gets a digest.
+    if (escaped.size() + 6 > 255)
+        return unitPrefix + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex());
     return escaped;
 }
 

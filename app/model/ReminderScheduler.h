@@ -76,6 +76,8 @@ private:
     Clock m_clock;
     CommandRunner m_runner;
     QList<ReminderRequest> m_pending;
+    // The set the user timers were last made from.
+    std::optional<QList<ReminderRequest>> m_timerSet;
     std::optional<bool> m_userTimers;
     bool m_probing = false;
     QList<QStringList> m_queuedCommands;

@@ -191,18 +191,26 @@ private:
     int m_ended = 0;
 };
 
-class ReloadTest : public ModelTest {};
+class ReloadTest : public ModelTest
+{
+protected:
+    // A reload whose scan is held before it starts reading, then a second note in the vault.
+    void holdFirstReload(AppModel &model, HeldScans &scans)
+    {
+        model.scanner = scans.scanner();
+        model.setVault(Vault(vault.path()));
+        scans.hold(1);
+        model.reload(false);
+        scans.waitForStarted(1);
+        vault.writeText(u"Inbox/Second.md"_s, u"# Second\n"_s);
+    }
+};
 
 TEST_F(ReloadTest, OnlyTheNewestOfTwoReloadsStays)
 {
     AppModel model;
     HeldScans scans;
-    model.scanner = scans.scanner();
-    model.setVault(Vault(vault.path()));
-    scans.hold(1);
-    model.reload(false);
-    scans.waitForStarted(1);
-    vault.writeText(u"Inbox/Second.md"_s, u"# Second\n"_s);
+    holdFirstReload(model, scans);
     model.reload(false);
     ASSERT_TRUE(waitFor([&] { return model.snapshot().notes.size() == 2; }));
     // Released now, the older scan finds one note: its result must not replace the newer one.
@@ -216,12 +224,7 @@ TEST_F(ReloadTest, RescanIsNewerThanAReloadStillRunning)
 {
     AppModel model;
     HeldScans scans;
-    model.scanner = scans.scanner();
-    model.setVault(Vault(vault.path()));
-    scans.hold(1);
-    model.reload(false);
-    scans.waitForStarted(1);
-    vault.writeText(u"Inbox/Second.md"_s, u"# Second\n"_s);
+    holdFirstReload(model, scans);
     model.rescan();
     EXPECT_EQ(model.snapshot().notes.size(), 2);
     // The held reload now scans a vault with one note again; its result must not win.
