@@ -273,5 +273,61 @@
         <source>Time</source>
         <translation>Hora</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Search notes</source>
+        <translation>Buscar notas</translation>
+    </message>
+    <message>
+        <source>Vault root</source>
+        <translation>Raíz de la bóveda</translation>
+    </message>
+    <message>
+        <source>Welcome to Zelk</source>
+        <translation>Te damos la bienvenida a Zelk</translation>
+    </message>
+    <message>
+        <source>Zelk keeps your notes as Markdown files in a folder of your own. Choose a folder to start, or start Zelk with one: zelk ~/Notes</source>
+        <translation>Zelk guarda tus notas como archivos Markdown en una carpeta tuya. Elige una carpeta para empezar, o abre Zelk con una: zelk ~/Notas</translation>
+    </message>
+    <message>
+        <source>Open Folder…</source>
+        <translation>Abrir carpeta…</translation>
+    </message>
+    <message>
+        <source>%lld results</source>
+        <translation>%lld resultados</translation>
+    </message>
+    <message>
+        <source>For “%@”</source>
+        <translation>Para “%@”</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Carpetas</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>Recientes</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Icon for %1</source>
+        <translation>Icono de %1</translation>
+    </message>
 </context>
 </TS>

@@ -273,5 +273,61 @@
         <source>Time</source>
         <translation>Horário</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>Search notes</source>
+        <translation>Buscar notas</translation>
+    </message>
+    <message>
+        <source>Vault root</source>
+        <translation>Raiz do cofre</translation>
+    </message>
+    <message>
+        <source>Welcome to Zelk</source>
+        <translation>Boas-vindas ao Zelk</translation>
+    </message>
+    <message>
+        <source>Zelk keeps your notes as Markdown files in a folder of your own. Choose a folder to start, or start Zelk with one: zelk ~/Notes</source>
+        <translation>O Zelk guarda suas notas como arquivos Markdown em uma pasta sua. Escolha uma pasta para começar, ou abra o Zelk com uma: zelk ~/Notas</translation>
+    </message>
+    <message>
+        <source>Open Folder…</source>
+        <translation>Abrir pasta…</translation>
+    </message>
+    <message>
+        <source>%lld results</source>
+        <translation>%lld resultados</translation>
+    </message>
+    <message>
+        <source>For “%@”</source>
+        <translation>Para “%@”</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Pastas</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>Recentes</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Mais</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Desfazer</translation>
+    </message>
+    <message>
+        <source>Icon for %1</source>
+        <translation>Ícone de %1</translation>
+    </message>
 </context>
 </TS>

@@ -168,11 +168,11 @@ OnboardingPlace::OnboardingPlace(AppModel *model, QWidget *parent) : QWidget(par
     line->setMaximumWidth(520);
     layout->addWidget(line, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
-    auto *choose = new PrimaryButton(Catalog::tr("Open Folder…"), true, this);
+    auto *choose = new PrimaryButton(Catalog::tr("Open Folder\xE2\x80\xA6"), true, this);
     layout->addWidget(choose, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     connect(choose, &Button::clicked, this, [this, model] {
-        auto *dialog = new QFileDialog(window(), Catalog::tr("Open Folder…"));
+        auto *dialog = new QFileDialog(window(), Catalog::tr("Open Folder\xE2\x80\xA6"));
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
