@@ -124,17 +124,6 @@ void modelSearch(benchmark::State &state)
     }
 }
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // In a child of its own: what the results on screen add, or what the search's result adds.
 int measureMemory(const QByteArray &which)
 {
@@ -143,12 +132,12 @@ int measureMemory(const QByteArray &which)
     paint(&warm);
     if (which == "shell") {
         Window window;
-        const long before = residentKiB();
+        const long before = bench::residentKiB();
         typeAndShow(window, nullptr);
-        std::printf("%ld\n", residentKiB() - before);
+        std::printf("%ld\n", bench::residentKiB() - before);
     } else {
         auto model = newModel();
-        const long before = residentKiB();
+        const long before = bench::residentKiB();
         QList<Note> kept;
         bool done = false;
         model->search(query, [&](const QList<Note> &result) {
@@ -156,17 +145,9 @@ int measureMemory(const QByteArray &which)
             done = true;
         });
         QTest::qWaitFor([&] { return done; }, 60000);
-        std::printf("%ld\n", residentKiB() - before);
+        std::printf("%ld\n", bench::residentKiB() - before);
     }
     return 0;
-}
-
-long memoryOf(const QString &which)
-{
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory=") + which});
-    child.waitForFinished(120000);
-    return child.readAllStandardOutput().trimmed().toLong();
 }
 
 } // namespace
@@ -185,8 +166,8 @@ int main(int argc, char **argv)
     vault();
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const long shellKiB = memoryOf(QStringLiteral("shell"));
-    const long modelKiB = memoryOf(QStringLiteral("model"));
+    const long shellKiB = bench::memoryOf(QStringLiteral("shell"));
+    const long modelKiB = bench::memoryOf(QStringLiteral("model"));
     std::printf("\nLast keystroke to the first 50 rows painted, over the model's search alone: %.2f\n",
                 reporter.ratio(QStringLiteral("Search/Shell/iterations:20"), QStringLiteral("Search/Model/iterations:20")));
     std::printf("Memory added: results on screen %ld KiB, the search's result alone %ld KiB (ratio %.2f)\n", shellKiB,
