@@ -38,12 +38,15 @@ RootView::RootView(AppModel *model, ClockFactory noticeClock, QWidget *parent)
     connect(model, &AppModel::vaultChanged, this, &RootView::followVault);
     connect(model, &AppModel::iconFolderChanged, this, &RootView::followIconFolder);
     m_wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    m_everActive = m_wasActive;
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         const bool active = state == Qt::ApplicationActive;
-        // Only coming back counts, not the first state nor losing focus.
-        if (active && !m_wasActive)
+        // Only coming back counts: not the window's first activation at start-up (the vault was
+        // just scanned), nor losing focus.
+        if (active && !m_wasActive && m_everActive)
             m_model->reload(true);
         m_wasActive = active;
+        m_everActive = m_everActive || active;
     });
 }
 

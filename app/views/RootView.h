@@ -60,6 +60,7 @@ private:
     QString m_identity;
     bool m_hasVault = false;
     bool m_wasActive = false;
+    bool m_everActive = false;
 };
 
 // The onboarding's place until its screen is built: how to start with a folder.

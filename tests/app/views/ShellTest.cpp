@@ -574,6 +574,8 @@ TEST_F(ShellRoot, RescansOncePerReturnToTheApplication)
         ++scans;
         return vault.scan();
     };
+    // The first activation is the window coming up, no return.
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
     settle();
     EXPECT_EQ(scans, 0);
