@@ -138,8 +138,9 @@ TEST_P(AIJobsOutcome, EndsAsTheRunLeftIt)
     EXPECT_EQ(QString::fromUtf8(job.read(QStringLiteral("server"))), QStringLiteral(ZELK_MCP_PROGRAM));
     EXPECT_EQ(QString::fromUtf8(job.read(QStringLiteral("cwd"))).trimmed(),
               QDir(AIAccess::defaultDirectory()).filePath(QStringLiteral("chats/workspace")));
-    if (GetParam().level == ApprovalLevel::trusted)
+    if (GetParam().level == ApprovalLevel::trusted) {
         EXPECT_TRUE(QFileInfo::exists(vault.file(QStringLiteral("Inbox/Direct.md"))));
+    }
     // The queue is read back for the proposals screen.
     EXPECT_EQ(size_t(model.proposals().size()), ProposalStore(AIAccess::defaultDirectory()).all().size());
 }
