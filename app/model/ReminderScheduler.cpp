@@ -26,9 +26,10 @@ constexpr auto unitPrefix = "zelk-reminder-"_L1;
 // after a resume a reminder rings within a minute of its moment.
 constexpr qint64 longestWait = 60'000;
 
-void runProcess(const QStringList &command, std::function<void(int)> finished)
+void runProcess(QObject *owner, const QStringList &command, std::function<void(int)> finished)
 {
-    auto *process = new QProcess;
+    // Owned, so that a command still running when the scheduler goes is ended with it.
+    auto *process = new QProcess(owner);
     // Only the exit code counts: a session without a user manager says so on its error output.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -54,8 +55,11 @@ QString literalForManager(QString text)
 } // namespace
 
 ReminderScheduler::ReminderScheduler(QObject *parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentDateTime(); }), m_runner(runProcess)
+    : QObject(parent), m_clock([] { return QDateTime::currentDateTime(); })
 {
+    m_runner = [this](const QStringList &command, std::function<void(int)> finished) {
+        runProcess(this, command, std::move(finished));
+    };
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ReminderScheduler::ringDue);
     watchClockChanges();

@@ -202,6 +202,8 @@
     <message>
         <source>No answer came back.</source>
         <translation>No llegó ninguna respuesta.</translation>
+    </message>
+    <message>
         <source>Icon for %1</source>
         <translation>Icono de %1</translation>
     </message>

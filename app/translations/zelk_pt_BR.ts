@@ -202,6 +202,8 @@
     <message>
         <source>No answer came back.</source>
         <translation>Nenhuma resposta voltou.</translation>
+    </message>
+    <message>
         <source>Icon for %1</source>
         <translation>Ícone de %1</translation>
     </message>

@@ -5,8 +5,6 @@
 #include "ai/AIAccess.h"
 #include "services/Proposal.h"
 
-#include <QFile>
-#include <QProcess>
 
 using namespace zelk;
 using zelk::test::str;
@@ -78,11 +76,12 @@ protected:
 
     bool settled(const QString &key)
     {
+        // Probes and runs are real processes: a busy machine may take a while.
         return waitFor([&] {
             const auto job = model.aiJobs().constFind(key);
             return !model.isRunningAIQueue
                    && (job == model.aiJobs().constEnd() || (job->kind != AppModel::AIJob::queued && job->kind != AppModel::AIJob::running));
-        });
+        }, 60000);
     }
 
     std::optional<AppModel::AIJob> jobOf(const QString &key) const
@@ -117,11 +116,7 @@ class AIJobsOutcome : public AIJobs, public ::testing::WithParamInterface<Outcom
 TEST_P(AIJobsOutcome, EndsAsTheRunLeftIt)
 {
     // One older proposal already waits.
-    QProcess older;
-    older.start(QStringLiteral(ZELK_MCP_PROGRAM), {});
-    older.write(calls({"Older"}));
-    older.closeWriteChannel();
-    ASSERT_TRUE(older.waitForFinished(60000));
+    zelk::test::callServer(QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("Older")}});
     ASSERT_EQ(ProposalStore(AIAccess::defaultDirectory()).all().size(), 1u);
 
     setApproval(GetParam().level);
@@ -143,8 +138,9 @@ TEST_P(AIJobsOutcome, EndsAsTheRunLeftIt)
     EXPECT_EQ(QString::fromUtf8(job.read(QStringLiteral("server"))), QStringLiteral(ZELK_MCP_PROGRAM));
     EXPECT_EQ(QString::fromUtf8(job.read(QStringLiteral("cwd"))).trimmed(),
               QDir(AIAccess::defaultDirectory()).filePath(QStringLiteral("chats/workspace")));
-    if (GetParam().level == ApprovalLevel::trusted)
+    if (GetParam().level == ApprovalLevel::trusted) {
         EXPECT_TRUE(QFileInfo::exists(vault.file(QStringLiteral("Inbox/Direct.md"))));
+    }
     // The queue is read back for the proposals screen.
     EXPECT_EQ(size_t(model.proposals().size()), ProposalStore(AIAccess::defaultDirectory()).all().size());
 }

@@ -1,12 +1,10 @@
-// A model over a real temporary vault, and waiting for what its actions do off the main thread.
+// The model's actions over a real temporary vault; waiting as the other model tests do.
 #pragma once
 
-#include "TestSupport.h"
+#include "ModelFixture.h"
 #include "model/AppModel.h"
 
 #include <QSignalSpy>
-#include <QTest>
-#include <gtest/gtest.h>
 
 namespace zelk::test {
 
@@ -16,19 +14,6 @@ inline void openVault(AppModel &model, const QString &folder)
     const Vault vault(folder);
     model.setVault(vault);
     model.setSnapshot(vault.scan());
-}
-
-// Runs the event loop until `done` holds (at most a minute, then the test fails).
-template<typename Condition>
-bool waitFor(Condition done)
-{
-    return QTest::qWaitFor(done, 60000);
-}
-
-// Runs the event loop until the model has applied a new snapshot.
-inline bool waitForRescan(AppModel &model, QSignalSpy &snapshots, qsizetype before)
-{
-    return waitFor([&] { return snapshots.size() > before; });
 }
 
 } // namespace zelk::test
