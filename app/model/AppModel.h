@@ -79,8 +79,19 @@ public:
     const std::optional<Vault> &vault() const { return m_vault; }
     void setVault(const std::optional<Vault> &vault);
     const VaultSnapshot &snapshot() const { return m_snapshot; }
+    // The lists derived from a snapshot; pure, so a pool thread can work them out beforehand.
+    struct SnapshotLists
+    {
+        QList<Note> recentNotes;
+        QList<TaskItem> tasks;
+        QList<Note> unsorted;
+        QHash<QString, Note> notesByID;
+    };
+    static SnapshotLists lists(const VaultSnapshot &snapshot);
     // Recomputes the derived lists and the index.
     void setSnapshot(const VaultSnapshot &snapshot);
+    // Applies a snapshot with the lists already derived from it.
+    void setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &lists);
 
     // At most 4 notes, newest change first, without the application's own pages.
     const QList<Note> &recentNotes() const { return m_recentNotes; }

@@ -23,6 +23,8 @@ QSettings defaults() { return QSettings(u"Zelk"_s, u"Zelk"_s); }
 struct ScanOutcome
 {
     std::optional<VaultSnapshot> snapshot;
+    // Derived beside the scan, so that applying costs the main thread only the comparisons.
+    AppModel::SnapshotLists lists;
     QString error;
 };
 
@@ -71,9 +73,11 @@ void AppModel::reload(bool reportingErrors)
         this, nullptr,
         [vault, scan = scanner]() -> ScanOutcome {
             try {
-                return {scan(vault), {}};
+                VaultSnapshot snapshot = scan(vault);
+                SnapshotLists lists = AppModel::lists(snapshot);
+                return {std::move(snapshot), std::move(lists), {}};
             } catch (const std::exception &error) {
-                return {std::nullopt, Background::describe(error)};
+                return {std::nullopt, {}, Background::describe(error)};
             }
         },
         [this, token, root = vault.root(), reportingErrors](const ScanOutcome &outcome) {
@@ -84,7 +88,7 @@ void AppModel::reload(bool reportingErrors)
             }
             if (token != latestScan || !m_vault || m_vault->root() != root)
                 return;
-            setSnapshot(*outcome.snapshot);
+            setSnapshot(*outcome.snapshot, outcome.lists);
             // Over a large vault finding the reminders costs as much as applying the snapshot:
             // it runs elsewhere, and a newer scan's set replaces it.
             const QDateTime now = m_reminders->now();
