@@ -16,6 +16,8 @@
 #include "views/Sidebar.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QListView>
@@ -615,6 +617,25 @@ TEST_F(ShellRoot, TheIconPickerStoresThePickAndCloses)
     ASSERT_TRUE(waitFor([&] { return model->snapshot().appearance.folderIcons.contains(str("Projects")); }));
     EXPECT_EQ(model->iconFolder(), std::nullopt);
     EXPECT_EQ(root->iconPicker(), nullptr);
+}
+
+TEST(ShellProgram, TheServerLiesBesideTheApplication)
+{
+    const QFileInfo app(str(ZELK_BINARY_DIR "/app/zelk"));
+    const QFileInfo server(str(ZELK_BINARY_DIR "/app/zelk-mcp"));
+    ASSERT_TRUE(app.isExecutable());
+    EXPECT_TRUE(server.isExecutable());
+    EXPECT_EQ(server.size(), QFileInfo(str(ZELK_BINARY_DIR "/mcp/zelk-mcp")).size());
+}
+
+TEST(ShellProgram, RefusesWhatIsNoFolder)
+{
+    TempFolder folder;
+    QProcess zelk;
+    zelk.start(str(ZELK_BINARY_DIR "/app/zelk"), {folder.writeText(str("note.md"), str("# A file\n"))});
+    ASSERT_TRUE(zelk.waitForFinished(30000));
+    EXPECT_EQ(zelk.exitCode(), 2);
+    EXPECT_THAT(zelk.readAllStandardError().toStdString(), ::testing::HasSubstr("is not a folder"));
 }
 
 } // namespace
