@@ -69,10 +69,13 @@ AppModel::AppModel(QObject *parent)
       m_plannerDay(QDate::currentDate())
 {
     // The chat, meeting, mail and calendar models join here, before the updater, as they are built.
+    m_chat = new ChatModel(this);
     m_updater = new AppUpdater(AppUpdater::Configuration::ofBuild(), this);
     m_reminders = new ReminderScheduler(this);
     m_writes = new QThreadPool(this);
     m_writes->setMaxThreadCount(1);
+    m_chat->writes = m_writes;
+    connect(this, &AppModel::searchTextChanged, this, &AppModel::followSearchText);
 }
 
 AppModel::~AppModel()
