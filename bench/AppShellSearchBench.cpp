@@ -118,8 +118,7 @@ void modelSearch(benchmark::State &state)
     for (auto _ : state) {
         int found = -1;
         model->search(query, [&found](const QList<Note> &result) { found = int(result.size()); });
-        QTest::qWaitFor([&] { return found >= 0; }, 60000);
-        if (found != notes / 2)
+        if (!QTest::qWaitFor([&] { return found >= 0; }, 60000) || found != notes / 2)
             state.SkipWithError("wrong count");
     }
 }
@@ -144,7 +143,8 @@ int measureMemory(const QByteArray &which)
             kept = result;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 60000);
+        if (!QTest::qWaitFor([&] { return done; }, 60000))
+            return 1;
         std::printf("%ld\n", bench::residentKiB() - before);
     }
     return 0;

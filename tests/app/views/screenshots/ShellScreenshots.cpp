@@ -125,7 +125,10 @@ int main(int argc, char **argv)
         model.setToast(std::nullopt);
 
         QTest::keyClicks(root.mainView()->header()->searchField(), QStringLiteral("a"));
-        QTest::qWaitFor([&] { return !model.searchResults().isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !model.searchResults().isEmpty(); }, 5000)) {
+            std::fprintf(stderr, "no search results to take a picture of\n");
+            failed = true;
+        }
         settle();
         save(root.grab().toImage(), QStringLiteral("search-") + suffix);
     }
