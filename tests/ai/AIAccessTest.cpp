@@ -376,3 +376,8 @@ TEST(AIAccess, FailedPatchWriteIsReported)
     folder.write(u"Zelk"_s, "");
     EXPECT_THROW(AIAccess::patch(folder.file(u"Zelk"_s), "vaultPath"_L1, u"/v"_s), FileError);
 }
+
+TEST(AIAccess, TheDefaultDirectoryIsTheSupportDirectory)
+{
+    EXPECT_EQ(AIAccess::defaultDirectory(), SupportDirectory::defaultPath());
+}
