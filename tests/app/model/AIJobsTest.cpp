@@ -174,6 +174,20 @@ TEST_F(AIJobs, NothingToKeepMarksTheFileAsItIsNow)
     EXPECT_FALSE(model.errorMessage());
 }
 
+TEST_F(AIJobs, AMarkThatCannotBeWrittenShowsTheError)
+{
+    stream("silent.jsonl");
+    // Left as bytes that are no text: the mark must not write over them.
+    job.writeText(QStringLiteral("edit"), QStringLiteral("printf '\\377\\376 broken' > '%1'\n")
+                                             .arg(vault.file(QStringLiteral("Sources/Chat with Sam.md"))));
+    const QString key = QStringLiteral("Sources/Chat with Sam.md");
+    model.runAIJob(key, QStringLiteral("Read the conversation."), true);
+    ASSERT_TRUE(settled(key));
+    EXPECT_EQ(jobOf(key), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return model.errorMessage().has_value(); }, 60000));
+    EXPECT_EQ(vault.read(key), QByteArray("\xff\xfe broken"));
+}
+
 TEST_F(AIJobs, NotReadyFailsWithoutRunning)
 {
     job.write(QStringLiteral("status"), "1");
