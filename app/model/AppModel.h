@@ -6,6 +6,7 @@
 #pragma once
 
 #include "design/ModalRequest.h"
+#include "model/NoteExport.h"
 #include "model/Route.h"
 #include "model/Toast.h"
 #include "services/Proposal.h"
@@ -18,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -122,6 +124,12 @@ public:
     void setAutoSyncRevision(int revision);
 
     AppUpdater *updater() const { return m_updater; }
+
+    // Saves the note outside the vault: asks for the destination, writes off the main thread,
+    // then confirms with a notice or reports the error (NoteExport.cpp).
+    void exportNote(const Note &note, NoteExporter::Format format);
+    // The save dialog: the chosen path, or nothing when cancelled. Empty means QFileDialog.
+    std::function<std::optional<QString>(const QString &proposedName)> chooseExportDestination;
 
     // Plain storage of the model's own operations.
     QList<AIQueueEntry> aiQueue;

@@ -163,5 +163,13 @@
         <source>The update feed could not be read.</source>
         <translation>No se pudo leer el feed de actualizaciones.</translation>
     </message>
+    <message>
+        <source>Saved as </source>
+        <translation>Guardado como </translation>
+    </message>
+    <message>
+        <source>The file couldn’t be saved.</source>
+        <translation>No se pudo guardar el archivo.</translation>
+    </message>
 </context>
 </TS>

@@ -163,5 +163,13 @@
         <source>The update feed could not be read.</source>
         <translation>Não foi possível ler o feed de atualizações.</translation>
     </message>
+    <message>
+        <source>Saved as </source>
+        <translation>Salvo como </translation>
+    </message>
+    <message>
+        <source>The file couldn’t be saved.</source>
+        <translation>Não foi possível salvar o arquivo.</translation>
+    </message>
 </context>
 </TS>
