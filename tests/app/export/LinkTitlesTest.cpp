@@ -101,8 +101,10 @@ protected:
         server.page(QStringLiteral("/missing"), 404, "text/html", "<title>Not Found</title>");
         server.page(QStringLiteral("/late"), 200, "text/html",
                     "<html><head>" + QByteArray(200000, ' ') + "<title>Too late</title></head></html>");
+        // The limit falls inside a two-byte character.
+        const QByteArray head = "<html><head><title>Caf\xC3\xA9</title></head><body>";
         server.page(QStringLiteral("/cut"), 200, "text/html",
-                    "<html><head><title>Caf\xC3\xA9 " + QByteArray("\xE2\x82") + "</title></head></html>");
+                    head + QByteArray(200000 - head.size() - 1, 'x') + "\xC3\xA9</body></html>");
         server.redirect(QStringLiteral("/relative"), "/html");
         server.redirect(QStringLiteral("/absolute"), server.url(QStringLiteral("/html")).toLatin1());
         server.redirect(QStringLiteral("/elsewhere"), other.url(QStringLiteral("/html")).toLatin1());
@@ -167,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, LinkTitlesPages,
                     TitleCase{"PlainText", "/text", std::nullopt},
                     TitleCase{"NotFound", "/missing", std::nullopt},
                     TitleCase{"TitleAfterTheLimit", "/late", std::nullopt},
-                    TitleCase{"CutCharacterStillDecodes", "/cut", "Caf\xC3\xA9 \xEF\xBF\xBD"},
+                    TitleCase{"CutInsideACharacter", "/cut", "Caf\xC3\xA9"},
                     TitleCase{"RelativeRedirect", "/relative", "Plain & simple"},
                     TitleCase{"AbsoluteRedirect", "/absolute", "Plain & simple"},
                     TitleCase{"RedirectToARefusedAddress", "/elsewhere", std::nullopt},

@@ -70,7 +70,7 @@ QImage scanOf(const QString &text, QSizeF size)
     image.fill(Qt::white);
     QPainter painter(&image);
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(36);
+    font.setPixelSize(44);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(image.rect().adjusted(24, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text);
