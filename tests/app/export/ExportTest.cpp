@@ -6,7 +6,6 @@
 #include "model/NoteExport.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -15,21 +14,10 @@
 #include <unistd.h>
 
 using namespace zelk;
+using zelk::test::run;
 using zelk::test::str;
 
 namespace {
-
-// Runs a peer tool; its standard output, or a failure of the test.
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 Note noteFrom(const QString &id, const QString &title, const QString &body)
 {
