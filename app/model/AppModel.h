@@ -7,6 +7,7 @@
 
 #include "design/ModalRequest.h"
 #include "model/ChatModel.h"
+#include "model/NoteExport.h"
 #include "model/Route.h"
 #include "model/Toast.h"
 #include "services/Proposal.h"
@@ -233,6 +234,12 @@ public:
     // The server program beside the application's executable.
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();
+
+    // Saves the note outside the vault: asks for the destination, writes off the main thread,
+    // then confirms with a notice or reports the error (NoteExport.cpp).
+    void exportNote(const Note &note, NoteExporter::Format format);
+    // The save dialog: the chosen path, or nothing when cancelled. Empty means QFileDialog.
+    std::function<std::optional<QString>(const QString &proposedName)> chooseExportDestination;
 
     // Plain storage of the model's own operations.
     QList<AIQueueEntry> aiQueue;

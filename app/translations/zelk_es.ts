@@ -204,6 +204,14 @@
         <translation>No llegó ninguna respuesta.</translation>
     </message>
     <message>
+        <source>Saved as </source>
+        <translation>Guardado como </translation>
+    </message>
+    <message>
+        <source>The file couldn’t be saved.</source>
+        <translation>No se pudo guardar el archivo.</translation>
+    </message>
+    <message>
         <source>Icon for %1</source>
         <translation>Icono de %1</translation>
     </message>

@@ -204,6 +204,14 @@
         <translation>Nenhuma resposta voltou.</translation>
     </message>
     <message>
+        <source>Saved as </source>
+        <translation>Salvo como </translation>
+    </message>
+    <message>
+        <source>The file couldn’t be saved.</source>
+        <translation>Não foi possível salvar o arquivo.</translation>
+    </message>
+    <message>
         <source>Icon for %1</source>
         <translation>Ícone de %1</translation>
     </message>
