@@ -105,12 +105,15 @@ void ClaudeDesktopConfig::remove() const
 void ClaudeDesktopConfig::write(const QJsonObject &settings) const
 {
     FileMove::makeFolders(QFileInfo(url).absolutePath());
-    // The file may hold other servers' tokens: the backup gets its mode before it appears, and
-    // the replacement keeps it (an atomic write keeps an existing file's mode).
-    const QFileInfo original(url);
-    if (original.exists() && !FileMove::exists(backupUrl()))
-        TextFile::writeBytes(backupUrl(), TextFile::readBytes(url), original.permissions());
-    TextFile::writeBytes(url, Json::write(settings, Json::pretty));
+    // The file may hold other servers' tokens: the backup and the new file have the old file's
+    // mode before they appear.
+    std::optional<QFileDevice::Permissions> mode;
+    if (FileMove::exists(url)) {
+        mode = TextFile::modeOf(url);
+        if (!FileMove::exists(backupUrl()))
+            TextFile::writeBytes(backupUrl(), TextFile::readBytes(url), mode);
+    }
+    TextFile::writeBytes(url, Json::write(settings, Json::pretty), mode, TextFile::ModeFor::anyFile);
 }
 
 } // namespace zelk
