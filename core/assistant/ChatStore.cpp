@@ -119,8 +119,18 @@ ChatConversation::ChatConversation(const QString &firstMessage, AssistantProvide
 
 QString ChatConversation::titleFor(const QString &firstMessage)
 {
-    const QStringList lines = firstMessage.split(u'\n', Qt::SkipEmptyParts);
-    return shortened(lines.isEmpty() ? firstMessage : lines.first(), titleLimit);
+    // A CR LF pair is one character, not a line feed: such text is not split.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= firstMessage.size(); ++i) {
+        const bool lineFeed = i < firstMessage.size() && firstMessage[i] == u'\n'
+            && (i == 0 || firstMessage[i - 1] != u'\r');
+        if (i < firstMessage.size() && !lineFeed)
+            continue;
+        if (i > start)
+            return shortened(firstMessage.mid(start, i - start), titleLimit);
+        start = i + 1;
+    }
+    return shortened(firstMessage, titleLimit);
 }
 
 QString ChatConversation::shortened(const QString &text, int limit)
