@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"leadingEmptyLines", "\n\nSecond line\nthird", "Second line"},
         TitleCase{"onlyLineFeeds", "\n\n\n", "\n\n\n"},
         TitleCase{"crlfNotSplit", "one\r\ntwo", "one\r\ntwo"},
+        TitleCase{"crlfThenLineFeed", "\none\r\ntwo\nthree", "one\r\ntwo"},
+        TitleCase{"crBeforeCrlf", "one\r\r\ntwo", "one\r\r\ntwo"},
         TitleCase{"emptyMessage", "", ""},
         TitleCase{"spaceFirstOnly", " abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", "…"},
         // Characters, not code units: 48 flags are 96 code points.
