@@ -206,8 +206,9 @@ TEST_P(ChatStoreFile, ReadOrSkipped)
     const auto listed = store.conversations(vault);
     ASSERT_EQ(listed.size(), GetParam().listed ? 2 : 1);
     EXPECT_EQ(listed.last(), good);
-    if (GetParam().listed)
+    if (GetParam().listed) {
         EXPECT_EQ(listed.first().id, QUuid::fromString(u"0F0E0D0C-0B0A-4908-8706-050403020100"_s));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
