@@ -219,10 +219,14 @@ QList<ChatConversation> ChatStore::conversations(const QString &vaultPath) const
         const qsizetype dot = name.lastIndexOf(u'.');
         if (dot <= 0 || QStringView(name).mid(dot + 1) != u"json")
             continue;
-        QFile file(QDir(directory).filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        try {
+            // Regular files only: a pipe named like a chat never stalls the listing.
+            bytes = TextFile::readBytes(QDir(directory).filePath(name));
+        } catch (const FileError &) {
             continue;
-        const auto object = Json::parseObject(file.readAll());
+        }
+        const auto object = Json::parseObject(bytes);
         if (!object)
             continue;
         auto conversation = ChatConversation::fromJson(*object);

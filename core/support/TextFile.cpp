@@ -1,6 +1,7 @@
 #include "support/TextFile.h"
 
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace zelk::TextFile {
@@ -26,13 +26,7 @@ std::optional<QString> decode(const QByteArray &bytes, bool keepInitialBom)
 
 QByteArray readBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(path, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(path, file.errorString());
-    return bytes;
+    return FileSystem::readFile(path, FileSystem::noteLimit);
 }
 
 QString read(const QString &path)
@@ -45,10 +39,11 @@ QString read(const QString &path)
 
 std::optional<QString> tryRead(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return decode(readBytes(path));
+    } catch (const FileError &) {
         return std::nullopt;
-    return decode(file.readAll());
+    }
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes,
@@ -81,7 +76,7 @@ QFileDevice::Permissions modeOf(const QString &path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        throw FileError::fromErrno(path, errno);
     static constexpr std::pair<mode_t, QFileDevice::Permission> bits[] = {
         {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IXUSR, QFileDevice::ExeOwner},
         {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup}, {S_IXGRP, QFileDevice::ExeGroup},

@@ -4,11 +4,13 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace zelk;
 using namespace Qt::Literals::StringLiterals;
@@ -251,6 +253,7 @@ TEST(ChatStore, WorkspaceFolderAndMissingFolderAreNoConversations)
     EXPECT_FALSE(QFileInfo::exists(store.directory));
     support.mkdir(u"chats/workspace"_s);
     support.mkdir(u"chats/folder.json"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(support.file(u"chats/pipe.json"_s)).constData(), 0600), 0);
     EXPECT_TRUE(store.conversations(vault).isEmpty());
     EXPECT_EQ(store.workspace(), support.file(u"chats/workspace"_s));
 }
