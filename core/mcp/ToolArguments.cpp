@@ -2,10 +2,10 @@
 
 #include "mcp/ToolError.h"
 #include "support/Json.h"
+#include "support/RecordText.h"
 #include "support/Text.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 
@@ -81,7 +81,7 @@ QString json(const QJsonValue &value)
 
 QString isoDate(const QDateTime &date)
 {
-    return date.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return RecordText::dateText(date);
 }
 
 } // namespace zelk::ToolArguments
