@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -78,8 +79,6 @@ ScopedEnvironment::~ScopedEnvironment()
     else
         qunsetenv(m_name);
 }
-
-
 
 TempFolder::TempFolder()
 {

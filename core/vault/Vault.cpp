@@ -225,7 +225,7 @@ void Vault::moveFolderToTrash(const QString &path) const
 // ---- notes ----
 
 QString Vault::createNote(const QString &title, const QString &body, const QStringList &tags,
-                          const QString &folder) const
+                          const QString &folder, const QStringList &frontmatter) const
 {
     ensureFolder(folder);
     const QString name = fileName(title.isEmpty() ? QStringLiteral("Untitled") : title);
@@ -233,6 +233,7 @@ QString Vault::createNote(const QString &title, const QString &body, const QStri
     const QString location = target + QLatin1Char('/') + freeName(target, name, QStringLiteral(".md"));
     MarkdownFile file({}, body);
     file.setTags(tags);
+    file.frontmatter << frontmatter;
     TextFile::write(location, file.serialized());
     return relativePath(location);
 }

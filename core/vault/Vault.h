@@ -63,8 +63,9 @@ public:
     void moveFolderToTrash(const QString &path) const;
 
     // Notes.
+    // `frontmatter`: further lines written after the tags line.
     QString createNote(const QString &title, const QString &body, const QStringList &tags,
-                       const QString &folder) const;
+                       const QString &folder, const QStringList &frontmatter = {}) const;
     // Writes only when the file still holds `expecting` (else VaultError::conflict); returns
     // the text now in the file.
     QString save(const QString &noteID, const QString &body, const QStringList &tags,
