@@ -1,10 +1,14 @@
-// Generated in-memory vaults for the benchmarks: a snapshot of the given size whose notes link
-// to each other and share tags, repeatable from run to run (a fixed pseudo-random sequence).
+// Generated vaults for the benchmarks: in memory, a snapshot of the given size whose notes link
+// to each other and share tags, repeatable from run to run (a fixed pseudo-random sequence); on
+// disk, a folder of note files.
 #pragma once
 
 #include "vault/VaultSnapshot.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 namespace zelk::bench {
@@ -83,6 +87,43 @@ inline VaultSnapshot generatedVault(int count, const QList<Place> &places, quint
         root.folders << top;
     }
     return VaultSnapshot(notes, root, Organization::para(), VaultAppearance{});
+}
+
+// A vault of `count` notes: the five role folders, subfolders of 100 notes, notes of about
+// 700 bytes with front matter, headings, tags, links and task lines.
+inline QString vaultOnDisk(int count)
+{
+    static QTemporaryDir base(QDir::tempPath() + QStringLiteral("/zelk-bench-XXXXXX"));
+    const QString root = base.path() + QStringLiteral("/vault-") + QString::number(count);
+    if (QDir(root).exists())
+        return root;
+    const QStringList places = {QStringLiteral("Inbox"), QStringLiteral("Projects"), QStringLiteral("Areas"),
+                                QStringLiteral("Resources"), QStringLiteral("Archive")};
+    QDir().mkpath(root + QStringLiteral("/.zelk"));
+    const QDateTime lastChanged = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int i = 0; i < count; ++i) {
+        const QString folder = root + QLatin1Char('/') + places[i % places.size()] + QStringLiteral("/Topic ")
+            + QString::number(i / 500);
+        if (i % 500 < 5)
+            QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/Note ") + QString::number(i) + QStringLiteral(".md"));
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral(
+            "---\ntitle: Note %1\ntags: [work, topic%2]\n---\n# Note %1\n\n"
+            "Some prose about #project/site%3 and [[Note %4]] with a link to [[Note %5|an alias]].\n"
+            "A second paragraph mentions `inline code` and #idea, with a longer sentence that goes on\n"
+            "for a while to give the note a realistic size and a few words more to read and scan.\n\n"
+            "## Tasks\n- [ ] Call about %1 #due/2024-06-%6 #prio/high\n- [ ] Draft the outline #at/09:00\n"
+            "- [x] Done already\n  - [ ] Nested step with [[Note %4]]\n\n"
+            "```\ncode block with #notatag and - [ ] not a task\n```\n\nClosing line.\n")
+                       .arg(i).arg(i % 50).arg(i % 7).arg((i + 1) % count).arg((i + 7) % count)
+                       .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                       .toUtf8());
+        // Notes of a real vault were mostly changed long before a scan (a note changed just
+        // before its reading is read again by the next scan, whatever its stamp says).
+        file.setFileTime(lastChanged, QFileDevice::FileModificationTime);
+    }
+    return root;
 }
 
 } // namespace zelk::bench

@@ -1,6 +1,7 @@
 // Latency of zelk-mcp as an MCP client sees it: the official SDK client calls search_notes,
-// list_notes and read_note on generated vaults of 1,000 and 10,000 notes, and `rg -c WORD VAULT`
-// runs on the same vault in the same run as the yardstick. Prints medians in milliseconds.
+// list_notes, read_note, create_note and update_note on generated vaults of 1,000 and 10,000
+// notes, and `rg -c WORD VAULT` runs on the same vault in the same run as the yardstick. Prints
+// medians in milliseconds.
 //
 //   node bench/mcp-latency.mjs [path/to/zelk-mcp] [--runs N]
 import { spawnSync } from 'node:child_process';
@@ -92,13 +93,45 @@ function timeRipgrep(vault) {
     return { elapsed, files: run.stdout.split('\n').filter((line) => line !== '').length };
 }
 
+// add_task on its own generated 10,000-note vault, each call beside `rg -c` in the same run.
+// The calls are made at the trusted level, so each one writes its line instead of waiting.
+{
+    const vault = makeVault(10000);
+    const support = supportFolder({ vaultPath: vault, canRead: true, canManageTasks: true, approval: 'trusted' });
+    const session = await connect(support);
+    try {
+        const samples = { add_task: [], rg: [] };
+        await timeCall(session.client, 'list_tasks', { limit: 1 });
+        timeRipgrep(vault);
+        for (let run = 0; run < runs; ++run) {
+            const added = await timeCall(session.client, 'add_task', { text: `Bench task ${run}`, due: '2025-03-10', priority: 'low' });
+            if (JSON.parse(added.text).note !== 'Inbox/Tasks.md')
+                throw new Error(`add_task answered ${added.text}`);
+            samples.add_task.push(added.elapsed);
+            samples.rg.push(timeRipgrep(vault).elapsed);
+        }
+        const lines = fs.readFileSync(path.join(vault, 'Inbox', 'Tasks.md'), 'utf8').split('\n').filter((line) => line.startsWith('- [ ] Bench task'));
+        if (lines.length !== runs)
+            throw new Error(`add_task wrote ${lines.length} lines for ${runs} calls`);
+        const rg = median(samples.rg);
+        const add = median(samples.add_task);
+        console.log(`add_task at 10,000 notes: ${add.toFixed(1)} ms, rg -c ${rg.toFixed(1)} ms: ${(add / rg).toFixed(2)}x rg (goal: within 3x)`);
+    } finally {
+        await session.close();
+        fs.rmSync(vault, { recursive: true, force: true });
+    }
+}
+
 const rows = [];
 for (const count of [1000, 10000]) {
     const vault = makeVault(count);
-    const support = supportFolder({ vaultPath: vault, canRead: true, canSearch: true, approval: 'always' });
+    // Changes run at once, as a trusted assistant's do, so each call times the change itself.
+    const support = supportFolder({
+        vaultPath: vault, canRead: true, canSearch: true, canCreateNotes: true, canEditNotes: true, approval: 'trusted',
+    });
     const session = await connect(support);
     try {
-        const samples = { search_notes: [], list_notes: [], read_note: [], rg: [] };
+        const samples = { search_notes: [], list_notes: [], read_note: [], create_note: [], update_note: [], rg: [] };
         let found = 0;
         let files = 0;
         // One warm-up round of each, so the page cache holds the vault for every contender.
@@ -110,6 +143,14 @@ for (const count of [1000, 10000]) {
             found = JSON.parse(search.text).total;
             samples.list_notes.push((await timeCall(session.client, 'list_notes', { limit: 50 })).elapsed);
             samples.read_note.push((await timeCall(session.client, 'read_note', { note: `Inbox/Note ${5 * run}.md` })).elapsed);
+            samples.create_note.push((await timeCall(session.client, 'create_note', {
+                title: `Bench ${run}`, body: `Written by the benchmark, run ${run}.\n`, tags: ['bench'],
+            })).elapsed);
+            // The heading is the one place the note's own name stands after "# ".
+            const edited = 5 * (run + runs);
+            samples.update_note.push((await timeCall(session.client, 'update_note', {
+                note: `Inbox/Note ${edited}.md`, find: `# Note ${edited}\n`, replace: `# Note ${edited} (edited)\n`,
+            })).elapsed);
             const rg = timeRipgrep(vault);
             samples.rg.push(rg.elapsed);
             files = rg.files;
@@ -117,7 +158,10 @@ for (const count of [1000, 10000]) {
         if (found !== files)
             throw new Error(`search_notes found ${found} notes, rg ${files} files`);
         const rg = median(samples.rg);
-        rows.push({ count, found, rg, search: median(samples.search_notes), list: median(samples.list_notes), read: median(samples.read_note) });
+        rows.push({
+            count, found, rg, search: median(samples.search_notes), list: median(samples.list_notes), read: median(samples.read_note),
+            create: median(samples.create_note), update: median(samples.update_note),
+        });
     } finally {
         await session.close();
         fs.rmSync(vault, { recursive: true, force: true });
@@ -127,8 +171,11 @@ for (const count of [1000, 10000]) {
 const ms = (value) => value.toFixed(1).padStart(8);
 const ratio = (value, rg) => `${(value / rg).toFixed(2)}x`.padStart(7);
 console.log(`Median latency over ${runs} calls (ms), "${word}" in the vault; ratio to rg -c in the same run`);
-console.log('   notes  matches   rg -c  search_notes        list_notes        read_note');
+console.log('   notes  matches   rg -c  search_notes        list_notes        read_note         create_note       update_note');
+const columns = ['search', 'list', 'read', 'create', 'update'];
 for (const row of rows)
-    console.log(`${String(row.count).padStart(8)} ${String(row.found).padStart(8)} ${ms(row.rg)} ${ms(row.search)} ${ratio(row.search, row.rg)} ${ms(row.list)} ${ratio(row.list, row.rg)} ${ms(row.read)} ${ratio(row.read, row.rg)}`);
+    console.log(`${String(row.count).padStart(8)} ${String(row.found).padStart(8)} ${ms(row.rg)}`
+        + columns.map((column) => ` ${ms(row[column])} ${ratio(row[column], row.rg)}`).join(''));
 const big = rows.find((row) => row.count === 10000);
-console.log(`search_notes at 10,000 notes: ${(big.search / big.rg).toFixed(2)}x rg (goal: within 3x)`);
+for (const [name, column] of [['search_notes', 'search'], ['create_note', 'create'], ['update_note', 'update']])
+    console.log(`${name} at 10,000 notes: ${(big[column] / big.rg).toFixed(2)}x rg (goal: within 3x)`);

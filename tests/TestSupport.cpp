@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#ifdef ZELK_TEST_GUI
+#if defined(ZELK_TEST_WIDGETS)
+#include <QApplication>
+#elif defined(ZELK_TEST_GUI)
 #include <QGuiApplication>
 #endif
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -58,6 +61,17 @@ int modeOf(const QString &path)
     return int(info.st_mode & 07777);
 }
 
+void copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
 QString fixturePath(const QString &relative)
 {
     return QStringLiteral(ZELK_TEST_DATA "/") + relative;
@@ -110,10 +124,14 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-#ifdef ZELK_TEST_GUI
-    // Test programs that read rich text need a GUI application; no display is used.
+#if defined(ZELK_TEST_GUI) || defined(ZELK_TEST_WIDGETS)
+    // Test programs that read rich text or drive widgets need a GUI application; no display is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+#if defined(ZELK_TEST_WIDGETS)
+    QApplication app(argc, argv);
+#elif defined(ZELK_TEST_GUI)
     QGuiApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

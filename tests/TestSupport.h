@@ -54,6 +54,9 @@ auto members(const Items &items, Member member)
 // The permission bits of a file or folder (07777), -1 when it does not exist.
 int modeOf(const QString &path);
 
+// Copies every file below `from` (hidden ones included) into `to`, making folders as needed.
+void copyFolder(const QString &from, const QString &to);
+
 // The bytes of a fixture below the test folder's data/.
 QByteArray fixture(const QString &relative);
 QString fixturePath(const QString &relative);

@@ -20,38 +20,52 @@ using namespace Qt::Literals::StringLiterals;
 // The file's layout: pretty, keys sorted, "/" escaped.
 constexpr Json::Style fileStyle{true, true};
 
+// The member that holds a capability's flag (a switch, so a new capability without one fails
+// to build).
+constexpr bool AIAccess::*memberOf(AICapability capability)
+{
+    switch (capability) {
+    case AICapability::read: return &AIAccess::canRead;
+    case AICapability::search: return &AIAccess::canSearch;
+    case AICapability::file: return &AIAccess::canFile;
+    case AICapability::createNotes: return &AIAccess::canCreateNotes;
+    case AICapability::createFolders: return &AIAccess::canCreateFolders;
+    case AICapability::append: return &AIAccess::canAppend;
+    case AICapability::editNotes: return &AIAccess::canEditNotes;
+    case AICapability::manageTasks: return &AIAccess::canManageTasks;
+    case AICapability::editDiagrams: return &AIAccess::canEditDiagrams;
+    case AICapability::manageFolders: return &AIAccess::canManageFolders;
+    case AICapability::trash: return &AIAccess::canTrash;
+    case AICapability::sync: return &AIAccess::canSync;
+    case AICapability::readEmail: return &AIAccess::canReadEmail;
+    case AICapability::draftEmail: return &AIAccess::canDraftEmail;
+    case AICapability::manageEmail: return &AIAccess::canManageEmail;
+    }
+    return nullptr;
+}
+
 struct Flag
 {
     QLatin1StringView key;
     bool AIAccess::*member;
 };
 
-constexpr std::array<Flag, 17> flags{{
-    {"canRead"_L1, &AIAccess::canRead},
-    {"canSearch"_L1, &AIAccess::canSearch},
-    {"canFile"_L1, &AIAccess::canFile},
-    {"canCreateNotes"_L1, &AIAccess::canCreateNotes},
-    {"canCreateFolders"_L1, &AIAccess::canCreateFolders},
-    {"canAppend"_L1, &AIAccess::canAppend},
-    {"canEditNotes"_L1, &AIAccess::canEditNotes},
-    {"canManageTasks"_L1, &AIAccess::canManageTasks},
-    {"canEditDiagrams"_L1, &AIAccess::canEditDiagrams},
-    {"canManageFolders"_L1, &AIAccess::canManageFolders},
-    {"canTrash"_L1, &AIAccess::canTrash},
-    {"canSync"_L1, &AIAccess::canSync},
-    {"canReadEmail"_L1, &AIAccess::canReadEmail},
-    {"canDraftEmail"_L1, &AIAccess::canDraftEmail},
-    {"canManageEmail"_L1, &AIAccess::canManageEmail},
-    {"allowsClaude"_L1, &AIAccess::allowsClaude},
-    {"allowsCodex"_L1, &AIAccess::allowsCodex},
-}};
+// Every flag of the file: one per capability, then the assistants'.
+constexpr std::array<Flag, aiCapabilityTable.size() + 2> flags = [] {
+    std::array<Flag, aiCapabilityTable.size() + 2> out{};
+    std::size_t i = 0;
+    for (const AICapabilityRow &capability : aiCapabilityTable)
+        out[i++] = Flag{capability.flag, memberOf(capability.capability)};
+    out[i++] = Flag{"allowsClaude"_L1, &AIAccess::allowsClaude};
+    out[i++] = Flag{"allowsCodex"_L1, &AIAccess::allowsCodex};
+    return out;
+}();
 
 } // namespace
 
 bool AIAccess::allows(AICapability capability) const
 {
-    // The first fifteen flags follow the order of AICapability.
-    return this->*flags[std::size_t(capability)].member;
+    return this->*memberOf(capability);
 }
 
 QString AIAccess::defaultDirectory()

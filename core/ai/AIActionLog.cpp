@@ -1,5 +1,6 @@
 #include "ai/AIActionLog.h"
 
+#include "support/RawValue.h"
 #include "support/SupportDirectory.h"
 #include "support/Errors.h"
 #include "support/Json.h"
@@ -69,19 +70,18 @@ QString uuidText(const QUuid &id)
 // An optional member: absent or null is nothing; another kind of value spoils the entry.
 bool readText(const QJsonObject &object, QLatin1StringView key, std::optional<QString> &out)
 {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
+    const std::optional<std::optional<QString>> read = Json::optionalMember<QString>(object, key);
+    if (!read)
         return false;
-    out = value.toString();
+    if (*read)
+        out = **read;
     return true;
 }
 
 bool readInteger(const QJsonObject &object, QLatin1StringView key, std::optional<qint64> &out)
 {
     const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
+    if (Json::isAbsent(value))
         return true;
     if (!value.isDouble())
         return false;
@@ -157,11 +157,7 @@ QString AIAction::kindText(Kind kind)
 
 std::optional<AIAction::Kind> AIAction::kindFromText(QStringView text)
 {
-    for (std::size_t i = 0; i < kindTexts.size(); ++i) {
-        if (text == kindTexts[i])
-            return Kind(i);
-    }
-    return std::nullopt;
+    return caseWithRawValue<Kind>(text, kindTexts);
 }
 
 QJsonObject AIAction::toJson() const

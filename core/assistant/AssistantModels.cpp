@@ -1,7 +1,6 @@
 #include "assistant/AssistantModels.h"
 
 #include "support/Json.h"
-#include "support/RawValue.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
 
@@ -30,18 +29,6 @@ bool allObjects(const QJsonArray &array)
 }
 
 } // namespace
-
-QString AssistantTask::rawValue() const
-{
-    return value == meetings ? QStringLiteral("meetings") : QStringLiteral("mail");
-}
-
-std::optional<AssistantTask> AssistantTask::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<AssistantTask>(text);
-}
-
-QList<AssistantTask> AssistantTask::allCases() { return {mail, meetings}; }
 
 QString AssistantTask::providerKey() const
 {

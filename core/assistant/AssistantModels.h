@@ -4,6 +4,7 @@
 #pragma once
 
 #include "assistant/AssistantRequest.h"
+#include "support/RawValue.h"
 
 #include <QList>
 #include <QSettings>
@@ -12,18 +13,16 @@
 
 namespace zelk {
 
-struct AssistantTask
+struct AssistantTask : RawValueEnum<AssistantTask>
 {
     enum Value : quint8 { mail, meetings };
+    // Also the id.
+    static constexpr std::array<QStringView, 2> rawValues{u"mail", u"meetings"};
 
     constexpr AssistantTask(Value v = mail) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    // "mail" or "meetings", also the id.
-    QString rawValue() const;
     QString id() const { return rawValue(); }
-    static std::optional<AssistantTask> fromRawValue(QStringView text);
-    static QList<AssistantTask> allCases();
 
     // "assistant.<task>.provider" and "assistant.<task>.model".
     QString providerKey() const;

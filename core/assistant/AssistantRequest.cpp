@@ -2,7 +2,6 @@
 
 #include "mcp/ToolCatalogue.h"
 #include "support/Json.h"
-#include "support/RawValue.h"
 #include "support/Text.h"
 
 #include <QJsonArray>
@@ -38,11 +37,6 @@ QStringList changingTools()
 
 } // namespace
 
-QString AssistantProvider::rawValue() const
-{
-    return value == codex ? QStringLiteral("codex") : QStringLiteral("claude");
-}
-
 QString AssistantProvider::name() const
 {
     return value == codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
@@ -53,12 +47,6 @@ QString AssistantProvider::loginCommand() const
     return value == codex ? QStringLiteral("codex login") : QStringLiteral("claude auth login");
 }
 
-std::optional<AssistantProvider> AssistantProvider::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<AssistantProvider>(text);
-}
-
-QList<AssistantProvider> AssistantProvider::allCases() { return {claude, codex}; }
 
 AssistantRequest::AssistantRequest(AssistantProvider provider, QString prompt, std::optional<QString> sessionID,
                                    QString serverPath, QString workspace,

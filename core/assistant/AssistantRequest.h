@@ -4,6 +4,8 @@
 // Plain values only: nothing here starts a process (AssistantRunner does) or checks a path.
 #pragma once
 
+#include "support/RawValue.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -13,15 +15,15 @@
 
 namespace zelk {
 
-struct AssistantProvider
+struct AssistantProvider : RawValueEnum<AssistantProvider>
 {
     enum Value : quint8 { claude, codex };
+    // Also the id, the command run and the logo's image name; read back exactly.
+    static constexpr std::array<QStringView, 2> rawValues{u"claude", u"codex"};
 
     constexpr AssistantProvider(Value v = claude) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    // "claude" or "codex": also the id, the command run and the logo's image name.
-    QString rawValue() const;
     QString id() const { return rawValue(); }
     QString command() const { return rawValue(); }
     QString logo() const { return rawValue(); }
@@ -29,10 +31,6 @@ struct AssistantProvider
     QString name() const;
     // What the user runs in a terminal to sign in: "claude auth login", "codex login".
     QString loginCommand() const;
-
-    // Exactly "claude" or "codex"; nothing otherwise.
-    static std::optional<AssistantProvider> fromRawValue(QStringView text);
-    static QList<AssistantProvider> allCases();
 
     Value value;
 };

@@ -46,11 +46,6 @@ QString describe(const QString &what, const QString &key, const QString &problem
     return QStringLiteral("The diagram can't be read: %1 \"%2\" %3.").arg(what, key, problem);
 }
 
-bool absent(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull();
-}
-
 // Rebuilds a value with every number inside it, at any depth, passed through `convert`.
 template<typename Convert>
 QJsonValue withNumbers(const QJsonValue &value, const Convert &convert)
@@ -92,35 +87,9 @@ class Reader
 public:
     Reader(const QJsonObject &object, QString what) : m_object(object), m_what(std::move(what)) {}
 
-    QString requiredString(const QString &key) const
-    {
-        const QJsonValue value = m_object.value(key);
-        if (absent(value))
-            fail(describe(m_what, key, QStringLiteral("is missing")));
-        if (!value.isString())
-            fail(describe(m_what, key, QStringLiteral("is not a string")));
-        return value.toString();
-    }
-
-    std::optional<QString> optionalString(const QString &key) const
-    {
-        const QJsonValue value = m_object.value(key);
-        if (absent(value))
-            return std::nullopt;
-        if (!value.isString())
-            fail(describe(m_what, key, QStringLiteral("is not a string")));
-        return value.toString();
-    }
-
-    double requiredNumber(const QString &key) const
-    {
-        const QJsonValue value = m_object.value(key);
-        if (absent(value))
-            fail(describe(m_what, key, QStringLiteral("is missing")));
-        if (!value.isDouble())
-            fail(describe(m_what, key, QStringLiteral("is not a number")));
-        return value.toDouble();
-    }
+    QString requiredString(const QString &key) const { return required<QString>(key, notAString); }
+    std::optional<QString> optionalString(const QString &key) const { return optional<QString>(key, notAString); }
+    double requiredNumber(const QString &key) const { return required<double>(key, notANumber); }
 
     QJsonValue value(const QString &key) const { return m_object.value(key); }
 
@@ -135,6 +104,28 @@ public:
     }
 
 private:
+    static constexpr const char16_t *notAString = u"is not a string";
+    static constexpr const char16_t *notANumber = u"is not a number";
+
+    // Missing or null reads as nothing; another type is refused.
+    template<typename T>
+    std::optional<T> optional(const QString &key, const char16_t *wrongType) const
+    {
+        std::optional<std::optional<T>> read = Json::optionalMember<T>(m_object, key);
+        if (!read)
+            fail(describe(m_what, key, QString::fromUtf16(wrongType)));
+        return *std::move(read);
+    }
+
+    template<typename T>
+    T required(const QString &key, const char16_t *wrongType) const
+    {
+        std::optional<T> typed = optional<T>(key, wrongType);
+        if (!typed)
+            fail(describe(m_what, key, QStringLiteral("is missing")));
+        return *std::move(typed);
+    }
+
     QJsonObject m_object;
     QString m_what;
 };
@@ -184,26 +175,19 @@ DiagramStroke readStroke(const QJsonObject &object)
     DiagramStroke stroke;
     stroke.id = read.requiredString(QStringLiteral("id"));
     const QJsonValue points = read.value(QStringLiteral("points"));
-    if (absent(points))
+    if (Json::isAbsent(points))
         fail(describe(QStringLiteral("a drawing's"), QStringLiteral("points"), QStringLiteral("is missing")));
     const QString notPoints = describe(QStringLiteral("a drawing's"), QStringLiteral("points"),
                                        QStringLiteral("are not lists of numbers"));
-    if (!points.isArray())
+    const std::optional<QJsonArray> outer = Json::as<QJsonArray>(points);
+    if (!outer)
         fail(notPoints);
-    const QJsonArray outer = points.toArray();
-    stroke.points.reserve(outer.size());
-    for (const QJsonValue &inner : outer) {
-        if (!inner.isArray())
+    stroke.points.reserve(outer->size());
+    for (const QJsonValue &inner : *outer) {
+        const std::optional<QList<double>> numbers = Json::elements<double>(inner);
+        if (!numbers)
             fail(notPoints);
-        const QJsonArray numbers = inner.toArray();
-        std::vector<double> point;
-        point.reserve(numbers.size());
-        for (const QJsonValue &number : numbers) {
-            if (!number.isDouble())
-                fail(notPoints);
-            point.push_back(number.toDouble());
-        }
-        stroke.points.push_back(std::move(point));
+        stroke.points.emplace_back(numbers->begin(), numbers->end());
     }
     stroke.color = read.optionalString(QStringLiteral("color"));
     stroke.width = read.requiredNumber(QStringLiteral("width"));
@@ -215,7 +199,7 @@ std::vector<Element> readList(const QJsonObject &top, const QString &key, Elemen
 {
     std::vector<Element> list;
     const QJsonValue value = top.value(key);
-    if (absent(value))
+    if (Json::isAbsent(value))
         return list;
     if (!value.isArray())
         fail(QStringLiteral("The diagram can't be read: \"%1\" is not a list.").arg(key));

@@ -1,21 +1,13 @@
 #include "diagram/Diagram.h"
 
+#include "support/RawValue.h"
+
 #include <QUuid>
 #include <cmath>
 
 namespace zelk {
 
 namespace {
-
-template<typename Enum, std::size_t N>
-std::optional<Enum> caseNamed(QStringView text, const std::array<Enum, N> &cases)
-{
-    for (Enum value : cases) {
-        if (name(value) == text)
-            return value;
-    }
-    return std::nullopt;
-}
 
 double roundToTenth(double value)
 {
@@ -24,41 +16,13 @@ double roundToTenth(double value)
 
 } // namespace
 
-QString name(DiagramShape shape)
-{
-    switch (shape) {
-    case DiagramShape::rectangle: return QStringLiteral("rectangle");
-    case DiagramShape::ellipse: return QStringLiteral("ellipse");
-    case DiagramShape::diamond: return QStringLiteral("diamond");
-    case DiagramShape::sticky: return QStringLiteral("sticky");
-    case DiagramShape::text: return QStringLiteral("text");
-    }
-    return {};
-}
+QString name(DiagramShape shape) { return diagramShapeNames[std::size_t(shape)].toString(); }
+QString name(DiagramSide side) { return diagramSideNames[std::size_t(side)].toString(); }
+QString name(DiagramLine line) { return diagramLineNames[std::size_t(line)].toString(); }
 
-QString name(DiagramSide side)
-{
-    switch (side) {
-    case DiagramSide::top: return QStringLiteral("top");
-    case DiagramSide::right: return QStringLiteral("right");
-    case DiagramSide::bottom: return QStringLiteral("bottom");
-    case DiagramSide::left: return QStringLiteral("left");
-    }
-    return {};
-}
-
-QString name(DiagramLine line)
-{
-    switch (line) {
-    case DiagramLine::curved: return QStringLiteral("curved");
-    case DiagramLine::elbow: return QStringLiteral("elbow");
-    }
-    return {};
-}
-
-std::optional<DiagramShape> diagramShape(QStringView text) { return caseNamed(text, allDiagramShapes); }
-std::optional<DiagramSide> diagramSide(QStringView text) { return caseNamed(text, allDiagramSides); }
-std::optional<DiagramLine> diagramLine(QStringView text) { return caseNamed(text, allDiagramLines); }
+std::optional<DiagramShape> diagramShape(QStringView text) { return caseWithRawValue<DiagramShape>(text, diagramShapeNames); }
+std::optional<DiagramSide> diagramSide(QStringView text) { return caseWithRawValue<DiagramSide>(text, diagramSideNames); }
+std::optional<DiagramLine> diagramLine(QStringView text) { return caseWithRawValue<DiagramLine>(text, diagramLineNames); }
 
 DiagramNode DiagramNode::make(const QString &id, double x, double y, double width, double height,
                               const std::optional<QString> &text, DiagramShape shape)

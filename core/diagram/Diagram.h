@@ -26,7 +26,10 @@ inline constexpr std::array<DiagramSide, 4> allDiagramSides{
     DiagramSide::top, DiagramSide::right, DiagramSide::bottom, DiagramSide::left};
 inline constexpr std::array<DiagramLine, 2> allDiagramLines{DiagramLine::curved, DiagramLine::elbow};
 
-// The text value of each case is its name; reading is exact (case-sensitive).
+// The text value of each case is its name, indexed by the case; reading is exact (case-sensitive).
+inline constexpr std::array<QStringView, 5> diagramShapeNames{u"rectangle", u"ellipse", u"diamond", u"sticky", u"text"};
+inline constexpr std::array<QStringView, 4> diagramSideNames{u"top", u"right", u"bottom", u"left"};
+inline constexpr std::array<QStringView, 2> diagramLineNames{u"curved", u"elbow"};
 QString name(DiagramShape shape);
 QString name(DiagramSide side);
 QString name(DiagramLine line);

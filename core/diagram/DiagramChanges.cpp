@@ -2,6 +2,7 @@
 
 #include "diagram/DiagramGeometry.h"
 #include "diagram/DiagramPlacement.h"
+#include "support/Json.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -26,53 +27,25 @@ QString outOfRange()
 }
 
 // The entries of a list key; empty unless it is an array of objects only.
-std::vector<QJsonObject> list(const QJsonObject &changes, const QString &key)
+QList<QJsonObject> list(const QJsonObject &changes, const QString &key)
 {
-    std::vector<QJsonObject> entries;
-    const QJsonValue value = changes.value(key);
-    if (!value.isArray())
-        return entries;
-    const QJsonArray array = value.toArray();
-    entries.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            return {};
-        entries.push_back(element.toObject());
-    }
-    return entries;
+    return Json::elements<QJsonObject>(changes.value(key)).value_or(QList<QJsonObject>());
 }
 
 // The ids of a list key; empty unless it is an array of strings only.
 QStringList ids(const QJsonObject &changes, const QString &key)
 {
-    QStringList result;
-    const QJsonValue value = changes.value(key);
-    if (!value.isArray())
-        return result;
-    const QJsonArray array = value.toArray();
-    result.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isString())
-            return {};
-        result.push_back(element.toString());
-    }
-    return result;
+    return Json::elements<QString>(changes.value(key)).value_or(QStringList());
 }
 
 std::optional<QString> string(const QJsonObject &entry, const QString &key)
 {
-    const QJsonValue value = entry.value(key);
-    if (value.isString())
-        return value.toString();
-    return std::nullopt;
+    return Json::member<QString>(entry, key);
 }
 
 std::optional<bool> boolean(const QJsonObject &entry, const QString &key)
 {
-    const QJsonValue value = entry.value(key);
-    if (value.isBool())
-        return value.toBool();
-    return std::nullopt;
+    return Json::member<bool>(entry, key);
 }
 
 bool withinLimit(double value)
@@ -83,26 +56,32 @@ bool withinLimit(double value)
 // A position or size; out-of-range numbers are refused rather than carried into the file.
 std::optional<double> coordinate(const QJsonObject &entry, const QString &key)
 {
-    const QJsonValue value = entry.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!withinLimit(number))
+    const std::optional<double> number = Json::member<double>(entry, key);
+    if (number && !withinLimit(*number))
         fail(outOfRange());
     return number;
 }
 
-std::optional<DiagramShape> shape(const QJsonObject &entry)
+// A text member that must name a case when given; any other text fails with `wrong`.
+template<typename Enum>
+std::optional<Enum> caseMember(const QJsonObject &entry, const QString &key, std::optional<Enum> (*read)(QStringView),
+                               const QString &wrong)
 {
-    const auto text = string(entry, QStringLiteral("shape"));
+    const auto text = string(entry, key);
     if (!text)
         return std::nullopt;
-    if (const auto shape = diagramShape(*text))
-        return shape;
+    if (const auto value = read(*text))
+        return value;
+    fail(wrong);
+}
+
+std::optional<DiagramShape> shape(const QJsonObject &entry)
+{
     QStringList names;
     for (DiagramShape each : allDiagramShapes)
         names.push_back(name(each));
-    fail(QStringLiteral("Shape must be one of: %1.").arg(names.join(QStringLiteral(", "))));
+    return caseMember(entry, QStringLiteral("shape"), diagramShape,
+                      QStringLiteral("Shape must be one of: %1.").arg(names.join(QStringLiteral(", "))));
 }
 
 enum class ColorChange { leave, remove, set };
@@ -145,22 +124,12 @@ void applyColor(std::optional<QString> &target, const std::pair<ColorChange, QSt
 
 std::optional<DiagramSide> side(const QJsonObject &entry, const QString &key)
 {
-    const auto text = string(entry, key);
-    if (!text)
-        return std::nullopt;
-    if (const auto side = diagramSide(*text))
-        return side;
-    fail(QStringLiteral("A side must be top, right, bottom or left."));
+    return caseMember(entry, key, diagramSide, QStringLiteral("A side must be top, right, bottom or left."));
 }
 
 std::optional<DiagramLine> line(const QJsonObject &entry)
 {
-    const auto text = string(entry, QStringLiteral("line"));
-    if (!text)
-        return std::nullopt;
-    if (const auto line = diagramLine(*text))
-        return line;
-    fail(QStringLiteral("Line must be curved or elbow."));
+    return caseMember(entry, QStringLiteral("line"), diagramLine, QStringLiteral("Line must be curved or elbow."));
 }
 
 class Applier
@@ -336,24 +305,15 @@ private:
     void addStroke(const QJsonObject &entry)
     {
         std::vector<QPointF> points;
-        const QJsonValue value = entry.value(QStringLiteral("points"));
-        if (value.isArray()) {
-            const QJsonArray outer = value.toArray();
-            for (const QJsonValue &inner : outer) {
-                if (!inner.isArray()) {
-                    points.clear();
-                    break;
-                }
-                const QJsonArray numbers = inner.toArray();
-                const bool allNumbers = std::all_of(numbers.begin(), numbers.end(),
-                                                    [](const QJsonValue &n) { return n.isDouble(); });
-                if (!allNumbers) {
-                    points.clear();
-                    break;
-                }
-                if (numbers.size() == 2)
-                    points.emplace_back(numbers.at(0).toDouble(), numbers.at(1).toDouble());
+        // Every entry must be a list of numbers; those of two numbers are the points.
+        for (const QJsonValue &inner : Json::member<QJsonArray>(entry, QStringLiteral("points")).value_or(QJsonArray())) {
+            const std::optional<QList<double>> numbers = Json::elements<double>(inner);
+            if (!numbers) {
+                points.clear();
+                break;
             }
+            if (numbers->size() == 2)
+                points.emplace_back(numbers->at(0), numbers->at(1));
         }
         if (points.size() < 2)
             fail(QStringLiteral("A drawing needs at least two [x, y] points."));

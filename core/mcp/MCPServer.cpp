@@ -49,11 +49,6 @@ QJsonObject textContent(const QString &text)
 
 } // namespace
 
-MCPServer::MCPServer(const QString &directory)
-    : m_directory(directory), m_log(directory)
-{
-}
-
 std::optional<QByteArray> MCPServer::handle(const QString &line) const
 {
     const QByteArray bytes = line.toUtf8();
@@ -151,7 +146,8 @@ QJsonObject MCPServer::call(const QJsonObject &params) const
     try {
         const QString text = run(name, arguments, false);
         QJsonObject item;
-        if (name == QLatin1String("get_shared_screen"))
+        const ToolEntry *tool = m_tools->find(name);
+        if (tool && tool->reply == ToolEntry::Reply::image)
             item = QJsonObject{{QStringLiteral("type"), QStringLiteral("image")},
                                {QStringLiteral("data"), text},
                                {QStringLiteral("mimeType"), QStringLiteral("image/jpeg")}};

@@ -1,10 +1,12 @@
 // The MCP server object of one support directory: answers one JSON-RPC line at a time and
-// carries out proposals the user approved. It keeps no state between requests and takes no
-// locks: the permissions, the vault and the rules are read afresh for every request.
+// carries out proposals the user approved. It takes no locks, and the permissions, the vault
+// and the rules are read afresh for every request; the one thing it keeps between requests is
+// the vault object, for its parse cache (a note unchanged on disk is not parsed again).
 #pragma once
 
 #include "ai/AIAccess.h"
 #include "ai/AIActionLog.h"
+#include "mcp/ToolRegistry.h"
 #include "services/Proposal.h"
 #include "vault/Vault.h"
 
@@ -17,14 +19,12 @@
 
 namespace zelk {
 
-class Vault;
-struct VaultSnapshot;
-
 class MCPServer
 {
 public:
-    // Touches no file; the directory need not exist yet.
-    explicit MCPServer(const QString &directory);
+    // Touches no file; the directory need not exist yet. Calls are dispatched through `tools`,
+    // which must outlive the server.
+    explicit MCPServer(const QString &directory, const ToolRegistry &tools = ToolRegistry::builtIn());
 
     const QString &directory() const { return m_directory; }
     const AIActionLog &log() const { return m_log; }
@@ -48,37 +48,16 @@ private:
     QJsonObject call(const QJsonObject &params) const;
     QString instructions() const;
 
-    // The pipeline: permissions, gate, fresh scan, approval, handler.
+    // The pipeline: permissions, gate, fresh scan, a handler, approval, the handler's run.
     QString run(const QString &name, const QJsonObject &arguments, bool approved) const;
-    static std::optional<QString> refusal(const QString &name, const AIAccess &access);
-    QString dispatch(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot,
-                     const Vault &vault) const;
-
-    // Proposals.
-    QString propose(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot,
-                    const Vault &vault) const;
-    static QString proposalTitle(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot);
-    static std::optional<QString> proposedText(const QString &name, const QJsonObject &arguments,
-                                               const std::optional<QString> &before);
-
-    // Listings answered by the pipeline itself.
-    static QString listTags(const VaultSnapshot &snapshot);
-    static QString listSkills(const Vault &vault);
-    static QString listUnprocessedSources(const VaultSnapshot &snapshot);
-
-    // Note reading tools.
-    QString search(const QJsonObject &arguments, const VaultSnapshot &snapshot) const;
-    static QString listNotes(const QJsonObject &arguments, const VaultSnapshot &snapshot);
-    QString readNote(const QJsonObject &arguments, const VaultSnapshot &snapshot) const;
-    static QString listFolders(const VaultSnapshot &snapshot);
-
-    // The action-log entry of a trashed note, folder or diagram.
-    void logTrash(const QString &path, const QString &title, const std::optional<QString> &landed) const;
+    // Writes a waiting call down as a proposal and answers that it waits.
+    static QString propose(const ToolEntry &tool, const ToolCall &call);
 
     // The vault named by the permissions, kept between calls only for its parse cache: every
     // call still scans afresh, and a rescan reads just the notes that changed on disk.
     const Vault &vaultAt(const QString &path) const;
 
+    const ToolRegistry *m_tools;
     QString m_directory;
     AIActionLog m_log;
     mutable std::optional<Vault> m_vault;

@@ -1,6 +1,7 @@
 // The read-only note tools: search_notes, list_notes, read_note and list_folders, over the
 // snapshot the pipeline scanned for the call. Only search_notes and read_note are logged.
-#include "mcp/MCPServer.h"
+#include "ai/AIActionLog.h"
+#include "mcp/ToolGroups_p.h"
 
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolLookups.h"
@@ -33,13 +34,12 @@ QSet<QString> ids(const QList<Note> &notes)
     return out;
 }
 
-} // namespace
-
-QString MCPServer::search(const QJsonObject &arguments, const VaultSnapshot &snapshot) const
+QString search(const ToolCall &call)
 {
+    const QJsonObject &arguments = call.arguments;
     const QString query = ToolArguments::text(arguments, QStringLiteral("query"), QStringLiteral("A search query is required."));
-    const QList<Note> matches = snapshot.search(query);
-    m_log.append(AIAction(AIAction::Kind::search, query, matches.size()));
+    const QList<Note> matches = call.snapshot.search(query);
+    call.log.append(AIAction(AIAction::Kind::search, query, matches.size()));
 
     // Paging: skip `offset` matches, then at most `limit`; the total counts every match.
     const qint64 skip = std::min<qint64>(ToolArguments::offset(arguments), matches.size());
@@ -54,8 +54,10 @@ QString MCPServer::search(const QJsonObject &arguments, const VaultSnapshot &sna
                                            {QStringLiteral("notes"), notes}});
 }
 
-QString MCPServer::listNotes(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+QString listNotes(const ToolCall &call)
 {
+    const QJsonObject &arguments = call.arguments;
+    const VaultSnapshot &snapshot = call.snapshot;
     QList<const Note *> kept;
     kept.reserve(snapshot.notes.size());
     for (const Note &note : snapshot.notes)
@@ -91,10 +93,11 @@ QString MCPServer::listNotes(const QJsonObject &arguments, const VaultSnapshot &
                                            {QStringLiteral("notes"), notes}});
 }
 
-QString MCPServer::readNote(const QJsonObject &arguments, const VaultSnapshot &snapshot) const
+QString readNote(const ToolCall &call)
 {
-    const Note &note = ToolLookups::find(arguments, snapshot);
-    m_log.append(AIAction(AIAction::Kind::read, note.title));
+    const VaultSnapshot &snapshot = call.snapshot;
+    const Note &note = ToolLookups::find(call.arguments, snapshot);
+    call.log.append(AIAction(AIAction::Kind::read, note.title));
 
     QJsonArray backlinks;
     for (const Note &other : snapshot.backlinks(note))
@@ -106,13 +109,23 @@ QString MCPServer::readNote(const QJsonObject &arguments, const VaultSnapshot &s
     return ToolArguments::json(record);
 }
 
-QString MCPServer::listFolders(const VaultSnapshot &snapshot)
+QString listFolders(const ToolCall &call)
 {
     QJsonArray folders;
-    for (const FolderNode *folder : ToolLookups::folders(snapshot))
+    for (const FolderNode *folder : ToolLookups::folders(call.snapshot))
         folders.append(QJsonObject{{QStringLiteral("path"), folder->id},
                                    {QStringLiteral("notes"), qint64(folder->noteCount())}});
     return ToolArguments::json(folders);
+}
+
+} // namespace
+
+void ToolGroups::noteReading(ToolRegistry &registry)
+{
+    registry.entry(u"search_notes").handler = search;
+    registry.entry(u"list_notes").handler = listNotes;
+    registry.entry(u"read_note").handler = readNote;
+    registry.entry(u"list_folders").handler = listFolders;
 }
 
 } // namespace zelk

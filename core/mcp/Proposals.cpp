@@ -5,7 +5,6 @@
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolError.h"
 #include "mcp/ToolLookups.h"
-#include "services/ProjectContext.h"
 #include "support/Json.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
@@ -22,26 +21,30 @@ namespace {
 const QString waitingMessage =
     QStringLiteral("Nothing has changed yet. The user reviews this in Zelk, and only they can approve it.");
 
-bool isTaskChange(const QString &name)
+QString defaultTitle(const QJsonObject &arguments, const VaultSnapshot &snapshot)
 {
-    return name == QLatin1String("update_task") || name == QLatin1String("add_task_note")
-        || name == QLatin1String("remove_task");
+    try {
+        return ToolLookups::find(arguments, snapshot).title;
+    } catch (const Error &) {
+    }
+    for (const char *key : {"project", "title", "name", "folder", "diagram", "task", "subject", "id"})
+        if (const std::optional<QString> value = ToolArguments::optionalText(arguments, QLatin1String(key)))
+            return *value;
+    return QString();
+}
+
+std::optional<QString> defaultNotePath(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+{
+    return ToolLookups::find(arguments, snapshot).id;
 }
 
 // The note a change is about, when it can be told now; the call itself checks its arguments
 // only when it finally runs.
-std::optional<QString> notePathFor(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot)
+std::optional<QString> notePathFor(const ProposalSteps &steps, const QJsonObject &arguments,
+                                   const VaultSnapshot &snapshot)
 {
     try {
-        if (name == QLatin1String("update_project_context")) {
-            const std::optional<Note> note = ProjectContext::context(ToolLookups::collection(arguments, snapshot));
-            return note ? std::optional<QString>(note->id) : std::nullopt;
-        }
-        // A task is named by note and line: record its note, so that approval refuses once
-        // lines above it have moved and the id would name another task.
-        if (isTaskChange(name))
-            return ToolLookups::findTask(arguments, snapshot).noteID;
-        return ToolLookups::find(arguments, snapshot).id;
+        return steps.notePath ? steps.notePath(arguments, snapshot) : defaultNotePath(arguments, snapshot);
     } catch (const Error &) {
         return std::nullopt;
     }
@@ -68,63 +71,29 @@ std::optional<QJsonValue> parseValue(const QString &text)
 
 } // namespace
 
-QString MCPServer::propose(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot,
-                           const Vault &vault) const
+QString MCPServer::propose(const ToolEntry &tool, const ToolCall &call)
 {
+    const ProposalSteps &steps = tool.proposal;
     Proposal proposal;
-    proposal.tool = name;
-    proposal.arguments = QString::fromUtf8(Json::write(arguments, Json::compactEscapingSlash));
-    proposal.title = proposalTitle(name, arguments, snapshot);
-    proposal.notePath = notePathFor(name, arguments, snapshot);
+    proposal.tool = tool.name();
+    proposal.arguments = QString::fromUtf8(Json::write(call.arguments, Json::compactEscapingSlash));
+    proposal.title = steps.title ? steps.title(call.arguments, call.snapshot) : defaultTitle(call.arguments, call.snapshot);
+    proposal.notePath = notePathFor(steps, call.arguments, call.snapshot);
     if (proposal.notePath)
-        proposal.before = readNoteFile(vault, *proposal.notePath);
+        proposal.before = readNoteFile(call.vault, *proposal.notePath);
     for (const char *key : {"folder", "to", "parent"}) {
-        if (const std::optional<QString> value = ToolArguments::optionalText(arguments, QLatin1String(key))) {
+        if (const std::optional<QString> value = ToolArguments::optionalText(call.arguments, QLatin1String(key))) {
             proposal.destination = value;
             break;
         }
     }
-    proposal.after = proposedText(name, arguments, proposal.before);
-    ProposalStore(m_directory).add(proposal);
+    if (steps.proposedText)
+        proposal.after = steps.proposedText(call.arguments, proposal.before);
+    ProposalStore(call.directory).add(proposal);
 
     return ToolArguments::json(QJsonObject{{QStringLiteral("message"), waitingMessage},
                                            {QStringLiteral("proposal"), proposal.id.toString(QUuid::WithoutBraces).toUpper()},
                                            {QStringLiteral("status"), QStringLiteral("waiting_for_approval")}});
-}
-
-QString MCPServer::proposalTitle(const QString &name, const QJsonObject &arguments, const VaultSnapshot &snapshot)
-{
-    try {
-        return ToolLookups::find(arguments, snapshot).title;
-    } catch (const Error &) {
-    }
-    for (const char *key : {"project", "title", "name", "folder", "diagram", "task", "subject", "id"})
-        if (const std::optional<QString> value = ToolArguments::optionalText(arguments, QLatin1String(key)))
-            return *value;
-    return QString();
-}
-
-std::optional<QString> MCPServer::proposedText(const QString &name, const QJsonObject &arguments,
-                                               const std::optional<QString> &before)
-{
-    const auto argument = [&](const char *key) { return ToolArguments::optionalText(arguments, QLatin1String(key)); };
-    if (name == QLatin1String("create_note") || name == QLatin1String("draft_email"))
-        return argument("body").value_or(QString());
-    if (name == QLatin1String("add_email"))
-        return argument("snippet").value_or(QString());
-    if (name == QLatin1String("append_to_note"))
-        return before.value_or(QString()) + QLatin1Char('\n') + argument("text").value_or(QString());
-    if (name == QLatin1String("update_project_context") || name == QLatin1String("add_source"))
-        return argument("text");
-    if (name == QLatin1String("update_note")) {
-        if (!before)
-            return std::nullopt;
-        const std::optional<QString> find = argument("find");
-        if (find && !find->isEmpty())
-            return QString(*before).replace(*find, argument("replace").value_or(QString()), Qt::CaseSensitive);
-        return argument("body");
-    }
-    return std::nullopt;
 }
 
 void MCPServer::apply(const Proposal &proposal) const

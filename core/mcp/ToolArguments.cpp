@@ -2,27 +2,26 @@
 
 #include "mcp/ToolError.h"
 #include "support/Json.h"
+#include "support/Text.h"
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace zelk::ToolArguments {
 
 QString text(const QJsonObject &arguments, const QString &key, const QString &message)
 {
-    const QJsonValue value = arguments.value(key);
-    if (!value.isString() || value.toString().isEmpty())
+    const std::optional<QString> value = Json::member<QString>(arguments, key);
+    if (!value || value->isEmpty())
         throw ToolError(message);
-    return value.toString();
+    return *value;
 }
 
 std::optional<QString> optionalText(const QJsonObject &arguments, const QString &key)
 {
-    const QJsonValue value = arguments.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return Json::member<QString>(arguments, key);
 }
 
 std::optional<qint64> integer(const QJsonObject &arguments, const QString &key)
@@ -38,6 +37,25 @@ std::optional<qint64> integer(const QJsonObject &arguments, const QString &key)
     if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) >= 9.2e18)
         return std::nullopt;
     return qint64(number);
+}
+
+std::optional<QStringList> tags(const QJsonObject &arguments)
+{
+    const std::optional<QList<QString>> tags = Json::elements<QString>(arguments.value(QStringLiteral("tags")));
+    if (!tags)
+        return std::nullopt;
+    // The front matter's one-line list "tags: [a, b]" has no quoting: such a tag would split
+    // into others, end the list early or spill into a line of its own.
+    for (const QString &tag : *tags) {
+        const bool unsafe = Text::trimWhiteSpace(tag) != tag || std::any_of(tag.begin(), tag.end(), [](QChar c) {
+            return c == QLatin1Char(',') || c == QLatin1Char('[') || c == QLatin1Char(']')
+                || (Text::isWhiteSpace(c.unicode()) && !Text::isBlank(c.unicode()));
+        });
+        if (unsafe)
+            throw ToolError(QStringLiteral("A tag can't hold a line break, a comma or square brackets, "
+                                           "or begin or end with a blank. Change or leave out that tag."));
+    }
+    return QStringList(*tags);
 }
 
 qint64 limit(const QJsonObject &arguments)

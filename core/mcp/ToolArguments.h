@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zelk::ToolArguments {
@@ -18,6 +19,9 @@ QString text(const QJsonObject &arguments, const QString &key, const QString &me
 std::optional<QString> optionalText(const QJsonObject &arguments, const QString &key);
 // The key's value when it is a JSON number holding a whole number that fits 64 bits.
 std::optional<qint64> integer(const QJsonObject &arguments, const QString &key);
+// "tags" when it is an array of texts, else nothing. Throws a ToolError for a tag that front
+// matter could not hold as one item: a line break, ",", "[" or "]", or blanks at either end.
+std::optional<QStringList> tags(const QJsonObject &arguments);
 // "limit" as a whole number held within 1 to 200; 50 when absent or not a whole number.
 qint64 limit(const QJsonObject &arguments);
 // "offset" as a whole number, 0 when negative, absent or not a whole number; no upper bound.

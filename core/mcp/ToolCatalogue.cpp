@@ -12,7 +12,9 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-enum class Kind { readOnly, changing, destructive };
+// Changing tools either add (changing) or change or remove what already exists; every
+// destructive tool does the latter.
+enum class Kind { readOnly, changing, changingExisting, destructive };
 
 using Properties = std::initializer_list<std::pair<QString, QJsonObject>>;
 
@@ -89,6 +91,7 @@ ToolDefinition tool(const QString &name, Kind kind, std::optional<AICapability> 
     };
     definition.readOnly = kind == Kind::readOnly;
     definition.destructive = kind == Kind::destructive;
+    definition.changesWhatExists = kind == Kind::changingExisting || kind == Kind::destructive;
     definition.capability = capability;
     return definition;
 }
@@ -234,7 +237,7 @@ std::vector<ToolDefinition> build()
             {u"note"_s, text(u"The note's path, or its exact title."_s)},
             {u"text"_s, text(u"The Markdown text to add."_s)},
         }, {u"note"_s, u"text"_s}));
-    tools.push_back(tool(u"update_note"_s, Kind::changing, AICapability::editNotes,
+    tools.push_back(tool(u"update_note"_s, Kind::changingExisting, AICapability::editNotes,
         u"Change a note. Prefer find and replace, which fails safely if the text moved; body replaces everything. A diagram goes in a note as a line with its embed. The user can undo this in Zelk."_s,
         {
             {u"note"_s, text(u"The note's path, or its exact title."_s)},
@@ -243,7 +246,7 @@ std::vector<ToolDefinition> build()
             {u"body"_s, text(u"The whole new Markdown text."_s)},
             {u"tags"_s, arrayOf(plain(u"string"_s), u"Replaces the note's tags, without the #."_s)},
         }, {u"note"_s}));
-    tools.push_back(tool(u"rename_note"_s, Kind::changing, AICapability::editNotes,
+    tools.push_back(tool(u"rename_note"_s, Kind::changingExisting, AICapability::editNotes,
         u"Rename a note's file."_s,
         {
             {u"note"_s, text(u"The note's path, or its exact title."_s)},
@@ -260,13 +263,13 @@ std::vector<ToolDefinition> build()
             {u"name"_s, text(u"Its name."_s)},
             {u"parent"_s, text(u"A path from list_folders."_s)},
         }, {u"name"_s, u"parent"_s}));
-    tools.push_back(tool(u"rename_folder"_s, Kind::changing, AICapability::manageFolders,
+    tools.push_back(tool(u"rename_folder"_s, Kind::changingExisting, AICapability::manageFolders,
         u"Rename a folder. The vault's top-level folders can't change."_s,
         {
             {u"folder"_s, text(u"A path from list_folders."_s)},
             {u"name"_s, text(u"The new name."_s)},
         }, {u"folder"_s, u"name"_s}));
-    tools.push_back(tool(u"move_folder"_s, Kind::changing, AICapability::manageFolders,
+    tools.push_back(tool(u"move_folder"_s, Kind::changingExisting, AICapability::manageFolders,
         u"Move a folder and everything in it, for example to archive a project."_s,
         {
             {u"folder"_s, text(u"A path from list_folders."_s)},
@@ -336,7 +339,7 @@ std::vector<ToolDefinition> build()
             {u"add_strokes"_s, arrayOf(stroke, u"Freehand drawings to add."_s)},
             {u"direction"_s, text(u"Which way automatic layout flows. Default right."_s, {u"right"_s, u"down"_s})},
         }, {u"title"_s}));
-    tools.push_back(tool(u"update_diagram"_s, Kind::changing, AICapability::editDiagrams,
+    tools.push_back(tool(u"update_diagram"_s, Kind::changingExisting, AICapability::editDiagrams,
         u"Change a diagram. All changes in a call apply together, or none do. The user can undo this in Zelk."_s,
         {
             {u"diagram"_s, text(u"The diagram's path, or its exact title."_s)},
@@ -350,7 +353,7 @@ std::vector<ToolDefinition> build()
             {u"remove_edges"_s, arrayOf(plain(u"string"_s), u"The ids to remove. Removing a node removes its connections."_s)},
             {u"remove_strokes"_s, arrayOf(plain(u"string"_s), u"The ids to remove. Removing a node removes its connections."_s)},
         }, {u"diagram"_s}));
-    tools.push_back(tool(u"rename_diagram"_s, Kind::changing, AICapability::editDiagrams,
+    tools.push_back(tool(u"rename_diagram"_s, Kind::changingExisting, AICapability::editDiagrams,
         u"Rename a diagram's file. Notes embedding the old name stop showing it until they're updated."_s,
         {
             {u"diagram"_s, text(u"The diagram's path, or its exact title."_s)},
@@ -394,7 +397,7 @@ std::vector<ToolDefinition> build()
         {
             {u"project"_s, text(u"The project's path or name."_s)},
         }, {u"project"_s}));
-    tools.push_back(tool(u"update_project_context"_s, Kind::changing, AICapability::editNotes,
+    tools.push_back(tool(u"update_project_context"_s, Kind::changingExisting, AICapability::editNotes,
         u"Replace a project's summary: goal, where it stands, decisions and sources. Keep it short."_s,
         {
             {u"project"_s, text(u"The project's path or name."_s)},
@@ -414,7 +417,7 @@ std::vector<ToolDefinition> build()
         {
             {u"query"_s, text(u"Lines of folder:, tag:, text:, sort: (modified, created or title) and limit:."_s)},
         }, {u"query"_s}));
-    tools.push_back(tool(u"rename_tag"_s, Kind::changing, AICapability::editNotes,
+    tools.push_back(tool(u"rename_tag"_s, Kind::changingExisting, AICapability::editNotes,
         u"Rename a tag in every note, or merge it into a tag that already exists."_s,
         {
             {u"tag"_s, text(u"The current tag, without #."_s)},

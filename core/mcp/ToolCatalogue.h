@@ -22,6 +22,9 @@ struct ToolDefinition
     QJsonObject inputSchema;
     bool readOnly = false;
     bool destructive = false;
+    // It changes or removes what already exists in the vault (so it waits at the important
+    // approval level).
+    bool changesWhatExists = false;
     // The permission a call needs; nothing for the tools that are always allowed (the guides).
     std::optional<AICapability> capability;
 

@@ -67,6 +67,14 @@ QList<const FolderNode *> folders(const VaultSnapshot &snapshot)
     return out;
 }
 
+const FolderNode *listedFolder(const VaultSnapshot &snapshot, const QString &path)
+{
+    for (const FolderNode *folder : folders(snapshot))
+        if (folder->id == path)
+            return folder;
+    return nullptr;
+}
+
 const FolderNode &collection(const QJsonObject &arguments, const VaultSnapshot &snapshot)
 {
     const QJsonValue value = arguments.value(QStringLiteral("project"));

@@ -23,6 +23,9 @@ const TaskItem &findTask(const QJsonObject &arguments, const VaultSnapshot &snap
 // The root and top-level folders without a role are never listed.
 QList<const FolderNode *> folders(const VaultSnapshot &snapshot);
 
+// The folder of `folders` whose path is exactly `path`, or null.
+const FolderNode *listedFolder(const VaultSnapshot &snapshot, const QString &path);
+
 // "project" as the exact path of a folder directly inside a top-level folder, else as such a
 // folder's name ignoring case. Throws ToolError when missing or unmatched.
 const FolderNode &collection(const QJsonObject &arguments, const VaultSnapshot &snapshot);

@@ -2,6 +2,7 @@
 
 #include "services/ProjectContext.h"
 #include "services/Sources.h"
+#include "support/RawValue.h"
 #include "support/Text.h"
 
 #include <QHash>
@@ -122,30 +123,22 @@ QString ContextIssue::id() const
 
 QString ContextIssue::rawValue(Kind kind)
 {
-    switch (kind) {
-    case Kind::brokenLink: return QStringLiteral("broken_link");
-    case Kind::duplicate: return QStringLiteral("duplicate");
-    case Kind::missingContext: return QStringLiteral("missing_context");
-    case Kind::stale: return QStringLiteral("stale");
-    case Kind::empty: return QStringLiteral("empty");
-    case Kind::isolated: return QStringLiteral("isolated");
-    }
-    return {};
+    return rawValues[std::size_t(kind)].toString();
 }
 
 std::optional<ContextIssue::Kind> ContextIssue::kindFromRawValue(QStringView rawValue)
 {
-    for (Kind kind : allKinds()) {
-        if (Text::exactlyEqual(ContextIssue::rawValue(kind), rawValue))
-            return kind;
-    }
-    return std::nullopt;
+    return caseWithRawValue<Kind>(rawValue, rawValues);
 }
 
 const QList<ContextIssue::Kind> &ContextIssue::allKinds()
 {
-    static const QList<Kind> kinds{Kind::brokenLink, Kind::duplicate, Kind::missingContext,
-                                   Kind::stale, Kind::empty, Kind::isolated};
+    static const QList<Kind> kinds = [] {
+        QList<Kind> all;
+        for (std::size_t i = 0; i < rawValues.size(); ++i)
+            all.append(Kind(i));
+        return all;
+    }();
     return kinds;
 }
 

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <array>
 #include <optional>
 
 namespace zelk {
@@ -15,6 +17,8 @@ namespace zelk {
 struct ContextIssue
 {
     enum class Kind { brokenLink, duplicate, missingContext, stale, empty, isolated };
+    static constexpr std::array<QStringView, 6> rawValues{u"broken_link", u"duplicate", u"missing_context",
+                                                          u"stale", u"empty", u"isolated"};
 
     Kind kind = Kind::brokenLink;
     QString path;  // the note's id, or the folder's id for missingContext

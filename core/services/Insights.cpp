@@ -1,5 +1,6 @@
 #include "services/Insights.h"
 
+#include "support/RawValue.h"
 #include "support/Text.h"
 
 #include <QHash>
@@ -8,23 +9,20 @@
 
 namespace zelk {
 
+namespace {
+
+constexpr std::array<QStringView, 3> projectStatusTexts{u"Active", u"Stalled", u"Done"};
+
+} // namespace
+
 QString rawValue(ProjectStatus status)
 {
-    switch (status) {
-    case ProjectStatus::active: return QStringLiteral("Active");
-    case ProjectStatus::stalled: return QStringLiteral("Stalled");
-    case ProjectStatus::done: return QStringLiteral("Done");
-    }
-    return {};
+    return projectStatusTexts[std::size_t(status)].toString();
 }
 
 std::optional<ProjectStatus> projectStatusFromRawValue(QStringView text)
 {
-    for (ProjectStatus status : {ProjectStatus::active, ProjectStatus::stalled, ProjectStatus::done}) {
-        if (Text::exactlyEqual(rawValue(status), text))
-            return status;
-    }
-    return std::nullopt;
+    return caseWithRawValue<ProjectStatus>(text, projectStatusTexts);
 }
 
 qint64 CollectionSummary::daysQuiet(const QDateTime &now) const

@@ -1,5 +1,6 @@
 #include "services/Proposal.h"
 
+#include "support/RawValue.h"
 #include "support/Errors.h"
 #include "support/Json.h"
 #include "support/Regex.h"
@@ -46,23 +47,16 @@ const QString keyAfter = QStringLiteral("after");
 
 std::optional<QString> requiredString(const QJsonObject &object, const QString &key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return Json::member<QString>(object, key);
 }
 
 // An absent key and a null both mean "not present"; any other non-string spoils the record.
 bool optionalString(const QJsonObject &object, const QString &key, std::optional<QString> &into)
 {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        into.reset();
-        return true;
-    }
-    if (!value.isString())
+    const std::optional<std::optional<QString>> read = Json::optionalMember<QString>(object, key);
+    if (!read)
         return false;
-    into = value.toString();
+    into = *read;
     return true;
 }
 
@@ -315,42 +309,16 @@ void ProposalStore::remove(const QUuid &id) const
     });
 }
 
-QString ApprovalLevel::rawValue() const
-{
-    switch (value) {
-    case always: return QStringLiteral("always");
-    case important: return QStringLiteral("important");
-    case trusted: return QStringLiteral("trusted");
-    }
-    return {};
-}
-
 std::optional<ApprovalLevel> ApprovalLevel::fromRawValue(QStringView rawValue)
 {
-    for (Value level : allCases)
-        if (ApprovalLevel(level).rawValue() == rawValue)
-            return ApprovalLevel(level);
-    return std::nullopt;
+    return caseWithRawValue<ApprovalLevel>(rawValue);
 }
 
-const std::array<QStringView, 12> &ApprovalLevel::changesToWhatExists()
-{
-    static const std::array<QStringView, 12> tools{
-        u"update_note",   u"update_project_context", u"rename_tag",     u"rename_note",
-        u"trash_note",    u"move_folder",            u"rename_folder",  u"trash_folder",
-        u"update_diagram", u"rename_diagram",        u"trash_diagram",  u"remove_task",
-    };
-    return tools;
-}
-
-bool ApprovalLevel::needsApproval(QStringView tool) const
+bool ApprovalLevel::needsApproval(bool changesWhatExists) const
 {
     switch (value) {
     case always: return true;
-    case important: {
-        const auto &tools = changesToWhatExists();
-        return std::find(tools.begin(), tools.end(), tool) != tools.end();
-    }
+    case important: return changesWhatExists;
     case trusted: return false;
     }
     return false;

@@ -93,17 +93,15 @@ struct ApprovalLevel
     bool operator==(const ApprovalLevel &) const = default;
 
     static constexpr std::array<Value, 3> allCases{always, important, trusted};
+    static constexpr std::array<QStringView, 3> rawValues{u"always", u"important", u"trusted"};
 
-    // "always", "important", "trusted".
-    QString rawValue() const;
+    QString rawValue() const { return rawValues[std::size_t(value)].toString(); }
     // Exact match of a raw value; nothing otherwise.
     static std::optional<ApprovalLevel> fromRawValue(QStringView rawValue);
 
-    // The tools that change or remove what already exists in the vault.
-    static const std::array<QStringView, 12> &changesToWhatExists();
-
-    // Whether a changing call of `tool` waits at this level.
-    bool needsApproval(QStringView tool) const;
+    // Whether a changing call waits at this level; `changesWhatExists`: the tool changes or
+    // removes what already exists in the vault (rather than adding to it).
+    bool needsApproval(bool changesWhatExists) const;
 };
 
 } // namespace zelk

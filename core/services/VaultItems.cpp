@@ -1,5 +1,6 @@
 #include "services/VaultItems.h"
 
+#include "support/RawValue.h"
 #include "support/Errors.h"
 #include "support/FileMove.h"
 #include "support/FinderOrder.h"
@@ -17,20 +18,12 @@ namespace zelk {
 
 QString VaultItem::rawValue(Kind kind)
 {
-    switch (kind) {
-    case Kind::skill: return QStringLiteral("skills");
-    case Kind::template_: return QStringLiteral("templates");
-    case Kind::theme: return QStringLiteral("themes");
-    }
-    return {};
+    return rawValues[std::size_t(kind)].toString();
 }
 
 std::optional<VaultItem::Kind> VaultItem::kindFromRawValue(QStringView rawValue)
 {
-    for (Kind kind : allKinds)
-        if (VaultItem::rawValue(kind) == rawValue)
-            return kind;
-    return std::nullopt;
+    return caseWithRawValue<Kind>(rawValue, rawValues);
 }
 
 std::optional<VaultItem> VaultItem::parse(Kind kind, const QString &id, const QString &text)

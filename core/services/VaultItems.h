@@ -18,6 +18,8 @@ struct VaultItem
     // The raw value is also the kind's folder inside .zelk.
     enum class Kind { skill, template_, theme };
     static constexpr std::array<Kind, 3> allKinds{Kind::skill, Kind::template_, Kind::theme};
+    // The folder names below .zelk, indexed by kind.
+    static constexpr std::array<QStringView, 3> rawValues{u"skills", u"templates", u"themes"};
     // "skills", "templates", "themes".
     static QString rawValue(Kind kind);
     // Exactly one of the three raw values; nothing otherwise.

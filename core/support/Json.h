@@ -1,7 +1,7 @@
 // The one JSON writer. Our files and replies have fixed layouts QJsonDocument cannot make:
 // pretty (two-space indent, " : " between key and value) or compact; object keys in code-point
 // order; "/" escaped or not; whole numbers as plain digits, others in shortest round-trip form.
-// Reading goes through QJsonDocument.
+// Reading goes through QJsonDocument; members are read leniently with `member` and `elements`.
 #pragma once
 
 #include <QByteArray>
@@ -9,8 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <optional>
+#include <type_traits>
 
 namespace zelk::Json {
 
@@ -46,5 +48,70 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes);
 // QJsonDocument also takes raw control characters in strings, unknown escapes, ".5" and "1.";
 // check with this first where such text must be refused.
 bool isWellFormed(const QByteArray &bytes);
+
+// Lenient reading: a value of another JSON type counts as absent, so the caller's fallback
+// (value_or) applies. T is QString, double, bool, QJsonArray or QJsonObject.
+template<typename T>
+std::optional<T> as(const QJsonValue &value)
+{
+    if constexpr (std::is_same_v<T, QString>)
+        return value.isString() ? std::optional<T>(value.toString()) : std::nullopt;
+    else if constexpr (std::is_same_v<T, double>)
+        return value.isDouble() ? std::optional<T>(value.toDouble()) : std::nullopt;
+    else if constexpr (std::is_same_v<T, bool>)
+        return value.isBool() ? std::optional<T>(value.toBool()) : std::nullopt;
+    else if constexpr (std::is_same_v<T, QJsonArray>)
+        return value.isArray() ? std::optional<T>(value.toArray()) : std::nullopt;
+    else if constexpr (std::is_same_v<T, QJsonObject>)
+        return value.isObject() ? std::optional<T>(value.toObject()) : std::nullopt;
+    else
+        static_assert(!sizeof(T), "no JSON type reads as this");
+}
+
+// The member `key` of `object` as a T, or nothing.
+template<typename T>
+std::optional<T> member(const QJsonObject &object, const QString &key)
+{
+    return as<T>(object.value(key));
+}
+
+// Every element of an array as a T; nothing when the value is no array or any element is of
+// another type.
+template<typename T>
+std::optional<QList<T>> elements(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QList<T> out;
+    out.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        std::optional<T> typed = as<T>(element);
+        if (!typed)
+            return std::nullopt;
+        out.append(std::move(*typed));
+    }
+    return out;
+}
+
+// A member that is missing or null.
+inline bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+// A member that may be absent (missing or null: an empty value inside) but is otherwise a T;
+// nothing at all when it has another type, for records that a wrong value spoils.
+template<typename T>
+std::optional<std::optional<T>> optionalMember(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::optional<T>();
+    std::optional<T> typed = as<T>(value);
+    if (!typed)
+        return std::nullopt;
+    return typed;
+}
 
 } // namespace zelk::Json

@@ -1,35 +1,10 @@
 #include "vault/Bucket.h"
 
-#include "support/RawValue.h"
 #include "support/Text.h"
 
 #include <unicode/uchar.h>
 
 namespace zelk {
-
-QString Bucket::rawValue() const
-{
-    switch (value) {
-    case inbox: return QStringLiteral("Inbox");
-    case projects: return QStringLiteral("Projects");
-    case areas: return QStringLiteral("Areas");
-    case resources: return QStringLiteral("Resources");
-    case sources: return QStringLiteral("Sources");
-    case archive: return QStringLiteral("Archive");
-    case other: return QStringLiteral("Other");
-    }
-    return QStringLiteral("Other");
-}
-
-std::optional<Bucket> Bucket::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<Bucket>(text);
-}
-
-QList<Bucket> Bucket::allCases()
-{
-    return {inbox, projects, areas, resources, sources, archive, other};
-}
 
 QList<Bucket> Bucket::structure()
 {

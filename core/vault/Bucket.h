@@ -3,6 +3,8 @@
 // a given vault is the organisation's business, not this file's.
 #pragma once
 
+#include "support/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -11,19 +13,15 @@
 
 namespace zelk {
 
-struct Bucket
+struct Bucket : RawValueEnum<Bucket>
 {
     enum Value : quint8 { inbox, projects, areas, resources, sources, archive, other };
+    static constexpr std::array<QStringView, 7> rawValues{u"Inbox", u"Projects", u"Areas", u"Resources",
+                                                          u"Sources", u"Archive", u"Other"};
 
     constexpr Bucket(Value v = other) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    // "Inbox", "Projects", "Areas", "Resources", "Sources", "Archive", "Other".
-    QString rawValue() const;
-    // Exactly one of the seven raw values (case-sensitive); nothing otherwise.
-    static std::optional<Bucket> fromRawValue(QStringView text);
-    // The seven roles in declaration order.
-    static QList<Bucket> allCases();
     // The classic structure: projects, areas, resources, archive, inbox.
     static QList<Bucket> structure();
     // The role of `structure` a folder name spells out once leading numbering, blanks, "-",

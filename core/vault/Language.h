@@ -3,6 +3,8 @@
 // never stored in a file.
 #pragma once
 
+#include "support/RawValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -10,20 +12,17 @@
 
 namespace zelk::Guide {
 
-struct Language
+struct Language : RawValueEnum<Language>
 {
     enum Value : quint8 { english, portuguese, spanish };
+    // Only these exact texts: "EN" or "en-US" is no raw value.
+    static constexpr std::array<QStringView, 3> rawValues{u"en", u"pt", u"es"};
 
     constexpr Language(Value v = english) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    // "en", "pt" or "es".
-    QString rawValue() const;
-    // Exactly one of the three raw values; nothing for any other text ("EN", "en-US").
-    static std::optional<Language> fromRawValue(QStringView text);
     // Any language or locale code ("pt-BR", "ES", "Portuguese"); English when unknown.
     static Language fromCode(QStringView code);
-    static QList<Language> allCases();
 
     Value value;
 };

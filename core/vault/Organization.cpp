@@ -1,7 +1,6 @@
 #include "vault/Organization.h"
 
 #include "support/Json.h"
-#include "support/RawValue.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
 
@@ -10,27 +9,6 @@
 #include <QJsonObject>
 
 namespace zelk {
-
-QString Organization::Method::rawValue() const
-{
-    switch (value) {
-    case zelk: return QStringLiteral("zelk");
-    case para: return QStringLiteral("para");
-    case ideas: return QStringLiteral("ideas");
-    case custom: return QStringLiteral("custom");
-    }
-    return QStringLiteral("para");
-}
-
-std::optional<Organization::Method> Organization::Method::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<Organization::Method>(text);
-}
-
-QList<Organization::Method> Organization::Method::allCases()
-{
-    return {zelk, para, ideas, custom};
-}
 
 bool Organization::Place::operator==(const Place &other) const
 {

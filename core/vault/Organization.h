@@ -3,6 +3,7 @@
 // Reading and saving the file for a vault, and moving folders, are the vault's business.
 #pragma once
 
+#include "support/RawValue.h"
 #include "vault/Bucket.h"
 #include "vault/Language.h"
 
@@ -16,17 +17,13 @@ namespace zelk {
 
 struct Organization
 {
-    struct Method
+    struct Method : RawValueEnum<Method>
     {
         enum Value : quint8 { zelk, para, ideas, custom };
+        static constexpr std::array<QStringView, 4> rawValues{u"zelk", u"para", u"ideas", u"custom"};
 
         constexpr Method(Value v = para) : value(v) {}
         constexpr operator Value() const { return value; }
-
-        // "zelk", "para", "ideas", "custom".
-        QString rawValue() const;
-        static std::optional<Method> fromRawValue(QStringView text);
-        static QList<Method> allCases();
 
         Value value;
     };

@@ -1,6 +1,5 @@
 #include "vault/TaskLine.h"
 
-#include "support/RawValue.h"
 #include "support/Text.h"
 #include "vault/MarkdownFile.h"
 #include "vault/NoteText_p.h"
@@ -8,35 +7,6 @@
 #include <QDate>
 
 namespace zelk {
-
-QString TaskStatus::rawValue() const
-{
-    switch (value) {
-    case todo: return QStringLiteral("todo");
-    case doing: return QStringLiteral("doing");
-    case done: return QStringLiteral("done");
-    }
-    return QStringLiteral("todo");
-}
-
-std::optional<TaskStatus> TaskStatus::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<TaskStatus>(text);
-}
-
-QList<TaskStatus> TaskStatus::allCases() { return {todo, doing, done}; }
-
-QString TaskPriority::rawValue() const
-{
-    return value == high ? QStringLiteral("high") : QStringLiteral("low");
-}
-
-std::optional<TaskPriority> TaskPriority::fromRawValue(QStringView text)
-{
-    return caseWithRawValue<TaskPriority>(text);
-}
-
-QList<TaskPriority> TaskPriority::allCases() { return {high, low}; }
 
 QString TaskItem::id() const
 {

@@ -3,6 +3,7 @@
 // Changing task lines in files is the vault's business, not this file's.
 #pragma once
 
+#include "support/RawValue.h"
 #include "support/Regex.h"
 #include "vault/Bucket.h"
 
@@ -16,30 +17,24 @@
 
 namespace zelk {
 
-struct TaskStatus
+struct TaskStatus : RawValueEnum<TaskStatus>
 {
     enum Value : quint8 { todo, doing, done };
+    static constexpr std::array<QStringView, 3> rawValues{u"todo", u"doing", u"done"};
 
     constexpr TaskStatus(Value v = todo) : value(v) {}
     constexpr operator Value() const { return value; }
 
-    QString rawValue() const;
-    static std::optional<TaskStatus> fromRawValue(QStringView text);
-    static QList<TaskStatus> allCases();
-
     Value value;
 };
 
-struct TaskPriority
+struct TaskPriority : RawValueEnum<TaskPriority>
 {
     enum Value : quint8 { high, low };
+    static constexpr std::array<QStringView, 2> rawValues{u"high", u"low"};
 
     constexpr TaskPriority(Value v = high) : value(v) {}
     constexpr operator Value() const { return value; }
-
-    QString rawValue() const;
-    static std::optional<TaskPriority> fromRawValue(QStringView text);
-    static QList<TaskPriority> allCases();
 
     Value value;
 };

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -69,56 +70,96 @@ TEST(AIAccess, AllowsReadsTheMatchingFlag)
     }
 }
 
-TEST(AIAccess, LoadingKeyByKey)
+// One row per file: the record it loads as.
+struct LoadCase
 {
-    struct Case
-    {
-        const char *name;
-        QByteArray file;
-        AIAccess expected;
-    };
-    AIAccess trashOnly;
-    trashOnly.vaultPath = u"/home/me/Vault"_s;
-    trashOnly.canTrash = true;
-    AIAccess trusted;
-    trusted.vaultPath = u"/v"_s;
-    trusted.approval = ApprovalLevel::trusted;
-    trusted.allowsCodex = false;
-    trusted.canRead = false;
+    const char *name;
+    QByteArray file;
+    std::function<AIAccess()> expected;
+};
 
-    const std::vector<Case> cases{
-        {"empty object", "{}", AIAccess{}},
-        {"only path and trash", R"({"vaultPath": "/home/me/Vault", "canTrash": true})", trashOnly},
-        {"escaped slashes", R"({"vaultPath":"\/home\/me\/Vault","canTrash":true})", trashOnly},
-        {"nulls take defaults", R"({"canRead": null, "canFile": null, "approval": null, "vaultPath": null})", AIAccess{}},
-        {"unknown key ignored", R"({"theme": "dark", "canTrash": true, "vaultPath": "/home/me/Vault"})", trashOnly},
-        {"other values", R"({"vaultPath": "/v", "approval": "trusted", "allowsCodex": false, "canRead": false})", trusted},
-        // Editors on some systems start a hand-written file with a byte-order mark.
-        {"byte-order mark", "\xEF\xBB\xBF{\"vaultPath\": \"/home/me/Vault\", \"canTrash\": true}\n", trashOnly},
-    };
-    for (const Case &c : cases) {
-        test::TempFolder folder;
-        EXPECT_EQ(loadFrom(folder, c.file), c.expected) << c.name;
-    }
+class AIAccessLoading : public ::testing::TestWithParam<LoadCase>
+{
+};
+
+TEST_P(AIAccessLoading, KeyByKey)
+{
+    test::TempFolder folder;
+    EXPECT_EQ(loadFrom(folder, GetParam().file), GetParam().expected());
 }
 
-TEST(AIAccess, EachKeyReachesItsOwnField)
+AIAccess trashOnly()
 {
-    const char *keys[] = {"canRead", "canSearch", "canFile", "canCreateNotes", "canCreateFolders", "canAppend",
-                          "canEditNotes", "canManageTasks", "canEditDiagrams", "canManageFolders", "canTrash",
-                          "canSync", "canReadEmail", "canDraftEmail", "canManageEmail"};
-    for (AICapability capability : allAICapabilities) {
-        const char *key = keys[int(capability)];
-        AIAccess expected;
-        flagOf(expected, capability) = !flagOf(expected, capability);
-        test::TempFolder folder;
-        const QByteArray file = "{\"" + QByteArray(key) + "\": " + (flagOf(expected, capability) ? "true" : "false") + "}";
-        EXPECT_EQ(loadFrom(folder, file), expected) << key;
+    AIAccess access;
+    access.vaultPath = u"/home/me/Vault"_s;
+    access.canTrash = true;
+    return access;
+}
 
-        expected.save(folder.path());
-        const QJsonObject saved = QJsonDocument::fromJson(folder.read(u"ai-access.json"_s)).object();
-        EXPECT_EQ(saved.value(QLatin1StringView(key)), QJsonValue(flagOf(expected, capability))) << key;
-    }
+AIAccess trustedWithoutReadingOrCodex()
+{
+    AIAccess access;
+    access.vaultPath = u"/v"_s;
+    access.approval = ApprovalLevel::trusted;
+    access.allowsCodex = false;
+    access.canRead = false;
+    return access;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFile, AIAccessLoading,
+    ::testing::Values(
+        LoadCase{"emptyObject", "{}", [] { return AIAccess{}; }},
+        LoadCase{"onlyPathAndTrash", R"({"vaultPath": "/home/me/Vault", "canTrash": true})", trashOnly},
+        LoadCase{"escapedSlashes", R"({"vaultPath":"\/home\/me\/Vault","canTrash":true})", trashOnly},
+        LoadCase{"nullsTakeDefaults", R"({"canRead": null, "canFile": null, "approval": null, "vaultPath": null})",
+                 [] { return AIAccess{}; }},
+        LoadCase{"unknownKeyIgnored", R"({"theme": "dark", "canTrash": true, "vaultPath": "/home/me/Vault"})", trashOnly},
+        LoadCase{"otherValues", R"({"vaultPath": "/v", "approval": "trusted", "allowsCodex": false, "canRead": false})",
+                 trustedWithoutReadingOrCodex},
+        // Editors on some systems start a hand-written file with a byte-order mark.
+        LoadCase{"byteOrderMark", "\xEF\xBB\xBF{\"vaultPath\": \"/home/me/Vault\", \"canTrash\": true}\n", trashOnly}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// One row per capability: its key in the file, written out here so a mix-up in the code shows.
+struct FlagCase
+{
+    AICapability capability;
+    const char *key;
+};
+
+class AIAccessFlag : public ::testing::TestWithParam<FlagCase>
+{
+};
+
+TEST_P(AIAccessFlag, ReachesItsOwnField)
+{
+    const auto [capability, key] = GetParam();
+    AIAccess expected;
+    flagOf(expected, capability) = !flagOf(expected, capability);
+    test::TempFolder folder;
+    const QByteArray file = "{\"" + QByteArray(key) + "\": " + (flagOf(expected, capability) ? "true" : "false") + "}";
+    EXPECT_EQ(loadFrom(folder, file), expected) << key;
+
+    expected.save(folder.path());
+    const QJsonObject saved = QJsonDocument::fromJson(folder.read(u"ai-access.json"_s)).object();
+    EXPECT_EQ(saved.value(QLatin1StringView(key)), QJsonValue(flagOf(expected, capability))) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCapability, AIAccessFlag,
+    ::testing::Values(FlagCase{AICapability::read, "canRead"}, FlagCase{AICapability::search, "canSearch"},
+                      FlagCase{AICapability::file, "canFile"}, FlagCase{AICapability::createNotes, "canCreateNotes"},
+                      FlagCase{AICapability::createFolders, "canCreateFolders"}, FlagCase{AICapability::append, "canAppend"},
+                      FlagCase{AICapability::editNotes, "canEditNotes"}, FlagCase{AICapability::manageTasks, "canManageTasks"},
+                      FlagCase{AICapability::editDiagrams, "canEditDiagrams"},
+                      FlagCase{AICapability::manageFolders, "canManageFolders"}, FlagCase{AICapability::trash, "canTrash"},
+                      FlagCase{AICapability::sync, "canSync"}, FlagCase{AICapability::readEmail, "canReadEmail"},
+                      FlagCase{AICapability::draftEmail, "canDraftEmail"}, FlagCase{AICapability::manageEmail, "canManageEmail"}),
+    [](const auto &info) { return std::string(info.param.key); });
+
+TEST(AIAccess, TheAssistantsFlagsReachTheirFields)
+{
     test::TempFolder folder;
     AIAccess codexOff;
     codexOff.allowsCodex = false;

@@ -73,28 +73,40 @@ TEST(AIAction, NewEntryHasFreshIdNowAndNothingOptional)
     EXPECT_FALSE(a.isUndone);
 }
 
-TEST(AIAction, WhatChangesAndWhatCanBeUndone)
+// One row per kind: whether it changes the vault (and so can be undone).
+struct KindCase
 {
-    struct Case
-    {
-        Kind kind;
-        bool changes;
-    };
-    const std::vector<Case> cases{
-        {Kind::read, false}, {Kind::search, false}, {Kind::file, true}, {Kind::createNote, true},
-        {Kind::createFolder, true}, {Kind::append, true}, {Kind::edit, true}, {Kind::rename, true},
-        {Kind::moveFolder, true}, {Kind::trash, true}, {Kind::sync, false}, {Kind::draftEmail, true},
-        {Kind::updateEmail, true},
-    };
-    for (const Case &c : cases) {
-        AIAction action(c.kind, u"x"_s);
-        action.trashedTo = u"/trash/x"_s;
-        EXPECT_EQ(action.changesVault(), c.changes) << AIAction::kindText(c.kind).toStdString();
-        EXPECT_EQ(action.canUndo(), c.changes);
-        action.isUndone = true;
-        EXPECT_FALSE(action.canUndo());
-        EXPECT_EQ(AIAction::kindFromText(AIAction::kindText(c.kind)), c.kind);
-    }
+    Kind kind;
+    bool changes;
+};
+
+class AIActionKind : public ::testing::TestWithParam<KindCase>
+{
+};
+
+TEST_P(AIActionKind, WhatChangesAndWhatCanBeUndone)
+{
+    const KindCase &c = GetParam();
+    AIAction action(c.kind, u"x"_s);
+    action.trashedTo = u"/trash/x"_s;
+    EXPECT_EQ(action.changesVault(), c.changes);
+    EXPECT_EQ(action.canUndo(), c.changes);
+    action.isUndone = true;
+    EXPECT_FALSE(action.canUndo());
+    EXPECT_EQ(AIAction::kindFromText(AIAction::kindText(c.kind)), c.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, AIActionKind,
+    ::testing::Values(KindCase{Kind::read, false}, KindCase{Kind::search, false}, KindCase{Kind::file, true},
+                      KindCase{Kind::createNote, true}, KindCase{Kind::createFolder, true}, KindCase{Kind::append, true},
+                      KindCase{Kind::edit, true}, KindCase{Kind::rename, true}, KindCase{Kind::moveFolder, true},
+                      KindCase{Kind::trash, true}, KindCase{Kind::sync, false}, KindCase{Kind::draftEmail, true},
+                      KindCase{Kind::updateEmail, true}),
+    [](const auto &info) { return AIAction::kindText(info.param.kind).toStdString(); });
+
+TEST(AIAction, ATrashEntryCanBeUndoneOnlyKnowingWhereItWent)
+{
     AIAction trash(Kind::trash, u"Old note"_s);
     EXPECT_FALSE(trash.canUndo()) << "a trash entry needs to know where the item went";
     EXPECT_FALSE(AIAction::kindFromText(u"Read"_s));

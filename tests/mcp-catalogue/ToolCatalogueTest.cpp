@@ -124,6 +124,28 @@ TEST(ToolCatalogue, NamesInOrderAndTheTwoLists)
         EXPECT_TRUE(form.matchesWhole(name)) << name.toStdString();
 }
 
+TEST(ToolCatalogue, TheToolsThatChangeWhatExists)
+{
+    // They wait for approval at the important level; every destructive tool is one of them.
+    const QStringList expected{
+        u"update_note"_s, u"rename_note"_s, u"trash_note"_s, u"rename_folder"_s, u"move_folder"_s,
+        u"trash_folder"_s, u"remove_task"_s, u"update_diagram"_s, u"rename_diagram"_s, u"trash_diagram"_s,
+        u"update_project_context"_s, u"rename_tag"_s,
+    };
+    QStringList found;
+    for (const ToolDefinition &tool : ToolCatalogue::tools()) {
+        if (tool.changesWhatExists)
+            found.append(tool.name);
+        if (tool.destructive) {
+            EXPECT_TRUE(tool.changesWhatExists) << tool.name.toStdString();
+        }
+        if (tool.readOnly) {
+            EXPECT_FALSE(tool.changesWhatExists) << tool.name.toStdString();
+        }
+    }
+    EXPECT_EQ(found, expected);
+}
+
 TEST(ToolCatalogue, ListEntriesHaveExactlyTheirMembers)
 {
     const QJsonArray list = ToolCatalogue::toJson();
@@ -196,49 +218,62 @@ TEST(ToolCatalogue, FindIsExact)
     EXPECT_EQ(ToolCatalogue::find(u"read_note "_s), nullptr);
 }
 
-TEST(ToolCatalogue, CapabilityOfEachTool)
+// One row per capability: the tools it gates.
+struct CapabilityCase
 {
-    struct Case
-    {
-        AICapability capability;
-        QStringList tools;
-    };
-    const std::vector<Case> cases{
-        {AICapability::read, {u"list_notes"_s, u"read_note"_s, u"list_folders"_s, u"list_tags"_s, u"list_tasks"_s,
+    AICapability capability;
+    QStringList tools;
+};
+
+class ToolCapability : public ::testing::TestWithParam<CapabilityCase>
+{
+};
+
+TEST_P(ToolCapability, GatesExactlyItsTools)
+{
+    QStringList found;
+    for (const ToolDefinition &tool : ToolCatalogue::tools()) {
+        if (tool.capability == GetParam().capability)
+            found.append(tool.name);
+    }
+    EXPECT_EQ(setOf(found), setOf(GetParam().tools));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCapability, ToolCapability,
+    ::testing::Values(
+        CapabilityCase{AICapability::read, {u"list_notes"_s, u"read_note"_s, u"list_folders"_s, u"list_tags"_s, u"list_tasks"_s,
                               u"list_diagrams"_s, u"read_diagram"_s, u"get_overview"_s, u"list_collections"_s,
                               u"get_connections"_s, u"list_meetings"_s, u"get_live_transcript"_s,
                               u"get_shared_screen"_s, u"get_organization"_s, u"get_context_map"_s,
                               u"get_project_context"_s, u"list_unprocessed_sources"_s, u"run_query"_s,
                               u"list_skills"_s, u"read_skill"_s, u"get_context_health"_s, u"list_proposals"_s,
                               u"sync_status"_s}},
-        {AICapability::search, {u"search_notes"_s}},
-        {AICapability::file, {u"move_note"_s}},
-        {AICapability::createNotes, {u"add_email"_s, u"create_note"_s, u"add_source"_s, u"open_daily_note"_s}},
-        {AICapability::createFolders, {u"create_collection"_s, u"create_folder"_s}},
-        {AICapability::append, {u"append_to_note"_s}},
-        {AICapability::editNotes, {u"update_note"_s, u"rename_note"_s, u"update_project_context"_s, u"rename_tag"_s}},
-        {AICapability::manageTasks, {u"add_task"_s, u"update_task"_s, u"add_task_note"_s, u"remove_task"_s}},
-        {AICapability::editDiagrams, {u"create_diagram"_s, u"update_diagram"_s, u"rename_diagram"_s}},
-        {AICapability::manageFolders, {u"rename_folder"_s, u"move_folder"_s}},
-        {AICapability::trash, {u"trash_note"_s, u"trash_folder"_s, u"trash_diagram"_s}},
-        {AICapability::sync, {u"sync_now"_s}},
-        {AICapability::readEmail, {u"list_emails"_s, u"search_emails"_s, u"read_email"_s}},
-        {AICapability::draftEmail, {u"draft_email"_s}},
-        {AICapability::manageEmail, {u"update_email"_s}},
-    };
-    int gated = 0;
-    for (const Case &c : cases) {
-        QStringList found;
-        for (const ToolDefinition &tool : ToolCatalogue::tools()) {
-            if (tool.capability == c.capability)
-                found.append(tool.name);
-        }
-        EXPECT_EQ(setOf(found), setOf(c.tools)) << turnedOffMessage(c.capability).toStdString();
-        gated += found.size();
+        CapabilityCase{AICapability::search, {u"search_notes"_s}},
+        CapabilityCase{AICapability::file, {u"move_note"_s}},
+        CapabilityCase{AICapability::createNotes, {u"add_email"_s, u"create_note"_s, u"add_source"_s, u"open_daily_note"_s}},
+        CapabilityCase{AICapability::createFolders, {u"create_collection"_s, u"create_folder"_s}},
+        CapabilityCase{AICapability::append, {u"append_to_note"_s}},
+        CapabilityCase{AICapability::editNotes, {u"update_note"_s, u"rename_note"_s, u"update_project_context"_s, u"rename_tag"_s}},
+        CapabilityCase{AICapability::manageTasks, {u"add_task"_s, u"update_task"_s, u"add_task_note"_s, u"remove_task"_s}},
+        CapabilityCase{AICapability::editDiagrams, {u"create_diagram"_s, u"update_diagram"_s, u"rename_diagram"_s}},
+        CapabilityCase{AICapability::manageFolders, {u"rename_folder"_s, u"move_folder"_s}},
+        CapabilityCase{AICapability::trash, {u"trash_note"_s, u"trash_folder"_s, u"trash_diagram"_s}},
+        CapabilityCase{AICapability::sync, {u"sync_now"_s}},
+        CapabilityCase{AICapability::readEmail, {u"list_emails"_s, u"search_emails"_s, u"read_email"_s}},
+        CapabilityCase{AICapability::draftEmail, {u"draft_email"_s}},
+        CapabilityCase{AICapability::manageEmail, {u"update_email"_s}}),
+    [](const auto &info) { return row(info.param.capability).flag.toString().toStdString(); });
+
+TEST(ToolCatalogue, OnlyTheGuidesNeedNoCapability)
+{
+    QStringList free;
+    for (const ToolDefinition &tool : ToolCatalogue::tools()) {
+        if (!tool.capability)
+            free.append(tool.name);
     }
-    EXPECT_EQ(gated, 54);
+    EXPECT_EQ(free, (QStringList{u"list_guides"_s, u"read_guide"_s}));
     EXPECT_FALSE(ToolCatalogue::find(u"list_guides"_s)->capability);
-    EXPECT_FALSE(ToolCatalogue::find(u"read_guide"_s)->capability);
 }
 
 TEST(ToolCatalogue, OneArgumentNameCanMeanDifferentThings)

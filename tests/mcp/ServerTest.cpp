@@ -1,5 +1,6 @@
 // The server object in-process: argument rules, proposals and carrying out approved ones,
 // over a copy of the fixture vault and a temporary support directory.
+#include "ServerCalls.h"
 #include "TestSupport.h"
 
 #include "ai/AIAccess.h"
@@ -7,6 +8,7 @@
 #include "mcp/MCPServer.h"
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolError.h"
+#include "mcp/ToolRegistry.h"
 #include "services/Proposal.h"
 #include "support/TextFile.h"
 #include "vault/Vault.h"
@@ -19,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -26,22 +29,28 @@ using namespace zelk;
 
 namespace {
 
-void copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
-}
-
 struct Reply
 {
     bool isError = false;
     QString text;
 };
+
+// The built-in tools, with a stand-in handler ("ran <name>") for every changing tool, so that
+// the approval road can be driven end to end whichever handlers are built.
+const ToolRegistry &standIns()
+{
+    static const ToolRegistry registry = [] {
+        ToolRegistry tools = ToolRegistry::builtIn();
+        for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
+            if (!entry.definition->readOnly)
+                tools.entry(entry.name()).handler = [name = entry.name()](const ToolCall &) {
+                    return QStringLiteral("ran ") + name;
+                };
+        }
+        return tools;
+    }();
+    return registry;
+}
 
 class ServerTest : public ::testing::Test
 {
@@ -49,42 +58,26 @@ protected:
     void SetUp() override
     {
         vault = temp.file(QStringLiteral("vault"));
-        copyFolder(test::fixturePath(QStringLiteral("vault")), vault);
+        test::copyFolder(test::fixturePath(QStringLiteral("vault")), vault);
         support = temp.file(QStringLiteral("support"));
         setAccess(ApprovalLevel::always);
     }
 
     void setAccess(ApprovalLevel level, bool everything = true)
     {
-        AIAccess access;
-        access.vaultPath = vault;
-        access.approval = level;
-        for (bool *flag : {&access.canFile, &access.canCreateNotes, &access.canCreateFolders, &access.canAppend,
-                           &access.canEditNotes, &access.canManageTasks, &access.canEditDiagrams,
-                           &access.canManageFolders, &access.canTrash, &access.canSync, &access.canReadEmail,
-                           &access.canDraftEmail, &access.canManageEmail})
-            *flag = everything;
-        access.save(support);
+        test::saveAccess(support, vault, level, everything);
     }
 
     Reply call(const QString &name, const QJsonObject &arguments) { return call(server(), name, arguments); }
 
     static Reply call(const MCPServer &server, const QString &name, const QJsonObject &arguments)
     {
-        const QJsonObject request{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                                  {QStringLiteral("id"), 1},
-                                  {QStringLiteral("method"), QStringLiteral("tools/call")},
-                                  {QStringLiteral("params"), QJsonObject{{QStringLiteral("name"), name},
-                                                                         {QStringLiteral("arguments"), arguments}}}};
-        const std::optional<QByteArray> line =
-            server.handle(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
-        EXPECT_TRUE(line.has_value());
-        const QJsonObject result = QJsonDocument::fromJson(*line).object().value(QStringLiteral("result")).toObject();
-        return Reply{result.value(QStringLiteral("isError")).toBool(),
-                     result.value(QStringLiteral("content")).toArray().first().toObject().value(QStringLiteral("text")).toString()};
+        const test::CallReply reply = test::callTool(server, name, arguments);
+        return Reply{reply.isError, reply.text};
     }
 
-    MCPServer server() const { return MCPServer(support); }
+    // A server whose changing tools run stand-ins; MCPServer(support) has the built-in tools.
+    MCPServer server() const { return MCPServer(support, standIns()); }
     std::vector<Proposal> queue() const { return ProposalStore(support).all(); }
     qsizetype logSize() const { return AIActionLog(support).recent(1000).size(); }
     QString note(const QString &id) const { return TextFile::read(vault + QLatin1Char('/') + id); }
@@ -103,10 +96,10 @@ protected:
     }
 
     template<typename E>
-    QString failure(const Proposal &proposal)
+    QString failure(const Proposal &proposal, const ToolRegistry &tools = standIns())
     {
         try {
-            server().apply(proposal);
+            MCPServer(support, tools).apply(proposal);
         } catch (const E &error) {
             return error.description();
         } catch (const Error &error) {
@@ -211,9 +204,9 @@ TEST_F(ServerTest, ApprovalRefusesWhenTheNoteChangedVanishedOrAppeared)
     EXPECT_EQ(queue().size(), 1u);
     EXPECT_EQ(logSize(), 0);
 
-    // Back to the recorded text: the check passes and the call itself answers.
-    EXPECT_EQ(failure<ProposalError>(append), notYet);
-    EXPECT_EQ(queue().size(), 1u);
+    // Back to the recorded text: the check passes and the call runs.
+    server().apply(append);
+    EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(ServerTest, CanonicallyEquivalentTextPassesTheCheck)
@@ -258,8 +251,8 @@ TEST_F(ServerTest, AFailedApprovalKeepsTheProposalAndSaysWhy)
     const Proposal proposal = propose(QStringLiteral("update_note"),
                                       {{QStringLiteral("note"), QStringLiteral("Idea")},
                                        {QStringLiteral("find"), QStringLiteral("e")}});
-    // Every "e" removed when no replacement is given.
-    EXPECT_EQ(proposal.after, note(QStringLiteral("Inbox/Idea.md")).remove(QLatin1Char('e')));
+    // "e" occurs many times, so the call cannot run as it stands: there is no text to show.
+    EXPECT_FALSE(proposal.after.has_value());
 
     // The capability was switched off after proposing.
     setAccess(ApprovalLevel::always, false);
@@ -346,7 +339,7 @@ TEST_F(ServerTest, OneServerAnswersAsAFreshOneWhicheverVaultThePermissionsName)
     // server (with an empty parse cache) would give at that moment.
     const MCPServer kept(support);
     const QString other = temp.file(QStringLiteral("other"));
-    copyFolder(test::fixturePath(QStringLiteral("vault")), other);
+    test::copyFolder(test::fixturePath(QStringLiteral("vault")), other);
     TextFile::write(other + QStringLiteral("/Inbox/Idea.md"), QStringLiteral("Only in the other vault.\n"));
     QFile::remove(other + QStringLiteral("/Inbox/Café.md"));
 
@@ -502,42 +495,188 @@ TEST_F(ServerTest, AnActionLogThatCannotBeWrittenFailsTheLoggedReadsOnly)
         EXPECT_FALSE(call(name, {}).isError) << name.toStdString();
 }
 
-TEST_F(ServerTest, TheProposedTextOfEachKindOfChange)
+// One row per kind of change: the text its proposal shows.
+struct ProposedTextCase
+{
+    const char *name;
+    QString tool;
+    QJsonObject arguments;
+    // Of the fixture's Inbox/Idea.md.
+    std::function<std::optional<QString>(const QString &idea)> after;
+};
+
+class ProposedText : public ServerTest, public ::testing::WithParamInterface<ProposedTextCase>
+{
+};
+
+TEST_P(ProposedText, IsTheNoteAfterTheChange)
 {
     const QString idea = note(QStringLiteral("Inbox/Idea.md"));
-    struct Case { QString tool; QJsonObject arguments; std::optional<QString> after; };
-    const std::vector<Case> cases{
-        {QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("T")}}, QString()},
-        {QStringLiteral("draft_email"), {{QStringLiteral("body"), QStringLiteral("Hello")}}, QStringLiteral("Hello")},
-        {QStringLiteral("add_email"), {{QStringLiteral("snippet"), 3}}, QString()},
-        {QStringLiteral("add_source"), {{QStringLiteral("text"), QStringLiteral("Quote")}}, QStringLiteral("Quote")},
-        {QStringLiteral("add_source"), {{QStringLiteral("title"), QStringLiteral("Quote")}}, std::nullopt},
-        // Without a note there is no text to append to.
-        {QStringLiteral("append_to_note"), {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("text"), QStringLiteral("More")}},
-         QStringLiteral("\nMore")},
-        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("body"), QStringLiteral("New")}},
-         QStringLiteral("New")},
-        // An empty find falls back to the body; a replacement that is no text removes.
-        {QStringLiteral("update_note"),
-         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QString()}, {QStringLiteral("body"), QStringLiteral("B")}},
-         QStringLiteral("B")},
-        {QStringLiteral("update_note"),
-         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QStringLiteral("Plan")}, {QStringLiteral("replace"), 1}},
-         QString(idea).remove(QStringLiteral("Plan"))},
-        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QStringLiteral("plan")},
-                                         {QStringLiteral("replace"), QStringLiteral("sow")}},
-         QString(idea).replace(QStringLiteral("plan"), QStringLiteral("sow"))},
-        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}}, std::nullopt},
-        // No note found, no text before it: nothing to show.
-        {QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("body"), QStringLiteral("B")}},
-         std::nullopt},
-        {QStringLiteral("rename_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("X")}},
-         std::nullopt},
-    };
     // "plant" holds plan, the link [[Plan]] only Plan: the replacement minds case.
     ASSERT_TRUE(idea.contains(QStringLiteral("plant")) && idea.contains(QStringLiteral("[[Plan]]")));
-    for (const Case &c : cases) {
-        const Proposal proposal = propose(c.tool, c.arguments);
-        EXPECT_EQ(proposal.after, c.after) << c.tool.toStdString() << " " << QJsonDocument(c.arguments).toJson().toStdString();
-    }
+    const ProposedTextCase &c = GetParam();
+    const Proposal proposal = propose(c.tool, c.arguments);
+    EXPECT_EQ(proposal.after, c.after(idea)) << QJsonDocument(c.arguments).toJson().toStdString();
 }
+
+const auto fixed = [](std::optional<QString> text) { return [text](const QString &) { return text; }; };
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKindOfChange, ProposedText,
+    ::testing::Values(
+        ProposedTextCase{"createNoteWithoutBody", QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("T")}},
+                         fixed(QString())},
+        ProposedTextCase{"draftEmail", QStringLiteral("draft_email"), {{QStringLiteral("body"), QStringLiteral("Hello")}},
+                         fixed(QStringLiteral("Hello"))},
+        ProposedTextCase{"addEmailWithASnippetThatIsNoText", QStringLiteral("add_email"), {{QStringLiteral("snippet"), 3}},
+                         fixed(QString())},
+        ProposedTextCase{"addSource", QStringLiteral("add_source"), {{QStringLiteral("text"), QStringLiteral("Quote")}},
+                         fixed(QStringLiteral("Quote"))},
+        ProposedTextCase{"addSourceWithoutText", QStringLiteral("add_source"), {{QStringLiteral("title"), QStringLiteral("Quote")}},
+                         fixed(std::nullopt)},
+        // Without a note there is no text to append to.
+        ProposedTextCase{"appendToNoNote", QStringLiteral("append_to_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("text"), QStringLiteral("More")}},
+                         fixed(QStringLiteral("\nMore"))},
+        ProposedTextCase{"updateBody", QStringLiteral("update_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("body"), QStringLiteral("New")}},
+                         fixed(QStringLiteral("New"))},
+        // An empty find falls back to the body; a replacement that is no text removes.
+        ProposedTextCase{"updateWithAnEmptyFind", QStringLiteral("update_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QString()},
+                          {QStringLiteral("body"), QStringLiteral("B")}},
+                         fixed(QStringLiteral("B"))},
+        ProposedTextCase{"updateWithAReplacementThatIsNoText", QStringLiteral("update_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QStringLiteral("Plan")},
+                          {QStringLiteral("replace"), 1}},
+                         [](const QString &idea) { return std::optional<QString>(QString(idea).remove(QStringLiteral("Plan"))); }},
+        ProposedTextCase{"updateReplacesMindingCase", QStringLiteral("update_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("find"), QStringLiteral("plan")},
+                          {QStringLiteral("replace"), QStringLiteral("sow")}},
+                         [](const QString &idea) {
+                             return std::optional<QString>(QString(idea).replace(QStringLiteral("plan"), QStringLiteral("sow")));
+                         }},
+        ProposedTextCase{"updateWithNothingToChange", QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}},
+                         fixed(std::nullopt)},
+        // No note found, no text before it: nothing to show.
+        ProposedTextCase{"updateNoNote", QStringLiteral("update_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("body"), QStringLiteral("B")}},
+                         fixed(std::nullopt)},
+        ProposedTextCase{"renameNote", QStringLiteral("rename_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("X")}},
+                         fixed(std::nullopt)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
+{
+    const QString idea = note(QStringLiteral("Inbox/Idea.md"));
+    const Proposal create = propose(QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("Fresh")},
+                                                                    {QStringLiteral("body"), QStringLiteral("Some body")},
+                                                                    {QStringLiteral("folder"), QStringLiteral("Inbox")}});
+    EXPECT_EQ(create.tool, QStringLiteral("create_note"));
+    EXPECT_EQ(create.title, QStringLiteral("Fresh"));
+    EXPECT_EQ(create.after, QStringLiteral("Some body"));
+    EXPECT_EQ(create.destination, QStringLiteral("Inbox"));
+    EXPECT_FALSE(create.notePath.has_value());
+    EXPECT_FALSE(create.before.has_value());
+    EXPECT_EQ(create.arguments, QStringLiteral("{\"body\":\"Some body\",\"folder\":\"Inbox\",\"title\":\"Fresh\"}"));
+
+    const Proposal append = propose(QStringLiteral("append_to_note"), {{QStringLiteral("note"), QStringLiteral("Inbox/Idea.md")},
+                                                                       {QStringLiteral("text"), QStringLiteral("More")}});
+    EXPECT_EQ(append.notePath, QStringLiteral("Inbox/Idea.md"));
+    EXPECT_EQ(append.before, idea);
+    EXPECT_EQ(append.after, idea + QStringLiteral("\nMore"));
+    EXPECT_EQ(append.title, QStringLiteral("Idea"));
+    // Recorded as the JSON writer's default does: keys sorted, slashes escaped.
+    EXPECT_EQ(append.arguments, QStringLiteral("{\"note\":\"Inbox\\/Idea.md\",\"text\":\"More\"}"));
+
+    const Proposal moveFolder = propose(QStringLiteral("move_folder"), {{QStringLiteral("folder"), QStringLiteral("Projects/Website")},
+                                                                        {QStringLiteral("parent"), QStringLiteral("Archive")}});
+    EXPECT_EQ(moveFolder.destination, QStringLiteral("Projects/Website"));
+    EXPECT_EQ(moveFolder.title, QStringLiteral("Projects/Website"));
+    const Proposal renameTag = propose(QStringLiteral("rename_tag"), {{QStringLiteral("from"), QStringLiteral("garden")},
+                                                                      {QStringLiteral("to"), QStringLiteral("yard")}});
+    EXPECT_EQ(renameTag.destination, QStringLiteral("yard"));
+    EXPECT_EQ(renameTag.title, QString());
+
+    const Proposal context = propose(QStringLiteral("update_project_context"), {{QStringLiteral("project"), QStringLiteral("Nowhere")},
+                                                                                {QStringLiteral("text"), QStringLiteral("New context")}});
+    EXPECT_FALSE(context.notePath.has_value());
+    EXPECT_EQ(context.title, QStringLiteral("Nowhere"));
+    EXPECT_EQ(context.after, QStringLiteral("New context"));
+    // Waiting changes leave the vault alone.
+    EXPECT_EQ(note(QStringLiteral("Inbox/Idea.md")), idea);
+    EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Fresh.md")));
+}
+
+// One row per approval level: which changing calls wait, and which run at once.
+struct LevelCase
+{
+    const char *name;
+    ApprovalLevel level;
+    QStringList waiting;
+    QStringList running;
+};
+
+class ApprovalLevels : public ServerTest, public ::testing::WithParamInterface<LevelCase>
+{
+};
+
+TEST_P(ApprovalLevels, DecideWhichChangesWait)
+{
+    const LevelCase &c = GetParam();
+    setAccess(c.level);
+    const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")}};
+    for (const QString &name : c.waiting)
+        propose(name, arguments);
+    for (const QString &name : c.running) {
+        const Reply reply = call(name, arguments);
+        EXPECT_FALSE(reply.isError) << name.toStdString();
+        EXPECT_EQ(reply.text, QStringLiteral("ran ") + name);
+    }
+    EXPECT_EQ(test::pluck(queue(), &Proposal::tool), c.waiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLevel, ApprovalLevels,
+    ::testing::Values(
+        LevelCase{"always", ApprovalLevel::always,
+                  test::strings({"create_note", "move_note", "add_task", "update_note", "trash_note", "draft_email", "add_email"}),
+                  test::strings({"sync_now"})},
+        LevelCase{"important", ApprovalLevel::important,
+                  test::strings({"update_note", "rename_tag", "remove_task", "trash_note", "move_folder", "update_project_context"}),
+                  test::strings({"create_note", "move_note", "add_task", "sync_now", "draft_email"})},
+        LevelCase{"trusted", ApprovalLevel::trusted, {},
+                  test::strings({"trash_note", "update_note", "create_note", "remove_task", "sync_now"})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class UnbuiltTools : public ServerTest, public ::testing::WithParamInterface<ApprovalLevel>
+{
+};
+
+TEST_P(UnbuiltTools, AreRefusedBeforeTheyCouldWait)
+{
+    // The built-in tools: a changing tool without a handler could only fail once approved.
+    setAccess(GetParam());
+    const MCPServer builtIn(support);
+    const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")},
+                                {QStringLiteral("text"), QStringLiteral("More")}, {QStringLiteral("task"), QStringLiteral("Projects/Website/Plan.md#7")}};
+    const QString idea = note(QStringLiteral("Inbox/Idea.md"));
+    qsizetype unbuilt = 0;
+    for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
+        if (entry.definition->readOnly || entry.handler)
+            continue;
+        ++unbuilt;
+        const Reply reply = call(builtIn, entry.name(), arguments);
+        EXPECT_TRUE(reply.isError) << entry.name().toStdString();
+        EXPECT_EQ(reply.text, notYet) << entry.name().toStdString();
+    }
+    ASSERT_GT(unbuilt, 0);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(logSize(), 0);
+    EXPECT_EQ(note(QStringLiteral("Inbox/Idea.md")), idea);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, UnbuiltTools,
+                         ::testing::Values(ApprovalLevel::always, ApprovalLevel::important, ApprovalLevel::trusted),
+                         [](const auto &info) { return info.param.rawValue().toStdString(); });

@@ -422,17 +422,13 @@ TEST(ApprovalLevel, RawValuesAndWhichCallsWait)
     const ApprovalLevel always = ApprovalLevel::always;
     const ApprovalLevel important = ApprovalLevel::important;
     const ApprovalLevel trusted = ApprovalLevel::trusted;
-    for (QStringView tool : {u"update_note", u"remove_task", u"trash_folder", u"update_project_context"}) {
-        EXPECT_TRUE(important.needsApproval(tool)) << tool.toString().toStdString();
-        EXPECT_TRUE(always.needsApproval(tool));
-        EXPECT_FALSE(trusted.needsApproval(tool));
-    }
-    for (QStringView tool : {u"create_note", u"append_to_note", u"add_task", u"Update_note"}) {
-        EXPECT_FALSE(important.needsApproval(tool)) << tool.toString().toStdString();
-        EXPECT_TRUE(always.needsApproval(tool));
-        EXPECT_FALSE(trusted.needsApproval(tool));
-    }
-    EXPECT_EQ(ApprovalLevel::changesToWhatExists().size(), 12u);
+    // A change to what exists waits unless the level is trusted; an addition waits only always.
+    EXPECT_TRUE(always.needsApproval(true));
+    EXPECT_TRUE(important.needsApproval(true));
+    EXPECT_FALSE(trusted.needsApproval(true));
+    EXPECT_TRUE(always.needsApproval(false));
+    EXPECT_FALSE(important.needsApproval(false));
+    EXPECT_FALSE(trusted.needsApproval(false));
 }
 
 TEST(Proposal, DiffTreatsAnAbsentTextAsEmpty)

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -117,4 +118,65 @@ TEST(Json, StrictReading)
         EXPECT_EQ(Json::parseStrict(c.bytes, c.skipMark).has_value(), c.read) << c.bytes.toStdString();
     EXPECT_FALSE(Json::parseObject("[1,2]"));
     EXPECT_EQ(Json::parseObject("\xEF\xBB\xBF{\"a\":\"b\"}")->value(QStringLiteral("a")).toString(), QStringLiteral("b"));
+}
+
+// One row per member read leniently: what each typed read gives for it.
+struct MemberCase
+{
+    const char *name;
+    const char *json;
+    std::optional<QString> text;
+    std::optional<double> number;
+    std::optional<bool> flag;
+    // Of the optional read of a text: nothing for another type, an empty value for missing or null.
+    std::optional<std::optional<QString>> optionalText;
+};
+
+class JsonMember : public ::testing::TestWithParam<MemberCase>
+{
+};
+
+TEST_P(JsonMember, ReadsOnlyItsOwnType)
+{
+    const MemberCase &c = GetParam();
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray("{\"m\":") + c.json + "}").object();
+    const QString key = QStringLiteral("m");
+    EXPECT_EQ(Json::member<QString>(object, key), c.text);
+    EXPECT_EQ(Json::member<double>(object, key), c.number);
+    EXPECT_EQ(Json::member<bool>(object, key), c.flag);
+    EXPECT_EQ(Json::optionalMember<QString>(object, key), c.optionalText);
+    EXPECT_EQ(Json::member<QJsonArray>(object, key).has_value(), QByteArray(c.json).startsWith('['));
+    EXPECT_EQ(Json::member<QJsonObject>(object, key).has_value(), QByteArray(c.json).startsWith('{'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachType, JsonMember,
+    ::testing::Values(
+        MemberCase{"text", "\"a\"", QStringLiteral("a"), std::nullopt, std::nullopt, std::optional<QString>(QStringLiteral("a"))},
+        MemberCase{"emptyText", "\"\"", QString(), std::nullopt, std::nullopt, std::optional<QString>(QString())},
+        MemberCase{"number", "1.5", std::nullopt, 1.5, std::nullopt, std::nullopt},
+        MemberCase{"boolean", "false", std::nullopt, std::nullopt, false, std::nullopt},
+        MemberCase{"null", "null", std::nullopt, std::nullopt, std::nullopt, std::optional<QString>()},
+        MemberCase{"array", "[\"a\"]", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        MemberCase{"object", "{}", std::nullopt, std::nullopt, std::nullopt, std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Json, MissingMemberReadsAsAbsent)
+{
+    const QJsonObject object;
+    EXPECT_FALSE(Json::member<QString>(object, QStringLiteral("m")));
+    const std::optional<std::optional<QString>> read = Json::optionalMember<QString>(object, QStringLiteral("m"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(read->has_value());
+    EXPECT_TRUE(Json::isAbsent(object.value(QStringLiteral("m"))));
+}
+
+TEST(Json, ElementsAllOfOneTypeOrNothing)
+{
+    const auto parsed = [](const char *json) { return QJsonDocument::fromJson(json).array(); };
+    EXPECT_EQ(Json::elements<QString>(parsed(R"(["a","b"])")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(Json::elements<double>(parsed("[1,2.5]")), (QList<double>{1, 2.5}));
+    EXPECT_EQ(Json::elements<double>(parsed("[]")), QList<double>());
+    EXPECT_FALSE(Json::elements<QString>(parsed(R"(["a",1])")));
+    EXPECT_FALSE(Json::elements<double>(QJsonValue(QStringLiteral("1"))));
 }

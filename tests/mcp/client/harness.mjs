@@ -93,3 +93,47 @@ export function readProposals(support) {
         return [];
     return JSON.parse(fs.readFileSync(file, 'utf8'));
 }
+
+// Every file below `vault` with its text, by vault-relative path.
+export function vaultFiles(vault) {
+    const out = {};
+    for (const entry of fs.readdirSync(vault, { recursive: true, withFileTypes: true })) {
+        const full = path.join(entry.parentPath ?? entry.path, entry.name);
+        if (entry.isFile())
+            out[path.relative(vault, full)] = fs.readFileSync(full, 'utf8');
+    }
+    return out;
+}
+
+// Runs `calls` and gives back its result and the log entries it added, each checked to be a
+// fresh, not undone entry and then stripped of its id, date and isUndone.
+export async function loggedDuring(support, calls) {
+    const start = readLog(support).length;
+    const result = await calls();
+    const entries = readLog(support).slice(start);
+    for (const entry of entries) {
+        if (!/^[0-9A-F-]{36}$/i.test(entry.id) || entry.isUndone !== false || typeof entry.date !== 'string')
+            throw new Error(`not a fresh entry: ${JSON.stringify(entry)}`);
+        delete entry.id;
+        delete entry.date;
+        delete entry.isUndone;
+    }
+    return { result, entries };
+}
+
+// Calls that must each fail with exactly their message, leaving every file of the vault and
+// the action log as they were. `cases` holds [tool, arguments, message] rows.
+export async function expectRefusals(client, support, vault, cases) {
+    const files = vaultFiles(vault);
+    const logSize = readLog(support).length;
+    for (const [tool, args, message] of cases) {
+        const { isError, text } = await callTool(client, tool, args);
+        const label = `${tool} ${JSON.stringify(args)}`;
+        if (!isError || text !== message)
+            throw new Error(`${label}: expected the error ${JSON.stringify(message)}, got ${isError ? 'the error' : 'the result'} ${JSON.stringify(text)}`);
+    }
+    if (JSON.stringify(vaultFiles(vault)) !== JSON.stringify(files))
+        throw new Error('a refused call changed the vault');
+    if (readLog(support).length !== logSize)
+        throw new Error('a refused call wrote to the action log');
+}

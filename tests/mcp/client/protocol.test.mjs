@@ -164,6 +164,13 @@ const gate = [
 test('every capability that is off refuses its tools with its own text', async () => {
     const vault = copyVault();
     const noFlags = Object.fromEntries(Object.keys(allFlags).map((flag) => [flag, false]));
+    // What each tool answers when everything is allowed: a call the gate lets through must
+    // answer the same.
+    const unrestricted = {};
+    await withServer(supportFolder({ vaultPath: vault, ...allFlags, approval: 'trusted' }), async (client) => {
+        for (const name of [...gate.flatMap(([, , names]) => names), 'list_guides', 'read_guide'])
+            unrestricted[name] = await callTool(client, name);
+    });
     const support = supportFolder({ vaultPath: vault, ...noFlags, approval: 'always' });
     await withServer(support, async (client) => {
         const { tools } = await client.listTools();
@@ -175,7 +182,7 @@ test('every capability that is off refuses its tools with its own text', async (
                     { isError: true, text: message, item: { type: 'text', text: message } }, name);
         // Guides need no capability.
         for (const name of ['list_guides', 'read_guide'])
-            assert.notEqual((await callTool(client, name)).text, 'Reading notes is turned off in Zelk.');
+            assert.deepEqual(await callTool(client, name), unrestricted[name], name);
         assert.equal((await callTool(client, 'no_such_tool')).text, 'Unknown tool no_such_tool.');
         assert.equal((await callTool(client, '')).text, 'Unknown tool .');
     });
@@ -187,100 +194,46 @@ test('every capability that is off refuses its tools with its own text', async (
     for (const [flag, message, names] of gate) {
         const only = supportFolder({ vaultPath: vault, ...noFlags, [flag]: true, approval: 'trusted' });
         await withServer(only, async (client) => {
-            for (const name of names)
-                assert.notEqual((await callTool(client, name)).text, message, name);
+            for (const name of names) {
+                const reply = await callTool(client, name);
+                assert.notEqual(reply.text, message, name);
+                assert.deepEqual(reply, unrestricted[name], name);
+            }
             if (flag !== 'canRead')
                 assert.equal((await callTool(client, 'list_notes')).text, 'Reading notes is turned off in Zelk.');
         });
     }
 });
 
-const waiting = 'Nothing has changed yet. The user reviews this in Zelk, and only they can approve it.';
+const notBuilt = "This tool isn't available yet.";
 
-function isWaiting(reply) {
-    if (reply.isError)
-        return false;
-    const value = JSON.parse(reply.text);
-    return value.status === 'waiting_for_approval';
-}
-
-test('the approval level decides which changes wait', async () => {
+// A changing tool that is not built yet: at every approval level each is refused at once, before it
+// could wait, and nothing is queued or changed. (Which calls wait is tested in-process, with
+// stand-in handlers.)
+test('a changing tool that is not built is refused at every approval level', async () => {
     const cases = [
-        ['always', ['create_note', 'move_note', 'add_task', 'update_note', 'trash_note', 'draft_email', 'add_email'], ['sync_now', 'list_notes', 'search_notes']],
-        ['important', ['update_note', 'rename_tag', 'remove_task', 'trash_note', 'move_folder', 'update_project_context'], ['create_note', 'move_note', 'add_task', 'sync_now', 'draft_email']],
-        ['trusted', [], ['trash_note', 'update_note', 'create_note', 'remove_task']],
+        ['always', ['draft_email', 'add_email', 'sync_now']],
+        ['important', ['rename_tag', 'update_project_context', 'sync_now']],
+        ['trusted', ['rename_tag', 'add_email']],
     ];
-    for (const [level, wait, go] of cases) {
+    for (const [level, names] of cases) {
         const vault = copyVault();
         const before = fs.readdirSync(path.join(vault, 'Inbox')).sort();
         const support = supportFolder({ vaultPath: vault, ...allFlags, approval: level });
         await withServer(support, async (client) => {
-            for (const name of wait) {
+            for (const name of names) {
                 const reply = await callTool(client, name, { note: 'Idea', title: 'New', body: 'Body text', query: 'x' });
-                assert.ok(isWaiting(reply), `${level}: ${name} should wait, got ${reply.text}`);
-                const value = JSON.parse(reply.text);
-                assert.equal(value.message, waiting);
-                assert.match(value.proposal, /^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$/);
-                // Pretty-printed, keys sorted.
-                assert.equal(reply.text, JSON.stringify(value, null, 2).replaceAll('": ', '" : '));
+                assert.deepEqual({ isError: reply.isError, text: reply.text }, { isError: true, text: notBuilt }, `${level}: ${name}`);
             }
-            for (const name of go) {
-                const reply = await callTool(client, name, { note: 'Idea', title: 'New', body: 'Body text', query: 'x' });
-                assert.ok(!isWaiting(reply), `${level}: ${name} should not wait`);
-            }
+            // The reading tools answer as always.
+            const listed = await callTool(client, 'list_notes');
+            assert.equal(listed.isError, false, level);
+            assert.equal(JSON.parse(listed.text).total, 13, level);
+            const found = await callTool(client, 'search_notes', { query: 'garden' });
+            assert.equal(found.isError, false, level);
+            assert.equal(JSON.parse(found.text).total, 4, level);
         });
-        const proposals = readProposals(support);
-        assert.deepEqual(proposals.map((proposal) => proposal.tool), wait, level);
-        // Waiting changes leave the vault alone.
+        assert.equal(fs.existsSync(path.join(support, 'proposals.json')), false, level);
         assert.deepEqual(fs.readdirSync(path.join(vault, 'Inbox')).sort(), before);
     }
-});
-
-test('a waiting change records what the application needs to show and check it', async () => {
-    const vault = copyVault();
-    const support = supportFolder({ vaultPath: vault, ...allFlags, approval: 'always' });
-    const ideaText = fs.readFileSync(path.join(vault, 'Inbox', 'Idea.md'), 'utf8');
-    await withServer(support, async (client) => {
-        await callTool(client, 'create_note', { title: 'Fresh', body: 'Some body', folder: 'Inbox' });
-        await callTool(client, 'append_to_note', { note: 'Inbox/Idea.md', text: 'More' });
-        await callTool(client, 'update_note', { note: 'Idea', find: 'idea', replace: 'thought' });
-        await callTool(client, 'move_folder', { folder: 'Projects/Website', parent: 'Archive' });
-        await callTool(client, 'rename_tag', { from: 'garden', to: 'yard' });
-        await callTool(client, 'update_project_context', { project: 'Nowhere', text: 'New context' });
-        await callTool(client, 'remove_task', { task: 'Projects/Website/Plan.md#7' });
-    });
-    const [create, append, update, moveFolder, renameTag, context, removeTask] = readProposals(support);
-
-    assert.equal(create.tool, 'create_note');
-    assert.equal(create.title, 'Fresh');
-    assert.equal(create.after, 'Some body');
-    assert.equal(create.destination, 'Inbox');
-    assert.equal(create.notePath, undefined);
-    assert.equal(create.before, undefined);
-    assert.equal(create.arguments, '{"body":"Some body","folder":"Inbox","title":"Fresh"}');
-    assert.match(create.date, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
-
-    assert.equal(append.notePath, 'Inbox/Idea.md');
-    assert.equal(append.before, ideaText);
-    assert.equal(append.after, ideaText + '\nMore');
-    assert.equal(append.title, 'Idea');
-    // Recorded as the JSON writer's default does: keys sorted, slashes escaped.
-    assert.equal(append.arguments, '{"note":"Inbox\\/Idea.md","text":"More"}');
-
-    assert.equal(update.notePath, 'Inbox/Idea.md');
-    assert.equal(update.after, ideaText.replaceAll('idea', 'thought'));
-
-    assert.equal(moveFolder.destination, 'Projects/Website');
-    assert.equal(moveFolder.title, 'Projects/Website');
-    assert.equal(renameTag.destination, 'yard');
-    assert.equal(renameTag.title, '');
-
-    assert.equal(context.notePath, undefined);
-    assert.equal(context.title, 'Nowhere');
-    assert.equal(context.after, 'New context');
-
-    // A task change records the task's note and its text, so approval can tell when lines moved.
-    assert.equal(removeTask.notePath, 'Projects/Website/Plan.md');
-    assert.equal(removeTask.before, fs.readFileSync(path.join(vault, 'Projects', 'Website', 'Plan.md'), 'utf8'));
-    assert.equal(removeTask.title, 'Projects/Website/Plan.md#7');
 });

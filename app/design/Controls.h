@@ -1,0 +1,174 @@
+// The small controls every screen composes: the secondary and quiet buttons, the text field,
+// the drop-down menu that looks like a field, bundle icons and logos, and the folder path as
+// clickable breadcrumbs. Colours come from the theme and are resolved when painted.
+// Main thread only.
+#pragma once
+
+#include "design/PointerButton.h"
+#include "design/Theme.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+
+namespace zelk {
+
+class AppModel;
+
+// Medium text 12 (13), ink, on the panel colour with a hairline, height 26 (30), horizontal
+// padding 12 (14), radius 6 (7), 0.7 opaque while pressed; the accent ring flush with its edge.
+class SecondaryButton : public FilledButton
+{
+    Q_OBJECT
+
+public:
+    explicit SecondaryButton(const QString &text, bool small = false, QWidget *parent = nullptr);
+
+    bool isSmall() const { return m_small; }
+
+private:
+    bool m_small;
+};
+
+// A text-like button: medium text at `size` in `color`, 0.6 opaque while pressed; nothing else.
+class QuietButton : public Button
+{
+    Q_OBJECT
+
+public:
+    QuietButton(const QString &text, qreal size, const ZColor &color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A single-line field without the platform's frame: text 13 in ink, horizontal padding 10,
+// height exactly `height`, `fill` in a rounded rectangle of radius 7 with a hairline. Return
+// emits `submitted`.
+class ZelkField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ZelkField(const QString &prompt, int height = 28, const ZColor &fill = Theme::panel,
+              QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QString text() const { return m_edit->text(); }
+    void setText(const QString &text) { m_edit->setText(text); }
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+    void submitted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void applyColours();
+
+    QLineEdit *m_edit;
+    ZColor m_fill;
+};
+
+// A drop-down menu drawn like a field: the title (13 regular when taller than 30, else 12
+// medium) and the "chevron-down" icon, padding 10, radius 7 with a hairline on the panel
+// colour. Stretches to the available width when `fullWidth`, else keeps its natural width.
+class SelectMenu : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    SelectMenu(const QString &title, int height = 28, bool fullWidth = false, QWidget *parent = nullptr);
+
+    // The entries; the menu belongs to the button.
+    QMenu *entries() const { return m_menu; }
+    void setTitle(const QString &title);
+    QString title() const { return m_title; }
+    QFont titleFont() const;
+    bool isFullWidth() const { return m_fullWidth; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_title;
+    int m_height;
+    bool m_fullWidth;
+    QMenu *m_menu;
+};
+
+// A picture of the bundle's "Icons" folder tinted with `color`, `size` square. A missing
+// picture draws nothing and takes no space.
+class Icon : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Icon(const QString &name, int size, const ZColor &color = Theme::ink, QWidget *parent = nullptr);
+
+    bool hasPicture() const { return m_has; }
+    void setColor(const ZColor &color);
+    QSize sizeHint() const override;
+
+    // Draws the icon `name` tinted with `color` into `rect` (nothing when it is missing).
+    static void paint(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_name;
+    int m_size;
+    ZColor m_color;
+    bool m_has;
+};
+
+// A picture of the bundle's "Logos" folder in its own colours, `size` square; "github" is
+// inverted in the dark appearance. A missing picture draws nothing.
+class Logo : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Logo(const QString &name, int size, QWidget *parent = nullptr);
+
+    bool hasPicture() const { return m_has; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_name;
+    int m_size;
+    bool m_has;
+};
+
+// A vault-relative folder path as clickable pieces separated by "/", text 12: the first piece
+// translated. A click goes to the place of a top-level folder, or to the folder's page.
+class Breadcrumbs : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Breadcrumbs(AppModel *model, const QString &path, QWidget *parent = nullptr);
+
+    // The piece buttons, in order.
+    QList<Button *> pieces() const { return m_pieces; }
+
+private:
+    void open(int index);
+
+    AppModel *m_model;
+    QStringList m_parts;
+    QList<Button *> m_pieces;
+};
+
+} // namespace zelk

@@ -1,0 +1,21 @@
+// The application's own pictures (folders "Icons", "Logos" and "Mascot" of the bundle
+// "Zelk_Zelk.bundle"), each loaded once by name, and the tray icon made from one of them.
+// Main thread only: the cache has no lock.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace zelk::DesignResources {
+
+// "Zelk_Zelk.bundle" beside the program when it is installed there, else the compiled-in one.
+const QString &bundle();
+// The PNG `name` in `folder` of the bundle, else at its top; cached by name alone, found
+// pictures only.
+std::optional<QImage> image(const QString &name, const QString &folder);
+// "inbox" of "Icons" at 18 by 18 as a mask the tray tints; an empty icon without it.
+QIcon menuBarIcon();
+
+} // namespace zelk::DesignResources

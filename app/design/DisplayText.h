@@ -1,0 +1,22 @@
+// Short display texts used all over the screens: a folder path as a breadcrumb, the time of
+// day, and a date as "Today", "Yesterday" or a short month and day. Local calendar and time
+// zone; the short date follows the locale's own order (ICU's "MMMd" skeleton). Main thread only:
+// the formats are kept per locale without a lock.
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace zelk::DisplayText {
+
+// "Projects/Website redesign/Assets" -> "Projects / Website redesign / Assets", the first
+// piece translated; empty pieces dropped ("a//b/" -> "a / b", "/" -> "").
+QString breadcrumb(const QString &path);
+// "21:05": hours and minutes, 24-hour clock, two digits each.
+QString clock(const QDateTime &date);
+// "Today", "Yesterday" (translated), else the month abbreviated and the day, without year.
+QString relativeLabel(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime(),
+                      const QLocale &locale = QLocale());
+
+} // namespace zelk::DisplayText

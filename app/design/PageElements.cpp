@@ -1,0 +1,207 @@
+#include "design/PageElements.h"
+
+#include "design/Appearance.h"
+#include "design/Catalog.h"
+#include "design/PointerButton.h"
+#include "design/Shapes.h"
+#include "design/TagColors.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace zelk {
+
+// --- Label ---
+
+Label::Label(const QString &text, const QFont &font, const ZColor &color, QWidget *parent)
+    : QLabel(text, parent), m_color(color)
+{
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    // Inside a button the inherited role would be the button's text colour.
+    setForegroundRole(QPalette::WindowText);
+}
+
+void Label::setColor(const ZColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    // Resolved now, so a change of appearance shows on the next paint.
+    const QColor color = m_color.color();
+    if (palette().color(QPalette::WindowText) != color) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, color);
+        setPalette(palette);
+    }
+    QLabel::paintEvent(event);
+}
+
+// --- PageTitle ---
+
+PageTitle::PageTitle(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(new Label(title, Theme::font(30, QFont::DemiBold), Theme::ink, this));
+    if (!subtitle.isEmpty())
+        layout->addWidget(new Label(subtitle, Theme::font(13), Theme::ink2, this));
+}
+
+// --- SectionLabel ---
+
+SectionLabel::SectionLabel(const QString &text, QWidget *parent)
+    : Label(text, Theme::font(13, QFont::DemiBold), Theme::ink, parent)
+{
+    setContentsMargins(0, 0, 0, 10);
+}
+
+// --- Row ---
+
+Row::Row(int height, QWidget *parent) : QWidget(parent), m_content(new QHBoxLayout)
+{
+    auto *layout = new QVBoxLayout(this);
+    // The divider is painted in the top point; the content sits below it.
+    layout->setContentsMargins(0, 1, 0, 0);
+    layout->setSpacing(0);
+    auto *content = new QWidget(this);
+    content->setMinimumHeight(height);
+    content->setLayout(m_content);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(12);
+    m_content->setAlignment(Qt::AlignVCenter);
+    layout->addWidget(content);
+}
+
+void Row::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 1), Theme::line.color());
+}
+
+// --- StatusDot ---
+
+StatusDot::StatusDot(const ZColor &color, QWidget *parent) : QWidget(parent), m_color(color)
+{
+    setFixedSize(7, 7);
+}
+
+void StatusDot::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color.color());
+    painter.drawEllipse(QRectF(0, 0, 7, 7));
+}
+
+// --- TagChip ---
+
+namespace {
+
+constexpr int chipPadding = 8;
+constexpr int chipHeight = 22;
+
+// Every channel raised by `amount` (of 1), as a brightness adjustment does.
+QColor brightened(const QColor &color, qreal amount)
+{
+    auto up = [amount](float channel) { return std::min(1.0f, channel + float(amount)); };
+    return QColor::fromRgbF(up(color.redF()), up(color.greenF()), up(color.blueF()), color.alphaF());
+}
+
+} // namespace
+
+TagChip::TagChip(const QString &name, bool soft, QWidget *parent) : QWidget(parent), m_name(name), m_soft(soft)
+{
+    setFont(Theme::font(12, soft ? QFont::Medium : QFont::Normal));
+    setFixedHeight(chipHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString TagChip::label() const
+{
+    return Catalog::tr("#%1").arg(m_name);
+}
+
+QColor TagChip::textColor() const
+{
+    if (const auto custom = TagColors::custom(m_name))
+        return Appearance::isDark() ? brightened(*custom, 0.3) : *custom;
+    return m_soft ? Theme::accentText().color() : Theme::ink2.color();
+}
+
+QColor TagChip::backgroundColor() const
+{
+    if (auto custom = TagColors::custom(m_name)) {
+        custom->setAlphaF(0.14f);
+        return *custom;
+    }
+    return m_soft ? Theme::accentSoft().color() : Theme::surface().color();
+}
+
+QSize TagChip::sizeHint() const
+{
+    return {Button::textWidth(font(), label()) + 2 * chipPadding, chipHeight};
+}
+
+void TagChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF area = rect();
+    Shapes::fill(painter, area, area.height() / 2, backgroundColor());
+    if (!m_soft)
+        Shapes::strokeInside(painter, area, area.height() / 2, Theme::line.color());
+    painter.setFont(font());
+    painter.setPen(textColor());
+    painter.drawText(area.adjusted(chipPadding, 0, -chipPadding, 0), Qt::AlignCenter | Qt::TextSingleLine, label());
+}
+
+// --- DotMeter ---
+
+namespace {
+
+constexpr int dotSize = 5;
+constexpr int dotSpacing = 5;
+
+} // namespace
+
+DotMeter::DotMeter(int value, int total, int dots, const ZColor &offColor, QWidget *parent)
+    : QWidget(parent), m_value(value), m_total(total), m_dots(std::max(dots, 0)), m_offColor(offColor)
+{
+    setFixedSize(sizeHint());
+    setAccessibleName(Catalog::tr("%1 of %2").arg(value).arg(total));
+}
+
+int DotMeter::filledCount(int value, int total, int dots)
+{
+    if (total <= 0)
+        return 0;
+    // std::round takes halves away from zero: 2.5 fills 3.
+    return int(std::round(double(dots) * double(value) / double(total)));
+}
+
+QSize DotMeter::sizeHint() const
+{
+    return {m_dots > 0 ? m_dots * dotSize + (m_dots - 1) * dotSpacing : 0, dotSize};
+}
+
+void DotMeter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const int filled = this->filled();
+    const QColor on = Theme::accent();
+    const QColor off = m_offColor.color();
+    for (int i = 0; i < m_dots; ++i) {
+        painter.setBrush(i < filled ? on : off);
+        painter.drawEllipse(QRectF(i * (dotSize + dotSpacing), (height() - dotSize) / 2.0, dotSize, dotSize));
+    }
+}
+
+} // namespace zelk

@@ -1,0 +1,132 @@
+// The page elements: text labels in a theme colour, the page title, the section label, the
+// list row with its divider, the status dot, the tag chip and the dot meter. Colours are
+// resolved when painted. Main thread only.
+#pragma once
+
+#include "design/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QWidget>
+
+namespace zelk {
+
+// A label whose text colour is a theme colour, resolved when it is painted.
+class Label : public QLabel
+{
+    Q_OBJECT
+
+public:
+    Label(const QString &text, const QFont &font, const ZColor &color, QWidget *parent = nullptr);
+
+    void setColor(const ZColor &color);
+    ZColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ZColor m_color;
+};
+
+// The title 30 semibold in ink; under it, 4 apart, the subtitle 13 in ink2 when there is one.
+class PageTitle : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PageTitle(const QString &title, const QString &subtitle = {}, QWidget *parent = nullptr);
+};
+
+// 13 semibold in ink, 10 below.
+class SectionLabel : public Label
+{
+    Q_OBJECT
+
+public:
+    explicit SectionLabel(const QString &text, QWidget *parent = nullptr);
+};
+
+// A divider line, then the row's content side by side (12 apart, centred) at least `height` tall.
+class Row : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Row(int height, QWidget *parent = nullptr);
+
+    QHBoxLayout *content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QHBoxLayout *m_content;
+};
+
+// A 7 by 7 circle.
+class StatusDot : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StatusDot(const ZColor &color, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {7, 7}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ZColor m_color;
+};
+
+// One tag, "#name", in a 22-high capsule. In the tag's own colour when the last applied
+// snapshot gives it one that reads (its text brightened in the dark appearance, on the same
+// colour at 14 %); else accent text on the soft accent (`soft`) or ink2 on the surface.
+// A hairline border unless `soft`.
+class TagChip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TagChip(const QString &name, bool soft = false, QWidget *parent = nullptr);
+
+    // What it paints now: text and background colours.
+    QColor textColor() const;
+    QColor backgroundColor() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString label() const;
+
+    QString m_name;
+    bool m_soft;
+};
+
+// `dots` circles of 5, 5 apart: the first value/total of them (rounded, halves away from
+// zero) in the accent colour, the rest in `offColor`.
+class DotMeter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DotMeter(int value, int total, int dots, const ZColor &offColor, QWidget *parent = nullptr);
+
+    static int filledCount(int value, int total, int dots);
+    int filled() const { return filledCount(m_value, m_total, m_dots); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_value;
+    int m_total;
+    int m_dots;
+    ZColor m_offColor;
+};
+
+} // namespace zelk

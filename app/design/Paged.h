@@ -1,0 +1,99 @@
+// A long list shown a page at a time: a list view over a model that exposes only the first
+// `limit` rows of its source, and below it "Show more (N)" while rows are hidden, which raises
+// the limit by a page. Rows beyond the limit have no view items at all; the view paints only
+// the rows in sight. The limit is kept when the source changes. Main thread only.
+#pragma once
+
+#include <QAbstractProxyModel>
+#include <QListView>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+namespace zelk {
+
+class SecondaryButton;
+
+// The first `limit` rows of a flat source model (a list: one column, no children).
+class PagedModel : public QAbstractProxyModel
+{
+    Q_OBJECT
+
+public:
+    PagedModel(int pageSize, QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *source) override;
+
+    int pageSize() const { return m_pageSize; }
+    // None until the first "Show more": then a page size is shown.
+    std::optional<int> limit() const { return m_limit; }
+    int shown() const;
+    int hidden() const;
+    // Raises the limit to what is shown plus a page.
+    void showMore();
+
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+
+Q_SIGNALS:
+    // The number of hidden rows may have changed.
+    void countsChanged();
+
+private:
+    int sourceRows() const;
+    void setLimit(int limit);
+    void sourceAboutToInsert(const QModelIndex &parent, int first, int last);
+    void sourceInserted(const QModelIndex &parent, int first, int last);
+    void sourceAboutToRemove(const QModelIndex &parent, int first, int last);
+    void sourceRemoved(const QModelIndex &parent, int first, int last);
+    // Shows exactly the rows the limit allows, adding or dropping them at the end.
+    void settle();
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void reset();
+
+    int m_pageSize;
+    std::optional<int> m_limit;
+    // Rows the proxy has now; between a source change and its settling it may differ from shown().
+    int m_exposed = 0;
+    int m_pending = 0;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// The list and its "Show more (N)" button (small secondary style, 10 above and below).
+// `spacing` stands between rows. The view grows with its rows and does not scroll itself: the
+// screen around it scrolls, as with any other stack of content.
+class Paged : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `row` draws one row (the view's default when null); it is not owned.
+    Paged(QAbstractItemModel *items, int pageSize = 50, int spacing = 0, QAbstractItemDelegate *row = nullptr,
+          QWidget *parent = nullptr);
+
+    PagedModel *model() const { return m_model; }
+    QListView *view() const { return m_view; }
+    // The button, or null while every row is shown.
+    SecondaryButton *showMoreButton() const;
+    // The delegate that draws one row (the view's own default until set).
+    void setRowDelegate(QAbstractItemDelegate *delegate);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void fitHeight();
+
+    PagedModel *m_model;
+    QListView *m_view;
+    QWidget *m_footer;
+    SecondaryButton *m_button;
+    int m_spacing;
+};
+
+} // namespace zelk

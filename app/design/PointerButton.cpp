@@ -1,0 +1,376 @@
+#include "design/PointerButton.h"
+
+#include "design/Shapes.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QPaintEvent>
+#include <cmath>
+
+namespace zelk {
+
+void usePointerCursor(QWidget *widget)
+{
+    widget->setCursor(Qt::PointingHandCursor);
+}
+
+// --- HoverTracker ---
+
+HoverTracker::HoverTracker(QWidget *target) : QObject(target), m_target(target)
+{
+    target->installEventFilter(this);
+    target->setAttribute(Qt::WA_Hover);
+}
+
+bool HoverTracker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_target) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            m_hovering = true;
+            update();
+            break;
+        case QEvent::Leave:
+        case QEvent::Hide:
+            m_hovering = false;
+            update();
+            break;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::ActivationChange:
+        case QEvent::Show:
+            update();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void HoverTracker::update()
+{
+    const bool lit = m_hovering && m_target->isVisible() && m_target->isActiveWindow();
+    if (lit == m_lit)
+        return;
+    m_lit = lit;
+    Q_EMIT litChanged(lit);
+}
+
+QEasingCurve hoverEasing()
+{
+    // The standard ease-out timing curve.
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+// --- HoverProgress ---
+
+HoverProgress::HoverProgress(HoverTracker *tracker, int durationMs, QObject *parent) : QObject(parent)
+{
+    m_animation.setDuration(durationMs);
+    m_animation.setEasingCurve(hoverEasing());
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_value = value.toReal();
+        Q_EMIT changed();
+    });
+    connect(tracker, &HoverTracker::litChanged, this, [this](bool lit) { animateTo(lit ? 1 : 0); });
+}
+
+void HoverProgress::animateTo(qreal target)
+{
+    m_animation.stop();
+    m_animation.setStartValue(m_value);
+    m_animation.setEndValue(target);
+    m_animation.start();
+}
+
+// --- HoverOverlay ---
+
+HoverOverlay::HoverOverlay(QWidget *target, QWidget *host, int durationMs)
+    : QWidget(host), m_target(target), m_tracker(new HoverTracker(target)),
+      m_progress(new HoverProgress(m_tracker, durationMs, this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    target->installEventFilter(this);
+    connect(m_progress, &HoverProgress::changed, this, [this] {
+        if (m_progress->value() > 0)
+            raise();
+        update();
+    });
+}
+
+// --- HoverBorder ---
+
+HoverBorder::HoverBorder(QWidget *target, qreal cornerRadius, qreal outset)
+    : HoverOverlay(target, target->parentWidget() ? target->parentWidget() : target, durationMs),
+      m_cornerRadius(cornerRadius), m_outset(outset)
+{
+    // The ring is the target's: it goes when the target goes.
+    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    follow();
+}
+
+bool HoverBorder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_target) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange:
+        case QEvent::ParentChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HoverBorder::follow()
+{
+    if (!m_target)
+        return;
+    QWidget *host = m_target->parentWidget() ? m_target->parentWidget() : m_target.data();
+    if (parentWidget() != host)
+        setParent(host);
+    const QRect rect = host == m_target ? m_target->rect() : m_target->geometry();
+    const int out = qCeil(m_outset);
+    setGeometry(rect.adjusted(-out, -out, out, out));
+    setVisible(m_target->isVisible() || host == m_target);
+    if (host != m_target)
+        raise();
+}
+
+void HoverBorder::paintEvent(QPaintEvent *)
+{
+    const qreal t = m_progress->value();
+    if (t <= 0 || !m_target)
+        return;
+    QPainter painter(this);
+    // Grows from 98.5 % to full size about its centre while fading in.
+    // The ring lies beside its target (a sibling), or inside a target that is a window.
+    const QRectF target = parentWidget() == m_target ? QRectF(m_target->rect())
+                                                     : QRectF(m_target->geometry()).translated(-pos());
+    const QRectF ring = target.adjusted(-m_outset, -m_outset, m_outset, m_outset);
+    const qreal scale = 0.985 + 0.015 * t;
+    painter.translate(ring.center());
+    painter.scale(scale, scale);
+    painter.translate(-ring.center());
+    painter.setOpacity(t);
+    Shapes::strokeInside(painter, ring, cornerRadius(), Theme::accent(), 1.5);
+}
+
+// --- HoverSurface ---
+
+HoverSurface::HoverSurface(QWidget *target, qreal cornerRadius)
+    : HoverOverlay(target, target, durationMs), m_cornerRadius(cornerRadius)
+{
+    setGeometry(target->rect());
+}
+
+bool HoverSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void HoverSurface::paintEvent(QPaintEvent *)
+{
+    const qreal t = m_progress->value();
+    if (t <= 0)
+        return;
+    QPainter painter(this);
+    QColor fill = Theme::shade.color();
+    fill.setAlphaF(float(0.04 * t));
+    Shapes::fill(painter, rect(), m_cornerRadius, fill);
+}
+
+// --- Button ---
+
+Button::Button(const QString &text, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setFont(Theme::font(13));
+    setFocusPolicy(Qt::TabFocus);
+    usePointerCursor(this);
+}
+
+void Button::setTextColor(const ZColor &color)
+{
+    m_textColor = color;
+    update();
+}
+
+void Button::setDrawnOpacity(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_drawnOpacity))
+        return;
+    m_drawnOpacity = opacity;
+    update();
+}
+
+int Button::textWidth(const QFont &font, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+QString Button::fitted(const QFont &font, const QString &text, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    // Whole-point widths round the advance up: a text that was given its width fits.
+    if (metrics.horizontalAdvance(text) <= width + 0.5)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+QSize Button::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const QSize text(textWidth(font(), this->text()), metrics.height());
+    if (layout())
+        return layout()->sizeHint().expandedTo(text);
+    return text;
+}
+
+void Button::paintText(QPainter &painter, const QRectF &rect, const QColor &color) const
+{
+    painter.setFont(font());
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, fitted(font(), text(), rect.width()));
+}
+
+void Button::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setOpacity(m_drawnOpacity);
+    paintText(painter, rect(), m_textColor.color());
+}
+
+// --- FilledButton ---
+
+FilledButton::FilledButton(const QString &text, const Style &style, QWidget *parent)
+    : Button(text, parent), m_style(style)
+{
+    setFont(Theme::font(style.fontSize, QFont::Medium));
+    setFixedHeight(style.height);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_border = new HoverBorder(this, style.radius, style.ringOutset);
+}
+
+QSize FilledButton::sizeHint() const
+{
+    return {textWidth(font(), text()) + 2 * m_style.padding, m_style.height};
+}
+
+void FilledButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setOpacity(drawnOpacity() * (isDown() ? m_style.pressedOpacity : 1.0));
+    Shapes::fill(painter, rect(), m_style.radius, m_style.fill());
+    if (m_style.hairline)
+        Shapes::strokeInside(painter, rect(), m_style.radius, Theme::line.color());
+    paintText(painter, QRectF(rect()).adjusted(m_style.padding, 0, -m_style.padding, 0), m_style.text());
+}
+
+// --- PrimaryButton ---
+
+namespace {
+
+QColor white()
+{
+    return Qt::white;
+}
+
+} // namespace
+
+PrimaryButton::PrimaryButton(const QString &text, bool large, QWidget *parent)
+    : FilledButton(text,
+                   {large ? 14.0 : 13.0, large ? 18 : 14, large ? 36 : 30, large ? 8.0 : 7.0, 0.8, 3, false,
+                    &Theme::accent, &white},
+                   parent),
+      m_large(large)
+{
+}
+
+// --- SurfaceButton ---
+
+SurfaceButton::SurfaceButton(bool isSelected, qreal cornerRadius, QWidget *parent)
+    : Button({}, parent), m_selected(isSelected), m_cornerRadius(cornerRadius),
+      m_tracker(new HoverTracker(this))
+{
+    m_animation.setDuration(HoverSurface::durationMs);
+    m_animation.setEasingCurve(hoverEasing());
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_fill = value.toReal();
+        update();
+    });
+    connect(m_tracker, &HoverTracker::litChanged, this, &SurfaceButton::retarget);
+    connect(this, &QAbstractButton::pressed, this, &SurfaceButton::retarget);
+    connect(this, &QAbstractButton::released, this, &SurfaceButton::retarget);
+    m_fill = targetFillOpacity();
+}
+
+void SurfaceButton::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    retarget();
+}
+
+qreal SurfaceButton::targetFillOpacity() const
+{
+    if (m_selected)
+        return 0.08;
+    if (isDown())
+        return 0.08;
+    if (m_tracker->isLit())
+        return 0.05;
+    return 0;
+}
+
+void SurfaceButton::retarget()
+{
+    const qreal target = targetFillOpacity();
+    if (qFuzzyCompare(1 + target, 1 + m_fill) && m_animation.state() != QAbstractAnimation::Running)
+        return;
+    if (m_animation.state() == QAbstractAnimation::Running && qFuzzyCompare(1 + m_animation.endValue().toReal(), 1 + target))
+        return;
+    m_animation.stop();
+    m_animation.setStartValue(m_fill);
+    m_animation.setEndValue(target);
+    m_animation.start();
+}
+
+void SurfaceButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        retarget();
+    Button::changeEvent(event);
+}
+
+void SurfaceButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setOpacity(drawnOpacity());
+    if (m_fill > 0) {
+        QColor fill = Theme::shade.color();
+        fill.setAlphaF(float(m_fill));
+        Shapes::fill(painter, rect(), m_cornerRadius, fill);
+    }
+    if (hasFocus())
+        Shapes::strokeInside(painter, rect(), m_cornerRadius, Theme::accent(), 1.5);
+    if (!text().isEmpty())
+        paintText(painter, rect(), textColor().color());
+}
+
+} // namespace zelk

@@ -1,0 +1,177 @@
+// The diagram tools: list_diagrams, read_diagram, create_diagram, update_diagram,
+// rename_diagram and trash_diagram over the vault's .canvas files. Changes go through the
+// change language on a copy, so a call's changes land together or not at all, and saves are
+// refused when the file changed since it was read.
+#include "mcp/ToolGroups_p.h"
+
+#include "ai/AIActionLog.h"
+#include "diagram/DiagramChanges.h"
+#include "diagram/DiagramFiles.h"
+#include "diagram/DiagramSummary.h"
+#include "mcp/ToolArguments.h"
+#include "mcp/ToolError.h"
+#include "mcp/ToolLookups.h"
+#include "support/Text.h"
+#include "support/TextFile.h"
+#include "vault/Vault.h"
+#include "vault/VaultSnapshot.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+QString embed(const QString &name)
+{
+    return QStringLiteral("![[") + name + QStringLiteral(".canvas]]");
+}
+
+// The file name of a vault-relative path, without its extension.
+QString baseName(const QString &path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// "diagram" as an exact path, else as a title ignoring case.
+DiagramFile findDiagram(const QJsonObject &arguments, const Vault &vault)
+{
+    const QString wanted = ToolArguments::text(arguments, QStringLiteral("diagram"),
+                                               QStringLiteral("A diagram path or title is required."));
+    const std::vector<DiagramFile> diagrams = DiagramFiles::diagrams(vault);
+    for (const DiagramFile &file : diagrams)
+        if (Text::exactlyEqual(file.id, wanted))
+            return file;
+    std::vector<DiagramFile> matches;
+    std::copy_if(diagrams.begin(), diagrams.end(), std::back_inserter(matches),
+                 [&](const DiagramFile &file) { return Text::caseInsensitiveEqual(file.title, wanted); });
+    if (matches.size() == 1)
+        return matches.front();
+    if (matches.empty())
+        throw ToolError(QStringLiteral("No diagram matches \"") + wanted + QStringLiteral("\"."));
+    QStringList paths;
+    for (const DiagramFile &file : matches)
+        paths.append(file.id);
+    throw ToolError(QStringLiteral("Several diagrams match. Use one of these paths: ") + paths.join(QStringLiteral(", ")));
+}
+
+// The resources folder's "Diagrams" or "Diagramas" child, else its "Diagrams" to be made.
+QString diagramFolder(const VaultSnapshot &snapshot)
+{
+    const std::optional<FolderNode> resources = snapshot.bucket(Bucket::resources);
+    if (!resources)
+        return QStringLiteral("Resources/Diagrams");
+    for (const FolderNode &child : resources->folders)
+        if (child.name == QLatin1String("Diagrams") || child.name == QLatin1String("Diagramas"))
+            return child.id;
+    return resources->id + QStringLiteral("/Diagrams");
+}
+
+// The changes of the call applied to a copy: on an error the diagram given stays as it was.
+Diagram changed(const Diagram &diagram, const QJsonObject &changes)
+{
+    Diagram copy = diagram;
+    DiagramChanges::apply(copy, changes);
+    return copy;
+}
+
+QString listDiagrams(const ToolCall &call)
+{
+    const std::vector<DiagramFile> diagrams = DiagramFiles::diagrams(call.vault);
+    const qint64 count = std::min<qint64>(ToolArguments::limit(call.arguments), qint64(diagrams.size()));
+    QJsonArray entries;
+    for (qint64 i = 0; i < count; ++i) {
+        const DiagramFile &file = diagrams[size_t(i)];
+        entries.append(QJsonObject{{QStringLiteral("path"), file.id},
+                                   {QStringLiteral("title"), file.title},
+                                   {QStringLiteral("modified"), ToolArguments::isoDate(file.modified)},
+                                   {QStringLiteral("embed"), embed(file.title)}});
+    }
+    return ToolArguments::json(QJsonObject{{QStringLiteral("total"), qint64(diagrams.size())},
+                                           {QStringLiteral("diagrams"), entries}});
+}
+
+QString readDiagram(const ToolCall &call)
+{
+    const DiagramFile file = findDiagram(call.arguments, call.vault);
+    // Logged before the file is opened: a diagram that fails to load was still asked for.
+    call.log.append(AIAction(AIAction::Kind::read, file.title));
+    QJsonObject record = DiagramSummary::summary(DiagramFiles::readDiagram(call.vault, file.id).diagram);
+    record.insert(QStringLiteral("path"), file.id);
+    record.insert(QStringLiteral("title"), file.title);
+    record.insert(QStringLiteral("embed"), embed(file.title));
+    return ToolArguments::json(record);
+}
+
+QString createDiagram(const ToolCall &call)
+{
+    const QJsonObject &arguments = call.arguments;
+    const QString title = ToolArguments::text(arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
+    const QString standard = diagramFolder(call.snapshot);
+    // The default folder is made when missing; any other must be listed.
+    const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(standard);
+    if (folder != standard && !ToolLookups::listedFolder(call.snapshot, folder))
+        throw ToolError(QStringLiteral("That folder doesn't exist. Use list_folders to see the options."));
+    // Before any file or folder exists: a change error or an unusable name creates nothing.
+    const Diagram diagram = changed(Diagram(), arguments);
+    Vault::fileName(title);
+
+    const QString path = DiagramFiles::createDiagram(call.vault, title, folder);
+    DiagramFiles::saveDiagram(call.vault, path, diagram, DiagramFiles::readDiagram(call.vault, path).text);
+    call.log.append(AIAction(AIAction::Kind::createNote, title, std::nullopt, path, std::nullopt, folder));
+    return ToolArguments::json(QJsonObject{{QStringLiteral("path"), path},
+                                           {QStringLiteral("embed"), embed(baseName(path))},
+                                           {QStringLiteral("diagram"), DiagramSummary::summary(diagram)}});
+}
+
+QString updateDiagram(const ToolCall &call)
+{
+    const DiagramFile file = findDiagram(call.arguments, call.vault);
+    const DiagramRead read = DiagramFiles::readDiagram(call.vault, file.id);
+    const Diagram diagram = changed(read.diagram, call.arguments);
+
+    AIAction action(AIAction::Kind::edit, file.title, std::nullopt, file.id);
+    action.before = TextFile::tryRead(call.vault.resolve(file.id));
+    // Refused, with nothing written, when the file no longer holds what was read.
+    DiagramFiles::saveDiagram(call.vault, file.id, diagram, read.text);
+    action.after = TextFile::read(call.vault.resolve(file.id));
+    call.log.append(action);
+    return ToolArguments::json(QJsonObject{{QStringLiteral("path"), file.id},
+                                           {QStringLiteral("diagram"), DiagramSummary::summary(diagram)}});
+}
+
+QString renameDiagram(const ToolCall &call)
+{
+    const DiagramFile file = findDiagram(call.arguments, call.vault);
+    const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A new title is required."));
+    if (title == file.title)
+        return ToolArguments::json(QJsonObject{{QStringLiteral("path"), file.id}});
+    const QString path = DiagramFiles::renameDiagram(call.vault, file.id, title);
+    call.log.append(AIAction(AIAction::Kind::rename, file.title, std::nullopt, path, file.id, path));
+    return ToolArguments::json(QJsonObject{{QStringLiteral("path"), path}});
+}
+
+QString trashDiagram(const ToolCall &call)
+{
+    const DiagramFile file = findDiagram(call.arguments, call.vault);
+    const std::optional<QString> landed = call.vault.trash(file.id);
+    call.logTrash(file.id, file.title, landed);
+    return ToolArguments::json(QJsonObject{{QStringLiteral("trashed"), file.id}});
+}
+
+} // namespace
+
+void ToolGroups::diagrams(ToolRegistry &registry)
+{
+    registry.entry(u"list_diagrams").handler = listDiagrams;
+    registry.entry(u"read_diagram").handler = readDiagram;
+    registry.entry(u"create_diagram").handler = createDiagram;
+    registry.entry(u"update_diagram").handler = updateDiagram;
+    registry.entry(u"rename_diagram").handler = renameDiagram;
+    registry.entry(u"trash_diagram").handler = trashDiagram;
+}
+
+} // namespace zelk

@@ -1,0 +1,195 @@
+// The note changing tools: create_note, append_to_note, update_note, rename_note, trash_note
+// and move_note. Each checks its arguments against the call's snapshot, changes the vault once,
+// logs one entry with what the AI screen's undo needs, and answers with the path it acted on.
+#include "mcp/ToolGroups_p.h"
+
+#include "ai/AIActionLog.h"
+#include "mcp/ToolArguments.h"
+#include "mcp/ToolError.h"
+#include "mcp/ToolLookups.h"
+#include "support/TextFile.h"
+#include "vault/MarkdownFile.h"
+#include "vault/Vault.h"
+#include "vault/VaultSnapshot.h"
+
+namespace zelk {
+
+namespace {
+
+const QString noSuchFolder = QStringLiteral("That folder doesn't exist. Use list_folders to see the options.");
+
+QString answer(const char *key, const QString &path)
+{
+    return ToolArguments::json(QJsonObject{{QLatin1String(key), path}});
+}
+
+QString folderOf(const QString &noteID)
+{
+    const qsizetype slash = noteID.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : noteID.left(slash);
+}
+
+// The note after an append: its text, a line break, the added text.
+std::optional<QString> appended(const QJsonObject &arguments, const std::optional<QString> &before)
+{
+    return before.value_or(QString()) + QLatin1Char('\n')
+        + ToolArguments::optionalText(arguments, QStringLiteral("text")).value_or(QString());
+}
+
+QString createNote(const ToolCall &call)
+{
+    const QJsonObject &arguments = call.arguments;
+    const QString title = ToolArguments::text(arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
+    const std::optional<FolderNode> inbox = call.snapshot.bucket(Bucket::inbox);
+    const QString fallback = inbox ? inbox->id : QStringLiteral("Inbox");
+    const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(fallback);
+    // The default needs no check, so a vault without an Inbox gets one.
+    if (folder != fallback && !ToolLookups::listedFolder(call.snapshot, folder))
+        throw ToolError(noSuchFolder);
+    const QString body = ToolArguments::optionalText(arguments, QStringLiteral("body")).value_or(QString());
+    const QStringList tags = ToolArguments::tags(arguments).value_or(QStringList());
+
+    const QString path = call.vault.createNote(title, body, tags, folder);
+    call.log.append(AIAction(AIAction::Kind::createNote, title, std::nullopt, path, std::nullopt, folder));
+    return answer("path", path);
+}
+
+QString appendToNote(const ToolCall &call)
+{
+    const Note &note = ToolLookups::find(call.arguments, call.snapshot);
+    const QString text = ToolArguments::text(call.arguments, QStringLiteral("text"), QStringLiteral("The text to add is required."));
+    const QString piece = call.vault.append(text, note.id);
+    call.log.append(AIAction(AIAction::Kind::append, note.title, std::nullopt, note.id, std::nullopt, std::nullopt, piece));
+    return answer("path", note.id);
+}
+
+// How often `find` occurs in `text`, counting occurrences that do not overlap.
+qsizetype occurrences(const QString &text, const QString &find)
+{
+    qsizetype count = 0;
+    for (qsizetype at = text.indexOf(find); at >= 0; at = text.indexOf(find, at + find.size()))
+        ++count;
+    return count;
+}
+
+// What update_note writes over the note file text `read`: the body with one exact occurrence
+// of "find" replaced, else the new body, else the body as it is; the given tags, else those of
+// the front matter read. Throws the tool's refusals.
+struct Update
+{
+    QString body;
+    QStringList tags;
+};
+
+Update update(const QJsonObject &arguments, const QString &read)
+{
+    const MarkdownFile file = MarkdownFile::parse(read);
+    Update out{file.body, {}};
+    const std::optional<QString> find = ToolArguments::optionalText(arguments, QStringLiteral("find"));
+    const std::optional<QString> newBody = ToolArguments::optionalText(arguments, QStringLiteral("body"));
+    if (find && !find->isEmpty()) {
+        const qsizetype count = occurrences(out.body, *find);
+        if (count == 0)
+            throw ToolError(QStringLiteral("That text isn't in the note."));
+        if (count > 1)
+            throw ToolError(QStringLiteral("That text appears ") + QString::number(count)
+                            + QStringLiteral(" times. Include more of it, so it's unique."));
+        const QString replacement = ToolArguments::optionalText(arguments, QStringLiteral("replace")).value_or(QString());
+        out.body.replace(out.body.indexOf(*find), find->size(), replacement);
+    } else if (newBody) {
+        out.body = *newBody;
+    } else if (!arguments.contains(QStringLiteral("tags"))) {
+        throw ToolError(QStringLiteral("Give find and replace, a new body, or tags."));
+    }
+    out.tags = ToolArguments::tags(arguments).value_or(file.frontmatterTags());
+    return out;
+}
+
+// The note's text once the update is made, as the write makes it: the diff the user approves.
+// Nothing when the call would be refused.
+std::optional<QString> updated(const QJsonObject &arguments, const std::optional<QString> &before)
+{
+    if (!before)
+        return std::nullopt;
+    try {
+        const Update change = update(arguments, *before);
+        MarkdownFile file = MarkdownFile::parse(*before);
+        file.body = change.body;
+        file.setTags(change.tags);
+        return file.serialized();
+    } catch (const ToolError &) {
+        return std::nullopt;
+    }
+}
+
+QString updateNote(const ToolCall &call)
+{
+    const Note &note = ToolLookups::find(call.arguments, call.snapshot);
+    const QString location = call.vault.resolve(note.id);
+    // The change is made to what is read here, not to the scan, which may be older: the write
+    // then refuses whatever changed after this read.
+    const QString read = TextFile::read(location);
+    const Update change = update(call.arguments, read);
+
+    AIAction action(AIAction::Kind::edit, note.title, std::nullopt, note.id);
+    action.before = TextFile::tryRead(location);
+    call.vault.save(note.id, change.body, change.tags, read);
+    action.after = TextFile::read(location);
+    call.log.append(action);
+    return answer("path", note.id);
+}
+
+QString renameNote(const ToolCall &call)
+{
+    const Note &note = ToolLookups::find(call.arguments, call.snapshot);
+    const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A new title is required."));
+    const QString path = call.vault.rename(note.id, title);
+    if (path != note.id)
+        call.log.append(AIAction(AIAction::Kind::rename, note.title, std::nullopt, path, note.id, path));
+    return answer("path", path);
+}
+
+QString trashNote(const ToolCall &call)
+{
+    const Note &note = ToolLookups::find(call.arguments, call.snapshot);
+    const std::optional<QString> landed = call.vault.trash(note.id);
+    call.logTrash(note.id, note.title, landed);
+    return answer("trashed", note.id);
+}
+
+QString moveNote(const ToolCall &call)
+{
+    const Note &note = ToolLookups::find(call.arguments, call.snapshot);
+    const std::optional<QString> folder = ToolArguments::optionalText(call.arguments, QStringLiteral("folder"));
+    if (!folder || !ToolLookups::listedFolder(call.snapshot, *folder))
+        throw ToolError(noSuchFolder);
+    const QString from = folderOf(note.id);
+    // A note already in that folder stays as it is, rather than becoming a numbered copy of
+    // its own name; with nothing moved there is nothing to undo either.
+    if (from == *folder)
+        return answer("path", note.id);
+    const QString path = call.vault.move(note.id, *folder);
+    call.log.append(AIAction(AIAction::Kind::file, note.title, std::nullopt, path,
+                             from.isEmpty() ? QStringLiteral(".") : from, *folder));
+    return answer("path", path);
+}
+
+} // namespace
+
+void ToolGroups::noteChanging(ToolRegistry &registry)
+{
+    ToolEntry &create = registry.entry(u"create_note");
+    create.handler = createNote;
+    create.proposal.proposedText = ProposalSteps::argument(u"body", QString());
+    ToolEntry &append = registry.entry(u"append_to_note");
+    append.handler = appendToNote;
+    append.proposal.proposedText = appended;
+    ToolEntry &update = registry.entry(u"update_note");
+    update.handler = updateNote;
+    update.proposal.proposedText = updated;
+    registry.entry(u"rename_note").handler = renameNote;
+    registry.entry(u"trash_note").handler = trashNote;
+    registry.entry(u"move_note").handler = moveNote;
+}
+
+} // namespace zelk

@@ -1,0 +1,375 @@
+// The small controls driven as a user would: the paged list's "Show more", the menu's title
+// fonts, breadcrumbs routing through the application model, the dot meter's rounding, tag
+// chips read back pixel by pixel, and the pointing hand on every clickable control.
+#include "DesignTestSupport.h"
+#include "TestSupport.h"
+
+#include "design/Controls.h"
+#include "design/PageElements.h"
+#include "design/Paged.h"
+#include "design/TagColors.h"
+#include "model/AppModel.h"
+
+#include <QStringListModel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace zelk;
+using namespace zelk::test;
+
+namespace {
+
+QStringList numbered(int count, int from = 0)
+{
+    QStringList items;
+    for (int i = from; i < from + count; ++i)
+        items << QStringLiteral("Note %1").arg(i);
+    return items;
+}
+
+struct PagedCase
+{
+    const char *name;
+    int items;
+    int clicks;
+    int shown;
+    // Empty when no button is offered.
+    const char *button;
+};
+
+void PrintTo(const PagedCase &c, std::ostream *out) { *out << c.name; }
+
+class PagedTest : public ::testing::TestWithParam<PagedCase>
+{
+};
+
+} // namespace
+
+TEST_P(PagedTest, ShowsAPageThenMoreOnEachClick)
+{
+    const PagedCase &c = GetParam();
+    QStringListModel items(numbered(c.items));
+    Paged paged(&items, 50, 4);
+    paged.resize(400, 600);
+    paged.show();
+    for (int i = 0; i < c.clicks; ++i) {
+        ASSERT_NE(paged.showMoreButton(), nullptr);
+        QTest::mouseClick(paged.showMoreButton(), Qt::LeftButton);
+    }
+    // Only the shown rows exist in the view's model.
+    EXPECT_EQ(paged.view()->model()->rowCount(), c.shown);
+    EXPECT_EQ(paged.model()->hidden(), c.items - c.shown);
+    if (*c.button) {
+        ASSERT_NE(paged.showMoreButton(), nullptr);
+        EXPECT_TRUE(paged.showMoreButton()->isVisible());
+        EXPECT_EQ(paged.showMoreButton()->text(), str(c.button));
+        EXPECT_TRUE(paged.showMoreButton()->isSmall());
+    } else {
+        EXPECT_EQ(paged.showMoreButton(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, PagedTest, ::testing::Values(
+    PagedCase{"empty", 0, 0, 0, ""},
+    PagedCase{"exactlyAPage", 50, 0, 50, ""},
+    PagedCase{"onePastAPage", 51, 0, 50, "Show more (1)"},
+    PagedCase{"onePastAPageClicked", 51, 1, 51, ""},
+    PagedCase{"threePagesClickedOnce", 120, 1, 100, "Show more (20)"},
+    PagedCase{"threePagesClickedTwice", 120, 2, 120, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ControlsTest, PagedKeepsItsLimitWhenTheItemsChange)
+{
+    QStringListModel items(numbered(60));
+    Paged paged(&items, 50);
+    paged.show();
+    QTest::mouseClick(paged.showMoreButton(), Qt::LeftButton);
+    ASSERT_EQ(paged.model()->limit(), 100);
+
+    items.setStringList(numbered(250));
+    EXPECT_EQ(paged.view()->model()->rowCount(), 100);
+    ASSERT_NE(paged.showMoreButton(), nullptr);
+    EXPECT_EQ(paged.showMoreButton()->text(), str("Show more (150)"));
+
+    // Rows inserted among the shown ones push the last shown out; removed ones pull the next in.
+    items.insertRows(10, 5);
+    items.setData(items.index(10), QStringLiteral("Inserted"));
+    EXPECT_EQ(paged.view()->model()->rowCount(), 100);
+    EXPECT_EQ(paged.view()->model()->index(10, 0).data().toString(), str("Inserted"));
+    EXPECT_EQ(paged.view()->model()->index(99, 0).data().toString(), str("Note 94"));
+    items.removeRows(0, 20);
+    EXPECT_EQ(paged.view()->model()->rowCount(), 100);
+    EXPECT_EQ(paged.view()->model()->index(0, 0).data().toString(), str("Note 15"));
+    EXPECT_EQ(paged.view()->model()->index(99, 0).data().toString(), str("Note 114"));
+    EXPECT_EQ(paged.showMoreButton()->text(), str("Show more (135)"));
+
+    items.setStringList(numbered(30));
+    EXPECT_EQ(paged.view()->model()->rowCount(), 30);
+    EXPECT_EQ(paged.showMoreButton(), nullptr);
+}
+
+TEST(ControlsTest, PagedViewIsAsTallAsItsShownRows)
+{
+    for (const bool uniform : {false, true}) {
+        QStringListModel items(numbered(51));
+        Paged paged(&items, 50, 6);
+        paged.view()->setUniformItemSizes(uniform);
+        paged.show();
+        // Each row and the 6 below it, but nothing below the last.
+        const int row = paged.view()->sizeHintForRow(0) - 6;
+        EXPECT_GT(row, 10);
+        EXPECT_EQ(paged.view()->height(), 50 * row + 49 * 6) << uniform;
+        QTest::mouseClick(paged.showMoreButton(), Qt::LeftButton);
+        EXPECT_EQ(paged.view()->height(), 51 * row + 50 * 6) << uniform;
+        // The second row starts below the first and its space.
+        EXPECT_EQ(paged.view()->visualRect(paged.view()->model()->index(1, 0)).top(), row + 6) << uniform;
+    }
+}
+
+TEST(ControlsTest, SelectMenuTitleFollowsItsHeight)
+{
+    SelectMenu low(QStringLiteral("Week"), 30);
+    EXPECT_EQ(low.titleFont().pixelSize(), 12);
+    EXPECT_EQ(low.titleFont().weight(), QFont::Medium);
+    SelectMenu tall(QStringLiteral("Week"), 36);
+    EXPECT_EQ(tall.titleFont().pixelSize(), 13);
+    EXPECT_EQ(tall.titleFont().weight(), QFont::Normal);
+    EXPECT_EQ(tall.height(), 36);
+
+    // Natural width unless it stretches.
+    EXPECT_EQ(low.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QWidget row;
+    auto *wide = new SelectMenu(QStringLiteral("Week"), 30, true);
+    auto *layout = new QHBoxLayout(&row);
+    layout->addWidget(wide);
+    row.resize(500, 40);
+    row.show();
+    EXPECT_GT(wide->width(), wide->sizeHint().width() * 2);
+    EXPECT_EQ(low.popupMode(), QToolButton::InstantPopup);
+    EXPECT_NE(low.menu(), nullptr);
+}
+
+namespace {
+
+VaultSnapshot snapshotWith(const Organization &organization)
+{
+    VaultSnapshot snapshot;
+    snapshot.organization = organization;
+    return snapshot;
+}
+
+} // namespace
+
+TEST(ControlsTest, BreadcrumbsRouteToAPlaceOrAFolder)
+{
+    AppModel model;
+    model.setSnapshot(snapshotWith(Organization::para()));
+    Breadcrumbs crumbs(&model, QStringLiteral("Projects/Website//Assets/"));
+    crumbs.show();
+    ASSERT_EQ(crumbs.pieces().size(), 3);
+    EXPECT_EQ(crumbs.pieces()[1]->text(), str("Website"));
+
+    QTest::mouseClick(crumbs.pieces()[1], Qt::LeftButton);
+    EXPECT_EQ(model.route(), Route::folder(QStringLiteral("Projects/Website")));
+    QTest::mouseClick(crumbs.pieces()[0], Qt::LeftButton);
+    EXPECT_EQ(model.route(), Route(Route::projects));
+    // Each click went through the history.
+    EXPECT_EQ(model.history().size(), 2);
+
+    // Without a place for the folder, its own page.
+    Organization own;
+    own.method = Organization::Method::zelk;
+    own.places = {{Bucket::inbox, QStringLiteral("Inbox")}};
+    model.setSnapshot(snapshotWith(own));
+    QTest::mouseClick(crumbs.pieces()[0], Qt::LeftButton);
+    EXPECT_EQ(model.route(), Route::folder(QStringLiteral("Projects")));
+}
+
+TEST(ControlsTest, DotMeterRoundsHalvesAwayFromZero)
+{
+    EXPECT_EQ(DotMeter::filledCount(1, 3, 5), 2);
+    EXPECT_EQ(DotMeter::filledCount(1, 2, 5), 3);
+    EXPECT_EQ(DotMeter::filledCount(1, 0, 5), 0);
+    EXPECT_EQ(DotMeter::filledCount(3, -1, 5), 0);
+    EXPECT_EQ(DotMeter::filledCount(0, 8, 8), 0);
+
+    useAppearance(false);
+    DotMeter meter(1, 2, 5, ZColor{0xCCCCCC, 0x333333});
+    EXPECT_EQ(meter.size(), QSize(45, 5));
+    EXPECT_EQ(meter.accessibleName(), str("1 of 2"));
+    const QImage image = grabbed(&meter);
+    for (int i = 0; i < 5; ++i) {
+        const QColor centre = image.pixelColor(i * 10 + 2, 2);
+        EXPECT_LE(colourDistance(centre, i < 3 ? Theme::accent() : QColor(0xCCCCCC)), 2) << "dot " << i;
+    }
+    // More than the total fills every dot, no more.
+    DotMeter over(9, 3, 4, ZColor{0xCCCCCC, 0x333333});
+    const QImage full = grabbed(&over);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(colourDistance(full.pixelColor(i * 10 + 2, 2), Theme::accent()), 2);
+}
+
+namespace {
+
+struct HexCase
+{
+    const char *name;
+    const char *text;
+    bool reads;
+    QRgb colour;
+};
+
+void PrintTo(const HexCase &c, std::ostream *out) { *out << c.name; }
+
+class TagColourTextTest : public ::testing::TestWithParam<HexCase>
+{
+};
+
+} // namespace
+
+TEST_P(TagColourTextTest, OnlyHexadecimalDigitsRead)
+{
+    const HexCase &c = GetParam();
+    const auto colour = TagColors::parse(str(c.text));
+    ASSERT_EQ(colour.has_value(), c.reads);
+    if (c.reads) {
+        EXPECT_EQ(colour->rgb(), c.colour);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, TagColourTextTest, ::testing::Values(
+    HexCase{"upperCase", "2F855A", true, 0xFF2F855A},
+    HexCase{"lowerCase", "c8483c", true, 0xFFC8483C},
+    HexCase{"oneDigit", "F", true, 0xFF00000F},
+    HexCase{"eightDigitsKeepTheLowColour", "FF1F6FA8", true, 0xFF1F6FA8},
+    HexCase{"empty", "", false, 0},
+    HexCase{"withHash", "#2F855A", false, 0},
+    HexCase{"withZeroX", "0x2F855A", false, 0},
+    HexCase{"leadingSpace", " C8483C", false, 0},
+    HexCase{"trailingLineBreak", "C8483C\n", false, 0},
+    HexCase{"withSign", "+2F855A", false, 0},
+    HexCase{"nineDigits", "12F855A00", false, 0},
+    HexCase{"fullWidthDigits", "\xEF\xBC\x92\xEF\xBC\x98", false, 0},
+    HexCase{"name", "Green", false, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A chip on a plain white or black page, grabbed with the page.
+struct ChipShot
+{
+    ChipShot(const QString &tag, bool soft, const QColor &page)
+    {
+        holder.setAutoFillBackground(true);
+        QPalette palette = holder.palette();
+        palette.setColor(QPalette::Window, page);
+        holder.setPalette(palette);
+        auto *layout = new QHBoxLayout(&holder);
+        layout->setContentsMargins(10, 10, 10, 10);
+        chip = new TagChip(tag, soft, &holder);
+        layout->addWidget(chip);
+        holder.adjustSize();
+        image = grabbed(&holder);
+        origin = chip->geometry().topLeft();
+    }
+
+    // Inside the capsule, left of the text, away from the hairline.
+    QColor background() const { return image.pixelColor(origin + QPoint(5, 11)); }
+    // The text pixel farthest from the background: where a stroke covers a whole pixel.
+    QColor strongestText() const
+    {
+        const QColor back = background();
+        QColor best = back;
+        for (int y = 4; y < 18; ++y)
+            for (int x = 8; x < chip->width() - 8; ++x) {
+                const QColor c = image.pixelColor(origin + QPoint(x, y));
+                if (colourDistance(c, back) > colourDistance(best, back))
+                    best = c;
+            }
+        return best;
+    }
+
+    QWidget holder;
+    TagChip *chip = nullptr;
+    QImage image;
+    QPoint origin;
+};
+
+} // namespace
+
+TEST(ControlsTest, TagChipTakesTheTagsOwnColourInBothAppearances)
+{
+    TagColors::setApplied({{QStringLiteral("garden"), QStringLiteral("2F855A")}});
+    const QColor green(0x2F855A);
+
+    useAppearance(false);
+    ChipShot light(QStringLiteral("garden"), false, Qt::white);
+    EXPECT_LE(colourDistance(light.background(), composited(green, 0.14, Qt::white)), 2);
+    EXPECT_LE(colourDistance(light.strongestText(), green), 24);
+    EXPECT_EQ(light.chip->textColor(), green);
+
+    useAppearance(true);
+    ChipShot dark(QStringLiteral("garden"), false, Qt::black);
+    EXPECT_LE(colourDistance(dark.background(), composited(green, 0.14, Qt::black)), 2);
+    // Brightened by 0.3 in the dark: every channel 76.5 higher.
+    const QColor bright(0x2F + 76, 0x85 + 76, 0x5A + 76);
+    EXPECT_LE(colourDistance(dark.chip->textColor(), bright), 1);
+    EXPECT_LE(colourDistance(dark.strongestText(), bright), 24);
+    EXPECT_GT(dark.strongestText().green(), 0x85 + 40);
+    useAppearance(false);
+}
+
+TEST(ControlsTest, TagChipWithAnUnreadableColourKeepsItsDefaultColours)
+{
+    TagColors::setApplied({{QStringLiteral("hash"), QStringLiteral("#2F855A")},
+                           {QStringLiteral("hex"), QStringLiteral("0x2F855A")},
+                           {QStringLiteral("spaced"), QStringLiteral(" C8483C")}});
+    useAppearance(false);
+    for (const QString &tag : {QStringLiteral("hash"), QStringLiteral("hex"), QStringLiteral("spaced"),
+                              QStringLiteral("plain")}) {
+        ChipShot chip(tag, false, Qt::white);
+        EXPECT_LE(colourDistance(chip.background(), Theme::surface().color()), 2) << tag.toStdString();
+        EXPECT_EQ(chip.chip->textColor(), Theme::ink2.color()) << tag.toStdString();
+        EXPECT_LE(colourDistance(chip.strongestText(), Theme::ink2.color()), 24) << tag.toStdString();
+        ChipShot soft(tag, true, Qt::white);
+        EXPECT_LE(colourDistance(soft.background(), Theme::accentSoft().color()), 2) << tag.toStdString();
+        EXPECT_EQ(soft.chip->textColor(), Theme::accentText().color()) << tag.toStdString();
+    }
+}
+
+TEST(ControlsTest, ButtonStylesKeepTheirHeights)
+{
+    EXPECT_EQ(SecondaryButton(QStringLiteral("Cancel"), true).height(), 26);
+    EXPECT_EQ(SecondaryButton(QStringLiteral("Cancel"), false).height(), 30);
+    EXPECT_EQ(PrimaryButton(QStringLiteral("Save"), false).height(), 30);
+    EXPECT_EQ(PrimaryButton(QStringLiteral("Save"), true).height(), 36);
+    SecondaryButton small(QStringLiteral("Cancel"), true);
+    EXPECT_EQ(small.font().pixelSize(), 12);
+    EXPECT_EQ(small.sizeHint().width(), Button::textWidth(small.font(), small.text()) + 24);
+    PrimaryButton large(QStringLiteral("Save"), true);
+    EXPECT_EQ(large.font().pixelSize(), 14);
+    EXPECT_EQ(large.sizeHint().width(), Button::textWidth(large.font(), large.text()) + 36);
+}
+
+TEST(ControlsTest, EveryClickableControlShowsThePointingHand)
+{
+    AppModel model;
+    QStringListModel items(numbered(60));
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *crumbs = new Breadcrumbs(&model, QStringLiteral("Areas/Health"));
+    auto *paged = new Paged(&items, 50);
+    const QList<QWidget *> clickable = {
+        new Button(QStringLiteral("Plain")), new PrimaryButton(QStringLiteral("Primary")),
+        new SecondaryButton(QStringLiteral("Secondary")), new SurfaceButton(false),
+        new QuietButton(QStringLiteral("Quiet"), 12, Theme::ink2), new SelectMenu(QStringLiteral("Menu")),
+        crumbs->pieces()[0], crumbs->pieces()[1], paged->showMoreButton()};
+    for (QWidget *w : clickable)
+        if (!w->parentWidget())
+            layout->addWidget(w);
+    layout->addWidget(crumbs);
+    layout->addWidget(paged);
+    for (QWidget *w : clickable)
+        EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor) << w->metaObject()->className();
+}

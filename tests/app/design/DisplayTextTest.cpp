@@ -1,0 +1,75 @@
+// The breadcrumb of a folder path, the clock text and the relative day label, in English and
+// with ICU's short month and day for Portuguese and Spanish.
+#include "TestSupport.h"
+#include "design/DisplayText.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelk;
+using zelk::test::str;
+
+namespace {
+
+struct CrumbCase
+{
+    const char *name;
+    friend void PrintTo(const CrumbCase &c, std::ostream *os) { *os << c.name; }
+    const char *path;
+    const char *expected;
+};
+
+class ThemeTextBreadcrumb : public ::testing::TestWithParam<CrumbCase> {};
+
+TEST_P(ThemeTextBreadcrumb, JoinsThePieces)
+{
+    EXPECT_EQ(DisplayText::breadcrumb(str(GetParam().path)), str(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThemeTextBreadcrumb, ::testing::Values(
+    CrumbCase{"empty", "", ""},
+    CrumbCase{"loneSlash", "/", ""},
+    CrumbCase{"emptyPiecesDropped", "a//b/", "a / b"},
+    CrumbCase{"projectPath", "Projects/Website redesign/Assets", "Projects / Website redesign / Assets"},
+    CrumbCase{"oneFolder", "Área", "Área"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ThemeText, ClockHasTwoDigitsOnATwentyFourHourClock)
+{
+    const QDate day(2026, 3, 5);
+    EXPECT_EQ(DisplayText::clock(QDateTime(day, QTime(21, 5))), QStringLiteral("21:05"));
+    EXPECT_EQ(DisplayText::clock(QDateTime(day, QTime(7, 5, 59))), QStringLiteral("07:05"));
+    EXPECT_EQ(DisplayText::clock(QDateTime(day, QTime(0, 0))), QStringLiteral("00:00"));
+}
+
+struct LabelCase
+{
+    const char *name;
+    friend void PrintTo(const LabelCase &c, std::ostream *os) { *os << c.name; }
+    QDateTime date;
+    const char *locale;
+    const char *expected;
+};
+
+class ThemeTextRelativeLabel : public ::testing::TestWithParam<LabelCase> {};
+
+// "Now" is 10:00 on 12 March 2026, local time.
+TEST_P(ThemeTextRelativeLabel, NamesTheDay)
+{
+    const QDateTime now(QDate(2026, 3, 12), QTime(10, 0));
+    const LabelCase &c = GetParam();
+    EXPECT_EQ(DisplayText::relativeLabel(c.date, now, QLocale(str(c.locale))), str(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThemeTextRelativeLabel, ::testing::Values(
+    LabelCase{"midnightToday", QDateTime(QDate(2026, 3, 12), QTime(0, 0)), "en_US", "Today"},
+    LabelCase{"lateToday", QDateTime(QDate(2026, 3, 12), QTime(23, 59)), "en_US", "Today"},
+    LabelCase{"lastMinuteOfYesterday", QDateTime(QDate(2026, 3, 11), QTime(23, 59)), "en_US", "Yesterday"},
+    LabelCase{"earlier", QDateTime(QDate(2026, 3, 5), QTime(9, 0)), "en_US", "Mar 5"},
+    LabelCase{"tomorrow", QDateTime(QDate(2026, 3, 13), QTime(9, 0)), "en_US", "Mar 13"},
+    LabelCase{"anotherYearHasNoYear", QDateTime(QDate(2024, 12, 24), QTime(9, 0)), "en_US", "Dec 24"},
+    // ICU's own month-and-day forms, day first.
+    LabelCase{"portuguese", QDateTime(QDate(2026, 3, 5), QTime(9, 0)), "pt_BR", "5 de mar."},
+    LabelCase{"spanish", QDateTime(QDate(2026, 3, 5), QTime(9, 0)), "es_ES", "5 mar"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+# Every text the application shows through the catalog has a translation in each catalog file:
+# an English key in the code that a .ts file lacks (or leaves unfinished) would reach Portuguese
+# and Spanish users in English.
+#   python3 complete.py APP_SOURCE_DIR TS_FILE...
+import pathlib
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+KEY = re.compile(r'Catalog::tr\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)')
+PIECE = re.compile(r'"((?:[^"\\]|\\.)*)"')
+
+
+def unescape(text):
+    return text.encode("latin-1", "backslashreplace").decode("unicode_escape").encode("latin-1").decode("utf-8")
+
+
+def keys(source_dir):
+    found = {}
+    for path in sorted(pathlib.Path(source_dir).rglob("*")):
+        if path.suffix not in (".cpp", ".h"):
+            continue
+        for match in KEY.finditer(path.read_text(encoding="utf-8")):
+            key = "".join(unescape(piece) for piece in PIECE.findall(match.group(1)))
+            found.setdefault(key, f"{path.name}")
+    return found
+
+
+def translations(ts_file):
+    done = {}
+    for message in ET.parse(ts_file).getroot().iter("message"):
+        source = message.findtext("source") or ""
+        translation = message.find("translation")
+        finished = translation is not None and translation.get("type") not in ("unfinished", "obsolete")
+        if finished and (translation.text or list(translation)):
+            done[source] = True
+    return done
+
+
+def main():
+    source_dir, ts_files = sys.argv[1], sys.argv[2:]
+    wanted = keys(source_dir)
+    missing = []
+    for ts_file in ts_files:
+        have = translations(ts_file)
+        for key, where in wanted.items():
+            if key not in have:
+                missing.append(f"{pathlib.Path(ts_file).name}: {key!r} ({where})")
+    for line in missing:
+        print(line)
+    if not wanted:
+        print("no catalog texts found under", source_dir)
+        return 1
+    return 1 if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

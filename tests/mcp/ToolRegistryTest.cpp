@@ -1,0 +1,68 @@
+// The tool registry: one entry per catalogue tool, filled in by the handler files.
+#include "mcp/ToolCatalogue.h"
+#include "mcp/ToolRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelk;
+using namespace Qt::Literals::StringLiterals;
+
+TEST(ToolRegistry, OneEntryPerCatalogueToolInItsOrder)
+{
+    const ToolRegistry &tools = ToolRegistry::builtIn();
+    QStringList names;
+    for (const ToolEntry &entry : tools.entries())
+        names.append(entry.name());
+    EXPECT_EQ(names, ToolCatalogue::toolNames());
+    EXPECT_EQ(tools.find(u"read_note")->definition, ToolCatalogue::find(u"read_note"));
+    EXPECT_EQ(tools.find(u"Read_note"), nullptr);
+    EXPECT_EQ(tools.find(u""), nullptr);
+}
+
+TEST(ToolRegistry, TheBuiltToolsHaveHandlers)
+{
+    QStringList built;
+    for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
+        if (entry.handler)
+            built.append(entry.name());
+    }
+    EXPECT_EQ(built, (QStringList{u"search_notes"_s, u"list_notes"_s, u"read_note"_s, u"list_folders"_s, u"list_tags"_s,
+                                  u"move_note"_s, u"create_note"_s, u"create_collection"_s, u"append_to_note"_s, u"update_note"_s, u"rename_note"_s, u"trash_note"_s, u"create_folder"_s, u"rename_folder"_s, u"move_folder"_s, u"trash_folder"_s, u"list_tasks"_s, u"add_task"_s, u"update_task"_s, u"add_task_note"_s, u"remove_task"_s, u"list_diagrams"_s, u"read_diagram"_s, u"create_diagram"_s, u"update_diagram"_s, u"rename_diagram"_s, u"trash_diagram"_s, u"list_unprocessed_sources"_s, u"list_skills"_s}));
+}
+
+TEST(ToolRegistry, OnlyChangingToolsCarryApprovalSteps)
+{
+    // A read-only tool never waits, so steps on it would be dead.
+    for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
+        if (!entry.definition->readOnly)
+            continue;
+        EXPECT_FALSE(entry.proposal.title || entry.proposal.notePath || entry.proposal.proposedText) << entry.name().toStdString();
+        EXPECT_FALSE(entry.neverWaits) << entry.name().toStdString();
+    }
+    EXPECT_TRUE(ToolRegistry::builtIn().find(u"sync_now")->neverWaits);
+    EXPECT_EQ(ToolRegistry::builtIn().find(u"get_shared_screen")->reply, ToolEntry::Reply::image);
+}
+
+TEST(ToolRegistry, ACopyIsFilledInWithoutTouchingTheBuiltIn)
+{
+    ToolRegistry copy = ToolRegistry::builtIn();
+    copy.entry(u"draft_email").handler = [](const ToolCall &) { return u"made"_s; };
+    EXPECT_TRUE(copy.find(u"draft_email")->handler);
+    EXPECT_FALSE(ToolRegistry::builtIn().find(u"draft_email")->handler);
+}
+
+TEST(ToolRegistryDeathTest, FillingInANameTheCatalogueLacksAborts)
+{
+    ToolRegistry tools;
+    EXPECT_DEATH(tools.entry(u"no_such_tool"), "no_such_tool");
+}
+
+TEST(ProposalSteps, AnArgumentTextOrTheFallback)
+{
+    const auto body = ProposalSteps::argument(u"body", QString());
+    const auto text = ProposalSteps::argument(u"text");
+    EXPECT_EQ(body(QJsonObject{{u"body"_s, u"B"_s}}, std::nullopt), u"B"_s);
+    EXPECT_EQ(body(QJsonObject{{u"body"_s, 3}}, u"before"_s), QString());
+    EXPECT_EQ(text(QJsonObject{{u"text"_s, u""_s}}, std::nullopt), QString());
+    EXPECT_EQ(text(QJsonObject{}, u"before"_s), std::nullopt);
+}
