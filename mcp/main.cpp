@@ -3,11 +3,15 @@
 // It reads no arguments and never writes to standard error.
 #include "ai/AIAccess.h"
 #include "mcp/MCPServer.h"
+#include "support/FileSystem.h"
 
 #include <QDir>
 #include <QtGlobal>
 
 #include <csignal>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <cstdio>
 #include <unistd.h>
 
@@ -23,31 +27,26 @@ QString supportDirectory()
 
 bool writeAll(const QByteArray &bytes)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    return zelk::FileSystem::tryWriteAll(STDOUT_FILENO, bytes.constData(), bytes.size());
 }
 
 // Hands one line (its LF or CR LF already cut) to the server; false when the client is gone.
 bool answer(const zelk::MCPServer &server, QByteArray line)
 {
-    if (line.endsWith('\r'))
-        line.chop(1);
-    // Bytes that are not UTF-8 become U+FFFD here.
-    const std::optional<QByteArray> reply = server.handle(QString::fromUtf8(line));
+    std::optional<QByteArray> reply;
+    try {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // Bytes that are not UTF-8 become U+FFFD here; valid lines go on as they are, uncopied.
+        reply = QByteArrayView(line).isValidUtf8() ? server.handle(line) : server.handle(QString::fromUtf8(line));
+    } catch (const std::bad_alloc &) {
+        line = QByteArray();
+        reply = zelk::MCPServer::outOfMemoryReply();
+    }
     if (!reply)
         return true;
-    return writeAll(*reply + '\n');
+    reply->append('\n');
+    return writeAll(*reply);
 }
 
 } // namespace
@@ -60,31 +59,45 @@ int main()
 
     const zelk::MCPServer server(supportDirectory());
 
+    // The line read so far; each byte read is searched for a line end once.
     QByteArray pending;
-    // How much of `pending` is known to hold no LF, so a long line is not searched again per read.
-    qsizetype searched = 0;
+    // Past the limit (or past the memory left) a line is read on to its end and refused.
+    std::optional<QByteArray> refusal;
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t count = zelk::FileSystem::readSome(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0)
             break;
-        }
-        if (count == 0)
-            break;
-        pending.append(buffer, count);
-        qsizetype start = 0;
-        for (qsizetype end = pending.indexOf('\n', searched); end >= 0; end = pending.indexOf('\n', start)) {
-            if (!answer(server, pending.mid(start, end - start)))
+        for (qsizetype from = 0; from < count;) {
+            const char *end = static_cast<const char *>(std::memchr(buffer + from, '\n', size_t(count - from)));
+            const qsizetype piece = end ? end - (buffer + from) : count - from;
+            if (!refusal) {
+                if (pending.size() + piece > zelk::MCPServer::lineLimit) {
+                    pending = QByteArray();
+                    refusal = zelk::MCPServer::lineTooLongReply();
+                } else {
+                    try {
+                        pending.append(buffer + from, piece);
+                    } catch (const std::bad_alloc &) {
+                        pending = QByteArray();
+                        refusal = zelk::MCPServer::outOfMemoryReply();
+                    }
+                }
+            }
+            from += piece;
+            if (!end)
+                break;
+            ++from;
+            const bool open = refusal ? writeAll(*std::exchange(refusal, std::nullopt) + '\n')
+                                      : answer(server, std::exchange(pending, QByteArray()));
+            if (!open)
                 return 0;
-            start = end + 1;
         }
-        pending.remove(0, start);
-        searched = pending.size();
     }
     // A last line without a line end is answered as well.
-    if (!pending.isEmpty())
-        answer(server, pending);
+    if (refusal)
+        writeAll(*refusal + '\n');
+    else if (!pending.isEmpty())
+        answer(server, std::move(pending));
     return 0;
 }

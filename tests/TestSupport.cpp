@@ -13,7 +13,74 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace zelk::test {
+
+namespace {
+
+bool capabilities(bool get, __user_cap_data_struct data[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(get ? SYS_capget : SYS_capset, &header, data) == 0;
+}
+
+constexpr unsigned overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+} // namespace
+
+ObeyPermissions::ObeyPermissions()
+{
+    __user_cap_data_struct data[2] = {};
+    if (!capabilities(true, data) || !(data[0].effective & overrides))
+        return;
+    data[0].effective &= ~overrides;
+    m_dropped = capabilities(false, data);
+}
+
+ObeyPermissions::~ObeyPermissions()
+{
+    if (!m_dropped)
+        return;
+    __user_cap_data_struct data[2] = {};
+    if (capabilities(true, data)) {
+        data[0].effective |= overrides & data[0].permitted;
+        capabilities(false, data);
+    }
+}
+
+QString run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
+            const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+ScopedEnvironment::ScopedEnvironment(const char *name, const QString &value)
+    : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+{
+    qputenv(name, value.toUtf8());
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_had)
+        qputenv(m_name, m_old);
+    else
+        qunsetenv(m_name);
+}
+
+
 
 TempFolder::TempFolder()
 {

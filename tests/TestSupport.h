@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDir>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <initializer_list>
@@ -60,6 +61,28 @@ void copyFolder(const QString &from, const QString &to);
 // The bytes of a fixture below the test folder's data/.
 QByteArray fixture(const QString &relative);
 QString fixturePath(const QString &relative);
+
+// A temporary folder in /dev/shm (tmpfs, a file system without creation dates).
+class TmpfsFolder
+{
+public:
+    TmpfsFolder() : m_dir(QStringLiteral("/dev/shm/zelk-vault-XXXXXX")) {}
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// While alive, the calling thread (and threads it starts) obeys file permissions even as root.
+class ObeyPermissions
+{
+public:
+    ObeyPermissions();
+    ~ObeyPermissions();
+
+private:
+    bool m_dropped = false;
+};
 
 // Runs a program; returns its standard output. Fails the test when it does not exit with 0.
 QString run(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString(),

@@ -1,6 +1,7 @@
 #include "ai/AIAccess.h"
 
 #include "support/SupportDirectory.h"
+#include "support/FileSystem.h"
 #include "support/Json.h"
 #include "support/TextFile.h"
 
@@ -119,13 +120,14 @@ std::optional<AIAccess> AIAccess::decode(const QByteArray &bytes)
 
 AIAccess AIAccess::load(const QString &directory)
 {
-    QFile file(QDir(directory).filePath(QLatin1StringView(fileName)));
-    if (!file.open(QIODevice::ReadOnly))
+    // Anything but a readable regular file of sane size (a FIFO, a device) reads as no access.
+    try {
+        const QByteArray bytes = FileSystem::readFile(QDir(directory).filePath(QLatin1StringView(fileName)),
+                                                      FileSystem::settingsLimit);
+        return decode(bytes).value_or(AIAccess{});
+    } catch (const FileError &) {
         return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    return decode(bytes).value_or(AIAccess{});
+    }
 }
 
 void AIAccess::save(const QString &directory) const

@@ -3,6 +3,7 @@
 #include "support/RawValue.h"
 #include "support/SupportDirectory.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/Json.h"
 #include "support/Regex.h"
 
@@ -29,6 +30,9 @@ namespace zelk {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+// Far beyond any real log; the reader holds the whole file.
+constexpr qint64 logLimit = qint64(1) << 30;
 
 constexpr std::array<QStringView, 13> kindTexts{
     u"read", u"search", u"file", u"createNote", u"createFolder", u"append", u"edit",
@@ -103,27 +107,11 @@ void putText(QJsonObject &object, QLatin1StringView key, const std::optional<QSt
         object.insert(key, *text);
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Closes the descriptor whatever happens; a failure to close is of no interest here.
-struct Descriptor
-{
-    int fd = -1; // closing also releases its lock
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 } // namespace
 
 AIAction::AIAction(Kind kind, const QString &title, std::optional<qint64> resultCount,
                    std::optional<QString> noteID, std::optional<QString> fromFolder,
-                   std::optional<QString> toFolder, std::optional<QString> appended)
+                   std::optional<QString> toFolder, std::optional<QString> appended, const Clock &clock)
     : id(QUuid::createUuid()),
       kind(kind),
       title(title),
@@ -134,7 +122,7 @@ AIAction::AIAction(Kind kind, const QString &title, std::optional<qint64> result
       appended(std::move(appended))
 {
     // Stored to the second: keep the value equal to what reading it back gives.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock.now().toUTC();
     date = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());
 }
 
@@ -212,8 +200,8 @@ std::optional<AIAction> AIAction::fromJson(const QJsonObject &object)
     return action;
 }
 
-AIActionLog::AIActionLog(const QString &directory)
-    : path(QDir(directory).filePath(QLatin1StringView(fileName)))
+AIActionLog::AIActionLog(const QString &directory, const Clock &clock)
+    : path(QDir(directory).filePath(QLatin1StringView(fileName))), m_clock(&clock)
 {
 }
 
@@ -225,48 +213,32 @@ void AIActionLog::append(const AIAction &action) const
     line += '\n';
 
     // Appending mode, created when missing: two programs appending at the same moment each
-    // add their own whole line, and nothing ever replaces the file.
-    Descriptor file;
-    const QByteArray native = QFile::encodeName(path);
-    file.fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (file.fd < 0)
-        throw FileError(path, systemReason(errno));
-
-    // Appenders take turns, so that one never sees another's write half done and takes it
-    // for a torn line. Where the file system has no such locks, appending still works.
-    while (::flock(file.fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    // add their own whole line, and nothing ever replaces the file. Appenders take turns, so
+    // that one never sees another's write half done and takes it for a torn line; where the
+    // file system has no such locks, appending still works.
+    const FileSystem::LockedFile file(path, O_RDWR | O_APPEND | O_CREAT,
+                                      FileSystem::LockedFile::Need::whereSupported);
 
     // A last line without its line feed (a writer that died mid-line) would swallow this entry.
     struct stat info {};
-    if (::fstat(file.fd, &info) == 0 && info.st_size > 0) {
+    if (::fstat(file.fd(), &info) == 0 && info.st_size > 0) {
         char last = 0;
-        if (::pread(file.fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+        if (::pread(file.fd(), &last, 1, info.st_size - 1) == 1 && last != '\n')
             line.prepend('\n');
     }
-
-    const char *data = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(file.fd, data, std::size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(path, systemReason(errno));
-        }
-        data += written;
-        left -= written;
-    }
+    FileSystem::writeAll(file.fd(), line, path);
 }
 
 std::vector<AIAction> AIActionLog::recent(qsizetype limit) const
 {
     if (limit <= 0)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        bytes = FileSystem::readFile(path, logLimit);
+    } catch (const FileError &) {
         return {};
-    const QByteArray bytes = file.readAll();
+    }
 
     struct Merged
     {

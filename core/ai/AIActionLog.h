@@ -3,6 +3,8 @@
 // entry, through a handle opened for appending) and never rewritten, shortened or rotated.
 #pragma once
 
+#include "support/Clock.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -30,11 +32,12 @@ struct AIAction
         updateEmail,
     };
 
-    // A new entry: a fresh id, now (to the second, as it is stored), not undone.
+    // A new entry: a fresh id, the clock's now (to the second, as it is stored), not undone.
     // Writers that need `before`, `after` or `trashedTo` set them before appending.
     AIAction(Kind kind, const QString &title, std::optional<qint64> resultCount = std::nullopt,
              std::optional<QString> noteID = std::nullopt, std::optional<QString> fromFolder = std::nullopt,
-             std::optional<QString> toFolder = std::nullopt, std::optional<QString> appended = std::nullopt);
+             std::optional<QString> toFolder = std::nullopt, std::optional<QString> appended = std::nullopt,
+             const Clock &clock = Clock::system());
 
     QUuid id;
     QDateTime date;
@@ -70,8 +73,10 @@ struct AIActionLog
 {
     static constexpr const char *fileName = "ai-actions.jsonl";
 
-    // The log of a support directory; touches nothing on disk.
-    explicit AIActionLog(const QString &directory);
+    // The log of a support directory; touches nothing on disk. `clock` (which must outlive the
+    // log) dates the entries its writers make.
+    explicit AIActionLog(const QString &directory, const Clock &clock = Clock::system());
+    const Clock &clock() const { return *m_clock; }
 
     // Adds one line at the end of the file, creating the folder (0700) and the file when
     // missing. A torn last line left by someone else gets its line feed first, so this entry
@@ -83,6 +88,9 @@ struct AIActionLog
     std::vector<AIAction> recent(qsizetype limit) const;
 
     QString path;
+
+private:
+    const Clock *m_clock;
 };
 
 } // namespace zelk

@@ -2,6 +2,7 @@
 
 #include "diagram/CanvasFormat.h"
 #include "support/FileMove.h"
+#include "support/FileSystem.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
 #include "vault/VaultError.h"
@@ -23,38 +24,64 @@ QDateTime distantPast()
 
 // Ids are built from the relative path of each folder as the walk goes down, never by cutting
 // a prefix off an absolute path, so the form of the root's own path cannot shift them.
-void walk(const QString &location, const QString &relative, std::vector<DiagramFile> &found)
+void walk(const FileSystem::Tree &tree, const QString &relative, std::vector<DiagramFile> &found)
 {
-    QDir dir(location);
-    QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return Text::codePointLess(a.fileName(), b.fileName());
-    });
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (name.startsWith(QLatin1Char('.')) || entry.isHidden())
-            continue;
-        const QString id = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
-        if (entry.isDir()) {
+    struct Entry
+    {
+        QString name;
+        bool isFolder;
+        QDateTime modified;
+    };
+    std::vector<Entry> entries;
+    {
+        const QString location = relative.isEmpty() ? tree.root() : tree.root() + QLatin1Char('/') + relative;
+        FileSystem::DirectoryLister lister(tree.openFolder(relative), location);
+        while (const auto entry = lister.next()) {
+            if (entry->name[0] == '.')
+                continue;
+            std::optional<QString> name = entry->decoded();
+            if (!name)
+                continue;
+            struct statx attributes {};
+            if (lister.attributes(entry->name, STATX_TYPE | STATX_MTIME, attributes) != 0)
+                continue;
+            if (S_ISDIR(attributes.stx_mode)) {
+                entries.push_back({std::move(*name), true, {}});
+                continue;
+            }
             // Links to folders are not followed: they could lead out of the vault or in a circle.
-            if (!entry.isSymLink())
-                walk(entry.filePath(), id, found);
+            const bool isLink = S_ISLNK(attributes.stx_mode);
+            if (isLink && lister.attributes(entry->name, STATX_TYPE | STATX_MTIME, attributes, true) != 0)
+                attributes = {};
+            if (isLink && S_ISDIR(attributes.stx_mode))
+                continue;
+            const qsizetype dot = name->lastIndexOf(QLatin1Char('.'));
+            if (dot < 0 || name->mid(dot + 1).toLower() != QLatin1String("canvas"))
+                continue;
+            const QDateTime modified = (attributes.stx_mask & STATX_MTIME)
+                ? QDateTime::fromMSecsSinceEpoch(qint64(attributes.stx_mtime.tv_sec) * 1000
+                                                     + attributes.stx_mtime.tv_nsec / 1000000, Qt::UTC)
+                : distantPast();
+            entries.push_back({std::move(*name), false, modified});
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return Text::codePointLess(a.name, b.name); });
+    for (const Entry &entry : entries) {
+        const QString id = relative.isEmpty() ? entry.name : relative + QLatin1Char('/') + entry.name;
+        if (entry.isFolder) {
+            try {
+                walk(tree, id, found);
+            } catch (const FileError &) {
+                // A folder that cannot be listed holds no diagram we can show.
+            }
             continue;
         }
-        const QString suffix = entry.suffix();
-        if (suffix.toLower() != QLatin1String("canvas"))
-            continue;
-        QDateTime modified = entry.lastModified();
-        modified = modified.isValid() ? modified.toUTC() : distantPast();
-        found.push_back({id, name.left(name.size() - suffix.size() - 1), modified});
+        found.push_back({id, entry.name.left(entry.name.lastIndexOf(QLatin1Char('.'))), entry.modified});
     }
 }
 
-QString parentOf(const QString &location)
-{
-    const qsizetype slash = location.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : location.left(slash);
-}
+using FileSystem::parentOf;
 
 // Name, then "Name 2", "Name 3"...; anything at the path, file, folder or link, is taken.
 QString freeLocation(const QString &folder, const QString &name)
@@ -77,7 +104,11 @@ std::vector<DiagramFile> DiagramFiles::diagrams(const Vault &vault)
     std::vector<DiagramFile> found;
     if (!QFileInfo(vault.root()).isDir())
         return found;
-    walk(vault.root(), QString(), found);
+    try {
+        walk(vault.tree(), QString(), found);
+    } catch (const FileError &) {
+        return found;
+    }
     std::stable_sort(found.begin(), found.end(),
                      [](const DiagramFile &a, const DiagramFile &b) { return a.modified > b.modified; });
     return found;
@@ -94,7 +125,7 @@ QString DiagramFiles::createDiagram(const Vault &vault, const QString &title, co
 
 DiagramRead DiagramFiles::readDiagram(const Vault &vault, const QString &path)
 {
-    const QString text = TextFile::read(vault.resolve(path));
+    const QString text = vault.readText(vault.resolve(path));
     return {CanvasFormat::parse(text), text};
 }
 
@@ -102,7 +133,7 @@ QString DiagramFiles::saveDiagram(const Vault &vault, const QString &path, const
                                   const QString &expecting)
 {
     const QString location = vault.resolve(path);
-    const QString current = TextFile::read(location);
+    const QString current = vault.readText(location);
     if (!Text::exactlyEqual(current, expecting))
         throw VaultError::conflict();
     const QString text = CanvasFormat::serialized(diagram);

@@ -134,10 +134,10 @@ QString updateDiagram(const ToolCall &call)
     const Diagram diagram = changed(read.diagram, call.arguments);
 
     AIAction action(AIAction::Kind::edit, file.title, std::nullopt, file.id);
-    action.before = TextFile::tryRead(call.vault.resolve(file.id));
+    action.before = call.vault.tryReadText(call.vault.resolve(file.id));
     // Refused, with nothing written, when the file no longer holds what was read.
     DiagramFiles::saveDiagram(call.vault, file.id, diagram, read.text);
-    action.after = TextFile::read(call.vault.resolve(file.id));
+    action.after = call.vault.readText(call.vault.resolve(file.id));
     call.log.append(action);
     return ToolArguments::json(QJsonObject{{QStringLiteral("path"), file.id},
                                            {QStringLiteral("diagram"), DiagramSummary::summary(diagram)}});

@@ -17,7 +17,6 @@ namespace zelk {
 
 namespace {
 
-const QString jsonrpcVersion = QStringLiteral("2.0");
 const qsizetype rulesLimit = 8000;
 const QString fallbackProtocolVersion = QStringLiteral("2025-11-25");
 
@@ -28,19 +27,27 @@ const QStringList &acceptedProtocolVersions()
     return versions;
 }
 
-QByteArray errorReply(const QJsonValue &id, int code, const QString &message)
+// Replies carry the request's id as the exact text it came in (an integer past 2^53, 1e29 or -0
+// comes back unchanged); the members in the writer's order: error or result around id, jsonrpc.
+QByteArray errorReply(QByteArrayView id, int code, const QString &message)
 {
-    QJsonObject reply{{QStringLiteral("jsonrpc"), jsonrpcVersion},
-                      {QStringLiteral("id"), id},
-                      {QStringLiteral("error"),
-                       QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}};
-    return Json::write(reply, Json::compact);
+    const QJsonObject error{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+    return "{\"error\":" + Json::write(error, Json::compact) + ",\"id\":" + id.toByteArray()
+        + ",\"jsonrpc\":\"2.0\"}";
+}
+
+QByteArray resultReply(QByteArrayView id, const QJsonObject &result)
+{
+    return "{\"id\":" + id.toByteArray() + ",\"jsonrpc\":\"2.0\",\"result\":" + Json::write(result, Json::compact)
+        + '}';
 }
 
 QByteArray parseErrorReply()
 {
-    return errorReply(QJsonValue::Null, -32700, QStringLiteral("Parse error"));
+    return errorReply("null", -32700, QStringLiteral("Parse error"));
 }
+
+const QString outOfMemory = QStringLiteral("Out of memory: the request is too large to answer.");
 
 QJsonObject textContent(const QString &text)
 {
@@ -51,8 +58,52 @@ QJsonObject textContent(const QString &text)
 
 std::optional<QByteArray> MCPServer::handle(const QString &line) const
 {
-    const QByteArray bytes = line.toUtf8();
-    // Text that is no JSON by the standard is refused, though Qt's reader would take some.
+    return handle(line.toUtf8());
+}
+
+std::optional<QByteArray> MCPServer::handle(const QByteArray &bytes) const
+{
+    std::optional<QByteArrayView> id;
+    try {
+        // Text that is no JSON by the standard is refused, though Qt's reader would take some.
+        const Json::Grammar grammar = Json::checkGrammar(bytes);
+        if (!grammar.wellFormed || !QByteArrayView(bytes).isValidUtf8())
+            return parseErrorReply();
+        const std::optional<QByteArrayView> method = Json::memberText(bytes, u"method");
+        if (!method || !method->startsWith('"'))
+            return parseErrorReply();
+        // A message without an id is a notification: read and ignored, whatever its method.
+        id = Json::memberText(bytes, u"id");
+        if (!id)
+            return std::nullopt;
+        // Valid JSON holding a value no reader gives back: the client still gets its own id.
+        if (grammar.unusable)
+            return errorReply(*id, -32602,
+                              QStringLiteral("Invalid params: the value %1 can't be used (%2).")
+                                  .arg(QString::fromUtf8(*grammar.unusable),
+                                       grammar.unusable->startsWith('\\')
+                                           ? QStringLiteral("a lone surrogate names no character")
+                                           : QStringLiteral("the number is beyond the range of numbers")));
+        return answer(bytes, *id);
+    } catch (const std::bad_alloc &) {
+        // One request too large for the memory left: the next one is answered as ever.
+        return errorReply(id.value_or("null"), -32603, outOfMemory);
+    }
+}
+
+QByteArray MCPServer::lineTooLongReply()
+{
+    return errorReply("null", -32600, QStringLiteral("Invalid Request: a request line may hold at most %1 MB.")
+                                          .arg(lineLimit >> 20));
+}
+
+QByteArray MCPServer::outOfMemoryReply()
+{
+    return errorReply("null", -32603, outOfMemory);
+}
+
+std::optional<QByteArray> MCPServer::answer(const QByteArray &bytes, QByteArrayView id) const
+{
     const std::optional<QJsonDocument> document = Json::parseStrict(bytes, /*skipByteOrderMark=*/false);
     if (!document || !document->isObject())
         return parseErrorReply();
@@ -60,11 +111,6 @@ std::optional<QByteArray> MCPServer::handle(const QString &line) const
     const auto method = request.constFind(QStringLiteral("method"));
     if (method == request.constEnd() || !method->isString())
         return parseErrorReply();
-    // A message without an id is a notification: read and ignored, whatever its method.
-    const auto idMember = request.constFind(QStringLiteral("id"));
-    if (idMember == request.constEnd())
-        return std::nullopt;
-    const QJsonValue id = *idMember;
     const QJsonValue paramsValue = request.value(QStringLiteral("params"));
     const QJsonObject params = paramsValue.isObject() ? paramsValue.toObject() : QJsonObject();
 
@@ -80,11 +126,7 @@ std::optional<QByteArray> MCPServer::handle(const QString &line) const
         result = call(params);
     else
         return errorReply(id, -32601, QStringLiteral("Method not found"));
-
-    const QJsonObject reply{{QStringLiteral("jsonrpc"), jsonrpcVersion},
-                            {QStringLiteral("id"), id},
-                            {QStringLiteral("result"), result}};
-    return Json::write(reply, Json::compact);
+    return resultReply(id, result);
 }
 
 QJsonObject MCPServer::initializeResult(const QJsonObject &params) const
@@ -121,15 +163,22 @@ QString MCPServer::instructions() const
         root = Vault(*access.vaultPath).root();
 
     // A missing or unreadable organisation file reads as the default places.
-    const Organization organization =
-        root ? Organization::read(QDir(*root).filePath(Organization::fileName())) : Organization::para();
+    const Organization organization = [&] {
+        if (!root)
+            return Organization::para();
+        try {
+            return Organization::read(Vault(*root).tree());
+        } catch (const FileError &) {
+            return Organization::para();
+        }
+    }();
     QStringList folders;
     for (const Organization::Place &place : organization.places)
         folders.append(place.folder);
 
     QString text = opening + folders.join(QStringLiteral(", ")) + guidance;
     if (root) {
-        if (const std::optional<QString> rules = TextFile::tryRead(AIRules::url(*root)))
+        if (const std::optional<QString> rules = AIRules::read(*root))
             text += rulesHeading + Text::firstCharacters(*rules, rulesLimit);
     }
     return text;
@@ -156,6 +205,8 @@ QJsonObject MCPServer::call(const QJsonObject &params) const
         return QJsonObject{{QStringLiteral("content"), QJsonArray{item}}};
     } catch (const Error &error) {
         message = error.description();
+    } catch (const std::bad_alloc &) {
+        throw; // the whole request fails, as one error reply
     } catch (const std::exception &error) {
         // Not one of ours (a library's own failure): its text is the best we have.
         message = QString::fromUtf8(error.what());

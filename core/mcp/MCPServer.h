@@ -32,6 +32,16 @@ public:
     // One request line (without its line end) in; the reply line (compact JSON, UTF-8, no line
     // end) out, or nothing for a notification or a reply that cannot be written. Never throws.
     std::optional<QByteArray> handle(const QString &line) const;
+    // The same for the line's bytes, which must be UTF-8 (else the parse error). A request that
+    // runs out of memory is answered with an error of its own.
+    std::optional<QByteArray> handle(const QByteArray &line) const;
+
+    // The longest request line read; a longer one is answered with lineTooLongReply() (its id
+    // unread, so null) and reading goes on at the next line.
+    static constexpr qsizetype lineLimit = qsizetype(64) << 20;
+    static QByteArray lineTooLongReply();
+    // For a line that could not even be held in memory.
+    static QByteArray outOfMemoryReply();
 
     // Carries out a proposal the user approved: checks that its note still holds the recorded
     // text (VaultError::changedSince otherwise), runs the call as approved and takes the
@@ -44,6 +54,8 @@ public:
     static const QStringList &readOnlyToolNames();
 
 private:
+    // The reply to a request whose grammar and id (its exact text) are known.
+    std::optional<QByteArray> answer(const QByteArray &line, QByteArrayView id) const;
     QJsonObject initializeResult(const QJsonObject &params) const;
     QJsonObject call(const QJsonObject &params) const;
     QString instructions() const;

@@ -128,13 +128,13 @@ QString updateNote(const ToolCall &call)
     const QString location = call.vault.resolve(note.id);
     // The change is made to what is read here, not to the scan, which may be older: the write
     // then refuses whatever changed after this read.
-    const QString read = TextFile::read(location);
+    const QString read = call.vault.readText(location);
     const Update change = update(call.arguments, read);
 
     AIAction action(AIAction::Kind::edit, note.title, std::nullopt, note.id);
-    action.before = TextFile::tryRead(location);
+    action.before = call.vault.tryReadText(location);
     call.vault.save(note.id, change.body, change.tags, read);
-    action.after = TextFile::read(location);
+    action.after = call.vault.readText(location);
     call.log.append(action);
     return answer("path", note.id);
 }

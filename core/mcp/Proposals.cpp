@@ -53,7 +53,7 @@ std::optional<QString> notePathFor(const ProposalSteps &steps, const QJsonObject
 std::optional<QString> readNoteFile(const Vault &vault, const QString &notePath)
 {
     try {
-        return TextFile::tryRead(vault.resolve(notePath));
+        return vault.readText(vault.resolve(notePath));
     } catch (const Error &) {
         return std::nullopt;
     }

@@ -94,14 +94,14 @@ QJsonObject summary(const TaskItem &task)
 // the vault is refused.
 std::optional<QString> textBefore(const Vault &vault, const QString &noteID)
 {
-    return TextFile::tryRead(vault.resolve(noteID));
+    return vault.tryReadText(vault.resolve(noteID));
 }
 
 void logEdit(const ToolCall &call, const QString &title, const QString &noteID, const std::optional<QString> &before)
 {
     AIAction action(AIAction::Kind::edit, title, std::nullopt, noteID);
     action.before = before;
-    action.after = TextFile::read(call.vault.resolve(noteID));
+    action.after = call.vault.readText(call.vault.resolve(noteID));
     call.log.append(action);
 }
 

@@ -5,6 +5,7 @@
 #include "support/Text.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,14 @@ qint64 offset(const QJsonObject &arguments)
     if (!value || *value < 0)
         return 0;
     return *value;
+}
+
+Guide::Language guideLanguage(const QJsonObject &arguments)
+{
+    if (const std::optional<QString> code = optionalText(arguments, QStringLiteral("language")))
+        return Guide::Language::fromCode(*code);
+    const QStringList preferred = QLocale::system().uiLanguages();
+    return Guide::Language::fromCode(preferred.isEmpty() ? QStringLiteral("en") : preferred.first());
 }
 
 QString json(const QJsonValue &value)

@@ -3,6 +3,8 @@
 // result layout (pretty JSON, keys sorted, "/" not escaped). Nothing here knows a tool.
 #pragma once
 
+#include "vault/Language.h"
+
 #include <QJsonObject>
 #include <QDateTime>
 #include <QJsonValue>
@@ -26,6 +28,9 @@ std::optional<QStringList> tags(const QJsonObject &arguments);
 qint64 limit(const QJsonObject &arguments);
 // "offset" as a whole number, 0 when negative, absent or not a whole number; no upper bound.
 qint64 offset(const QJsonObject &arguments);
+// The built-in language of guides and journal folders: "language" when it is a text, else the
+// system's first preferred language (LANGUAGE, then the locale), English for any other code.
+Guide::Language guideLanguage(const QJsonObject &arguments);
 // A result text: pretty-printed, keys sorted, forward slashes not escaped.
 QString json(const QJsonValue &value);
 

@@ -14,6 +14,7 @@ void diagrams(ToolRegistry &registry);
 void meetings(ToolRegistry &registry);
 void context(ToolRegistry &registry);
 void vaultUtilities(ToolRegistry &registry);
+void guides(ToolRegistry &registry);
 void sync(ToolRegistry &registry);
 void mail(ToolRegistry &registry);
 

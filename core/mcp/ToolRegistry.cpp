@@ -39,7 +39,8 @@ const ToolRegistry &ToolRegistry::builtIn()
         ToolRegistry built;
         for (void (*group)(ToolRegistry &) :
              {ToolGroups::noteReading, ToolGroups::noteChanging, ToolGroups::folders, ToolGroups::tasks, ToolGroups::meetings,
-              ToolGroups::context, ToolGroups::vaultUtilities, ToolGroups::sync, ToolGroups::mail, ToolGroups::diagrams})
+              ToolGroups::context, ToolGroups::vaultUtilities, ToolGroups::guides, ToolGroups::sync, ToolGroups::mail,
+              ToolGroups::diagrams})
             group(built);
         return built;
     }();

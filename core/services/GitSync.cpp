@@ -1,6 +1,7 @@
 #include "services/GitSync.h"
 
 #include "support/FileMove.h"
+#include "support/Regex.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
 #include "support/Trash.h"
@@ -124,6 +125,20 @@ bool GitSync::isSafe(const QString &remote)
     return s.startsWith(QLatin1String("file://"));
 }
 
+QString GitSync::withoutCredentials(const QString &text)
+{
+    static const Regex address(QStringLiteral("\\b([A-Za-z][A-Za-z0-9+.-]*)://([^/@\\s'\"]+)@"));
+    return address.replaceAll(text, [](const RegexMatch &match) {
+        const QString scheme = match.captured(1);
+        const QString user = match.captured(2);
+        const bool ssh = scheme.compare(QLatin1String("ssh"), Qt::CaseInsensitive) == 0
+            || scheme.compare(QLatin1String("git+ssh"), Qt::CaseInsensitive) == 0;
+        if (ssh && !user.contains(QLatin1Char(':')))
+            return match.captured();
+        return scheme + QStringLiteral("://") + (ssh ? user.section(QLatin1Char(':'), 0, 0) + QLatin1Char('@') : QString());
+    });
+}
+
 QString GitSync::run(const QStringList &arguments) const
 {
     QProcess process;
@@ -162,7 +177,7 @@ QString GitSync::run(const QStringList &arguments) const
                                     .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeLimit).count());
         message = message.isEmpty() ? stopped : message + QLatin1Char('\n') + stopped;
     }
-    throw GitError::failed(message);
+    throw GitError::failed(withoutCredentials(message));
 }
 
 std::optional<QString> GitSync::tryRun(const QStringList &arguments) const
@@ -181,7 +196,7 @@ std::optional<QString> GitSync::remote() const
     const std::optional<QString> url = tryRun({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")});
     if (!url || url->isEmpty())
         return std::nullopt;
-    return url;
+    return withoutCredentials(*url);
 }
 
 int GitSync::pendingChanges() const

@@ -78,7 +78,11 @@ public:
     // https without any user part, git@ or ssh:// without a password, a local path or file://.
     static bool isSafe(const QString &remote);
 
+    // The text with the user part of every "scheme://user:secret@" address removed (an ssh
+    // address keeps its user name, not a password), so tokens are never shown or logged.
+    static QString withoutCredentials(const QString &text);
     // These never fail: no repository or a failing command gives nothing, 0 or an empty list.
+    // The remote comes without credentials.
     std::optional<QString> remote() const;
     int pendingChanges() const;
     QList<GitCommit> history(int limit) const;
@@ -93,7 +97,8 @@ public:
     void removeRepository() const;
 
 private:
-    // Runs git with `arguments` after "-C root"; returns its trimmed standard output.
+    // Runs git with `arguments` after "-C root"; returns its trimmed standard output. A failure
+    // carries git's output without credentials.
     QString run(const QStringList &arguments) const;
     std::optional<QString> tryRun(const QStringList &arguments) const;
     void commit(const QString &message) const;

@@ -63,7 +63,11 @@ QString ProjectContext::writeContext(const Vault &vault, const QString &body, co
 
     // A note the user made under this name is theirs: replacing it would lose their text.
     if (FileMove::exists(location) && !FileMove::isFolder(location)) {
-        const auto existing = TextFile::tryRead(location);
+        std::optional<QString> existing;
+        try {
+            existing = vault.readText(location);
+        } catch (const FileError &) {
+        }
         if (!existing || !isApplicationPage(*existing))
             throw ProjectContextError(id);
     }

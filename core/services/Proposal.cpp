@@ -2,6 +2,7 @@
 
 #include "support/RawValue.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/Json.h"
 #include "support/Regex.h"
 #include "support/SupportDirectory.h"
@@ -18,13 +19,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelk {
 
 namespace {
+
+// The queue holds whole note texts; far beyond what any real queue reaches.
+constexpr qint64 queueLimit = qint64(1) << 30;
 
 bool sameText(const QString &a, const QString &b) { return Text::exactlyEqual(a, b); }
 
@@ -79,18 +82,20 @@ struct QueueRead
     std::vector<Proposal> proposals;
 };
 
+// A queue that cannot be read (no permission, no regular file, too large) is no damaged one:
+// the FileError goes to the caller and nothing is moved or rewritten.
 QueueRead readQueue(const QString &path)
 {
     QueueRead result;
-    QFile file(path);
-    if (!file.exists())
-        return result;
+    QByteArray bytes;
+    try {
+        bytes = FileSystem::readFile(path, queueLimit);
+    } catch (const FileError &error) {
+        if (error.systemError() == ENOENT)
+            return result;
+        throw;
+    }
     result.state = QueueState::undecodable;
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return result;
     // Strictly: a damaged queue that Qt's reader would still take must not be rewritten changed.
     const std::optional<QJsonDocument> document = Json::parseStrict(bytes, /*skipByteOrderMark=*/false);
     if (!document || !document->isArray())
@@ -111,42 +116,11 @@ QueueRead readQueue(const QString &path)
     return result;
 }
 
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-// An exclusive flock held for the lifetime of the value. The lock file itself stays; only the
-// lock on it matters, and the kernel drops it if the holder dies.
-class ExclusiveLock
-{
-public:
-    explicit ExclusiveLock(const QString &path)
-    {
-        const QByteArray name = QFile::encodeName(path);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            throw FileError(path, systemReason());
-        int rc;
-        do {
-            rc = ::flock(m_fd, LOCK_EX);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            const QString reason = systemReason();
-            ::close(m_fd);
-            throw FileError(path, reason);
-        }
-    }
-    ~ExclusiveLock() { ::close(m_fd); }
-    ExclusiveLock(const ExclusiveLock &) = delete;
-    ExclusiveLock &operator=(const ExclusiveLock &) = delete;
-
-private:
-    int m_fd = -1;
-};
-
-// Keeps a queue that could not be read: a later write must not destroy proposals that a newer
+// Keeps a queue that could not be decoded: a later write must not destroy proposals that a newer
 // version, a hand edit or a damaged disk left in a form we do not understand.
-void moveAside(const QString &path)
+void moveAside(const QString &path, const Clock &clock)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString stamp = clock.now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const QString base = path + QStringLiteral(".corrupt-") + stamp;
     QString target = base;
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
@@ -159,7 +133,7 @@ void moveAside(const QString &path)
 void setOwnerOnly(const QString &path)
 {
     if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
-        throw FileError(path, systemReason());
+        throw FileError::fromErrno(path, errno);
 }
 
 } // namespace
@@ -254,8 +228,8 @@ std::optional<Proposal> Proposal::fromJson(const QJsonObject &object)
     return proposal;
 }
 
-ProposalStore::ProposalStore(const QString &directory)
-    : m_url(QDir(directory).filePath(QStringLiteral("proposals.json")))
+ProposalStore::ProposalStore(const QString &directory, const Clock &clock)
+    : m_url(QDir(directory).filePath(QStringLiteral("proposals.json"))), m_clock(&clock)
 {
 }
 
@@ -265,14 +239,18 @@ QString ProposalStore::lockPath() const { return m_url + QStringLiteral(".lock")
 
 std::vector<Proposal> ProposalStore::all() const
 {
-    return readQueue(m_url).proposals;
+    try {
+        return readQueue(m_url).proposals;
+    } catch (const FileError &) {
+        return {};
+    }
 }
 
 template<typename Change>
 void ProposalStore::modify(Change change) const
 {
     SupportDirectory::ensure(QFileInfo(m_url).path());
-    ExclusiveLock lock(lockPath());
+    const FileSystem::LockedFile lock(lockPath());
 
     QueueRead queue = readQueue(m_url);
     change(queue.proposals);
@@ -283,7 +261,7 @@ void ProposalStore::modify(Change change) const
     const QByteArray bytes = Json::write(array, Json::compactEscapingSlash);
 
     if (queue.state == QueueState::undecodable)
-        moveAside(m_url);
+        moveAside(m_url, *m_clock);
     // The queue holds whole note texts: it is never visible with wider permissions, not even
     // for the moment between the replacement and a later chmod.
     if (queue.state == QueueState::decoded)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "services/LineDiff.h"
+#include "support/Clock.h"
 #include "vault/Note.h"
 
 #include <QDateTime>
@@ -58,7 +59,8 @@ class ProposalStore
 {
 public:
     // The queue in `directory` (by default the shared support directory). Touches no file.
-    explicit ProposalStore(const QString &directory);
+    // `clock` dates what is kept aside; it must outlive the store.
+    explicit ProposalStore(const QString &directory, const Clock &clock = Clock::system());
     ProposalStore();
 
     // The queue file: proposals.json in the directory.
@@ -69,6 +71,9 @@ public:
     // The proposals in file order; empty when the file is missing, unreadable or does not
     // decode. Never fails.
     std::vector<Proposal> all() const;
+    // Changes read the queue first: a file that was read and does not decode is kept aside as
+    // "proposals.json.corrupt-<time>" and a new queue started; one that cannot be read (no
+    // permission, no regular file) fails with its FileError and nothing changes.
     // Appends `proposal` last. Throws FileError, or Error for a date outside the years 0 to 9999.
     void add(const Proposal &proposal) const;
     // Keeps every proposal whose id differs; writes also when none had that id. Throws FileError.
@@ -79,6 +84,7 @@ private:
     void modify(Change change) const;
 
     QString m_url;
+    const Clock *m_clock;
 };
 
 // Which changing tool calls of the AI must wait for the user's approval.

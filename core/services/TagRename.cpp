@@ -87,7 +87,7 @@ qsizetype TagRename::renameTag(const Vault &vault, const QString &oldTag, const 
     const QList<Note> notes = snapshot.notesTagged(oldTag);
     for (const Note &note : notes) {
         const QString location = vault.resolve(note.id);
-        const QString text = TextFile::read(location);
+        const QString text = vault.readText(location);
         // A note that needs no change is not written, so its date and any open editor stay.
         if (const auto rewritten = renameIn(text, pattern, oldTag, newTag))
             TextFile::write(location, *rewritten);

@@ -40,11 +40,15 @@ QString JournalNote::weekTitle(const QDateTime &date, const QTimeZone &timeZone)
     return QStringLiteral("%1-W%2").arg(year, 4, 10, QLatin1Char('0')).arg(week, 2, 10, QLatin1Char('0'));
 }
 
-QString JournalNote::open(const Vault &vault, const QString &name, const QString &folder, const QString &template_)
+QString JournalNote::open(const Vault &vault, const QString &name, const QString &folder, const QString &template_,
+                          bool *created)
 {
     const QString file = Vault::fileName(name) + QStringLiteral(".md");
     const QString id = folder.isEmpty() ? file : folder + QLatin1Char('/') + file;
-    if (FileMove::exists(vault.resolve(id)))
+    const bool exists = FileMove::exists(vault.resolve(id));
+    if (created)
+        *created = !exists;
+    if (exists)
         return id;
     const QString body = TemplateFields::fill(template_, name, QDateTime::currentDateTime());
     return vault.createNote(name, body, {}, folder);
@@ -58,9 +62,11 @@ QString JournalNote::dailyTemplate(const Vault &vault)
     return QString();
 }
 
-QString JournalNote::openToday(const Vault &vault, const VaultSnapshot &snapshot, Guide::Language language)
+QString JournalNote::openToday(const Vault &vault, const VaultSnapshot &snapshot, Guide::Language language,
+                               bool *created)
 {
-    return open(vault, TaskDay::string(QDateTime::currentDateTime()), folder(snapshot, language), dailyTemplate(vault));
+    return open(vault, TaskDay::string(QDateTime::currentDateTime()), folder(snapshot, language), dailyTemplate(vault),
+                created);
 }
 
 } // namespace zelk

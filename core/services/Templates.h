@@ -37,14 +37,16 @@ struct JournalNote
     // The note id of <folder>/<file name of name>.md. When nothing exists there yet, the note is
     // created with the name as title and the template filled for now; an existing file or
     // folder is returned untouched. Throws VaultError::invalidName, VaultError::outsideVault,
-    // and the errors of Vault::createNote.
-    static QString open(const Vault &vault, const QString &name, const QString &folder, const QString &template_);
+    // and the errors of Vault::createNote. `created`, when given, tells whether it was made now.
+    static QString open(const Vault &vault, const QString &name, const QString &folder, const QString &template_,
+                        bool *created = nullptr);
 
     // The body of the installed template "daily"; empty when there is none.
     static QString dailyTemplate(const Vault &vault);
     // Today's daily note, as the Today screen and the server open it: named by today's day
     // text, in folder(snapshot, language), from the daily template. Throws as open() does.
-    static QString openToday(const Vault &vault, const VaultSnapshot &snapshot, Guide::Language language);
+    static QString openToday(const Vault &vault, const VaultSnapshot &snapshot, Guide::Language language,
+                             bool *created = nullptr);
 };
 
 } // namespace zelk

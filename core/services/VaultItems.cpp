@@ -7,7 +7,7 @@
 #include "support/Text.h"
 #include "support/TextFile.h"
 
-#include <QDirIterator>
+#include "support/FileSystem.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -70,18 +70,25 @@ QString VaultItems::location(const Vault &vault, const VaultItem &item)
 std::vector<VaultItem> VaultItems::list(const Vault &vault, VaultItem::Kind kind)
 {
     std::vector<VaultItem> items;
-    // Unsorted: the file system's own order, which equal titles keep.
-    QDirIterator entries(folder(vault, kind), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const QString name = entries.fileName();
-        if (!name.endsWith(QLatin1String(".md"), Qt::CaseSensitive))
-            continue;
-        const auto text = TextFile::tryRead(entries.filePath());
-        if (!text)
-            continue;
-        if (auto item = VaultItem::parse(kind, name.chopped(3), *text))
-            items.push_back(std::move(*item));
+    // Through the vault's safe open: the kind's folder is no link, nothing read leads out of
+    // the vault, and only regular files of a sane size are read.
+    const QString relative = QStringLiteral(".zelk/") + VaultItem::rawValue(kind);
+    try {
+        const FileSystem::Tree tree = vault.tree();
+        FileSystem::DirectoryLister lister(tree.openFolder(relative), folder(vault, kind));
+        // Unsorted: the file system's own order, which equal titles keep.
+        while (const auto entry = lister.next()) {
+            const std::optional<QString> name = entry->decoded();
+            if (!name || !name->endsWith(QLatin1String(".md"), Qt::CaseSensitive))
+                continue;
+            const auto text = tree.tryReadText(relative + QLatin1Char('/') + *name, FileSystem::settingsLimit);
+            if (!text)
+                continue;
+            if (auto item = VaultItem::parse(kind, name->chopped(3), *text))
+                items.push_back(std::move(*item));
+        }
+    } catch (const FileError &) {
+        // No such folder, or none that may be read: no items.
     }
     std::stable_sort(items.begin(), items.end(), [](const VaultItem &a, const VaultItem &b) {
         return FinderOrder::compare(a.title, b.title) < 0;
@@ -100,7 +107,7 @@ void VaultItems::remove(const Vault &vault, const VaultItem &item)
 {
     const QString path = location(vault, item);
     if (::unlink(QFile::encodeName(path).constData()) != 0)
-        throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        throw FileError::fromErrno(path, errno);
 }
 
 } // namespace zelk

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstring>
 #include <stdexcept>
 
 namespace zelk {
@@ -23,12 +24,21 @@ private:
 class FileError : public Error
 {
 public:
-    FileError(const QString &path, const QString &reason)
-        : Error(reason.isEmpty() ? path : path + QStringLiteral(": ") + reason), m_path(path) {}
+    FileError(const QString &path, const QString &reason, int systemError = 0)
+        : Error(reason.isEmpty() ? path : path + QStringLiteral(": ") + reason), m_path(path),
+          m_systemError(systemError) {}
+    // The system's failure `error` (an errno value) at `path`, with the system's own text.
+    static FileError fromErrno(const QString &path, int error)
+    {
+        return FileError(path, QString::fromLocal8Bit(std::strerror(error)), error);
+    }
     const QString &path() const { return m_path; }
+    // The errno value behind the failure; 0 when it is none of the system's.
+    int systemError() const { return m_systemError; }
 
 private:
     QString m_path;
+    int m_systemError = 0;
 };
 
 } // namespace zelk

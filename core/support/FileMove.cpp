@@ -1,6 +1,7 @@
 #include "support/FileMove.h"
 
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 
 #include <QFile>
 
@@ -16,9 +17,16 @@ namespace zelk::FileMove {
 
 namespace {
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+[[noreturn]] void fail(const QString &path, int error) { throw FileError::fromErrno(path, error); }
 
-[[noreturn]] void fail(const QString &path, int error) { throw FileError(path, reason(error)); }
+// The folder at the native path, for listing. Throws FileError.
+UniqueFd openFolder(const QByteArray &path)
+{
+    UniqueFd fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        fail(QFile::decodeName(path), errno);
+    return fd;
+}
 
 // Removes the item, a folder with everything in it, by the bytes of its names: a name that is no
 // valid UTF-8 would not survive the way through QString. Goes on past failures; returns the
@@ -30,24 +38,16 @@ int removeAll(const QByteArray &path)
         return errno;
     if (!S_ISDIR(st.st_mode))
         return ::unlink(path.constData()) == 0 ? 0 : errno;
-    DIR *dir = ::opendir(path.constData());
-    if (!dir)
-        return errno;
     int result = 0;
-    while (true) {
-        errno = 0;
-        const struct dirent *entry = ::readdir(dir);
-        if (!entry) {
-            if (errno && !result)
-                result = errno;
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        if (const int error = removeAll(path + '/' + entry->d_name); error && !result)
-            result = error;
+    try {
+        FileSystem::DirectoryLister lister(openFolder(path), QFile::decodeName(path));
+        while (const auto entry = lister.next())
+            if (const int error = removeAll(path + '/' + entry->name); error && !result)
+                result = error;
+    } catch (const FileError &error) {
+        if (!result)
+            result = error.systemError();
     }
-    ::closedir(dir);
     if (result)
         return result;
     return ::rmdir(path.constData()) == 0 ? 0 : errno;
@@ -71,28 +71,9 @@ void copyItem(const QByteArray &from, const QByteArray &to, bool *created = null
             fail(QFile::decodeName(to), errno);
         if (created)
             *created = true;
-        DIR *dir = ::opendir(from.constData());
-        if (!dir)
-            fail(QFile::decodeName(from), errno);
-        while (true) {
-            errno = 0;
-            struct dirent *entry = ::readdir(dir);
-            if (!entry) {
-                int error = errno;
-                ::closedir(dir);
-                if (error)
-                    fail(QFile::decodeName(from), error);
-                break;
-            }
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            try {
-                copyItem(from + '/' + entry->d_name, to + '/' + entry->d_name);
-            } catch (...) {
-                ::closedir(dir);
-                throw;
-            }
-        }
+        FileSystem::DirectoryLister lister(openFolder(from), QFile::decodeName(from));
+        while (const auto entry = lister.next())
+            copyItem(from + '/' + entry->name, to + '/' + entry->name);
         ::chmod(to.constData(), st.st_mode & 07777);
         copyTimes(to, st, false);
         return;
@@ -115,45 +96,24 @@ void copyItem(const QByteArray &from, const QByteArray &to, bool *created = null
     if (!S_ISREG(st.st_mode))
         fail(QFile::decodeName(from), ENOTSUP);
 
-    int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!in)
         fail(QFile::decodeName(from), errno);
-    int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        int error = errno;
-        ::close(in);
-        fail(QFile::decodeName(to), error);
-    }
+    UniqueFd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+    if (!out)
+        fail(QFile::decodeName(to), errno);
     if (created)
         *created = true;
     char buffer[1 << 16];
     while (true) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
+        const ssize_t n = FileSystem::readSome(in.get(), buffer, sizeof buffer);
         if (n == 0)
             break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int error = errno;
-            ::close(in);
-            ::close(out);
-            fail(QFile::decodeName(from), error);
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                int error = errno;
-                ::close(in);
-                ::close(out);
-                fail(QFile::decodeName(to), error);
-            }
-            done += w;
-        }
+        if (n < 0)
+            fail(QFile::decodeName(from), errno);
+        FileSystem::writeAll(out.get(), buffer, n, QFile::decodeName(to));
     }
-    ::close(in);
-    if (::fsync(out) != 0 || ::close(out) != 0)
+    if (::fsync(out.get()) != 0 || ::close(out.release()) != 0)
         fail(QFile::decodeName(to), errno);
     copyTimes(to, st, false);
 }

@@ -7,7 +7,9 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace zelk::Json {
@@ -18,8 +20,16 @@ void appendString(QByteArray &out, const QString &text, bool escapeSlash)
 {
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (char ch : utf8) {
-        unsigned char c = static_cast<unsigned char>(ch);
+    const char *run = utf8.constData();
+    const char *const stop = run + utf8.size();
+    for (const char *at = run; at < stop; ++at) {
+        unsigned char c = static_cast<unsigned char>(*at);
+        // Bytes that stay as they are go in as one run.
+        if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlash))
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
+        const char ch = *at;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -44,6 +54,7 @@ void appendString(QByteArray &out, const QString &text, bool escapeSlash)
             }
         }
     }
+    out.append(run, stop - run);
     out += '"';
 }
 
@@ -140,7 +151,9 @@ void writeValue(QByteArray &out, const QJsonValue &value, const Style &style, in
 class Checker
 {
 public:
-    explicit Checker(const QByteArray &bytes) : p(bytes.constData()), end(p + bytes.size()) {}
+    // `lenient`: lone surrogates and numbers out of range are noted in `unusable`, not refused.
+    explicit Checker(QByteArrayView bytes, bool lenient = false)
+        : p(bytes.data()), end(p + bytes.size()), lenient(lenient) {}
 
     bool text()
     {
@@ -151,12 +164,56 @@ public:
         return p == end;
     }
 
+    std::optional<QByteArray> unusable;
+
+    // The last member `key` of the top-level object; the text must be well formed.
+    std::optional<QByteArrayView> member(QStringView key)
+    {
+        blanks();
+        if (p == end || *p != '{')
+            return std::nullopt;
+        ++p;
+        std::optional<QByteArrayView> found;
+        for (;;) {
+            blanks();
+            if (p == end || *p != '"')
+                return found;
+            const char *keyStart = p;
+            if (!string())
+                return found;
+            const QByteArrayView keyText(keyStart, p - keyStart);
+            blanks();
+            ++p; // ':'
+            blanks();
+            const char *valueStart = p;
+            if (!value(1))
+                return found;
+            if (keyMatches(keyText, key))
+                found = QByteArrayView(valueStart, p - valueStart);
+            blanks();
+            if (p == end || *p != ',')
+                return found;
+            ++p;
+        }
+    }
+
 private:
+    static bool keyMatches(QByteArrayView quoted, QStringView key)
+    {
+        const QByteArrayView inner = quoted.sliced(1, quoted.size() - 2);
+        if (!inner.contains('\\'))
+            return QString::fromUtf8(inner) == key;
+        // Escapes decoded as the document reader decodes them.
+        const QJsonDocument document = QJsonDocument::fromJson("[" + quoted.toByteArray() + "]");
+        return document.array().at(0).toString() == key;
+    }
+
     // Deeper nesting is refused rather than followed: the check must not run out of stack.
     static constexpr int depthLimit = 1024;
 
     const char *p;
     const char *end;
+    bool lenient;
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
     static bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -185,6 +242,21 @@ private:
     }
 
     bool number()
+    {
+        const char *start = p;
+        if (!numberGrammar())
+            return false;
+        // A number whose magnitude no double holds reads as nothing in the document reader.
+        if (lenient && !unusable) {
+            const std::string text(start, p);
+            const double value = std::strtod(text.c_str(), nullptr);
+            if (std::isinf(value))
+                unusable = QByteArray(start, p - start);
+        }
+        return true;
+    }
+
+    bool numberGrammar()
     {
         if (p < end && *p == '-')
             ++p;
@@ -233,16 +305,29 @@ private:
             const char escape = *p++;
             if (escape == 'u') {
                 // A lone surrogate names no character: Qt would turn it into "?" unseen.
+                const char *escapeStart = p - 2;
                 unsigned unit = 0;
-                if (!hex4(unit) || (unit >= 0xDC00 && unit <= 0xDFFF))
+                if (!hex4(unit))
                     return false;
+                bool lone = unit >= 0xDC00 && unit <= 0xDFFF;
                 if (unit >= 0xD800 && unit <= 0xDBFF) {
                     unsigned low = 0;
-                    if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
+                    const char *after = p;
+                    if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                        p += 2;
+                        if (!hex4(low))
+                            return false;
+                    }
+                    if (low < 0xDC00 || low > 0xDFFF) {
+                        lone = true;
+                        p = after; // what follows is read on its own
+                    }
+                }
+                if (lone) {
+                    if (!lenient)
                         return false;
-                    p += 2;
-                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF)
-                        return false;
+                    if (!unusable)
+                        unusable = QByteArray(escapeStart, 6);
                 }
             } else if (!std::strchr("\"\\/bfnrt", escape) || escape == 0) {
                 return false;
@@ -335,9 +420,8 @@ QByteArray quoted(const QString &text, bool escapeSlash)
 std::optional<QJsonDocument> parseStrict(const QByteArray &bytes, bool skipByteOrderMark)
 {
     const QByteArray text = skipByteOrderMark && bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(text);
-    if (utf8.hasError() || !isWellFormed(text))
+    // Checked without decoding: a request line may be tens of megabytes.
+    if (!QByteArrayView(text).isValidUtf8() || !isWellFormed(text))
         return std::nullopt;
     QJsonParseError error;
     QJsonDocument doc = QJsonDocument::fromJson(text, &error);
@@ -357,6 +441,21 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes)
 bool isWellFormed(const QByteArray &bytes)
 {
     return Checker(bytes).text();
+}
+
+Grammar checkGrammar(QByteArrayView bytes)
+{
+    Checker checker(bytes, /*lenient=*/true);
+    Grammar grammar;
+    grammar.wellFormed = checker.text();
+    if (grammar.wellFormed)
+        grammar.unusable = std::move(checker.unusable);
+    return grammar;
+}
+
+std::optional<QByteArrayView> memberText(QByteArrayView bytes, QStringView key)
+{
+    return Checker(bytes, /*lenient=*/true).member(key);
 }
 
 } // namespace zelk::Json

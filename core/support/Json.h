@@ -43,6 +43,20 @@ std::optional<QJsonDocument> parseStrict(const QByteArray &bytes, bool skipByteO
 // The same, for a text that must be one object.
 std::optional<QJsonObject> parseObject(const QByteArray &bytes);
 
+// The standard grammar alone, for request lines: valid JSON may still hold a value no reader can
+// give back (a lone surrogate escape such as "\ud83d", a number beyond double range such as
+// 1e309). `unusable` is the text of the first such value.
+struct Grammar
+{
+    bool wellFormed = false;
+    std::optional<QByteArray> unusable;
+};
+Grammar checkGrammar(QByteArrayView bytes);
+// The exact text of member `key` of the object that `bytes` (well formed by checkGrammar) holds,
+// blanks around it cut; the last one where the key repeats. Nothing when the text is no object
+// or has no such member.
+std::optional<QByteArrayView> memberText(QByteArrayView bytes, QStringView key);
+
 // True when the bytes are one JSON text by the standard grammar, blanks around it allowed,
 // and every \u escape names a whole character (no lone surrogate).
 // QJsonDocument also takes raw control characters in strings, unknown escapes, ".5" and "1.";

@@ -1,6 +1,7 @@
 #include "support/TextFile.h"
 
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,13 +23,7 @@ std::optional<QString> decode(const QByteArray &bytes, bool keepInitialBom)
 
 QByteArray readBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(path, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(path, file.errorString());
-    return bytes;
+    return FileSystem::readFile(path, FileSystem::noteLimit);
 }
 
 QString read(const QString &path)
@@ -41,10 +36,11 @@ QString read(const QString &path)
 
 std::optional<QString> tryRead(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return decode(readBytes(path));
+    } catch (const FileError &) {
         return std::nullopt;
-    return decode(file.readAll());
+    }
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes,

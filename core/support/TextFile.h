@@ -14,6 +14,8 @@ namespace zelk::TextFile {
 // text, unless `keepInitialBom` (file names, where U+FEFF is part of the name).
 std::optional<QString> decode(const QByteArray &bytes, bool keepInitialBom = false);
 
+// Regular files only, opened without blocking, at most FileSystem::noteLimit bytes (files inside
+// the vault are read through FileSystem::Tree instead).
 // Throws FileError when the file cannot be read or is not valid UTF-8.
 QString read(const QString &path);
 // Nothing when the file is missing, unreadable or not UTF-8.

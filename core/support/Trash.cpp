@@ -2,6 +2,7 @@
 
 #include "support/Errors.h"
 #include "support/FileMove.h"
+#include "support/FileSystem.h"
 #include "support/Text.h"
 
 #include <QDateTime>
@@ -20,19 +21,13 @@ namespace zelk::Trash {
 
 namespace {
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 struct TrashFolder
 {
     QString path;     // holds files/ and info/
     QString topdir;   // the volume's top for a volume trash; empty for the home trash
 };
 
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
+using FileSystem::parentOf;
 
 QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -108,7 +103,7 @@ TrashFolder trashFor(const QString &path)
 {
     dev_t device = 0;
     if (!deviceOf(path, &device, false))
-        throw FileError(path, reason(errno));
+        throw FileError::fromErrno(path, errno);
     if (device != homeTrashDevice()) {
         const QString top = volumeTop(parentOf(path), device);
         if (auto folder = volumeTrash(top))
@@ -135,7 +130,7 @@ QString candidateName(const QString &name, int number)
     return Text::firstCharactersFitting(name.left(dot), room) + tail;
 }
 
-QByteArray infoText(const QString &originalPath, const QString &topdir)
+QByteArray infoText(const QString &originalPath, const QString &topdir, const Clock &clock)
 {
     QString recorded = originalPath;
     if (!topdir.isEmpty() && topdir != QStringLiteral("/"))
@@ -145,7 +140,7 @@ QByteArray infoText(const QString &originalPath, const QString &topdir)
     QByteArray text("[Trash Info]\nPath=");
     text += QFile::encodeName(recorded).toPercentEncoding("/");
     text += "\nDeletionDate=";
-    text += QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1();
+    text += clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1();
     text += '\n';
     return text;
 }
@@ -157,7 +152,7 @@ bool writeExclusively(const QString &path, const QByteArray &bytes, int *error)
         *error = errno;
         return false;
     }
-    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    bool ok = FileSystem::tryWriteAll(fd, bytes.constData(), bytes.size());
     *error = ok ? 0 : errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok)
@@ -175,13 +170,13 @@ QString homeTrash()
     return QDir::cleanPath(data) + QStringLiteral("/Trash");
 }
 
-QString moveToTrash(const QString &path)
+QString moveToTrash(const QString &path, const Clock &clock)
 {
     const QString item = QDir::cleanPath(QDir(path).absolutePath());
     if (!FileMove::exists(item))
-        throw FileError(item, reason(ENOENT));
+        throw FileError::fromErrno(item, ENOENT);
     const TrashFolder trash = trashFor(item);
-    const QByteArray info = infoText(item, trash.topdir);
+    const QByteArray info = infoText(item, trash.topdir, clock);
     const QString name = nameOf(item);
     for (int number = 1;; ++number) {
         const QString trashedName = candidateName(name, number);
@@ -193,7 +188,7 @@ QString moveToTrash(const QString &path)
         if (!writeExclusively(infoPath, info, &error)) {
             if (error == EEXIST)
                 continue;
-            throw FileError(infoPath, reason(error));
+            throw FileError::fromErrno(infoPath, error);
         }
         try {
             FileMove::withoutReplacing(item, landed);

@@ -3,6 +3,8 @@
 // otherwise. It never deletes anything; failures are FileError.
 #pragma once
 
+#include "support/Clock.h"
+
 #include <QString>
 
 namespace zelk::Trash {
@@ -11,8 +13,8 @@ namespace zelk::Trash {
 QString homeTrash();
 
 // Moves the file or folder at the absolute `path` into the Trash, writing its .trashinfo first,
-// and returns the absolute path where the item now lies.
-QString moveToTrash(const QString &path);
+// and returns the absolute path where the item now lies. `clock` gives its deletion date.
+QString moveToTrash(const QString &path, const Clock &clock = Clock::system());
 
 // True when the absolute `path` names an item directly inside the files/ folder of a Trash.
 bool isTrashedItem(const QString &path);

@@ -60,10 +60,17 @@ std::optional<VaultAppearance> VaultAppearance::decode(const QByteArray &json)
 
 VaultAppearance VaultAppearance::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return decode(FileSystem::readFile(path, FileSystem::settingsLimit)).value_or(VaultAppearance{});
+    } catch (const FileError &) {
         return {};
-    return decode(file.readAll()).value_or(VaultAppearance{});
+    }
+}
+
+VaultAppearance VaultAppearance::read(const FileSystem::Tree &vault)
+{
+    const auto bytes = vault.tryRead(fileName(), FileSystem::settingsLimit);
+    return bytes ? decode(*bytes).value_or(VaultAppearance{}) : VaultAppearance{};
 }
 
 } // namespace zelk

@@ -2,6 +2,8 @@
 // Icon and colour names are opaque here; screens choose and interpret them.
 #pragma once
 
+#include "support/FileSystem.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -25,6 +27,8 @@ struct VaultAppearance
     static std::optional<VaultAppearance> decode(const QByteArray &json);
     // The appearance a file holds; empty when it is missing or unreadable in any way.
     static VaultAppearance read(const QString &path);
+    // The vault's own file (fileName() inside `vault`), read through the vault's safe open.
+    static VaultAppearance read(const FileSystem::Tree &vault);
 
     bool operator==(const VaultAppearance &) const = default;
 };

@@ -140,10 +140,17 @@ std::optional<Organization> Organization::decode(const QByteArray &json)
 
 Organization Organization::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return decode(FileSystem::readFile(path, FileSystem::settingsLimit)).value_or(para());
+    } catch (const FileError &) {
         return para();
-    return decode(file.readAll()).value_or(para());
+    }
+}
+
+Organization Organization::read(const FileSystem::Tree &vault)
+{
+    const auto bytes = vault.tryRead(fileName(), FileSystem::settingsLimit);
+    return bytes ? decode(*bytes).value_or(para()) : para();
 }
 
 } // namespace zelk

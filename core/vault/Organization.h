@@ -3,6 +3,7 @@
 // Reading and saving the file for a vault, and moving folders, are the vault's business.
 #pragma once
 
+#include "support/FileSystem.h"
 #include "support/RawValue.h"
 #include "vault/Bucket.h"
 #include "vault/Language.h"
@@ -65,6 +66,8 @@ struct Organization
     static std::optional<Organization> decode(const QByteArray &json);
     // The organisation a file holds; para when it is missing or unreadable in any way.
     static Organization read(const QString &path);
+    // The vault's own file (fileName() inside `vault`), read through the vault's safe open.
+    static Organization read(const FileSystem::Tree &vault);
 
     bool operator==(const Organization &) const = default;
 };

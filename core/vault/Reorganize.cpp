@@ -2,6 +2,7 @@
 
 #include "support/Errors.h"
 #include "support/FileMove.h"
+#include "support/FileSystem.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
 
@@ -11,7 +12,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <dirent.h>
 #include <optional>
 #include <unistd.h>
 
@@ -23,23 +23,22 @@ enum class Undecodable { leaveOut, keep };
 
 // Every entry of a folder, hidden ones included; nothing when it cannot be listed. A name that
 // is no valid UTF-8 leads nowhere once decoded, so it is left out of what is planned (its entry
-// stays where it is), but kept when the question is whether a folder is empty.
+// stays where it is), but kept, as an empty name no entry has, when the question is whether a
+// folder is empty.
 std::optional<QStringList> listEntries(const QString &location, Undecodable undecodable = Undecodable::leaveOut)
 {
-    DIR *dir = ::opendir(QFile::encodeName(location).constData());
-    if (!dir)
-        return std::nullopt;
     QStringList names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray bytes(entry->d_name);
-        if (bytes == "." || bytes == "..")
-            continue;
-        if (const auto name = TextFile::decode(bytes, /*keepInitialBom=*/true))
-            names << *name;
-        else if (undecodable == Undecodable::keep)
-            names << QFile::decodeName(bytes);
+    try {
+        FileSystem::DirectoryLister lister(location);
+        while (const auto entry = lister.next()) {
+            if (auto name = entry->decoded())
+                names << std::move(*name);
+            else if (undecodable == Undecodable::keep)
+                names << QString();
+        }
+    } catch (const FileError &) {
+        return std::nullopt;
     }
-    ::closedir(dir);
     std::sort(names.begin(), names.end(), Text::codePointLess);
     return names;
 }
@@ -106,8 +105,8 @@ void undo(const Vault &vault, const QList<OrganizationChange::Move> &done)
 Organization Reorganize::organization(const Vault &vault)
 {
     try {
-        return Organization::read(vault.resolve(Organization::fileName()));
-    } catch (const VaultError &) {
+        return Organization::read(vault.tree());
+    } catch (const FileError &) {
         return Organization::para();
     }
 }

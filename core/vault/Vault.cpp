@@ -2,6 +2,7 @@
 
 #include "support/Errors.h"
 #include "support/FileMove.h"
+#include "support/FileSystem.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
 #include "support/Trash.h"
@@ -25,11 +26,7 @@ constexpr qsizetype maxNameBytes = 255;
 // Room kept in a cleaned name for a number suffix and ".md" ("Name 9999.md").
 constexpr qsizetype suffixRoom = 8;
 
-QString parentOf(const QString &location)
-{
-    const qsizetype slash = location.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : location.left(slash);
-}
+using FileSystem::parentOf;
 
 QString lastComponent(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -101,6 +98,23 @@ QString Vault::resolve(const QString &path) const
     if (!real || !lies(*real, *realRoot))
         throw VaultError::outsideVault(path);
     return location;
+}
+
+QString Vault::readText(const QString &location) const
+{
+    const std::optional<QString> text = TextFile::decode(tree().read(relativePath(location), FileSystem::noteLimit));
+    if (!text)
+        throw FileError(location, QStringLiteral("The file isn't valid UTF-8 text."));
+    return *text;
+}
+
+std::optional<QString> Vault::tryReadText(const QString &location) const
+{
+    try {
+        return readText(location);
+    } catch (const FileError &) {
+        return std::nullopt;
+    }
 }
 
 QString Vault::relativePath(const QString &location) const
@@ -228,7 +242,7 @@ QString Vault::save(const QString &noteID, const QString &body, const QStringLis
                     const QString &expecting) const
 {
     const QString location = resolve(noteID);
-    const QString current = TextFile::read(location);
+    const QString current = readText(location);
     if (!Text::exactlyEqual(current, expecting))
         throw VaultError::conflict();
     MarkdownFile file = MarkdownFile::parse(current);
@@ -242,7 +256,7 @@ QString Vault::save(const QString &noteID, const QString &body, const QStringLis
 void Vault::save(const QString &noteID, const QString &body, const QStringList &tags) const
 {
     const QString location = resolve(noteID);
-    MarkdownFile file = MarkdownFile::parse(TextFile::read(location));
+    MarkdownFile file = MarkdownFile::parse(readText(location));
     file.body = body;
     file.setTags(tags);
     TextFile::write(location, file.serialized());
@@ -251,7 +265,7 @@ void Vault::save(const QString &noteID, const QString &body, const QStringList &
 QString Vault::append(const QString &text, const QString &noteID) const
 {
     const QString location = resolve(noteID);
-    const QString current = TextFile::read(location);
+    const QString current = readText(location);
     const QString separator = current.isEmpty() || current.endsWith(QLatin1Char('\n'))
         ? QStringLiteral("\n") : QStringLiteral("\n\n");
     const QString piece = separator + text + QLatin1Char('\n');
@@ -309,7 +323,7 @@ void Vault::removeAppended(const QString &piece, const QString &noteID) const
     const QString location = resolve(noteID);
     if (!FileMove::exists(location))
         throw VaultError::changedSince();
-    const QString current = TextFile::read(location);
+    const QString current = readText(location);
     if (current.size() < piece.size()
         || !Text::exactlyEqual(QStringView(current).right(piece.size()), piece))
         throw VaultError::changedSince();
@@ -321,7 +335,7 @@ void Vault::restore(const std::optional<QString> &earlier, const QString &expect
     const QString location = resolve(noteID);
     if (!FileMove::exists(location))
         throw VaultError::changedSince();
-    const QString current = TextFile::read(location);
+    const QString current = readText(location);
     if (!Text::exactlyEqual(current, expecting))
         throw VaultError::changedSince();
     if (earlier)
@@ -358,23 +372,19 @@ void Vault::moveEmptyFolderToTrash(const QString &path) const
     const QString location = resolve(path);
     if (location == m_root)
         throw VaultError::invalidMove();
-    DIR *dir = isRealFolder(location) ? ::opendir(QFile::encodeName(location).constData()) : nullptr;
-    if (!dir)
+    if (!isRealFolder(location))
         throw VaultError::changedSince();
     bool empty = true;
-    while (true) {
-        errno = 0;
-        const struct dirent *entry = ::readdir(dir);
-        if (!entry) {
-            empty = errno == 0; // a listing that failed part way proves nothing
-            break;
-        }
-        if (entry->d_name[0] != '.') {
-            empty = false;
-            break;
-        }
+    try {
+        FileSystem::DirectoryLister lister(location);
+        while (const auto entry = lister.next())
+            if (entry->name[0] != '.') {
+                empty = false;
+                break;
+            }
+    } catch (const FileError &) {
+        empty = false; // a listing that failed part way proves nothing
     }
-    ::closedir(dir);
     if (!empty)
         throw VaultError::changedSince();
     Trash::moveToTrash(location);

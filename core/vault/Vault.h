@@ -3,6 +3,7 @@
 // its notes and folders with optimistic checks. It never keeps a snapshot of its own.
 #pragma once
 
+#include "support/FileSystem.h"
 #include "vault/Appearance.h"
 #include "vault/TaskEdit.h"
 #include "vault/VaultError.h"
@@ -24,10 +25,18 @@ public:
     explicit Vault(const QString &root);
 
     const QString &root() const { return m_root; }
+    // The root opened for safe reads of the vault's files (each resolved inside it, regular
+    // files only, size-capped). Throws FileError when the root cannot be opened.
+    FileSystem::Tree tree() const { return FileSystem::Tree(m_root); }
 
     // The file location of a vault-relative path. Throws VaultError::outsideVault when the path
     // leads out of the root, lexically or through a symbolic link inside the vault.
     QString resolve(const QString &path) const;
+    // The text of the file at `location` (a resolved location inside the root) through the safe
+    // open. Throws FileError when it cannot be read, is no regular file or is not UTF-8.
+    QString readText(const QString &location) const;
+    // The same, nothing where it would throw.
+    std::optional<QString> tryReadText(const QString &location) const;
     // The vault-relative id of a location inside the root ("" for the root itself).
     QString relativePath(const QString &location) const;
 

@@ -3,6 +3,7 @@
 
 #include "support/Errors.h"
 #include "support/FileMove.h"
+#include "support/FileSystem.h"
 #include "support/FinderOrder.h"
 #include "support/TextFile.h"
 #include "vault/MarkdownFile.h"
@@ -38,6 +39,11 @@ struct Vault::Stamp
     // A save by replacement (as every atomic writer does) gives a new inode even when the
     // time and size come out the same.
     quint64 inode = 0;
+    // The inode's change time, which no program can set back: a file rewritten in place with
+    // its old modification time restored (cp -p, rsync --inplace -t), or whose permissions
+    // changed, still differs here.
+    qint64 changeSeconds = 0;
+    qint64 changeNanoseconds = 0;
 
     bool operator==(const Stamp &) const = default;
 };
@@ -55,7 +61,7 @@ struct Vault::ParsedNotes
 
     // Lookups share the lock (scans list folders in parallel); stores take it alone.
     std::shared_mutex lock;
-    // Added or replaced, never removed, for the life of the cache.
+    // Added or replaced; after each scan only the notes it saw remain.
     QHash<QString, Entry> entries;
 
     // The name order of each folder's last listing, so that an unchanged folder is not sorted
@@ -76,8 +82,6 @@ Vault::Vault(const QString &root)
 
 namespace {
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 const QDateTime &distantPast()
 {
     static const QDateTime date(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
@@ -87,17 +91,6 @@ const QDateTime &distantPast()
 QDateTime dateOf(const struct statx_timestamp &time)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, Qt::UTC);
-}
-
-// A name that is no valid UTF-8 cannot become a vault-relative id: decoding would alter it, and
-// the altered name leads nowhere. Such entries are left out, as unreadable notes are. A leading
-// U+FEFF stays part of the name (the system's file-name decoding would drop it).
-std::optional<QString> nameOf(const char *name, size_t length)
-{
-    for (size_t i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(name[i]) >= 0x80)
-            return TextFile::decode(QByteArray::fromRawData(name, qsizetype(length)), true);
-    return QString::fromLatin1(name, qsizetype(length));
 }
 
 bool isMarkdownName(const char *name, size_t length)
@@ -197,25 +190,30 @@ struct Vault::Scan
         std::vector<NoteSlot> notes;
     };
 
+    static constexpr unsigned stampMask =
+        STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_SIZE | STATX_BTIME | STATX_INO;
+
     const Vault &vault;
     const Organization &organization;
+    const FileSystem::Tree &tree;
     QString realRoot;
     std::mutex pendingLock;
     std::vector<NoteSlot *> pending;
 
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
-    // taken at once, the others wait for the parsing pass.
+    // taken at once, the others wait for the parsing pass. A folder gone since its parent was
+    // listed is skipped, as a vanished file is; one that exists and cannot be listed fails.
     void list(Folder &folder)
     {
-        const QByteArray bytes = QFile::encodeName(folder.location);
-        const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            throw FileError(folder.location, reason(errno));
-        DIR *dir = ::fdopendir(fd);
-        if (!dir) {
-            const int error = errno;
-            ::close(fd);
-            throw FileError(folder.location, reason(error));
+        std::optional<FileSystem::DirectoryLister> lister;
+        try {
+            lister.emplace(tree.openFolder(folder.id), folder.location);
+        } catch (const FileError &error) {
+            // Gone, or replaced by a link (which the scan never enters) since its parent's listing.
+            const int reason = error.systemError();
+            if (!folder.id.isEmpty() && (reason == ENOENT || reason == ENOTDIR || reason == ELOOP || reason == EXDEV))
+                return;
+            throw;
         }
         struct Listed
         {
@@ -225,27 +223,17 @@ struct Vault::Scan
         };
         std::vector<Listed> listed;
         const bool atRoot = folder.id.isEmpty();
-        while (true) {
-            errno = 0;
-            struct dirent *entry = ::readdir(dir);
-            if (!entry) {
-                const int error = errno;
-                if (error) {
-                    ::closedir(dir);
-                    throw FileError(folder.location, reason(error));
-                }
-                break;
-            }
-            const char *name = entry->d_name;
+        while (const std::optional<FileSystem::DirectoryLister::Entry> entry = lister->next()) {
+            const char *name = entry->name;
             if (name[0] == '.')
                 continue; // hidden: neither note nor folder, and never entered
             if (atRoot && std::strcmp(name, "AGENTS.md") == 0)
                 continue; // the rules file of the AI assistants
-            const size_t length = std::strlen(name);
-            std::optional<QString> decoded = nameOf(name, length);
+            const size_t length = entry->length;
+            std::optional<QString> decoded = entry->decoded();
             if (!decoded)
                 continue;
-            unsigned char type = entry->d_type;
+            unsigned char type = entry->type;
             if (type == DT_DIR) {
                 listed.push_back({std::move(*decoded), true, {}});
                 continue;
@@ -256,23 +244,21 @@ struct Vault::Scan
             if (type != DT_UNKNOWN && !isMarkdownName(name, length))
                 continue;
             struct statx attributes {};
-            const unsigned mask = STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME | STATX_INO;
-            if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, mask, &attributes) != 0) {
-                const int error = errno;
+            if (const int error = lister->attributes(name, stampMask, attributes)) {
                 if (error == ENOENT)
                     continue; // removed since the listing
-                ::closedir(dir);
-                throw FileError(folder.location + QLatin1Char('/') + QFile::decodeName(name), reason(error));
+                throw FileError::fromErrno(folder.location + QLatin1Char('/') + *decoded, error);
             }
             if (S_ISDIR(attributes.stx_mode)) {
                 listed.push_back({std::move(*decoded), true, {}});
                 continue;
             }
             if (S_ISLNK(attributes.stx_mode)) {
-                // A linked note counts only when it leads to a file inside the vault; linked
-                // folders are never entered (no way out, no cycles).
+                // A linked note counts only when it leads to a file inside the vault (checked
+                // again on the descriptor when it is read); linked folders are never entered
+                // (no way out, no cycles).
                 if (!isMarkdownName(name, length) || !linkStaysInside(folder.location, name)
-                    || ::statx(fd, name, AT_STATX_SYNC_AS_STAT, mask, &attributes) != 0
+                    || lister->attributes(name, stampMask, attributes, /*followLink=*/true) != 0
                     || !S_ISREG(attributes.stx_mode))
                     continue;
             }
@@ -280,7 +266,7 @@ struct Vault::Scan
                 continue;
             listed.push_back({std::move(*decoded), false, attributes});
         }
-        ::closedir(dir);
+        lister.reset();
 
         // The Finder's order, files and folders mixed; taken from the last scan when the folder
         // lists the same names in the same order.
@@ -320,22 +306,10 @@ struct Vault::Scan
                 folder.folders.push_back(std::move(sub));
                 continue;
             }
-            const struct statx &a = entry.attributes;
             NoteSlot slot;
             slot.id = id;
             slot.folderLocation = &folder.location;
-            if (a.stx_mask & STATX_MTIME)
-                slot.stamp = {qint64(a.stx_mtime.tv_sec), qint64(a.stx_mtime.tv_nsec), 0, folder.bucket};
-            else
-                slot.stamp = {distantPast().toSecsSinceEpoch(), 0, 0, folder.bucket};
-            slot.stamp.size = (a.stx_mask & STATX_SIZE) ? qint64(a.stx_size) : 0;
-            slot.stamp.inode = (a.stx_mask & STATX_INO) ? quint64(a.stx_ino) : 0;
-            if (a.stx_mask & STATX_BTIME)
-                slot.created = dateOf(a.stx_btime);
-            else if (a.stx_mask & STATX_MTIME)
-                slot.created = dateOf(a.stx_mtime);
-            else
-                slot.created = distantPast();
+            stampFrom(entry.attributes, folder.bucket, slot);
             folder.order.push_back(-1 - qsizetype(folder.notes.size()));
             folder.notes.push_back(std::move(slot));
         }
@@ -359,6 +333,26 @@ struct Vault::Scan
         }
     }
 
+    static void stampFrom(const struct statx &a, Bucket bucket, NoteSlot &slot)
+    {
+        if (a.stx_mask & STATX_MTIME)
+            slot.stamp = {qint64(a.stx_mtime.tv_sec), qint64(a.stx_mtime.tv_nsec), 0, bucket};
+        else
+            slot.stamp = {distantPast().toSecsSinceEpoch(), 0, 0, bucket};
+        slot.stamp.size = (a.stx_mask & STATX_SIZE) ? qint64(a.stx_size) : 0;
+        slot.stamp.inode = (a.stx_mask & STATX_INO) ? quint64(a.stx_ino) : 0;
+        if (a.stx_mask & STATX_CTIME) {
+            slot.stamp.changeSeconds = qint64(a.stx_ctime.tv_sec);
+            slot.stamp.changeNanoseconds = qint64(a.stx_ctime.tv_nsec);
+        }
+        if (a.stx_mask & STATX_BTIME)
+            slot.created = dateOf(a.stx_btime);
+        else if (a.stx_mask & STATX_MTIME)
+            slot.created = dateOf(a.stx_mtime);
+        else
+            slot.created = distantPast();
+    }
+
     bool linkStaysInside(const QString &folder, const char *name) const
     {
         const QByteArray path = QFile::encodeName(folder) + '/' + name;
@@ -380,7 +374,19 @@ struct Vault::Scan
         // this close to the read may be followed by another that leaves the same stamp.
         constexpr qint64 granularity = 2'000'000'000;
         const qint64 readStart = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-        const std::optional<QString> text = TextFile::tryRead(location);
+        // The note is read through the descriptor whose attributes are checked and stored: a file
+        // swapped for a link out of the vault, or for a FIFO, after the listing is never read.
+        std::optional<QString> text;
+        try {
+            const UniqueFd fd = tree.openFile(slot.id);
+            struct statx attributes {};
+            if (::statx(fd.get(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, stampMask, &attributes) != 0)
+                return;
+            stampFrom(attributes, slot.stamp.bucket, slot);
+            text = TextFile::decode(FileSystem::readAll(fd.get(), FileSystem::noteLimit, location));
+        } catch (const FileError &) {
+            return;
+        }
         if (!text)
             return;
         // Seconds first, so that the far-past stamp of a file without times cannot overflow.
@@ -463,9 +469,10 @@ struct Vault::Scan
 
 VaultSnapshot Vault::scan() const
 {
-    Organization organization = Organization::read(m_root + QLatin1Char('/') + Organization::fileName());
+    const FileSystem::Tree tree = this->tree();
+    Organization organization = Organization::read(tree);
 
-    Scan scan{*this, organization, {}, {}, {}};
+    Scan scan{*this, organization, tree, {}, {}, {}};
     if (char *resolved = ::realpath(QFile::encodeName(m_root).constData(), nullptr)) {
         scan.realRoot = QFile::decodeName(resolved);
         ::free(resolved);
@@ -509,16 +516,37 @@ VaultSnapshot Vault::scan() const
             if (slot.note)
                 notes[slot.flatIndex] = *slot.note;
     });
-    const QString rootName = m_root.mid(m_root.lastIndexOf(QLatin1Char('/')) + 1);
-    FolderNode tree = Scan::assemble(root, rootName);
+    // The cache keeps only what this scan saw: a deleted note (or one that is no longer
+    // readable) leaves it, so its memory does not outlive the file.
+    {
+        QSet<QString> seen;
+        seen.reserve(count);
+        for (const Note &note : notes)
+            seen.insert(note.id);
+        std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
+        if (m_parsed->entries.size() > count)
+            m_parsed->entries.removeIf([&](const auto &entry) { return !seen.contains(entry.key()); });
+        QSet<QString> folders;
+        for (Scan::Folder *folder : all)
+            folders.insert(folder->id);
+        if (m_parsed->orders.size() > qsizetype(all.size()))
+            m_parsed->orders.removeIf([&](const auto &entry) { return !folders.contains(entry.key()); });
+    }
 
-    VaultAppearance appearance = VaultAppearance::read(m_root + QLatin1Char('/') + VaultAppearance::fileName());
-    return VaultSnapshot(std::move(notes), std::move(tree), std::move(organization), std::move(appearance));
+    const QString rootName = m_root.mid(m_root.lastIndexOf(QLatin1Char('/')) + 1);
+    FolderNode folders = Scan::assemble(root, rootName);
+
+    VaultAppearance appearance = VaultAppearance::read(tree);
+    return VaultSnapshot(std::move(notes), std::move(folders), std::move(organization), std::move(appearance));
 }
 
 VaultAppearance Vault::appearance() const
 {
-    return VaultAppearance::read(m_root + QLatin1Char('/') + VaultAppearance::fileName());
+    try {
+        return VaultAppearance::read(tree());
+    } catch (const FileError &) {
+        return {};
+    }
 }
 
 void Vault::save(const VaultAppearance &appearance) const

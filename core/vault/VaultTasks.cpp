@@ -69,7 +69,7 @@ QString Vault::addTask(const QString &text, const std::optional<QString> &due, c
     const QString noteID = folder + QLatin1Char('/') + fileName(listName) + QStringLiteral(".md");
     const QString location = resolve(noteID);
     if (FileMove::exists(location)) {
-        QString content = TextFile::read(location);
+        QString content = readText(location);
         if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
             content += QLatin1Char('\n');
         TextFile::write(location, content + line + QLatin1Char('\n'));
@@ -85,7 +85,7 @@ void Vault::rewrite(const TaskItem &task, const std::function<void(QStringList &
     const QString location = resolve(task.noteID);
     if (!FileMove::exists(location))
         throw VaultError::changedSince();
-    QStringList lines = TextFile::read(location).split(QLatin1Char('\n'));
+    QStringList lines = readText(location).split(QLatin1Char('\n'));
     // Lines compare as exactly equal text: a note stored again in another normal form still
     // holds the task's line.
     const auto isTaskLine = [&task](const QString &line) { return Text::exactlyEqual(line, task.rawLine); };

@@ -1,10 +1,12 @@
 #include "vault/VaultWatcher.h"
 
-#include "support/TextFile.h"
+#include "support/FileSystem.h"
 
 #include <QFile>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace zelk {
 
@@ -27,12 +30,10 @@ constexpr uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | I
 
 bool isHiddenName(const char *name) { return name[0] == '.'; }
 
-// As the scan names entries: a leading U+FEFF is part of the name, which the system's file-name
-// decoding would drop.
-QString nameOf(const char *name)
+// As the scan names entries; a name that is no UTF-8 is no part of the vault.
+std::optional<QString> nameOf(const char *name)
 {
-    const QByteArray bytes = QByteArray::fromRawData(name, qsizetype(std::strlen(name)));
-    return TextFile::decode(bytes, true).value_or(QFile::decodeName(bytes));
+    return FileSystem::nameOf(name, std::strlen(name));
 }
 
 } // namespace
@@ -42,22 +43,17 @@ struct VaultWatcher::State
     QString root;
     Callback onChange;
     std::chrono::nanoseconds latency{};
-    int inotifyFd = -1;
-    int stopFd = -1;
+    UniqueFd inotify;
+    UniqueFd stop;
     std::unordered_map<int, QString> folders; // watch descriptor to folder path
     std::thread thread;
-
-    ~State()
-    {
-        if (inotifyFd >= 0)
-            ::close(inotifyFd);
-        if (stopFd >= 0)
-            ::close(stopFd);
-    }
+    mutable std::mutex decidedLock;
+    mutable std::condition_variable decidedChanged;
+    std::size_t decided = 0;
 
     bool watch(const QString &folder)
     {
-        const int wd = ::inotify_add_watch(inotifyFd, QFile::encodeName(folder).constData(), watchMask);
+        const int wd = ::inotify_add_watch(inotify.get(), QFile::encodeName(folder).constData(), watchMask);
         if (wd < 0)
             return false;
         folders[wd] = folder;
@@ -69,23 +65,28 @@ struct VaultWatcher::State
     {
         if (!watch(folder))
             return;
-        const QByteArray bytes = QFile::encodeName(folder);
-        DIR *dir = ::opendir(bytes.constData());
-        if (!dir)
-            return;
-        while (struct dirent *entry = ::readdir(dir)) {
-            if (isHiddenName(entry->d_name))
-                continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat st {};
-                isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISDIR(st.st_mode);
+        std::vector<QString> subfolders;
+        try {
+            FileSystem::DirectoryLister lister(folder);
+            while (const auto entry = lister.next()) {
+                if (isHiddenName(entry->name))
+                    continue;
+                bool isFolder = entry->type == DT_DIR;
+                if (entry->type == DT_UNKNOWN) {
+                    struct statx attributes {};
+                    isFolder = lister.attributes(entry->name, STATX_TYPE, attributes) == 0
+                        && S_ISDIR(attributes.stx_mode);
+                }
+                if (!isFolder)
+                    continue;
+                if (auto name = entry->decoded())
+                    subfolders.push_back(folder + QLatin1Char('/') + *name);
             }
-            if (isFolder)
-                watchTree(folder + QLatin1Char('/') + nameOf(entry->d_name));
+        } catch (const FileError &) {
+            // Gone or unreadable meanwhile: what was listed is still watched.
         }
-        ::closedir(dir);
+        for (const QString &subfolder : subfolders)
+            watchTree(subfolder);
     }
 
     // A folder moved away: its watches would report under a stale path.
@@ -94,7 +95,7 @@ struct VaultWatcher::State
         const QString prefix = folder + QLatin1Char('/');
         for (auto it = folders.begin(); it != folders.end();) {
             if (it->second == folder || it->second.startsWith(prefix)) {
-                ::inotify_rm_watch(inotifyFd, it->first);
+                ::inotify_rm_watch(inotify.get(), it->first);
                 it = folders.erase(it);
             } else {
                 ++it;
@@ -112,7 +113,7 @@ struct VaultWatcher::State
         watchTree(root);
         for (const auto &[wd, folder] : before)
             if (!folders.count(wd))
-                ::inotify_rm_watch(inotifyFd, wd);
+                ::inotify_rm_watch(inotify.get(), wd);
     }
 
     // Reads what is waiting; appends the changed paths of this read to `batch`.
@@ -120,7 +121,7 @@ struct VaultWatcher::State
     {
         alignas(struct inotify_event) char buffer[64 * 1024];
         while (true) {
-            const ssize_t n = ::read(inotifyFd, buffer, sizeof buffer);
+            const ssize_t n = ::read(inotify.get(), buffer, sizeof buffer);
             if (n <= 0)
                 return;
             for (ssize_t offset = 0; offset < n;) {
@@ -139,9 +140,10 @@ struct VaultWatcher::State
                 if (folder == folders.end())
                     continue;
                 const bool named = event->len > 0 && event->name[0] != '\0';
-                const QString path = named ? folder->second + QLatin1Char('/') + nameOf(event->name)
-                                           : folder->second;
-                if (named && (event->mask & IN_ISDIR) && !isHiddenName(event->name)) {
+                const std::optional<QString> name = named ? nameOf(event->name) : std::nullopt;
+                // An entry whose name is no UTF-8 counts as a change of its folder.
+                const QString path = name ? folder->second + QLatin1Char('/') + *name : folder->second;
+                if (name && (event->mask & IN_ISDIR) && !isHiddenName(event->name)) {
                     if (event->mask & IN_MOVED_FROM)
                         unwatchTree(path);
                     else if (event->mask & (IN_CREATE | IN_MOVED_TO))
@@ -163,7 +165,7 @@ struct VaultWatcher::State
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
                 timeout = int(std::max<qint64>(0, left.count()));
             }
-            struct pollfd fds[2] = {{stopFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
+            struct pollfd fds[2] = {{stop.get(), POLLIN, 0}, {inotify.get(), POLLIN, 0}};
             const int ready = ::poll(fds, 2, timeout);
             if (ready < 0 && errno != EINTR)
                 return;
@@ -180,6 +182,11 @@ struct VaultWatcher::State
                 deadline.reset();
                 if (isVisibleChange(root, paths))
                     onChange();
+                {
+                    std::lock_guard<std::mutex> guard(decidedLock);
+                    ++decided;
+                }
+                decidedChanged.notify_all();
             }
         }
     }
@@ -195,9 +202,9 @@ std::unique_ptr<VaultWatcher> VaultWatcher::start(const QString &root, double la
     ::free(resolved);
     state->onChange = std::move(onChange);
     state->latency = std::chrono::nanoseconds(qint64(std::max(0.0, latency) * 1e9));
-    state->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    state->stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (state->inotifyFd < 0 || state->stopFd < 0 || !state->watch(state->root))
+    state->inotify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    state->stop.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!state->inotify || !state->stop || !state->watch(state->root))
         return nullptr;
     state->folders.clear();
     state->watchTree(state->root);
@@ -209,7 +216,7 @@ std::unique_ptr<VaultWatcher> VaultWatcher::start(const QString &root, double la
 VaultWatcher::~VaultWatcher()
 {
     const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(m_state->stopFd, &one, sizeof one);
+    [[maybe_unused]] ssize_t written = ::write(m_state->stop.get(), &one, sizeof one);
     if (m_state->thread.get_id() == std::this_thread::get_id())
         m_state->thread.detach(); // destroyed from its own callback: let the loop end by itself
     else if (m_state->thread.joinable())
@@ -219,6 +226,18 @@ VaultWatcher::~VaultWatcher()
 QString VaultWatcher::root() const
 {
     return m_state->root;
+}
+
+std::size_t VaultWatcher::batchesDecided() const
+{
+    std::lock_guard<std::mutex> guard(m_state->decidedLock);
+    return m_state->decided;
+}
+
+bool VaultWatcher::waitForBatches(std::size_t count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock<std::mutex> guard(m_state->decidedLock);
+    return m_state->decidedChanged.wait_for(guard, limit, [&] { return m_state->decided >= count; });
 }
 
 bool VaultWatcher::isVisibleChange(const QString &root, const QStringList &paths)

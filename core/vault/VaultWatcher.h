@@ -2,6 +2,9 @@
 // of changes that touches something visible. It never reads notes and never rescans itself.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,6 +31,12 @@ public:
 
     // The root with symbolic links resolved, the form in which changes are reported.
     QString root() const;
+
+    // The batches decided so far (each either reported or found to hold hidden paths only), and
+    // a wait for the count to reach `count`: a caller can tell that changes were seen and
+    // passed over without waiting out the latency itself. False when the time ran out.
+    std::size_t batchesDecided() const;
+    bool waitForBatches(std::size_t count, std::chrono::milliseconds limit) const;
 
     // Whether a batch of changed absolute paths calls the owner: yes as soon as one path is the
     // root itself, lies elsewhere, or has no component below the root that begins with ".".

@@ -327,3 +327,8 @@ TEST(AIAccess, RefusalTextsNameTheCapability)
     }
 }
 
+
+TEST(AIAccess, TheDefaultDirectoryIsTheSupportDirectory)
+{
+    EXPECT_EQ(AIAccess::defaultDirectory(), SupportDirectory::defaultPath());
+}

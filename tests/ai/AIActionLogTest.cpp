@@ -334,3 +334,15 @@ TEST(AIActionLog, TwoProcessesAppendingKeepEveryLine)
     EXPECT_EQ(ids.size(), 2 * count);
     EXPECT_EQ(AIActionLog(directory).recent(5000).size(), std::size_t(2 * count));
 }
+
+TEST(AIActionLog, EntriesAreDatedByTheLogsClock)
+{
+    test::TempFolder dir;
+    const ManualClock clock(QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
+    const AIActionLog log(dir.path(), clock);
+    log.append(AIAction(AIAction::Kind::read, QStringLiteral("Plan"), std::nullopt, std::nullopt, std::nullopt,
+                        std::nullopt, std::nullopt, log.clock()));
+    const std::vector<AIAction> entries = log.recent(10);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].date, QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5), Qt::UTC));
+}

@@ -4,6 +4,7 @@
 
 #include "ai/AIAccess.h"
 #include "ai/AIActionLog.h"
+#include "mcp/MCPServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,9 +30,14 @@ struct ProgramRun
 };
 
 ProgramRun runProgram(const QByteArray &input, const std::optional<QString> &support,
-                      const QString &workingDirectory = QString())
+                      const QString &workingDirectory = QString(), std::optional<qint64> addressSpace = std::nullopt)
 {
     QProcess process;
+    if (addressSpace)
+        process.setChildProcessModifier([limit = rlim_t(*addressSpace)] {
+            const struct rlimit bound{limit, limit};
+            ::setrlimit(RLIMIT_AS, &bound);
+        });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (support)
         environment.insert(QStringLiteral("ZELK_SUPPORT_DIR"), *support);
@@ -122,9 +129,6 @@ TEST_F(ProgramTest, UnreadableRequestsGetTheParseErrorWithNullId)
         "{\"id\":.5,\"method\":\"ping\"}",
         "{\"id\":1.,\"method\":\"ping\"}",
         QByteArray("{\"id\":12,\"method\":\"ping\"}\0", 26),
-        // A lone surrogate names no character; Qt's reader would make it "?".
-        "{\"id\":\"\\ud800\",\"method\":\"ping\"}",
-        "{\"id\":13,\"method\":\"ping\",\"params\":{\"a\":\"x\\udc00\"}}",
     };
     QByteArray input;
     for (const QByteArray &line : inputs)
@@ -305,4 +309,139 @@ TEST_F(ProgramTest, AnEmptyVariableStillDecidesAndMeansTheWorkingDirectory)
     ASSERT_EQ(run.lines.size(), 1);
     EXPECT_FALSE(run.lines[0].contains("isError")) << run.lines[0].toStdString();
     EXPECT_EQ(zelk::AIActionLog(support.path()).recent(10).size(), 1u);
+}
+
+namespace {
+
+struct Exchange
+{
+    const char *name;
+    QByteArray request;
+    QByteArray reply; // byte for byte
+};
+
+void PrintTo(const Exchange &exchange, std::ostream *os) { *os << exchange.name; }
+
+class ExactReplies : public ::testing::TestWithParam<Exchange>
+{
+protected:
+    zelk::test::TempFolder support;
+};
+
+} // namespace
+
+TEST_P(ExactReplies, AnsweredByteForByte)
+{
+    const ProgramRun run = runProgram(GetParam().request + '\n', support.path());
+    ASSERT_EQ(run.lines.size(), 1) << run.output.toStdString();
+    EXPECT_EQ(run.lines[0], GetParam().reply);
+    EXPECT_EQ(run.errors, QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, ExactReplies,
+    ::testing::Values(
+        // Ids come back as the exact text they came in, whatever a double would make of them.
+        Exchange{"IntegerPastTwoToThe64", "{\"jsonrpc\":\"2.0\",\"id\":12345678901234567890,\"method\":\"ping\"}",
+                 "{\"id\":12345678901234567890,\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        Exchange{"IntegerOf30Digits", "{\"id\":100000000000000000000000000000,\"method\":\"ping\"}",
+                 "{\"id\":100000000000000000000000000000,\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        Exchange{"NegativeZero", "{\"id\":-0,\"method\":\"ping\"}", "{\"id\":-0,\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        Exchange{"Exponent", "{\"id\":1E2,\"method\":\"nope\"}",
+                 "{\"error\":{\"code\":-32601,\"message\":\"Method not found\"},\"id\":1E2,\"jsonrpc\":\"2.0\"}"},
+        Exchange{"EscapedString", "{ \"id\" : \"a\\/b\\u00e9\" , \"method\":\"ping\"}",
+                 "{\"id\":\"a\\/b\\u00e9\",\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        Exchange{"RepeatedIdTakesTheLast", "{\"id\":1,\"method\":\"ping\",\"id\":2}",
+                 "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        // Valid JSON holding a value no reader gives back: an error the client can match.
+        Exchange{"LoneSurrogateInParams",
+                 "{\"jsonrpc\":\"2.0\",\"id\":13,\"method\":\"tools/call\",\"params\":{\"name\":\"search_notes\",\"arguments\":{\"query\":\"x\\ud83d\"}}}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value \\\\ud83d can't be used (a lone surrogate names no character).\"},\"id\":13,\"jsonrpc\":\"2.0\"}"},
+        Exchange{"LoneSurrogateInTheId", "{\"id\":\"\\udc00\",\"method\":\"ping\"}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value \\\\udc00 can't be used (a lone surrogate names no character).\"},\"id\":\"\\udc00\",\"jsonrpc\":\"2.0\"}"},
+        Exchange{"HighSurrogateBeforeAnotherEscape", "{\"id\":\"x\",\"method\":\"ping\",\"params\":{\"a\":\"\\ud83d\\u0041\"}}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value \\\\ud83d can't be used (a lone surrogate names no character).\"},\"id\":\"x\",\"jsonrpc\":\"2.0\"}"},
+        Exchange{"NumberBeyondDoubleRange", "{\"id\":7,\"method\":\"ping\",\"params\":{\"limit\":1e309}}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value 1e309 can't be used (the number is beyond the range of numbers).\"},\"id\":7,\"jsonrpc\":\"2.0\"}"},
+        Exchange{"NegativeNumberBeyondDoubleRange", "{\"id\":8,\"method\":\"ping\",\"params\":[-2e400]}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value -2e400 can't be used (the number is beyond the range of numbers).\"},\"id\":8,\"jsonrpc\":\"2.0\"}"}),
+    [](const ::testing::TestParamInfo<Exchange> &info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, UnusableValuesInANotificationGetNoReply)
+{
+    const ProgramRun run = runProgram("{\"method\":\"notifications/x\",\"params\":{\"a\":\"\\ud800\",\"b\":1e999}}\n"
+                                      "{\"id\":1,\"method\":\"ping\"}\n",
+                                      support.path());
+    ASSERT_EQ(run.lines.size(), 1) << run.output.toStdString();
+    EXPECT_EQ(object(run.lines[0]), pong(1));
+}
+
+TEST_F(ProgramTest, ALineOverTheLimitIsRefusedAndTheNextOneAnswered)
+{
+    // 64 MB and one byte of blanks before a request: refused without being held whole.
+    QByteArray input(qsizetype(64) << 20, ' ');
+    input += "{\"id\":1,\"method\":\"ping\"}\n{\"id\":2,\"method\":\"ping\"}\n";
+    const ProgramRun run = runProgram(input, support.path());
+    ASSERT_EQ(run.lines.size(), 2) << run.output.left(500).toStdString();
+    EXPECT_EQ(run.lines[0], "{\"error\":{\"code\":-32600,\"message\":\"Invalid Request: a request line may hold at most 64 MB.\"},\"id\":null,\"jsonrpc\":\"2.0\"}");
+    EXPECT_EQ(object(run.lines[1]), pong(2));
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+
+    // Just under the limit, the line is read and answered.
+    QByteArray under(zelk::MCPServer::lineLimit - 30, ' ');
+    under += "{\"id\":3,\"method\":\"ping\"}\n";
+    const ProgramRun answered = runProgram(under, support.path());
+    ASSERT_EQ(answered.lines.size(), 1);
+    EXPECT_EQ(object(answered.lines[0]), pong(3));
+}
+
+// Under a limit on the program's memory (250 MB of address space; the program needs about a
+// tenth of that to start).
+constexpr qint64 memoryLimit = qint64(250) << 20;
+
+QByteArray requestWithText(int id, const char *method, const QJsonObject &params)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                     {QStringLiteral("id"), id},
+                                     {QStringLiteral("method"), QString::fromLatin1(method)},
+                                     {QStringLiteral("params"), params}})
+        .toJson(QJsonDocument::Compact);
+}
+
+TEST_F(ProgramTest, AHugeLineCostsASmallMultipleOfItsSize)
+{
+#ifdef ZELK_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+    const QString pad(50 << 20, QLatin1Char('x'));
+    const ProgramRun run = runProgram(requestWithText(1, "ping", {{QStringLiteral("pad"), pad}}) + '\n', support.path(),
+                                      QString(), memoryLimit);
+    ASSERT_EQ(run.lines.size(), 1) << run.errors.toStdString();
+    EXPECT_EQ(object(run.lines[0]), pong(1));
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ProgramTest, RunningOutOfMemoryFailsThatRequestAlone)
+{
+#ifdef ZELK_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+    zelk::test::TempFolder vault;
+    vault.write(QStringLiteral("Note.md"), "# Note\n");
+    zelk::AIAccess access;
+    access.vaultPath = vault.path();
+    access.save(support.path());
+    // A search for 50 MB of text needs more than the limit leaves.
+    const QString query(50 << 20, QLatin1Char('x'));
+    const QJsonObject params{{QStringLiteral("name"), QStringLiteral("search_notes")},
+                             {QStringLiteral("arguments"), QJsonObject{{QStringLiteral("query"), query}}}};
+    const ProgramRun run = runProgram(requestWithText(1, "tools/call", params) + "\n{\"id\":2,\"method\":\"ping\"}\n",
+                                      support.path(), QString(), memoryLimit);
+    ASSERT_EQ(run.lines.size(), 2) << run.errors.toStdString();
+    EXPECT_EQ(run.lines[0], "{\"error\":{\"code\":-32603,\"message\":\"Out of memory: the request is too large to answer.\"},\"id\":1,\"jsonrpc\":\"2.0\"}");
+    EXPECT_EQ(object(run.lines[1]), pong(2));
+    EXPECT_EQ(run.errors, QByteArray());
+    EXPECT_EQ(run.exitCode, 0);
 }

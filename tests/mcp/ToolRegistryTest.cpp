@@ -26,8 +26,19 @@ TEST(ToolRegistry, TheBuiltToolsHaveHandlers)
         if (entry.handler)
             built.append(entry.name());
     }
-    EXPECT_EQ(built, (QStringList{u"search_notes"_s, u"list_notes"_s, u"read_note"_s, u"list_folders"_s, u"list_tags"_s,
-                                  u"move_note"_s, u"create_note"_s, u"create_collection"_s, u"append_to_note"_s, u"update_note"_s, u"rename_note"_s, u"trash_note"_s, u"create_folder"_s, u"rename_folder"_s, u"move_folder"_s, u"trash_folder"_s, u"list_tasks"_s, u"add_task"_s, u"update_task"_s, u"add_task_note"_s, u"remove_task"_s, u"list_diagrams"_s, u"read_diagram"_s, u"create_diagram"_s, u"update_diagram"_s, u"rename_diagram"_s, u"trash_diagram"_s, u"list_unprocessed_sources"_s, u"list_skills"_s}));
+    EXPECT_EQ(built, (QStringList{u"search_notes"_s, u"list_notes"_s, u"read_note"_s, u"list_folders"_s,
+                                  u"list_tags"_s, u"move_note"_s, u"create_note"_s, u"create_collection"_s,
+                                  u"append_to_note"_s, u"update_note"_s, u"rename_note"_s, u"trash_note"_s,
+                                  u"create_folder"_s, u"rename_folder"_s, u"move_folder"_s, u"trash_folder"_s,
+                                  u"list_tasks"_s, u"add_task"_s, u"update_task"_s, u"add_task_note"_s,
+                                  u"remove_task"_s, u"list_diagrams"_s, u"read_diagram"_s, u"create_diagram"_s,
+                                  u"update_diagram"_s, u"rename_diagram"_s, u"trash_diagram"_s, u"get_overview"_s,
+                                  u"list_collections"_s, u"get_connections"_s, u"get_organization"_s,
+                                  u"get_context_map"_s, u"get_project_context"_s, u"update_project_context"_s,
+                                  u"add_source"_s, u"list_unprocessed_sources"_s, u"run_query"_s, u"rename_tag"_s,
+                                  u"open_daily_note"_s, u"list_skills"_s, u"read_skill"_s, u"get_context_health"_s,
+                                  u"list_proposals"_s, u"list_guides"_s, u"read_guide"_s, u"sync_status"_s,
+                                  u"sync_now"_s}));
 }
 
 TEST(ToolRegistry, OnlyChangingToolsCarryApprovalSteps)

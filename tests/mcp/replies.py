@@ -5,6 +5,7 @@
 #
 #   python3 replies.py PROGRAM          compare (exit 1 and a diff when anything differs)
 #   python3 replies.py PROGRAM --record write data/replies.txt anew
+import datetime
 import difflib
 import json
 import os
@@ -150,9 +151,23 @@ UUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-
 DATE = re.compile(r'("date" ?: ?)"[^"]*"')
 
 
+# What depends on the day the suite runs: moments of this run, today's day text (as in the
+# daily note's path), the coming review day, the 15 days of saved notes and days since activity.
+TODAY = {datetime.date.today().isoformat(), datetime.datetime.now(datetime.timezone.utc).date().isoformat()}
+NOW = re.compile(r"(\d{4}-\d{2}-\d{2})T\d{2}:\d{2}:\d{2}Z")
+DAY = re.compile(r"\d{4}-\d{2}-\d{2}")
+RECENT_DAYS = re.compile(r'((?:next_review|date)\\?" ?: ?\\?")\d{4}-\d{2}-\d{2}(\\?")')
+DAYS_QUIET = re.compile(r'(days_quiet\\?" ?: ?)(\d+)')
+LARGEST = "9223372036854775807"
+
+
 def normalise(text, parent):
     text = text.replace(parent, "<tmp>").replace(parent.replace("/", "\\/"), "<tmp>")
     text = UUID.sub("<id>", text)
+    text = NOW.sub(lambda m: "<now>" if m.group(1) in TODAY else m.group(0), text)
+    text = RECENT_DAYS.sub(r"\1<day>\2", text)
+    text = DAY.sub(lambda m: "<today>" if m.group(0) in TODAY else m.group(0), text)
+    text = DAYS_QUIET.sub(lambda m: m.group(0) if m.group(2) == LARGEST else m.group(1) + "<days>", text)
     return DATE.sub(r'\1"<date>"', text)
 
 

@@ -1,4 +1,5 @@
 #include "services/Proposal.h"
+#include "support/Clock.h"
 #include "support/Errors.h"
 #include "TestSupport.h"
 
@@ -130,56 +131,74 @@ TEST(ProposalStore, RemoveOfUnknownIdRewritesTheSameQueue)
     EXPECT_EQ(dir.read(QStringLiteral("support/proposals.json")), before);
 }
 
-TEST(ProposalStore, ReadsOnlyTheStrictForm)
+namespace {
+
+const QByteArray goodMembers = "\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"";
+
+QByteArray with(const QByteArray &date, const QByteArray &extra = {})
 {
-    const QByteArray good = "\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"";
-    auto with = [&](const QByteArray &date, const QByteArray &extra = {}) {
-        return "[{" + good + ",\"date\":\"" + date + "\"" + extra + "}]";
-    };
-    struct Case
-    {
-        const char *name;
-        QByteArray file;
-        size_t count;
-    };
-    const std::vector<Case> cases{
-        {"whole seconds in UTC", with("2026-03-01T09:30:00Z"), 1},
-        {"fractional seconds", with("2026-03-01T09:30:00.250Z"), 0},
-        {"zone as an offset", with("2026-03-01T09:30:00+00:00"), 0},
-        {"lower-case zone", with("2026-03-01T09:30:00z"), 0},
-        {"no zone", with("2026-03-01T09:30:00"), 0},
-        {"day that does not exist", with("2026-02-30T09:30:00Z"), 0},
-        {"hour 24", with("2026-03-01T24:00:00Z"), 0},
-        {"space for T", with("2026-03-01 09:30:00Z"), 0},
-        {"unknown keys ignored", with("2026-03-01T09:30:00Z", ",\"colour\":3"), 1},
-        {"null optional", with("2026-03-01T09:30:00Z", ",\"after\":null"), 1},
-        {"optional of another type", with("2026-03-01T09:30:00Z", ",\"notePath\":3"), 0},
-        {"lower-case id", "[{\"id\":\"0f8e7a4c-1b2d-4e5f-a6b7-c8d9e0f1a2b3\",\"date\":\"2026-03-01T09:30:00Z\","
+    return "[{" + goodMembers + ",\"date\":\"" + date + "\"" + extra + "}]";
+}
+
+struct QueueFile
+{
+    const char *name;
+    QByteArray file;
+    size_t count;
+};
+
+void PrintTo(const QueueFile &file, std::ostream *os) { *os << file.name; }
+
+class StrictQueue : public ::testing::TestWithParam<QueueFile>
+{
+};
+
+} // namespace
+
+TEST_P(StrictQueue, ReadsOnlyTheStrictForm)
+{
+    test::TempFolder dir;
+    dir.write(QStringLiteral("proposals.json"), GetParam().file);
+    EXPECT_EQ(ProposalStore(dir.path()).all().size(), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StrictQueue,
+    ::testing::Values(
+        QueueFile{"WholeSecondsInUTC", with("2026-03-01T09:30:00Z"), 1},
+        QueueFile{"FractionalSeconds", with("2026-03-01T09:30:00.250Z"), 0},
+        QueueFile{"ZoneAsAnOffset", with("2026-03-01T09:30:00+00:00"), 0},
+        QueueFile{"LowerCaseZone", with("2026-03-01T09:30:00z"), 0},
+        QueueFile{"NoZone", with("2026-03-01T09:30:00"), 0},
+        QueueFile{"DayThatDoesNotExist", with("2026-02-30T09:30:00Z"), 0},
+        QueueFile{"Hour24", with("2026-03-01T24:00:00Z"), 0},
+        QueueFile{"SpaceForT", with("2026-03-01 09:30:00Z"), 0},
+        QueueFile{"UnknownKeysIgnored", with("2026-03-01T09:30:00Z", ",\"colour\":3"), 1},
+        QueueFile{"NullOptional", with("2026-03-01T09:30:00Z", ",\"after\":null"), 1},
+        QueueFile{"OptionalOfAnotherType", with("2026-03-01T09:30:00Z", ",\"notePath\":3"), 0},
+        QueueFile{"LowerCaseId", "[{\"id\":\"0f8e7a4c-1b2d-4e5f-a6b7-c8d9e0f1a2b3\",\"date\":\"2026-03-01T09:30:00Z\","
                           "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 1},
-        {"id without hyphens", "[{\"id\":\"0F8E7A4C1B2D4E5FA6B7C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
+        QueueFile{"IdWithoutHyphens", "[{\"id\":\"0F8E7A4C1B2D4E5FA6B7C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
                                "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 0},
-        {"id in braces", "[{\"id\":\"{0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3}\",\"date\":\"2026-03-01T09:30:00Z\","
+        QueueFile{"IdInBraces", "[{\"id\":\"{0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3}\",\"date\":\"2026-03-01T09:30:00Z\","
                          "\"tool\":\"t\",\"arguments\":\"{}\",\"title\":\"x\"}]", 0},
-        {"missing title spoils the whole file",
+        QueueFile{"MissingTitleSpoilsTheWholeFile",
          "[" + with("2026-03-01T09:30:00Z").mid(1).chopped(1) + ",{\"id\":\"1F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\","
          "\"date\":\"2026-03-01T09:30:00Z\",\"tool\":\"t\",\"arguments\":\"{}\"}]", 0},
-        {"arguments as an object", "[{\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
+        QueueFile{"ArgumentsAsAnObject", "[{\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00Z\","
                                    "\"tool\":\"t\",\"arguments\":{},\"title\":\"x\"}]", 0},
-        {"an object, not an array", with("2026-03-01T09:30:00Z").mid(1).chopped(1), 0},
-        {"not UTF-8", with("2026-03-01T09:30:00Z", ",\"after\":\"caf\xe9\""), 0},
+        QueueFile{"AnObjectNotAnArray", with("2026-03-01T09:30:00Z").mid(1).chopped(1), 0},
+        QueueFile{"NotUTF8", with("2026-03-01T09:30:00Z", ",\"after\":\"caf\xe9\""), 0},
         // Qt's reader takes these, though they are no JSON; an unknown escape would even change
         // the text when the queue is written again.
-        {"raw tab in a string", with("2026-03-01T09:30:00Z", ",\"after\":\"a\tb\""), 0},
-        {"unknown escape", with("2026-03-01T09:30:00Z", ",\"after\":\"\\q\""), 0},
-        {"empty file", "", 0},
-        {"empty array", "[]", 0},
-    };
-    for (const Case &c : cases) {
-        test::TempFolder dir;
-        dir.write(QStringLiteral("proposals.json"), c.file);
-        EXPECT_EQ(ProposalStore(dir.path()).all().size(), c.count) << c.name;
-    }
+        QueueFile{"RawTabInAString", with("2026-03-01T09:30:00Z", ",\"after\":\"a\tb\""), 0},
+        QueueFile{"UnknownEscape", with("2026-03-01T09:30:00Z", ",\"after\":\"\\q\""), 0},
+        QueueFile{"EmptyFile", "", 0},
+        QueueFile{"EmptyArray", "[]", 0}),
+    [](const ::testing::TestParamInfo<QueueFile> &info) { return std::string(info.param.name); });
 
+TEST(ProposalStore, ReadsTheStrictFormBack)
+{
     test::TempFolder dir;
     dir.write(QStringLiteral("proposals.json"), with("2026-03-01T09:30:00Z"));
     const Proposal read = ProposalStore(dir.path()).all().at(0);
@@ -213,7 +232,8 @@ TEST(ProposalStore, QueueIsPrivateFromTheStart)
 TEST(ProposalStore, KeepsAQueueThatDoesNotDecode)
 {
     test::TempFolder dir;
-    ProposalStore store(dir.path());
+    const ManualClock clock(utc("2031-04-05T06:07:08Z"));
+    ProposalStore store(dir.path(), clock);
     const QByteArray damaged = "[{\"id\":\"0F8E7A4C-1B2D-4E5F-A6B7-C8D9E0F1A2B3\",\"date\":\"2026-03-01T09:30:00.5Z\"";
     dir.write(QStringLiteral("proposals.json"), damaged);
 
@@ -222,9 +242,7 @@ TEST(ProposalStore, KeepsAQueueThatDoesNotDecode)
 
     store.add(simpleProposal(QStringLiteral("A")));
     QStringList copies = corruptCopies(dir.path());
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^proposals\\.json\\.corrupt-\\d{8}T\\d{6}Z$"))
-                    .match(copies[0]).hasMatch()) << copies[0].toStdString();
+    ASSERT_EQ(copies, QStringList{QStringLiteral("proposals.json.corrupt-20310405T060708Z")});
     EXPECT_EQ(dir.read(copies[0]), damaged);
     ASSERT_EQ(store.all().size(), 1u);
 
@@ -234,13 +252,71 @@ TEST(ProposalStore, KeepsAQueueThatDoesNotDecode)
     dir.write(QStringLiteral("proposals.json"), "more garbage");
     store.remove(QUuid::createUuid());
     copies = corruptCopies(dir.path());
-    ASSERT_EQ(copies.size(), 3);
+    ASSERT_EQ(copies, (QStringList{QStringLiteral("proposals.json.corrupt-20310405T060708Z"),
+                                   QStringLiteral("proposals.json.corrupt-20310405T060708Z-2"),
+                                   QStringLiteral("proposals.json.corrupt-20310405T060708Z-3")}));
     QSet<QByteArray> kept;
     for (const QString &copy : copies)
         kept.insert(dir.read(copy));
     EXPECT_EQ(kept, (QSet<QByteArray>{damaged, "garbage", "more garbage"}));
     EXPECT_EQ(dir.read(QStringLiteral("proposals.json")), "[]");
 }
+
+namespace {
+
+// A queue file that is there but cannot be read.
+struct Unreadable
+{
+    const char *name;
+    void (*make)(const QString &path);
+    void (*undo)(const QString &path);
+};
+
+void PrintTo(const Unreadable &u, std::ostream *os) { *os << u.name; }
+
+class UnreadableQueue : public ::testing::TestWithParam<Unreadable>
+{
+};
+
+} // namespace
+
+TEST_P(UnreadableQueue, FailsTheChangeAndKeepsEveryWaitingProposal)
+{
+    test::TempFolder dir;
+    const ProposalStore store(dir.path());
+    store.add(simpleProposal(QStringLiteral("Waiting")));
+    const QByteArray queue = dir.read(QStringLiteral("proposals.json"));
+    const QString path = dir.file(QStringLiteral("proposals.json"));
+    GetParam().make(path);
+    {
+        test::ObeyPermissions obey;
+        EXPECT_THROW(store.add(simpleProposal(QStringLiteral("New"))), FileError);
+        EXPECT_THROW(store.remove(QUuid::createUuid()), FileError);
+    }
+    EXPECT_TRUE(corruptCopies(dir.path()).isEmpty());
+    GetParam().undo(path);
+    EXPECT_EQ(dir.read(QStringLiteral("proposals.json")), queue);
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.all().front().title, QStringLiteral("Waiting"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, UnreadableQueue,
+    ::testing::Values(
+        Unreadable{"PermissionDenied",
+                   [](const QString &path) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0); },
+                   [](const QString &path) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0); }},
+        // The queue moved away and a FIFO put in its place: no read may hang, nothing is moved.
+        Unreadable{"Fifo",
+                   [](const QString &path) {
+                       ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".real")));
+                       ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                   },
+                   [](const QString &path) {
+                       ASSERT_TRUE(QFile::remove(path));
+                       ASSERT_TRUE(QFile::rename(path + QStringLiteral(".real"), path));
+                   }}),
+    [](const ::testing::TestParamInfo<Unreadable> &info) { return std::string(info.param.name); });
 
 TEST(ProposalStore, FailsWithoutWritingWhenTheFolderCannotBeMade)
 {

@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
+#include <functional>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,12 +189,12 @@ TEST_P(ScanOnFileSystem, RescanOfUnchangedVaultOpensNoNote)
     EXPECT_EQ(second.notes, first.notes);
     EXPECT_EQ(second.root, first.root);
 
-    // The same with every note unreadable: the cache alone can answer.
+    // Every note made unreadable: a permission change is a change of the inode, so the cache
+    // answers as a fresh value with its own, empty cache does, with none of them.
     test::ObeyPermissions obey;
     for (const Note &n : first.notes)
         ASSERT_EQ(::chmod(QFile::encodeName(n.url).constData(), 0), 0);
-    EXPECT_EQ(vault.scan().notes, first.notes);
-    // A fresh value has its own, empty cache and cannot read them.
+    EXPECT_TRUE(vault.scan().notes.isEmpty());
     EXPECT_TRUE(Vault(root()).scan().notes.isEmpty());
     for (const Note &n : first.notes)
         ::chmod(QFile::encodeName(n.url).constData(), 0644);
@@ -486,4 +490,95 @@ TEST(VaultScan, ParallelScanGivesTheSameSnapshotAsAWarmOne)
     EXPECT_EQ(warm.notes, cold.notes);
     EXPECT_EQ(again.notes, cold.notes);
     EXPECT_EQ(again.root, cold.root);
+}
+
+namespace {
+
+// Runs `change` over and over on another thread while `scans` scans of the vault run here.
+template<typename Check>
+void scanWhileChanging(const QString &root, int scans, const std::function<void(int)> &change, Check check)
+{
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        for (int round = 0; !stop; ++round)
+            change(round);
+    });
+    for (int i = 0; i < scans; ++i)
+        check(Vault(root));
+    stop = true;
+    changer.join();
+}
+
+} // namespace
+
+TEST(VaultScanRaces, ANoteSwappedForALinkOutOrAFifoAfterItsCheckIsNeverRead)
+{
+    test::TempFolder vault;
+    test::TempFolder outside;
+    const QString secret = outside.write(QStringLiteral("secret.md"), "# SECRET\n");
+    vault.write(QStringLiteral("Inbox/Swap.md"), "# Inside\n");
+    vault.write(QStringLiteral("Inbox/Other.md"), "# Other\n");
+    const QByteArray note = QFile::encodeName(vault.file(QStringLiteral("Inbox/Swap.md")));
+    const QByteArray spare = QFile::encodeName(vault.file(QStringLiteral("Inbox/.spare")));
+    // The note's name always names something: a regular note, a link out of the vault, a FIFO,
+    // each put in place by one rename.
+    const auto change = [&](int round) {
+        ::unlink(spare.constData());
+        switch (round % 3) {
+        case 0: {
+            const int fd = ::open(spare.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            (void)!::write(fd, "# Inside\n", 9);
+            ::close(fd);
+            break;
+        }
+        case 1: (void)!::symlink(QFile::encodeName(secret).constData(), spare.constData()); break;
+        case 2: ::mkfifo(spare.constData(), 0644); break;
+        }
+        ::rename(spare.constData(), note.constData());
+    };
+    int swapped = 0;
+    scanWhileChanging(vault.path(), 3000, change, [&](const Vault &v) {
+        const VaultSnapshot snapshot = v.scan();
+        for (const Note &n : snapshot.notes) {
+            EXPECT_FALSE(n.body.contains(QStringLiteral("SECRET")));
+            EXPECT_NE(n.title, QStringLiteral("SECRET"));
+        }
+        swapped += snapshot.notes.size() == 1 ? 1 : 0;
+    });
+    EXPECT_GT(swapped, 0) << "the swaps were seen";
+}
+
+TEST(VaultScanRaces, AFolderGoneDuringTheScanIsSkippedAsAVanishedFileIs)
+{
+    test::TempFolder vault;
+    test::TempFolder outside;
+    outside.write(QStringLiteral("0/Deeper/Secret.md"), "# SECRET\n");
+    vault.write(QStringLiteral("Stays/Note.md"), "# Note\n");
+    const QString coming = vault.file(QStringLiteral("Coming"));
+    // A folder tree made and removed, and in turn a link to a folder outside in its place.
+    const auto change = [&](int round) {
+        if (round % 2) {
+            (void)!::symlink(QFile::encodeName(outside.path()).constData(), QFile::encodeName(coming).constData());
+            ::unlink(QFile::encodeName(coming).constData());
+            return;
+        }
+        const QString folder = coming + QStringLiteral("/%1/Deeper").arg(round % 4);
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/Passing.md"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("# Passing\n");
+        file.close();
+        QDir(coming).removeRecursively();
+    };
+    scanWhileChanging(vault.path(), 600, change, [&](const Vault &v) {
+        try {
+            const VaultSnapshot snapshot = v.scan();
+            EXPECT_TRUE(std::any_of(snapshot.notes.begin(), snapshot.notes.end(),
+                                    [](const Note &n) { return n.id == QStringLiteral("Stays/Note.md"); }));
+            for (const Note &n : snapshot.notes)
+                EXPECT_NE(n.title, QStringLiteral("SECRET"));
+        } catch (const FileError &error) {
+            ADD_FAILURE() << error.description().toStdString();
+        }
+    });
 }

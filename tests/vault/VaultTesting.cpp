@@ -4,46 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_map>
 
 namespace zelk::test {
-
-namespace {
-
-bool capabilities(bool get, __user_cap_data_struct data[2])
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    return ::syscall(get ? SYS_capget : SYS_capset, &header, data) == 0;
-}
-
-constexpr unsigned overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-
-} // namespace
-
-ObeyPermissions::ObeyPermissions()
-{
-    __user_cap_data_struct data[2] = {};
-    if (!capabilities(true, data) || !(data[0].effective & overrides))
-        return;
-    data[0].effective &= ~overrides;
-    m_dropped = capabilities(false, data);
-}
-
-ObeyPermissions::~ObeyPermissions()
-{
-    if (!m_dropped)
-        return;
-    __user_cap_data_struct data[2] = {};
-    if (capabilities(true, data)) {
-        data[0].effective |= overrides & data[0].permitted;
-        capabilities(false, data);
-    }
-}
 
 QHash<QString, int> filesOpened(const QString &root, const std::function<void()> &action)
 {

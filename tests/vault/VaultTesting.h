@@ -1,5 +1,4 @@
-// Helpers of the vault tests: temporary folders on tmpfs, running as an ordinary user would
-// (root reads and lists everything), and counting the files a piece of code opens.
+// Helpers of the vault tests: counting the files a piece of code opens, checking vault errors.
 #pragma once
 
 #include <QDir>
@@ -12,35 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+
 #include "vault/VaultError.h"
 
 namespace zelk::test {
 
-// A temporary folder in /dev/shm (tmpfs, a file system without creation dates).
-class TmpfsFolder
-{
-public:
-    TmpfsFolder() : m_dir(QStringLiteral("/dev/shm/zelk-vault-XXXXXX")) {}
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-// While alive, the calling thread (and threads it starts) obeys file permissions even as root.
-class ObeyPermissions
-{
-public:
-    ObeyPermissions();
-    ~ObeyPermissions();
-
-private:
-    bool m_dropped = false;
-};
-
 // Counts the files (not folders) opened below `root` while `action` runs, by name.
 QHash<QString, int> filesOpened(const QString &root, const std::function<void()> &action);
-
 
 // Runs `action` and checks that it throws exactly `expected`, with its user text.
 template<typename Action>

@@ -55,27 +55,52 @@ void git(const QString &vault, const QStringList &arguments)
                                                  QStringLiteral("user.email=test@example.com")} + arguments, vault);
 }
 
+// Makes a hidden change and waits until the watcher has decided a batch after it: changes
+// made before were seen and decided by then, without waiting out a time.
+void settle(const VaultWatcher &watcher, const QString &root)
+{
+    static int round = 0;
+    const std::size_t before = watcher.batchesDecided();
+    QFile file(root + QStringLiteral("/.settle"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(++round));
+    file.close();
+    ASSERT_TRUE(watcher.waitForBatches(before + 1, 10s));
+}
+
+struct BatchCase
+{
+    const char *name;
+    QStringList paths;
+    bool calls;
+};
+
+void PrintTo(const BatchCase &c, std::ostream *os) { *os << c.name; }
+
+class VaultWatcherPaths : public ::testing::TestWithParam<BatchCase>
+{
+};
+
 } // namespace
 
-TEST(VaultWatcherPaths, WhichBatchesCount)
+TEST_P(VaultWatcherPaths, WhichBatchesCount)
 {
-    const QString root = QStringLiteral("/v");
-    struct Case { QStringList paths; bool calls; };
-    const QList<Case> cases = {
-        {{QStringLiteral("/v/.zelk/appearance.json")}, false},
-        {{QStringLiteral("/v/.git/index"), QStringLiteral("/v/.git/objects/ab/cd")}, false},
-        {{QStringLiteral("/v/Inbox/.DS_Store"), QStringLiteral("/v/a/.hidden/deep/x.md")}, false},
-        {{QStringLiteral("/v/.git/index"), QStringLiteral("/v/Inbox/a.md")}, true},
-        {{QStringLiteral("/v")}, true},
-        {{QStringLiteral("/v/")}, true},
-        {{QStringLiteral("/elsewhere/x")}, true},
-        {{QStringLiteral("/vx/a.md")}, true},
-        {{QStringLiteral("/v/Inbox")}, true},
-        {{}, false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(VaultWatcher::isVisibleChange(root, c.paths), c.calls) << c.paths.join(u',').toStdString();
+    EXPECT_EQ(VaultWatcher::isVisibleChange(QStringLiteral("/v"), GetParam().paths), GetParam().calls);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, VaultWatcherPaths,
+    ::testing::Values(BatchCase{"SettingsFile", {QStringLiteral("/v/.zelk/appearance.json")}, false},
+                      BatchCase{"GitInternals", {QStringLiteral("/v/.git/index"), QStringLiteral("/v/.git/objects/ab/cd")}, false},
+                      BatchCase{"HiddenFilesAndFolders", {QStringLiteral("/v/Inbox/.DS_Store"), QStringLiteral("/v/a/.hidden/deep/x.md")}, false},
+                      BatchCase{"OneVisibleAmongHidden", {QStringLiteral("/v/.git/index"), QStringLiteral("/v/Inbox/a.md")}, true},
+                      BatchCase{"TheRoot", {QStringLiteral("/v")}, true},
+                      BatchCase{"TheRootWithSlash", {QStringLiteral("/v/")}, true},
+                      BatchCase{"Elsewhere", {QStringLiteral("/elsewhere/x")}, true},
+                      BatchCase{"ANameStartingLikeTheRoot", {QStringLiteral("/vx/a.md")}, true},
+                      BatchCase{"AFolder", {QStringLiteral("/v/Inbox")}, true},
+                      BatchCase{"Nothing", {}, false}),
+    [](const ::testing::TestParamInfo<BatchCase> &info) { return std::string(info.param.name); });
 
 TEST(VaultWatcher, GitCheckoutOfHundredsOfNotesIsOneCall)
 {
@@ -102,13 +127,13 @@ TEST(VaultWatcher, GitCheckoutOfHundredsOfNotesIsOneCall)
     git(dir.path(), {QStringLiteral("gc"), QStringLiteral("-q")});
     dir.writeText(QStringLiteral(".zelk/appearance.json"), QStringLiteral("{}"));
     dir.writeText(QStringLiteral("Notes/.hidden.md"), QStringLiteral("x"));
-    std::this_thread::sleep_for(2500ms);
+    settle(*watcher, dir.path());
     EXPECT_EQ(counter.calls(), 0);
 
     git(dir.path(), {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("other")});
     EXPECT_EQ(dir.read(QStringLiteral("New/4/Added 49.md")), "added\n");
     EXPECT_EQ(counter.waitFor(1), 1);
-    std::this_thread::sleep_for(2500ms);
+    settle(*watcher, dir.path());
     EXPECT_EQ(counter.calls(), 1);
 
     // Folders that the checkout created are watched too.
@@ -161,7 +186,7 @@ TEST(VaultWatcher, NewFoldersMovesAndTeardown)
     ASSERT_TRUE(h.open(QIODevice::WriteOnly));
     h.write("z");
     h.close();
-    std::this_thread::sleep_for(1s);
+    settle(*watcher, real);
     EXPECT_EQ(counter.calls(), 6);
 
     watcher.reset();
@@ -169,7 +194,7 @@ TEST(VaultWatcher, NewFoldersMovesAndTeardown)
     ASSERT_TRUE(after.open(QIODevice::WriteOnly));
     after.write("z");
     after.close();
-    std::this_thread::sleep_for(1s);
+    // Destroying the watcher ended its thread: nothing can call any more.
     EXPECT_EQ(counter.calls(), 6);
 }
 
@@ -222,7 +247,7 @@ TEST(VaultWatcher, LostEventsCountAsAChangeAndNewFoldersAreStillWatched)
     dir.mkdir(QStringLiteral("Made"));
     release();
     EXPECT_EQ(waitFor(2), 2);
-    std::this_thread::sleep_for(500ms);
+    settle(*watcher, dir.path());
     EXPECT_EQ(waitFor(2), 2);
 
     dir.writeText(QStringLiteral("Made/x.md"), QStringLiteral("x"));

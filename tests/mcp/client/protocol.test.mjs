@@ -168,6 +168,9 @@ test('every capability that is off refuses its tools with its own text', async (
     // answer the same.
     const unrestricted = {};
     await withServer(supportFolder({ vaultPath: vault, ...allFlags, approval: 'trusted' }), async (client) => {
+        // The one call without arguments that changes the vault (it creates today's note) goes
+        // first, so every answer below is over the same vault.
+        await callTool(client, 'open_daily_note');
         for (const name of [...gate.flatMap(([, , names]) => names), 'list_guides', 'read_guide'])
             unrestricted[name] = await callTool(client, name);
     });
@@ -212,9 +215,9 @@ const notBuilt = "This tool isn't available yet.";
 // stand-in handlers.)
 test('a changing tool that is not built is refused at every approval level', async () => {
     const cases = [
-        ['always', ['draft_email', 'add_email', 'sync_now']],
-        ['important', ['rename_tag', 'update_project_context', 'sync_now']],
-        ['trusted', ['rename_tag', 'add_email']],
+        ['always', ['draft_email', 'add_email', 'update_email']],
+        ['important', ['draft_email', 'update_email']],
+        ['trusted', ['update_email', 'add_email']],
     ];
     for (const [level, names] of cases) {
         const vault = copyVault();

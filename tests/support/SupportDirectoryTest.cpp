@@ -1,4 +1,3 @@
-#include "ai/AIAccess.h"
 #include "support/SupportDirectory.h"
 #include "support/Errors.h"
 
@@ -22,7 +21,6 @@ TEST(SupportDirectory, DefaultIsZelkInTheUsersDataFolder)
 {
     const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + u"/Zelk"_s;
     EXPECT_EQ(SupportDirectory::defaultPath(), expected);
-    EXPECT_EQ(AIAccess::defaultDirectory(), expected);
     EXPECT_FALSE(QFileInfo::exists(expected)) << "asking for the place creates nothing";
 }
 

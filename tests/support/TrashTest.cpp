@@ -1,7 +1,6 @@
 #include "support/Errors.h"
 #include "support/Trash.h"
 #include "TestSupport.h"
-#include "VaultTesting.h"
 
 #include <QDir>
 #include <QFile>
