@@ -80,8 +80,6 @@ ScopedEnvironment::~ScopedEnvironment()
         qunsetenv(m_name);
 }
 
-
-
 TempFolder::TempFolder()
 {
     m_dir.setAutoRemove(true);
@@ -150,35 +148,6 @@ QByteArray fixture(const QString &relative)
     if (!f.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << relative.toStdString();
     return f.readAll();
-}
-
-QString run(const QString &program, const QStringList &arguments, const QString &workingDirectory,
-            const QProcessEnvironment &environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-ScopedEnvironment::ScopedEnvironment(const char *name, const QString &value)
-    : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-{
-    qputenv(name, value.toUtf8());
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (m_had)
-        qputenv(m_name, m_old);
-    else
-        qunsetenv(m_name);
 }
 
 } // namespace zelk::test
