@@ -206,24 +206,13 @@ void allRowsPlain(benchmark::State &state)
     }
 }
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // Run in a child of its own: the resident memory one screen adds once its first page is painted.
 int measureMemory(const QByteArray &which)
 {
     // The notes themselves, fonts and the paint engine are there before the count starts.
     noteRows();
     paint(new QWidget);
-    const long before = residentKiB();
+    const long before = bench::residentKiB();
     std::unique_ptr<PagedScreen> paged;
     std::unique_ptr<PlainScreen> plain;
     if (which == "paged") {
@@ -233,16 +222,8 @@ int measureMemory(const QByteArray &which)
         plain = std::make_unique<PlainScreen>();
         paint(&plain->view);
     }
-    std::printf("%ld\n", residentKiB() - before);
+    std::printf("%ld\n", bench::residentKiB() - before);
     return 0;
-}
-
-long memoryOf(const QString &which)
-{
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory=") + which});
-    child.waitForFinished(120000);
-    return child.readAllStandardOutput().trimmed().toLong();
 }
 
 } // namespace
@@ -275,8 +256,8 @@ int main(int argc, char **argv)
         const double plain = time(QStringLiteral("%1/Plain").arg(QLatin1String(name)));
         return plain > 0 ? time(QStringLiteral("%1/Paged").arg(QLatin1String(name))) / plain : 0.0;
     };
-    const long pagedMemory = memoryOf(QStringLiteral("paged"));
-    const long plainMemory = memoryOf(QStringLiteral("plain"));
+    const long pagedMemory = bench::memoryOf(QStringLiteral("paged"));
+    const long plainMemory = bench::memoryOf(QStringLiteral("plain"));
     std::printf("%d note rows, Paged / plain QListView: first painted page %.2fx, every row through \"Show more\" "
                 "%.2fx (rows declared of one height: %.2fx), resident memory added %.2fx (%ld KiB / %ld KiB)\n",
                 rows, ratio("FirstPage"), ratio("AllRows"), ratio("AllRowsUniform"),

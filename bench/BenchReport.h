@@ -2,7 +2,10 @@
 // keeps each benchmark's mean real time so the program can print the ratios at the end.
 #pragma once
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <benchmark/benchmark.h>
 
@@ -29,5 +32,27 @@ public:
 
     QMap<QString, double> times;
 };
+
+// The resident memory of this process in KiB, -1 when it cannot be read.
+inline long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Runs this program again with "--memory=WHICH" and reads the number it prints: memory is
+// measured in a child of its own, so nothing measured before counts.
+inline long memoryOf(const QString &which)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory=") + which});
+    child.waitForFinished(120000);
+    return child.readAllStandardOutput().trimmed().toLong();
+}
 
 } // namespace zelk::bench

@@ -90,11 +90,13 @@ inline VaultSnapshot generatedVault(int count, const QList<Place> &places, quint
 }
 
 // A vault of `count` notes: the five role folders, subfolders of 100 notes, notes of about
-// 700 bytes with front matter, headings, tags, links and task lines.
-inline QString vaultOnDisk(int count)
+// 700 bytes with front matter, headings, tags, links and task lines. With `padding`, each note
+// gets that many more bytes of prose; every hundredth note's prose names `rareWord`.
+inline QString vaultOnDisk(int count, int padding = 0, const QString &rareWord = QString())
 {
     static QTemporaryDir base(QDir::tempPath() + QStringLiteral("/zelk-bench-XXXXXX"));
-    const QString root = base.path() + QStringLiteral("/vault-") + QString::number(count);
+    const QString root = base.path() + QStringLiteral("/vault-") + QString::number(count) + QLatin1Char('-')
+        + QString::number(padding);
     if (QDir(root).exists())
         return root;
     const QStringList places = {QStringLiteral("Inbox"), QStringLiteral("Projects"), QStringLiteral("Areas"),
@@ -119,6 +121,18 @@ inline QString vaultOnDisk(int count)
                        .arg(i).arg(i % 50).arg(i % 7).arg((i + 1) % count).arg((i + 7) % count)
                        .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
                        .toUtf8());
+        if (padding > 0) {
+            static const QString prose = QStringLiteral(
+                "More words about the week, the people met and what is left to decide, written the way "
+                "notes usually are: in half sentences, with names, dates and a few numbers like 42.\n");
+            QString extra;
+            extra.reserve(padding + prose.size());
+            if (i % 100 == 0 && !rareWord.isEmpty())
+                extra += QStringLiteral("The ") + rareWord + QStringLiteral(" came up again.\n");
+            while (extra.size() < padding)
+                extra += prose;
+            file.write(extra.toUtf8());
+        }
         // Notes of a real vault were mostly changed long before a scan (a note changed just
         // before its reading is read again by the next scan, whatever its stamp says).
         file.setFileTime(lastChanged, QFileDevice::FileModificationTime);

@@ -4,11 +4,13 @@
 #include "design/TagColors.h"
 #include "model/AppUpdater.h"
 #include "model/InterfaceLanguage.h"
+#include "model/ReminderScheduler.h"
 #include "services/Guide.h"
 #include "support/Text.h"
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QThreadPool>
 
 namespace zelk {
 
@@ -67,10 +69,21 @@ AppModel::AppModel(QObject *parent)
       m_plannerDay(QDate::currentDate())
 {
     // The chat, meeting, mail and calendar models join here, before the updater, as they are built.
+    m_chat = new ChatModel(this);
     m_updater = new AppUpdater(AppUpdater::Configuration::ofBuild(), this);
+    m_reminders = new ReminderScheduler(this);
+    m_writes = new QThreadPool(this);
+    m_writes->setMaxThreadCount(1);
+    m_chat->writes = m_writes;
+    connect(this, &AppModel::searchTextChanged, this, &AppModel::followSearchText);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // No watcher call may reach a model being torn down; writes already asked for still finish.
+    watcher.reset();
+    m_writes->waitForDone();
+}
 
 template<typename T>
 void AppModel::assign(T &field, const T &value, void (AppModel::*changed)())
@@ -87,19 +100,26 @@ void AppModel::setVault(const std::optional<Vault> &vault)
     Q_EMIT vaultChanged();
 }
 
-void AppModel::setSnapshot(const VaultSnapshot &snapshot)
+AppModel::SnapshotLists AppModel::lists(const VaultSnapshot &snapshot)
+{
+    SnapshotLists lists{newestNotes(snapshot.notes, 4), snapshot.tasks(), snapshot.unsorted(), {}};
+    lists.notesByID.reserve(snapshot.notes.size());
+    // Backwards, so that of two notes with one id the first in scan order stays.
+    for (auto note = snapshot.notes.crbegin(); note != snapshot.notes.crend(); ++note)
+        lists.notesByID.insert(note->id, *note);
+    return lists;
+}
+
+void AppModel::setSnapshot(const VaultSnapshot &snapshot) { setSnapshot(snapshot, lists(snapshot)); }
+
+void AppModel::setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &lists)
 {
     m_snapshot = snapshot;
     TagColors::setApplied(m_snapshot.appearance.tagColors);
-    assign(m_recentNotes, newestNotes(m_snapshot.notes, 4), &AppModel::recentNotesChanged);
-    assign(m_tasks, m_snapshot.tasks(), &AppModel::tasksChanged);
-    assign(m_unsorted, m_snapshot.unsorted(), &AppModel::unsortedChanged);
-    QHash<QString, Note> index;
-    index.reserve(m_snapshot.notes.size());
-    // Backwards, so that of two notes with one id the first in scan order stays.
-    for (auto note = m_snapshot.notes.crbegin(); note != m_snapshot.notes.crend(); ++note)
-        index.insert(note->id, *note);
-    assign(m_notesByID, index, &AppModel::notesByIDChanged);
+    assign(m_recentNotes, lists.recentNotes, &AppModel::recentNotesChanged);
+    assign(m_tasks, lists.tasks, &AppModel::tasksChanged);
+    assign(m_unsorted, lists.unsorted, &AppModel::unsortedChanged);
+    assign(m_notesByID, lists.notesByID, &AppModel::notesByIDChanged);
     Q_EMIT snapshotChanged();
 }
 

@@ -6,9 +6,12 @@
 #pragma once
 
 #include "design/ModalRequest.h"
+#include "model/ChatModel.h"
 #include "model/Route.h"
 #include "model/Toast.h"
 #include "services/Proposal.h"
+#include "services/VaultItems.h"
+#include "vault/Reorganize.h"
 #include "vault/Planner.h"
 #include "vault/Vault.h"
 #include "vault/VaultWatcher.h"
@@ -17,13 +20,22 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QUuid>
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QThreadPool;
+class QTimer;
 
 namespace zelk {
 
 class AppUpdater;
+class SearchCall;
+class ReminderScheduler;
 
 class AppModel : public QObject
 {
@@ -67,8 +79,19 @@ public:
     const std::optional<Vault> &vault() const { return m_vault; }
     void setVault(const std::optional<Vault> &vault);
     const VaultSnapshot &snapshot() const { return m_snapshot; }
+    // The lists derived from a snapshot; pure, so a pool thread can work them out beforehand.
+    struct SnapshotLists
+    {
+        QList<Note> recentNotes;
+        QList<TaskItem> tasks;
+        QList<Note> unsorted;
+        QHash<QString, Note> notesByID;
+    };
+    static SnapshotLists lists(const VaultSnapshot &snapshot);
     // Recomputes the derived lists and the index.
     void setSnapshot(const VaultSnapshot &snapshot);
+    // Applies a snapshot with the lists already derived from it.
+    void setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &lists);
 
     // At most 4 notes, newest change first, without the application's own pages.
     const QList<Note> &recentNotes() const { return m_recentNotes; }
@@ -122,6 +145,94 @@ public:
     void setAutoSyncRevision(int revision);
 
     AppUpdater *updater() const { return m_updater; }
+    ReminderScheduler *reminders() const { return m_reminders; }
+
+    // Start-up (AppModelStartup.cpp): the saved theme, the remembered vault and its first scan,
+    // the watcher, the open vault named for zelk-mcp, the proposal poll, the first route. Run
+    // once by the application entry right after construction.
+    void start();
+    // Scans the open vault off the main thread; only the newest scan's result is applied, and
+    // only while the same vault is open. Returns at once.
+    void reload(bool reportingErrors);
+    // Scans at once on the main thread, for callers that need the result before going on.
+    void rescan();
+    void open(const QString &folder);
+    void closeVault();
+    // Edits one task line off the main thread, then reloads reporting errors.
+    void update(const TaskItem &task, const std::function<void(TaskEdit &)> &change);
+
+    // Proposals (AppModelProposals.cpp): carried out by the server's own code, off the main thread.
+    void approve(const Proposal &proposal);
+    void approveAll();
+    void reject(const Proposal &proposal);
+
+    // Reminders (AppModelReminders.cpp).
+    void scheduleReminders();
+    // Asks for the time of a task's reminder.
+    void askForReminder(const TaskItem &task);
+    // The prompt's answer: a time "HH:MM" becomes the task's reminder (and today its due day
+    // when it has none); anything else is refused with a notice.
+    void setReminder(const TaskItem &task, const QString &time);
+
+    // The scan that reloads run on a pool thread; the vault's own scan unless a test holds it.
+    std::function<VaultSnapshot(const Vault &)> scanner = [](const Vault &vault) { return vault.scan(); };
+
+    // Note actions (AppModelNoteActions.cpp). Each works on the open vault and does nothing
+    // without one, shows a failure in the error notice and rescans after a success.
+    // Opens the day's journal note, creating it from the template `templateID` when missing.
+    void openJournal(const QString &title, const QString &templateID);
+    // Writes the weekly review's note from the focus items and resets the review.
+    void finishReview();
+    // Writes the project's context note from the heading template and opens it.
+    void createContext(const FolderNode &folder);
+    // Asks for a tag's new name; renaming onto an existing tag merges the two.
+    void askToRename(const QString &tag);
+    // The prompt's answer: "#" and white space trimmed at both ends; the old name or nothing
+    // changes nothing. The rename runs off the main thread.
+    void renameTag(const QString &tag, const QString &entered);
+    // Moves the note into the folder, offering to move it back.
+    void file(const Note &note, const QString &folder);
+    void undoToast();
+    // The first note whose title or file name equals the title ignoring case.
+    std::optional<Note> noteTitled(const QString &title) const;
+    // That note's id, else a new empty note of that title in "Inbox".
+    std::optional<QString> ensureNote(const QString &title);
+    // A task tag opens the planner, any other the tags screen on that tag.
+    void openTag(const QString &tag);
+    // Every folder a note can be filed into: the top folders other than the inbox and
+    // unplaced ones, each followed by its subfolders depth first.
+    QStringList destinations() const;
+
+    // Appearance and organisation (AppModelAppearanceActions.cpp).
+    // Nothing is the standard theme. A body that does not parse gives the standard palette
+    // but the item is still remembered.
+    void apply(const std::optional<VaultItem> &theme);
+    // Nothing removes the entry; the rest of the vault's appearance file stays.
+    void setTagColor(const QString &tag, const std::optional<QString> &color);
+    // Closes the icon picker first, also without a vault.
+    void setIcon(const std::optional<QString> &icon, const FolderNode &folder);
+    // Carries the reorganisation out off the main thread; on success Settings with an empty
+    // history. Rescans either way.
+    void apply(const OrganizationChange &change);
+    // Gives the place, if it is still in the organisation, the new role.
+    void setRole(Bucket role, const Organization::Place &place);
+
+    // Search (AppModelSearch.cpp). After `searchWait` (ended at once by SearchCall::cancel)
+    // searches a copy of the snapshot taken then, on a pool thread; `done` gets the result
+    // unchanged on the main thread. Writes no field.
+    SearchCall *search(const QString &query, std::function<void(const QList<Note> &)> done);
+    // The results for the current search text, from the newest call for it; a change of the
+    // text cancels the call before.
+    const QList<Note> &searchResults() const { return m_searchResults; }
+    std::chrono::milliseconds searchWait{200};
+
+    // Assistant jobs (AIJobs.cpp), one at a time in the order asked; none while one is
+    // queued or running for the same key.
+    void runAIJob(const QString &key, const QString &prompt, bool emptyIsFine);
+    ChatModel *chat() const { return m_chat; }
+    // The server program beside the application's executable.
+    QString mcpServerPath = defaultServerPath();
+    static QString defaultServerPath();
 
     // Plain storage of the model's own operations.
     QList<AIQueueEntry> aiQueue;
@@ -172,8 +283,30 @@ Q_SIGNALS:
     void plannerDayChanged();
     void autoSyncRevisionChanged();
     void errorMessageChanged();
+    void searchResultsChanged();
 
 private:
+    // The queue file's stamp: a pass of the poll reads the file only when it differs.
+    struct QueueStamp
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        bool operator==(const QueueStamp &) const = default;
+    };
+
+    void applyScan(const VaultSnapshot &snapshot);
+    void watchVault();
+    void shareVaultWithAI();
+    void watchProposals();
+    void pollProposals();
+    // Reads the queue off the main thread into `proposals`; the newest read wins.
+    void readProposals(const std::optional<QueueStamp> &stamp = std::nullopt);
+    static std::optional<QueueStamp> stampOf(const QString &path);
+
     template<typename T>
     void assign(T &field, const T &value, void (AppModel::*changed)());
     QString title(Bucket role) const;
@@ -206,6 +339,26 @@ private:
     int m_autoSyncRevision = 0;
     std::optional<QString> m_errorMessage;
     AppUpdater *m_updater = nullptr;
+
+    // Note actions.
+    std::optional<QString> resourcesFolder() const;
+    // Search.
+    void followSearchText();
+    QList<Note> m_searchResults;
+    SearchCall *m_searchCall = nullptr;
+    // Assistant jobs.
+    void runNextAIJob();
+    void runAIJob(const AIQueueEntry &job, std::function<void()> done);
+    void finishAIJob(const AIQueueEntry &job, const QSet<QUuid> &before, const QString &answer,
+                     const std::optional<QString> &failure, std::function<void()> done);
+    void markNothingToKeep(const QString &noteID);
+    ChatModel *m_chat = nullptr;
+    ReminderScheduler *m_reminders = nullptr;
+    // Writes of the model's own (permissions, task lines, proposals) run one at a time, in order.
+    QThreadPool *m_writes = nullptr;
+    QTimer *m_proposalTimer = nullptr;
+    std::optional<QueueStamp> m_readStamp;
+    int m_latestQueueRead = 0;
 };
 
 } // namespace zelk

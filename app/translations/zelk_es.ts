@@ -164,6 +164,46 @@
         <translation>No se pudo leer el feed de actualizaciones.</translation>
     </message>
     <message>
+        <source>Weekly review </source>
+        <translation>Revisión semanal </translation>
+    </message>
+    <message>
+        <source>Review done</source>
+        <translation>Revisión terminada</translation>
+    </message>
+    <message>
+        <source>Rename or merge #</source>
+        <translation>Renombrar o combinar #</translation>
+    </message>
+    <message>
+        <source>Every note changes. If the new tag already exists, the two become one.</source>
+        <translation>Todas las notas cambian. Si la nueva etiqueta ya existe, las dos se vuelven una.</translation>
+    </message>
+    <message>
+        <source>New tag</source>
+        <translation>Nueva etiqueta</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renombrar</translation>
+    </message>
+    <message>
+        <source>%lld notes changed</source>
+        <translation>%lld notas cambiadas</translation>
+    </message>
+    <message>
+        <source>Moved to %@</source>
+        <translation>Movida a %@</translation>
+    </message>
+    <message>
+        <source>Connect Claude or Codex in AI &amp; MCP first, then try again.</source>
+        <translation>Conecta Claude o Codex en IA y MCP primero y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>No answer came back.</source>
+        <translation>No llegó ninguna respuesta.</translation>
+    </message>
+    <message>
         <source>Icon for %1</source>
         <translation>Icono de %1</translation>
     </message>
@@ -218,6 +258,78 @@
     <message>
         <source>Pink</source>
         <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Recordatorio</translation>
+    </message>
+    <message>
+        <source>Type a time like 14:30. It rings on the task's due day.</source>
+        <translation>Escribe una hora como 14:30. Suena el día de vencimiento de la tarea.</translation>
+    </message>
+    <message>
+        <source>Type the time as HH:MM, like 14:30.</source>
+        <translation>Escribe la hora como HH:MM, por ejemplo 14:30.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Search notes</source>
+        <translation>Buscar notas</translation>
+    </message>
+    <message>
+        <source>Vault root</source>
+        <translation>Raíz de la bóveda</translation>
+    </message>
+    <message>
+        <source>Welcome to Zelk</source>
+        <translation>Te damos la bienvenida a Zelk</translation>
+    </message>
+    <message>
+        <source>Zelk keeps your notes as Markdown files in a folder of your own. Choose a folder to start, or start Zelk with one: zelk ~/Notes</source>
+        <translation>Zelk guarda tus notas como archivos Markdown en una carpeta tuya. Elige una carpeta para empezar, o abre Zelk con una: zelk ~/Notas</translation>
+    </message>
+    <message>
+        <source>Open Folder…</source>
+        <translation>Abrir carpeta…</translation>
+    </message>
+    <message>
+        <source>%lld results</source>
+        <translation>%lld resultados</translation>
+    </message>
+    <message>
+        <source>For “%@”</source>
+        <translation>Para “%@”</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Carpetas</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>Recientes</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Icon for %1</source>
+        <translation>Icono de %1</translation>
     </message>
 </context>
 </TS>

@@ -164,6 +164,46 @@
         <translation>Não foi possível ler o feed de atualizações.</translation>
     </message>
     <message>
+        <source>Weekly review </source>
+        <translation>Revisão semanal </translation>
+    </message>
+    <message>
+        <source>Review done</source>
+        <translation>Revisão concluída</translation>
+    </message>
+    <message>
+        <source>Rename or merge #</source>
+        <translation>Renomear ou juntar #</translation>
+    </message>
+    <message>
+        <source>Every note changes. If the new tag already exists, the two become one.</source>
+        <translation>Todas as notas mudam. Se a nova tag já existir, as duas viram uma só.</translation>
+    </message>
+    <message>
+        <source>New tag</source>
+        <translation>Nova tag</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renomear</translation>
+    </message>
+    <message>
+        <source>%lld notes changed</source>
+        <translation>%lld notas alteradas</translation>
+    </message>
+    <message>
+        <source>Moved to %@</source>
+        <translation>Movida para %@</translation>
+    </message>
+    <message>
+        <source>Connect Claude or Codex in AI &amp; MCP first, then try again.</source>
+        <translation>Conecte o Claude ou o Codex em IA e MCP primeiro e tente de novo.</translation>
+    </message>
+    <message>
+        <source>No answer came back.</source>
+        <translation>Nenhuma resposta voltou.</translation>
+    </message>
+    <message>
         <source>Icon for %1</source>
         <translation>Ícone de %1</translation>
     </message>
@@ -218,6 +258,78 @@
     <message>
         <source>Pink</source>
         <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Lembrete</translation>
+    </message>
+    <message>
+        <source>Type a time like 14:30. It rings on the task's due day.</source>
+        <translation>Digite um horário como 14:30. Ele toca no dia de vencimento da tarefa.</translation>
+    </message>
+    <message>
+        <source>Type the time as HH:MM, like 14:30.</source>
+        <translation>Digite o horário como HH:MM, por exemplo 14:30.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Horário</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>Search notes</source>
+        <translation>Buscar notas</translation>
+    </message>
+    <message>
+        <source>Vault root</source>
+        <translation>Raiz do cofre</translation>
+    </message>
+    <message>
+        <source>Welcome to Zelk</source>
+        <translation>Boas-vindas ao Zelk</translation>
+    </message>
+    <message>
+        <source>Zelk keeps your notes as Markdown files in a folder of your own. Choose a folder to start, or start Zelk with one: zelk ~/Notes</source>
+        <translation>O Zelk guarda suas notas como arquivos Markdown em uma pasta sua. Escolha uma pasta para começar, ou abra o Zelk com uma: zelk ~/Notas</translation>
+    </message>
+    <message>
+        <source>Open Folder…</source>
+        <translation>Abrir pasta…</translation>
+    </message>
+    <message>
+        <source>%lld results</source>
+        <translation>%lld resultados</translation>
+    </message>
+    <message>
+        <source>For “%@”</source>
+        <translation>Para “%@”</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Pastas</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>Recentes</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Mais</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Desfazer</translation>
+    </message>
+    <message>
+        <source>Icon for %1</source>
+        <translation>Ícone de %1</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "ai/AIAccess.h"
 
+#include "support/Errors.h"
 #include "support/SupportDirectory.h"
 #include "support/FileSystem.h"
 #include "support/Json.h"
@@ -128,6 +129,33 @@ AIAccess AIAccess::load(const QString &directory)
     } catch (const FileError &) {
         return {};
     }
+}
+
+void AIAccess::patch(const QString &directory, QLatin1StringView key, const QJsonValue &value)
+{
+    const QString path = QDir(directory).filePath(QLatin1StringView(fileName));
+    QFile file(path);
+    QJsonObject object;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileError(path, file.errorString());
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw FileError(path, file.errorString());
+        const auto stored = Json::parseObject(bytes);
+        if (!stored)
+            throw Error(QStringLiteral("Zelk can't read the AI permissions in %1, so it left the file as it "
+                                       "is. Fix or remove the file.").arg(path));
+        object = *stored;
+    } else {
+        object = *Json::parseObject(AIAccess{}.encoded());
+    }
+    if (value.isUndefined() || value.isNull())
+        object.remove(key);
+    else
+        object.insert(key, value);
+    SupportDirectory::ensure(directory);
+    TextFile::writeBytes(path, Json::write(object, fileStyle));
 }
 
 void AIAccess::save(const QString &directory) const

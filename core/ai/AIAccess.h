@@ -6,6 +6,8 @@
 #include "ai/AICapability.h"
 #include "services/Proposal.h"
 
+#include <QJsonValue>
+#include <QLatin1StringView>
 #include <QString>
 #include <optional>
 
@@ -46,6 +48,12 @@ struct AIAccess
     // Writes ai-access.json atomically, creating the folder (0700) when missing; an existing
     // file keeps its mode. Throws FileError.
     void save(const QString &directory) const;
+
+    // Rewrites one key of ai-access.json in `directory` and keeps every other key, also ones
+    // this version does not know; an undefined or null value removes the key. A missing file
+    // starts from the defaults. A file that is not a JSON object is left untouched: throws
+    // Error; a failed read or write throws FileError.
+    static void patch(const QString &directory, QLatin1StringView key, const QJsonValue &value);
 
     // The stored form: pretty JSON, keys sorted, no vaultPath key without a vault.
     QByteArray encoded() const;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <functional>
@@ -327,6 +328,54 @@ TEST(AIAccess, RefusalTextsNameTheCapability)
     }
 }
 
+
+TEST(AIAccess, PatchRewritesOnlyItsKey)
+{
+    test::TempFolder folder;
+    // A denied permission, an unknown key and a value of the wrong kind all stay as they were.
+    folder.write(u"ai-access.json"_s,
+                 R"({"approval":"trusted","canRead":false,"canTrash":"yes","futureKey":[1,2],"vaultPath":"/old"})");
+    AIAccess::patch(folder.path(), "vaultPath"_L1, u"/home/me/Notes"_s);
+    const auto object = QJsonDocument::fromJson(folder.read(u"ai-access.json"_s)).object();
+    EXPECT_EQ(object.value("vaultPath"_L1).toString(), u"/home/me/Notes"_s);
+    EXPECT_EQ(object.value("canRead"_L1), QJsonValue(false));
+    EXPECT_EQ(object.value("canTrash"_L1), QJsonValue(u"yes"_s));
+    EXPECT_EQ(object.value("futureKey"_L1).toArray().size(), 2);
+    EXPECT_EQ(object.value("approval"_L1).toString(), u"trusted"_s);
+
+    AIAccess::patch(folder.path(), "vaultPath"_L1, QJsonValue());
+    const auto closed = QJsonDocument::fromJson(folder.read(u"ai-access.json"_s)).object();
+    EXPECT_FALSE(closed.contains("vaultPath"_L1));
+    EXPECT_EQ(closed.size(), 4);
+}
+
+TEST(AIAccess, PatchOfAMissingFileStartsFromTheDefaults)
+{
+    test::TempFolder folder;
+    const QString directory = folder.file(u"Zelk"_s);
+    AIAccess::patch(directory, "vaultPath"_L1, QJsonValue());
+    EXPECT_EQ(AIAccess::load(directory), AIAccess{});
+    EXPECT_EQ(folder.read(u"Zelk/ai-access.json"_s), AIAccess{}.encoded());
+    EXPECT_EQ(modeOf(directory), 0700);
+}
+
+TEST(AIAccess, PatchLeavesAFileThatIsNoObjectUntouched)
+{
+    test::TempFolder folder;
+    for (const QByteArray &bytes : {QByteArray("{\"canRead\": false,"), QByteArray("[true]"), QByteArray("\xff\xfe")}) {
+        folder.write(u"ai-access.json"_s, bytes);
+        EXPECT_THROW(AIAccess::patch(folder.path(), "vaultPath"_L1, u"/v"_s), Error) << bytes.constData();
+        EXPECT_EQ(folder.read(u"ai-access.json"_s), bytes);
+    }
+}
+
+TEST(AIAccess, FailedPatchWriteIsReported)
+{
+    test::TempFolder folder;
+    // The support directory's place is taken by a file: nothing can be written there.
+    folder.write(u"Zelk"_s, "");
+    EXPECT_THROW(AIAccess::patch(folder.file(u"Zelk"_s), "vaultPath"_L1, u"/v"_s), FileError);
+}
 
 TEST(AIAccess, TheDefaultDirectoryIsTheSupportDirectory)
 {

@@ -12,8 +12,36 @@ KEY = re.compile(r'Catalog::tr\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)')
 PIECE = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
+SIMPLE = {"n": b"\n", "t": b"\t", "r": b"\r", '"': b'"', "'": b"'", "\\": b"\\", "?": b"?", "0": b"\0"}
+
+
 def unescape(text):
-    return text.encode("latin-1", "backslashreplace").decode("unicode_escape").encode("latin-1").decode("utf-8")
+    # A C++ string literal's bytes (UTF-8 source, \x and \u escapes), read as UTF-8.
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c != "\\":
+            out += c.encode("utf-8")
+            i += 1
+            continue
+        kind = text[i + 1]
+        if kind == "x":
+            digits = re.match(r"[0-9A-Fa-f]+", text[i + 2:]).group(0)
+            out.append(int(digits, 16) & 0xFF)
+            i += 2 + len(digits)
+        elif kind in "uU":
+            size = 4 if kind == "u" else 8
+            out += chr(int(text[i + 2:i + 2 + size], 16)).encode("utf-8")
+            i += 2 + size
+        elif kind in "01234567":
+            digits = re.match(r"[0-7]{1,3}", text[i + 1:]).group(0)
+            out.append(int(digits, 8) & 0xFF)
+            i += 1 + len(digits)
+        else:
+            out += SIMPLE.get(kind, kind.encode("utf-8"))
+            i += 2
+    return out.decode("utf-8")
 
 
 def keys(source_dir):

@@ -1,0 +1,152 @@
+#include "views/MainView.h"
+
+#include "design/Shapes.h"
+#include "design/Theme.h"
+#include "model/AppModel.h"
+#include "views/DetailRouting.h"
+#include "views/HeaderBar.h"
+#include "views/SearchResultsView.h"
+#include "views/Sidebar.h"
+#include "views/ToastView.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+namespace {
+
+// The card's hairline, over the content so nothing scrolls across it.
+class Border : public QWidget
+{
+public:
+    Border(DetailArea *area) : QWidget(area), m_area(area) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_area->isOpenPage())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Shapes::strokeInside(painter, rect(), DetailArea::radius, Theme::line);
+    }
+
+private:
+    DetailArea *m_area;
+};
+
+} // namespace
+
+DetailArea::DetailArea(AppModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_border = new Border(this);
+    connect(model, &AppModel::searchTextChanged, this, &DetailArea::follow);
+    connect(model, &AppModel::routeChanged, this, qOverload<>(&QWidget::update));
+    connect(model, &AppModel::routeChanged, m_border, qOverload<>(&QWidget::update));
+    follow();
+}
+
+bool DetailArea::isOpenPage() const
+{
+    // Mail joins the open pages once it has accounts, with the mail model.
+    const Route::Kind kind = m_model->route().kind;
+    return m_model->searchText().isEmpty() && (kind == Route::today || kind == Route::meetings || kind == Route::allNotes);
+}
+
+DetailView *DetailArea::detail() const
+{
+    return qobject_cast<DetailView *>(m_content);
+}
+
+SearchResultsView *DetailArea::results() const
+{
+    return qobject_cast<SearchResultsView *>(m_content);
+}
+
+void DetailArea::follow()
+{
+    const bool searching = !m_model->searchText().isEmpty();
+    if (m_content && searching == m_searching)
+        return;
+    m_searching = searching;
+    // A row of the results may be what cleared the search: it goes once its click returned.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    if (searching)
+        m_content = new SearchResultsView(m_model, this);
+    else
+        m_content = new DetailView(m_model, this);
+    layout()->addWidget(m_content);
+    m_border->raise();
+    for (QWidget *child : findChildren<ToastView *>(Qt::FindDirectChildrenOnly))
+        child->raise();
+    update();
+    m_border->update();
+}
+
+void DetailArea::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), radius, (isOpenPage() ? Theme::surface() : ZColor(Theme::panel)).color());
+}
+
+void DetailArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_border->setGeometry(rect());
+    // Children are cut at the rounded corners too.
+    setMask(QRegion(Shapes::roundedRect(rect(), radius).toFillPolygon().toPolygon()));
+}
+
+QMap<int, MainView::Loop> &MainView::loops()
+{
+    static QMap<int, Loop> registered;
+    return registered;
+}
+
+int MainView::addLoop(Loop loop)
+{
+    static int last = 0;
+    loops().insert(++last, std::move(loop));
+    return last;
+}
+
+void MainView::removeLoop(int id)
+{
+    loops().remove(id);
+}
+
+MainView::MainView(AppModel *model, QWidget *parent, std::unique_ptr<NoticeClock> clock) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new Sidebar(model, this);
+    row->addWidget(m_sidebar);
+    auto *centre = new QVBoxLayout;
+    centre->setContentsMargins(0, 0, 10, 10);
+    centre->setSpacing(0);
+    m_header = new HeaderBar(model, this);
+    centre->addWidget(m_header);
+    m_area = new DetailArea(model, this);
+    centre->addWidget(m_area, 1);
+    row->addLayout(centre, 1);
+    m_toast = new ToastView(model, m_area, std::move(clock));
+    for (const Loop &loop : loops())
+        loop(model, this);
+}
+
+void MainView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::surface().color());
+}
+
+} // namespace zelk

@@ -1,0 +1,133 @@
+// Draws the main window at 1280 by 800 over a copy of the fixture vault, light and dark:
+// main-light.png and main-dark.png, then the More popup, a notice and search results.
+#include "design/Appearance.h"
+#include "model/AppModel.h"
+#include "views/HeaderBar.h"
+#include "views/MainView.h"
+#include "views/RootView.h"
+#include "views/Sidebar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <cstdio>
+
+using namespace zelk;
+
+namespace {
+
+QString outputDir;
+bool failed = false;
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void save(const QImage &image, const QString &name)
+{
+    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
+    if (!image.save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        failed = true;
+    }
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+// Checks a pixel against the colour the theme promises there.
+void probe(const QImage &image, QPoint at, QColor expected, const char *what)
+{
+    const QColor found = image.pixelColor(at);
+    if (found.rgb() != expected.rgb()) {
+        std::fprintf(stderr, "%s at (%d, %d) is %s, not %s\n", what, at.x(), at.y(), qPrintable(found.name()),
+                     qPrintable(expected.name()));
+        failed = true;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(outputDir);
+
+    QTemporaryDir vault;
+    copyTree(QStringLiteral(ZELK_TEST_DATA "/para"), vault.path());
+
+    for (const bool dark : {false, true}) {
+        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
+            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        Appearance::shared().refresh();
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+
+        AppModel model;
+        model.setVault(Vault(vault.path()));
+        model.rescan();
+        model.setRoute(Route::projects);
+        model.setRoute(Route::noteWith(QStringLiteral("Projects/Website launch/Launch plan.md")));
+        RootView root(&model);
+        root.setWindowTitle(QStringLiteral("Zelk"));
+        root.resize(1280, 800);
+        root.show();
+        settle();
+        const QImage main = root.grab().toImage();
+        save(main, QStringLiteral("main-") + suffix);
+        // The detail card and the page around it.
+        probe(main, QPoint(700, 400), dark ? QColor(0x25252A) : QColor(0xFFFFFF), "panel");
+        probe(main, QPoint(120, 780), dark ? QColor(0x19191C) : QColor(0xF5F5F2), "surface");
+
+        // The More popup, drawn where it opens over the window.
+        Sidebar *sidebar = root.mainView()->sidebar();
+        sidebar->setShowsMore(true);
+        settle();
+        {
+            QImage shot = root.grab().toImage();
+            QPainter painter(&shot);
+            QWidget *popup = sidebar->morePopup();
+            painter.drawPixmap(root.mapFromGlobal(popup->pos()), popup->grab());
+            painter.end();
+            save(shot, QStringLiteral("more-") + suffix);
+        }
+        sidebar->setShowsMore(false);
+
+        model.setToast(Toast(QStringLiteral("Moved to Resources › Recipes"), Toast::Undo{QStringLiteral("x"), QStringLiteral("Inbox")}));
+        settle();
+        save(root.grab().toImage(), QStringLiteral("toast-") + suffix);
+        model.setToast(std::nullopt);
+
+        QTest::keyClicks(root.mainView()->header()->searchField(), QStringLiteral("a"));
+        QTest::qWaitFor([&] { return !model.searchResults().isEmpty(); }, 5000);
+        settle();
+        save(root.grab().toImage(), QStringLiteral("search-") + suffix);
+    }
+    return failed ? 1 : 0;
+}
