@@ -210,7 +210,7 @@ test('a change in the vault shows on the very next call', async () => {
 });
 
 test('tools whose handlers come later say so', async () => {
-    const reply = await callTool(client, 'list_meetings');
+    const reply = await callTool(client, 'list_emails');
     assert.deepEqual(reply, { isError: true, text: "This tool isn't available yet.", item: { type: 'text', text: "This tool isn't available yet." } });
 });
 
