@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -104,6 +106,21 @@ TEST(MeetingNote, ListIsNewestCreatedFirst)
         }
     }
     EXPECT_EQ(entryIDs(MeetingNote::meetings(snapshot)), (QStringList{b, a}));
+}
+
+TEST(MeetingNote, WordsInNotesFollowTheInterfaceLanguage)
+{
+    QTranslator portuguese;
+    ASSERT_TRUE(portuguese.load(QStringLiteral(ZELK_BINARY_DIR "/app/zelk_pt_BR.qm")));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&portuguese));
+    const LiveMeeting m = weeklySync();
+    EXPECT_EQ(MeetingNote::render(m.lines[1], utc, false), u"**[09:06] Outros:** Hi"_s);
+    // Text for assistants stays English.
+    EXPECT_EQ(MeetingNote::render(m.lines[1], utc, true), u"[09:06] Others: Hi"_s);
+    EXPECT_EQ(MeetingNote::transcriptTitle(m, utc), u"2026-03-01 Weekly sync - Transcrição"_s);
+    EXPECT_EQ(MeetingNote::displayName(u"2026-03-01 Weekly sync - Resumo"_s), u"Weekly sync"_s);
+    EXPECT_EQ(MeetingNote::displayName(u"2026-03-01 Old one - Summary"_s), u"Old one"_s);
+    QCoreApplication::removeTranslator(&portuguese);
 }
 
 FolderNode folder(const QString &id, Bucket bucket = Bucket::other, QList<FolderNode> children = {})
