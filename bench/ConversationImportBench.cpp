@@ -1,7 +1,7 @@
 // Importing a generated ChatGPT-shaped export of about 100 MB into a fresh vault: reading the
 // export and writing one note per conversation, then importing it again (everything skipped).
 // Reports notes per second and the process's peak memory; python3's json.load of the same file
-// is timed beside it as a reference for the reading alone.
+// is timed beside it as a reference for the reading alone, and reading from a zip beside that.
 #include "services/ConversationImport.h"
 
 #include <QCoreApplication>
@@ -136,6 +136,22 @@ void importAgain(benchmark::State &state)
     state.counters["peak MB"] = peakMegabytes();
 }
 
+// The same export as the service sends it: conversations.json inside a zip made with `zip`.
+void readZip(benchmark::State &state)
+{
+    const Export &file = generated();
+    const QString archive = base().path() + QStringLiteral("/export.zip");
+    if (!QFile::exists(archive)) {
+        QProcess zip;
+        zip.setWorkingDirectory(base().path());
+        zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), archive, QStringLiteral("conversations.json")});
+        zip.waitForFinished(-1);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConversationImport::read(archive).size());
+    state.counters["MB/s"] = benchmark::Counter(double(file.bytes) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void pythonJsonLoad(benchmark::State &state)
 {
     const Export &file = generated();
@@ -164,6 +180,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("ImportFresh", importFresh)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ImportAgain", importAgain)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ReadOnly", readOnly)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ReadZip", readZip)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("PythonJsonLoad", pythonJsonLoad)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

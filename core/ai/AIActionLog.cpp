@@ -5,6 +5,7 @@
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/Json.h"
+#include "support/RecordText.h"
 #include "support/Regex.h"
 
 #include <QDir>
@@ -39,37 +40,10 @@ constexpr std::array<QStringView, 13> kindTexts{
     u"rename", u"moveFolder", u"trash", u"sync", u"draftEmail", u"updateEmail",
 };
 
-QString dateText(const QDateTime &date)
-{
-    return date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
-}
-
-// Internet date-time: whole seconds, "Z" or a numeric offset.
-std::optional<QDateTime> parseDate(const QString &text)
-{
-    static const Regex form(
-        u"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(Z|[+-][0-9]{2}:[0-9]{2})"_s);
-    if (!form.matchesWhole(text))
-        return std::nullopt;
-    QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        return std::nullopt;
-    return date.toUTC();
-}
-
-std::optional<QUuid> parseUuid(const QString &text)
-{
-    static const Regex form(
-        u"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"_s);
-    if (!form.matchesWhole(text))
-        return std::nullopt;
-    return QUuid::fromString(text);
-}
-
-QString uuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+using RecordText::dateText;
+using RecordText::parseDate;
+using RecordText::parseUuid;
+using RecordText::uuidText;
 
 // An optional member: absent or null is nothing; another kind of value spoils the entry.
 bool readText(const QJsonObject &object, QLatin1StringView key, std::optional<QString> &out)

@@ -6,6 +6,7 @@
 #include "mcp/ToolError.h"
 #include "mcp/ToolLookups.h"
 #include "support/Json.h"
+#include "support/RecordText.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
 #include "vault/Vault.h"
@@ -92,7 +93,7 @@ QString MCPServer::propose(const ToolEntry &tool, const ToolCall &call)
     ProposalStore(call.directory).add(proposal);
 
     return ToolArguments::json(QJsonObject{{QStringLiteral("message"), waitingMessage},
-                                           {QStringLiteral("proposal"), proposal.id.toString(QUuid::WithoutBraces).toUpper()},
+                                           {QStringLiteral("proposal"), RecordText::uuidText(proposal.id)},
                                            {QStringLiteral("status"), QStringLiteral("waiting_for_approval")}});
 }
 

@@ -2,6 +2,7 @@
 
 #include "mcp/ToolError.h"
 #include "support/Json.h"
+#include "support/RecordText.h"
 #include "support/Text.h"
 
 #include <QDateTime>
@@ -90,7 +91,7 @@ QString json(const QJsonValue &value)
 
 QString isoDate(const QDateTime &date)
 {
-    return date.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return RecordText::dateText(date);
 }
 
 } // namespace zelk::ToolArguments

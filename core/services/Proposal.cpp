@@ -4,6 +4,7 @@
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/Json.h"
+#include "support/RecordText.h"
 #include "support/Regex.h"
 #include "support/SupportDirectory.h"
 #include "support/Text.h"
@@ -63,16 +64,7 @@ bool optionalString(const QJsonObject &object, const QString &key, std::optional
     return true;
 }
 
-std::optional<QUuid> parseID(const QString &text)
-{
-    static const Regex canonical(QStringLiteral(
-        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
-    if (!canonical.matchesWhole(text))
-        return std::nullopt;
-    return QUuid::fromString(text);
-}
-
-QString idText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+using RecordText::uuidText;
 
 enum class QueueState { missing, decoded, undecodable };
 
@@ -163,7 +155,7 @@ std::vector<Proposal> Proposal::citing(const std::vector<Proposal> &proposals, c
 
 QString Proposal::dateText(const QDateTime &date)
 {
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return RecordText::dateText(date);
 }
 
 std::optional<QDateTime> Proposal::parseDate(QStringView text)
@@ -184,7 +176,7 @@ std::optional<QDateTime> Proposal::parseDate(QStringView text)
 QJsonObject Proposal::toJson() const
 {
     QJsonObject object{
-        {keyID, idText(id)},
+        {keyID, uuidText(id)},
         {keyDate, dateText(date)},
         {keyTool, tool},
         {keyArguments, arguments},
@@ -210,7 +202,7 @@ std::optional<Proposal> Proposal::fromJson(const QJsonObject &object)
     const auto titleString = requiredString(object, keyTitle);
     if (!idString || !dateString || !toolString || !argumentsString || !titleString)
         return std::nullopt;
-    const auto parsedID = parseID(*idString);
+    const auto parsedID = RecordText::parseUuid(*idString);
     const auto parsedDate = parseDate(*dateString);
     if (!parsedID || !parsedDate)
         return std::nullopt;

@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace zelk::TextFile {
 
 std::optional<QString> decode(const QByteArray &bytes, bool keepInitialBom)
@@ -44,14 +47,17 @@ std::optional<QString> tryRead(const QString &path)
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes,
-                std::optional<QFileDevice::Permissions> newFileMode)
+                std::optional<QFileDevice::Permissions> mode, ModeFor modeFor)
 {
     const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(path, file.errorString());
-    if (newFileMode && !existed)
-        file.setPermissions(*newFileMode);
+    if (mode && (modeFor == ModeFor::anyFile || !existed) && !file.setPermissions(*mode)) {
+        QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileError(path, reason);
+    }
     if (file.write(bytes) != bytes.size()) {
         QString reason = file.errorString();
         file.cancelWriting();
@@ -61,9 +67,26 @@ void writeBytes(const QString &path, const QByteArray &bytes,
         throw FileError(path, file.errorString());
 }
 
-void write(const QString &path, const QString &text, std::optional<QFileDevice::Permissions> newFileMode)
+void write(const QString &path, const QString &text, std::optional<QFileDevice::Permissions> mode, ModeFor modeFor)
 {
-    writeBytes(path, text.toUtf8(), newFileMode);
+    writeBytes(path, text.toUtf8(), mode, modeFor);
+}
+
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        throw FileError::fromErrno(path, errno);
+    static constexpr std::pair<mode_t, QFileDevice::Permission> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IXUSR, QFileDevice::ExeOwner},
+        {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup}, {S_IXGRP, QFileDevice::ExeGroup},
+        {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}, {S_IXOTH, QFileDevice::ExeOther},
+    };
+    QFileDevice::Permissions mode;
+    for (const auto &[bit, permission] : bits)
+        if (info.st_mode & bit)
+            mode |= permission;
+    return mode;
 }
 
 } // namespace zelk::TextFile

@@ -22,12 +22,20 @@ QString read(const QString &path);
 std::optional<QString> tryRead(const QString &path);
 QByteArray readBytes(const QString &path);
 
-// Atomic replace. A new file gets `newFileMode` when given (e.g. 0600 for secrets) before it
-// becomes visible; an existing file keeps its mode. Throws FileError.
+// Which file a write's mode is for.
+enum class ModeFor { newFile, anyFile };
+
+// Atomic replace. A new file gets `mode` when given (e.g. 0600 for secrets) before it becomes
+// visible; an existing file keeps its mode unless the mode is `ModeFor::anyFile`, and then gets
+// it before it replaces the old one. Throws FileError.
 void write(const QString &path, const QString &text,
-           std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+           std::optional<QFileDevice::Permissions> mode = std::nullopt, ModeFor modeFor = ModeFor::newFile);
 void writeBytes(const QString &path, const QByteArray &bytes,
-                std::optional<QFileDevice::Permissions> newFileMode = std::nullopt);
+                std::optional<QFileDevice::Permissions> mode = std::nullopt, ModeFor modeFor = ModeFor::newFile);
+
+// The permission bits of the file (owner, group, others; symbolic links followed). Unlike
+// QFileInfo's, they never stand for what the calling user may do. Throws FileError.
+QFileDevice::Permissions modeOf(const QString &path);
 
 // Owner-only permissions (0600), for files that hold private text.
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -417,3 +417,20 @@ TEST_F(GitSyncTest, TheWatchdogAlsoEndsWhatAHangingHookStarted)
         QThread::msleep(10);
     EXPECT_TRUE(processesMentioning(sleep).isEmpty()) << processesMentioning(sleep).join(u'\n').toStdString();
 }
+
+TEST_F(GitSyncTest, ABranchEndingInTheSameNameIsNotTheBranch)
+{
+    // The remote has "team/main" but no "main": nothing to pull, and "main" is created.
+    const QString clone = cloneElsewhere();
+    run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo Team > \"$0/Team.md\""), clone});
+    other(clone, {QStringLiteral("add"), QStringLiteral("-A")});
+    other(clone, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Team notes")});
+    other(clone, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("HEAD:refs/heads/team/main")});
+
+    const GitSync sync(vaultRoot);
+    sync.connect(remote);
+    EXPECT_EQ(subjects(sync.history(10)), strings({"Update 3 notes"}));
+    EXPECT_FALSE(FileMove::exists(vaultRoot + QStringLiteral("/Team.md")));
+    EXPECT_EQ(git(remote, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("main")}),
+              QStringLiteral("Update 3 notes"));
+}

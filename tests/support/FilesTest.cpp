@@ -43,6 +43,26 @@ TEST(TextFile, AtomicWriteModes)
     EXPECT_THROW(TextFile::write(dir.file(QStringLiteral("no/such/folder/x")), QStringLiteral("x")), FileError);
 }
 
+TEST(TextFile, ModeForAnyFileReplacesTheOldMode)
+{
+    test::TempFolder dir;
+    const QString settings = dir.writeText(QStringLiteral("settings.json"), QStringLiteral("old"));
+    for (const int mode : {0400, 0640, 0604}) {
+        ::chmod(QFile::encodeName(settings).constData(), 0666);
+        const mode_t umask = ::umask(0);
+        TextFile::write(settings, QStringLiteral("new"), TextFile::modeOf(dir.file(QStringLiteral("settings.json"))),
+                        TextFile::ModeFor::anyFile);
+        EXPECT_EQ(test::modeOf(settings), 0666);
+        ::chmod(QFile::encodeName(settings).constData(), mode_t(mode));
+        // modeOf reads the bits themselves, not what this user may do (root may write anything).
+        TextFile::write(settings, QStringLiteral("newer"), TextFile::modeOf(settings), TextFile::ModeFor::anyFile);
+        ::umask(umask);
+        EXPECT_EQ(test::modeOf(settings), mode);
+        EXPECT_EQ(dir.read(QStringLiteral("settings.json")), "newer");
+    }
+    EXPECT_THROW(TextFile::modeOf(dir.file(QStringLiteral("missing"))), FileError);
+}
+
 TEST(Json, Layouts)
 {
     QJsonObject inner{{QStringLiteral("b"), 1}, {QStringLiteral("a"), QJsonArray{1.5, true, QJsonValue()}}};
