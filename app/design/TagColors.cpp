@@ -1,18 +1,10 @@
 #include "design/TagColors.h"
 
+#include "design/MarkdownStyler.h"
+
 #include "support/Regex.h"
 
 namespace zelk::TagColors {
-
-namespace {
-
-QMap<QString, QString> &appliedColors()
-{
-    static QMap<QString, QString> colors;
-    return colors;
-}
-
-} // namespace
 
 QList<TagColor> all()
 {
@@ -39,20 +31,11 @@ std::optional<QColor> parse(const QString &text)
     return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
-const QMap<QString, QString> &applied()
-{
-    return appliedColors();
-}
-
-void setApplied(const QMap<QString, QString> &colors)
-{
-    appliedColors() = colors;
-}
-
 std::optional<QColor> custom(const QString &tag)
 {
-    const auto found = appliedColors().constFind(tag);
-    if (found == appliedColors().constEnd())
+    const QMap<QString, QString> &colors = MarkdownStyler::snapshot.appearance.tagColors;
+    const auto found = colors.constFind(tag);
+    if (found == colors.constEnd())
         return std::nullopt;
     return parse(*found);
 }

@@ -30,11 +30,8 @@ QList<TagColor> all();
 // else count ("0x2F855A", "#2F855A", " C8483C" and "" do not); the low 24 bits are the colour.
 std::optional<QColor> parse(const QString &text);
 
-// The tag colours of the most recently applied snapshot, which tag chips read when they are
-// painted. Assigned on every applied scan.
-const QMap<QString, QString> &applied();
-void setApplied(const QMap<QString, QString> &colors);
-// The custom colour of a tag, if its stored text reads.
+// The custom colour of a tag, if its stored text reads: from the tag colours of the snapshot
+// the styler holds (MarkdownStyler::snapshot), read when a chip is painted.
 std::optional<QColor> custom(const QString &tag);
 
 } // namespace TagColors

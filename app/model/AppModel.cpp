@@ -1,7 +1,7 @@
 #include "model/AppModel.h"
 
 #include "design/Catalog.h"
-#include "design/TagColors.h"
+#include "design/MarkdownStyler.h"
 #include "model/AppUpdater.h"
 #include "model/InterfaceLanguage.h"
 #include "model/ReminderScheduler.h"
@@ -115,7 +115,7 @@ void AppModel::setSnapshot(const VaultSnapshot &snapshot) { setSnapshot(snapshot
 void AppModel::setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &lists)
 {
     m_snapshot = snapshot;
-    TagColors::setApplied(m_snapshot.appearance.tagColors);
+    MarkdownStyler::snapshot = m_snapshot;
     assign(m_recentNotes, lists.recentNotes, &AppModel::recentNotesChanged);
     assign(m_tasks, lists.tasks, &AppModel::tasksChanged);
     assign(m_unsorted, lists.unsorted, &AppModel::unsortedChanged);

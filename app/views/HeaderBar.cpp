@@ -2,7 +2,6 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
-#include "design/DesignResources.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "views/ElidedLabel.h"
@@ -56,21 +55,7 @@ void CircleButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(faintShade.color());
     painter.drawEllipse(QRectF(rect()));
-    const QColor ink = Theme::ink2.color();
-    if (DesignResources::image(m_icon, QStringLiteral("Icons"))) {
-        Icon::paint(painter, m_icon, QRectF(8, 8, 16, 16), ink);
-        return;
-    }
-    // Until the icon set has the picture: the same sign drawn as strokes.
-    QPen pen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    if (m_icon == QLatin1String("plus")) {
-        painter.drawLine(QPointF(16, 10.5), QPointF(16, 21.5));
-        painter.drawLine(QPointF(10.5, 16), QPointF(21.5, 16));
-    } else if (m_icon == QLatin1String("chevron-left")) {
-        painter.drawPolyline(QPolygonF{QPointF(18.5, 10.5), QPointF(13, 16), QPointF(18.5, 21.5)});
-    }
+    Icon::paint(painter, m_icon, QRectF(8, 8, 16, 16), Theme::ink2.color());
 }
 
 HeaderBar::HeaderBar(AppModel *model, QWidget *parent) : QWidget(parent), m_model(model)

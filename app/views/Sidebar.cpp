@@ -2,7 +2,6 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
-#include "design/DesignResources.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
@@ -134,15 +133,7 @@ Sidebar::Sidebar(AppModel *model, QWidget *parent) : QWidget(parent), m_model(mo
     m_settings->setAccessibleName(Catalog::tr("Settings"));
     auto *gear = new QHBoxLayout(m_settings);
     gear->setContentsMargins(8, 8, 8, 8);
-    if (DesignResources::image(QStringLiteral("settings"), QStringLiteral("Icons"))) {
-        gear->addWidget(new Icon(QStringLiteral("settings"), 16, Theme::ink2, m_settings));
-    } else {
-        // Until the icon set has the picture.
-        auto *sign = new Label(QStringLiteral("\u2699"), Theme::font(15), Theme::ink2, m_settings);
-        sign->setAlignment(Qt::AlignCenter);
-        sign->setAttribute(Qt::WA_TransparentForMouseEvents);
-        gear->addWidget(sign);
-    }
+    gear->addWidget(new Icon(QStringLiteral("settings"), 16, Theme::ink2, m_settings));
     connect(m_settings, &Button::clicked, this, [this] { navigate(Route::settings); });
     bottom->addStretch(1);
     bottom->addWidget(m_settings);

@@ -7,6 +7,7 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/Paged.h"
+#include "design/MarkdownStyler.h"
 #include "design/TagColors.h"
 #include "model/AppModel.h"
 
@@ -300,7 +301,7 @@ struct ChipShot
 
 TEST(ControlsTest, TagChipTakesTheTagsOwnColourInBothAppearances)
 {
-    TagColors::setApplied({{QStringLiteral("garden"), QStringLiteral("2F855A")}});
+    MarkdownStyler::snapshot.appearance.tagColors = QMap<QString, QString>{{QStringLiteral("garden"), QStringLiteral("2F855A")}};
     const QColor green(0x2F855A);
 
     useAppearance(false);
@@ -322,9 +323,9 @@ TEST(ControlsTest, TagChipTakesTheTagsOwnColourInBothAppearances)
 
 TEST(ControlsTest, TagChipWithAnUnreadableColourKeepsItsDefaultColours)
 {
-    TagColors::setApplied({{QStringLiteral("hash"), QStringLiteral("#2F855A")},
+    MarkdownStyler::snapshot.appearance.tagColors = QMap<QString, QString>{{QStringLiteral("hash"), QStringLiteral("#2F855A")},
                            {QStringLiteral("hex"), QStringLiteral("0x2F855A")},
-                           {QStringLiteral("spaced"), QStringLiteral(" C8483C")}});
+                           {QStringLiteral("spaced"), QStringLiteral(" C8483C")}};
     useAppearance(false);
     for (const QString &tag : {QStringLiteral("hash"), QStringLiteral("hex"), QStringLiteral("spaced"),
                               QStringLiteral("plain")}) {

@@ -1,6 +1,8 @@
 // The application model: notifications only on change (the vault, the snapshot and error
 // notices on every assignment), the lists derived from a snapshot, navigation and going back
 // over a real vault, and the title of every screen.
+#include "design/MarkdownStyler.h"
+#include "design/TagColors.h"
 #include "TestSupport.h"
 #include "model/AppModel.h"
 #include "model/AppUpdater.h"
@@ -163,6 +165,20 @@ TEST(AppModelSnapshot, TheIndexKeepsTheFirstOfTwoNotesWithOneID)
     ASSERT_TRUE(model.note(QStringLiteral("a.md")));
     EXPECT_EQ(model.note(QStringLiteral("a.md"))->title, QStringLiteral("a"));
     EXPECT_FALSE(model.note(QStringLiteral("A.md")));
+}
+
+TEST(AppModelSnapshot, TheStylerHoldsEveryAppliedSnapshot)
+{
+    VaultSnapshot snapshot = snapshotOf({noteAt(QStringLiteral("a.md"), base)});
+    snapshot.appearance.tagColors.insert(QStringLiteral("garden"), QStringLiteral("2F855A"));
+    AppModel model;
+    model.setSnapshot(snapshot);
+    ASSERT_EQ(MarkdownStyler::snapshot.notes.size(), 1);
+    EXPECT_EQ(MarkdownStyler::snapshot.notes.front().id, QStringLiteral("a.md"));
+    EXPECT_EQ(TagColors::custom(QStringLiteral("garden")), QColor(0x2F855A));
+    model.setSnapshot(VaultSnapshot::empty());
+    EXPECT_TRUE(MarkdownStyler::snapshot.notes.isEmpty());
+    EXPECT_FALSE(TagColors::custom(QStringLiteral("garden")));
 }
 
 // A real vault on disk, scanned, so going back checks folders and notes as they are now.

@@ -9,6 +9,7 @@
 #include "design/PageElements.h"
 #include "design/Paged.h"
 #include "design/PointerButton.h"
+#include "design/MarkdownStyler.h"
 #include "design/TagColors.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
@@ -207,7 +208,7 @@ void controlsPage(const QString &suffix)
         colours.insert(c.name.toLower(), c.hex);
     colours.insert(QStringLiteral("hash"), QStringLiteral("#2F855A"));
     colours.insert(QStringLiteral("hex"), QStringLiteral("0x2F855A"));
-    TagColors::setApplied(colours);
+    MarkdownStyler::snapshot.appearance.tagColors = colours;
     auto *chips = new QGridLayout;
     chips->setHorizontalSpacing(8);
     chips->setVerticalSpacing(8);

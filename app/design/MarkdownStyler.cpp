@@ -1,0 +1,7 @@
+#include "design/MarkdownStyler.h"
+
+namespace zelk {
+
+VaultSnapshot MarkdownStyler::snapshot = VaultSnapshot::empty();
+
+} // namespace zelk
