@@ -336,10 +336,6 @@
         <translation>Deshacer</translation>
     </message>
     <message>
-        <source>Icon for %1</source>
-        <translation>Icono de %1</translation>
-    </message>
-    <message>
         <source>Me</source>
         <translation>Yo</translation>
     </message>

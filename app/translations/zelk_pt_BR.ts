@@ -336,10 +336,6 @@
         <translation>Desfazer</translation>
     </message>
     <message>
-        <source>Icon for %1</source>
-        <translation>Ícone de %1</translation>
-    </message>
-    <message>
         <source>Me</source>
         <translation>Eu</translation>
     </message>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Every text the application shows through the catalog has a translation in each catalog file:
+# Every text the application shows through the catalog has one translation in each catalog file:
 # an English key in the code that a .ts file lacks (or leaves unfinished) would reach Portuguese
 # and Spanish users in English.
 #   python3 complete.py APP_SOURCE_DIR TS_FILE...
@@ -55,10 +55,12 @@ def keys(source_dir):
     return found
 
 
-def translations(ts_file):
+def translations(ts_file, twice):
     done = {}
     for message in ET.parse(ts_file).getroot().iter("message"):
         source = message.findtext("source") or ""
+        if source in done:
+            twice.append(f"{pathlib.Path(ts_file).name}: {source!r} is listed twice")
         translation = message.find("translation")
         finished = translation is not None and translation.get("type") not in ("unfinished", "obsolete")
         if finished and (translation.text or list(translation)):
@@ -71,7 +73,7 @@ def main():
     wanted = keys(source_dir)
     missing = []
     for ts_file in ts_files:
-        have = translations(ts_file)
+        have = translations(ts_file, missing)
         for key, where in wanted.items():
             if key not in have:
                 missing.append(f"{pathlib.Path(ts_file).name}: {key!r} ({where})")
