@@ -21,11 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A required text member; nothing when missing or of another kind.
-std::optional<QString> textMember(const QJsonObject &object, QLatin1StringView key)
-{
-    return Json::member<QString>(object, key);
-}
-
 bool isPunctuation(char32_t c)
 {
     switch (QChar::category(c)) {
@@ -80,9 +75,9 @@ std::optional<ChatMessage> ChatMessage::fromJson(const QJsonValue &value)
     const auto object = Json::as<QJsonObject>(value);
     if (!object)
         return std::nullopt;
-    const auto idText = textMember(*object, "id"_L1);
-    const auto roleText = textMember(*object, "role"_L1);
-    const auto body = textMember(*object, "text"_L1);
+    const auto idText = Json::member<QString>(*object, "id"_L1);
+    const auto roleText = Json::member<QString>(*object, "role"_L1);
+    const auto body = Json::member<QString>(*object, "text"_L1);
     const auto steps = Json::elements<QJsonObject>(object->value("tools"_L1));
     const auto failure = Json::member<bool>(*object, "isFailure"_L1);
     if (!idText || !roleText || !body || !steps || !failure)
@@ -164,12 +159,12 @@ QJsonObject ChatConversation::toJson() const
 
 std::optional<ChatConversation> ChatConversation::fromJson(const QJsonObject &object)
 {
-    const auto idText = textMember(object, "id"_L1);
-    const auto titleText = textMember(object, "title"_L1);
-    const auto providerText = textMember(object, "provider"_L1);
+    const auto idText = Json::member<QString>(object, "id"_L1);
+    const auto titleText = Json::member<QString>(object, "title"_L1);
+    const auto providerText = Json::member<QString>(object, "provider"_L1);
     const auto session = Json::optionalMember<QString>(object, u"sessionID"_s);
-    const auto vault = textMember(object, "vaultPath"_L1);
-    const auto updatedText = textMember(object, "updated"_L1);
+    const auto vault = Json::member<QString>(object, "vaultPath"_L1);
+    const auto updatedText = Json::member<QString>(object, "updated"_L1);
     const auto list = Json::member<QJsonArray>(object, "messages"_L1);
     if (!idText || !titleText || !providerText || !session || !vault || !updatedText || !list)
         return std::nullopt;
