@@ -73,16 +73,20 @@ std::optional<QByteArray> MailStream::receive(double timeoutSeconds)
 {
     if (m_closed)
         throw MailError::cantConnect();
-    if (m_socket->bytesAvailable() == 0) {
+    const qint64 ms = timeoutSeconds > 0 ? qint64(std::min(std::ceil(timeoutSeconds * 1000), 2.0e9)) : 0;
+    QDeadlineTimer deadline(ms);
+    // A wake-up can bring only TLS records without application data: wait on until bytes or the limit.
+    while (m_socket->bytesAvailable() == 0) {
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             fail();
-        const int ms = timeoutSeconds > 0 ? int(std::min(std::ceil(timeoutSeconds * 1000), 2.0e9)) : 0;
-        if (!m_socket->waitForReadyRead(ms) && m_socket->bytesAvailable() == 0) {
+        if (!m_socket->waitForReadyRead(int(deadline.remainingTime())) && m_socket->bytesAvailable() == 0) {
             if (m_socket->error() == QAbstractSocket::SocketTimeoutError
                 && m_socket->state() != QAbstractSocket::UnconnectedState)
                 return std::nullopt;
             fail();
         }
+        if (m_socket->bytesAvailable() == 0 && deadline.hasExpired())
+            return std::nullopt;
     }
     return m_socket->read(chunkLimit);
 }

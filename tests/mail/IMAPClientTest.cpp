@@ -47,14 +47,6 @@ protected:
     DovecotWithoutMove() : Dovecot(DovecotServer::Extensions::withoutMoveAndUIDPLUS) {}
 };
 
-const IMAPFolder *folderWithRole(const QList<IMAPFolder> &folders, MailFolderRole::Value role)
-{
-    for (const IMAPFolder &folder : folders)
-        if (folder.role.value == role)
-            return &folder;
-    return nullptr;
-}
-
 } // namespace
 
 class DovecotSecurity : public Dovecot, public ::testing::WithParamInterface<MailSecurity::Value> {};
@@ -100,9 +92,11 @@ TEST_F(Dovecot, ListsFoldersWithRolesAndReadableNames)
                                              {QStringLiteral("Junk"), QStringLiteral("spam")},
                                              {str("Reuniões"), QStringLiteral("other")}}));
     // The server's own name is kept for commands: it selects.
-    for (const IMAPFolder &folder : folders)
-        if (folder.name == str("Reuniões"))
+    for (const IMAPFolder &folder : folders) {
+        if (folder.name == str("Reuniões")) {
             EXPECT_EQ(folder.path, QStringLiteral("Reuni&APU-es"));
+        }
+    }
     ASSERT_TRUE(dovecot.save(message("Pauta", "m1@example.com"), str("Reuniões")));
     EXPECT_EQ(client->select(QStringLiteral("Reuni&APU-es"), true).exists, 1);
 }
