@@ -2,6 +2,7 @@
 // only), login, folders and roles, select, search, fetch, store, move (also without MOVE and
 // UIDPLUS), append and IDLE woken by a delivery.
 #include "DovecotServer.h"
+#include "MailFailure.h"
 #include "TestSupport.h"
 
 #include "mail/IMAPClient.h"
@@ -68,12 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Connections, DovecotSecurity,
 TEST_F(Dovecot, AWrongPasswordIsReportedAsSuch)
 {
     IMAPClient client(MailStream::open(dovecot.server(MailSecurity::tls), dovecot.authority()));
-    try {
-        client.start(dovecot.user(), dovecot.password() + QStringLiteral("x"), MailSecurity::tls);
-        FAIL() << "logged in with a wrong password";
-    } catch (const MailError &error) {
-        EXPECT_EQ(error, MailError::wrongPassword());
-    }
+    EXPECT_EQ(errorOf([&] { client.start(dovecot.user(), dovecot.password() + QStringLiteral("x"), MailSecurity::tls); }),
+              MailError::wrongPassword());
     EXPECT_FALSE(client.isLoggedIn());
 }
 
@@ -111,13 +108,9 @@ TEST_F(Dovecot, SelectAndExamineReportTheMailbox)
     EXPECT_NE(examined.uidValidity, 0u);
     EXPECT_EQ(examined.uidNext, 3u);
     EXPECT_EQ(client->select(QStringLiteral("INBOX"), false), examined);
-    try {
-        client->select(QStringLiteral("Nowhere"), false);
-        FAIL() << "selected a missing mailbox";
-    } catch (const MailError &error) {
-        EXPECT_EQ(error.kind(), MailError::Kind::refused);
-        EXPECT_TRUE(error.reply().contains(QStringLiteral("Nowhere"))) << error.reply().toStdString();
-    }
+    const MailError missing = errorOf([&] { client->select(QStringLiteral("Nowhere"), false); });
+    EXPECT_EQ(missing.kind(), MailError::Kind::refused);
+    EXPECT_TRUE(missing.reply().contains(QStringLiteral("Nowhere"))) << missing.reply().toStdString();
 }
 
 TEST_F(Dovecot, SearchesByDayAndByMessageID)
@@ -235,12 +228,8 @@ TEST_F(Dovecot, AppendsToAFolder)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].body, sent);
     EXPECT_TRUE(messages[0].isRead());
-    try {
-        client->append(sent, QStringLiteral("Nowhere"), QString());
-        FAIL() << "appended to a missing mailbox";
-    } catch (const MailError &error) {
-        EXPECT_EQ(error, MailError::refused(QStringLiteral("APPEND")));
-    }
+    EXPECT_EQ(errorOf([&] { client->append(sent, QStringLiteral("Nowhere"), QString()); }),
+              MailError::refused(QStringLiteral("APPEND")));
 }
 
 TEST_F(Dovecot, IdleWakesWhenMailIsDelivered)

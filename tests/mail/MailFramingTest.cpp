@@ -1,5 +1,6 @@
 // The framing of mail conversations on scripted connections: the buffer, literal
 // announcements, the value reader, tagged completions and the replies of hostile servers.
+#include "MailFailure.h"
 #include "ScriptedConnection.h"
 
 #include "mail/IMAPClient.h"
@@ -26,30 +27,6 @@ IMAPLimits quick()
 const QByteArray greeting = "* OK ready\r\n";
 const QByteArray loggedIn = "Z1 OK logged in\r\n";
 const QByteArray capabilities = "* CAPABILITY IMAP4rev1 IDLE move UIDPLUS\r\nZ2 OK done\r\n";
-
-template<typename Call>
-MailError::Kind failureOf(Call call)
-{
-    try {
-        call();
-    } catch (const MailError &error) {
-        return error.kind();
-    }
-    ADD_FAILURE() << "no MailError thrown";
-    return MailError::Kind::noFolder;
-}
-
-template<typename Call>
-MailError errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const MailError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no MailError thrown";
-    return MailError::noFolder();
-}
 
 } // namespace
 
@@ -231,13 +208,40 @@ TEST(IMAPHostileServer, RepliesInjectedBeforeStartTLSAreRefused)
     EXPECT_FALSE(script->sent.contains("secret"));
 }
 
-TEST(IMAPHostileServer, AGreetingWithoutOKIsNoConnection)
+struct StartCase
 {
-    auto [script, connection] = scripted({QByteArray("* BYE Too many connections\r\n")});
-    IMAPClient client(std::move(connection), quick());
-    EXPECT_EQ(failureOf([&] { client.start(QStringLiteral("me"), QStringLiteral("pw"), MailSecurity::tls); }),
-              MailError::Kind::cantConnect);
+    const char *name;
+    MailSecurity::Value security;
+    QList<std::optional<QByteArray>> chunks;
+    MailError error;
+};
+
+class StartFailure : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartFailure, ReportsWhatWentWrong)
+{
+    auto script = std::make_shared<Script>();
+    script->chunks = GetParam().chunks;
+    IMAPClient client(std::make_unique<ScriptedConnection>(script), quick());
+    EXPECT_EQ(errorOf([&] { client.start(QStringLiteral("me"), QStringLiteral("pw"), GetParam().security); }),
+              GetParam().error);
+    EXPECT_FALSE(client.isLoggedIn());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartFailure,
+    ::testing::Values(
+        StartCase{"byeGreeting", MailSecurity::tls, {QByteArray("* BYE Too many connections\r\n")}, MailError::cantConnect()},
+        StartCase{"silentGreeting", MailSecurity::tls, {std::nullopt}, MailError::cantConnect()},
+        StartCase{"loginRefused", MailSecurity::tls, {greeting, QByteArray("Z1 NO Login failed\r\n")}, MailError::wrongPassword()},
+        StartCase{"loginBad", MailSecurity::tls, {greeting, QByteArray("Z1 BAD Error in command\r\n")}, MailError::wrongPassword()},
+        StartCase{"loginUnavailable", MailSecurity::tls, {greeting, QByteArray("Z1 NO [UNAVAILABLE] Busy\r\n")}, MailError::cantConnect()},
+        StartCase{"loginPrivacyRequired", MailSecurity::none, {greeting, QByteArray("Z1 NO [PRIVACYREQUIRED] Use TLS\r\n")},
+                  MailError::insecureServer()},
+        StartCase{"startTLSRefused", MailSecurity::startTLS, {greeting, QByteArray("Z1 NO TLS not available\r\n")},
+                  MailError::refused(QStringLiteral("TLS not available"))},
+        StartCase{"hangUpAfterGreeting", MailSecurity::tls, {greeting}, MailError::closed()}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(IMAPCommands, AreTaggedQuotedAndEndedByLogout)
 {

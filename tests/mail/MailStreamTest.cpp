@@ -1,6 +1,7 @@
 // The transport: which plain connections it opens at all, failures to reach a server, and
 // certificates it does not trust.
 #include "DovecotServer.h"
+#include "MailFailure.h"
 
 #include "mail/IMAPClient.h"
 #include "mail/MailError.h"
@@ -12,21 +13,6 @@
 
 using namespace zelk;
 using namespace zelk::test;
-
-namespace {
-
-MailError::Kind failureOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const MailError &error) {
-        return error.kind();
-    }
-    ADD_FAILURE() << "no MailError thrown";
-    return MailError::Kind::noFolder;
-}
-
-} // namespace
 
 TEST(MailServer, OnlyLoopbackNamesAreLocal)
 {
