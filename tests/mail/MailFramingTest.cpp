@@ -289,6 +289,20 @@ TEST(IMAPCommands, MoveWithoutUIDPLUSExpungesOnlyWhenNothingElseIsMarked)
         << script->sent.constData();
 }
 
+TEST(IMAPCommands, MoveWithUIDPLUSButNoMoveExpungesItsOwnUIDs)
+{
+    const QByteArray uidplus = "* CAPABILITY IMAP4rev1 UIDPLUS\r\nZ2 OK done\r\n";
+    auto [script, connection] = scripted({greeting, loggedIn, uidplus, QByteArray("Z3 OK\r\n"), QByteArray("Z4 OK\r\n"),
+                                          QByteArray("* 1 EXPUNGE\r\nZ5 OK\r\n")});
+    IMAPClient client(std::move(connection), quick());
+    client.start(QStringLiteral("me"), QStringLiteral("pw"), MailSecurity::none);
+    client.move({9}, QStringLiteral("Trash"));
+    EXPECT_TRUE(script->sent.endsWith("Z3 UID COPY 9 \"Trash\"\r\n"
+                                      "Z4 UID STORE 9 +FLAGS.SILENT (\\Deleted)\r\n"
+                                      "Z5 UID EXPUNGE 9\r\n"))
+        << script->sent.constData();
+}
+
 TEST(IMAPCommands, FetchesBodiesAsOnePartialFetch)
 {
     auto [script, connection] = scripted({greeting, loggedIn, capabilities,
@@ -332,6 +346,19 @@ TEST(IMAPIdle, WakesOnNewMailAndEndsWithDone)
     client.start(QStringLiteral("me"), QStringLiteral("pw"), MailSecurity::none);
     EXPECT_TRUE(client.idle(30));
     EXPECT_TRUE(script->sent.endsWith("Z3 IDLE\r\nDONE\r\n"));
+}
+
+TEST(IMAPIdle, ACancelledWaitEndsWithDone)
+{
+    auto [script, connection] = scripted({greeting, loggedIn, capabilities, QByteArray("+ idling\r\n"),
+                                          QByteArray("Z3 OK idle done\r\n")});
+    IMAPClient client(std::move(connection), quick());
+    client.start(QStringLiteral("me"), QStringLiteral("pw"), MailSecurity::none);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(client.idle(1500, stop.get_token()));
+    EXPECT_TRUE(script->sent.endsWith("Z3 IDLE\r\nDONE\r\n"));
+    EXPECT_TRUE(script->chunks.isEmpty());
 }
 
 TEST(IMAPIdle, WithoutIdlePausesThenSendsNoop)
