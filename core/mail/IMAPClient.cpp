@@ -7,7 +7,6 @@
 
 #include <QLocale>
 #include <QStringDecoder>
-#include <QTimeZone>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
