@@ -442,8 +442,7 @@ void DiagramEditor::beginStroke(QPointF at)
     setSelection({});
     setSelectedEdge(std::nullopt);
     setSelectedStroke(std::nullopt);
-    m_liveStroke = {at};
-    Q_EMIT liveStrokeChanged();
+    assign(m_liveStroke, QList<QPointF>{at}, &DiagramEditor::liveStrokeChanged);
 }
 
 void DiagramEditor::extendStroke(QPointF to)
