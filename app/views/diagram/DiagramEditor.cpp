@@ -196,22 +196,22 @@ void DiagramEditor::restore(Diagram &&snapshot)
 void DiagramEditor::undo()
 {
     finishEditing();
-    if (m_undoStack.isEmpty())
-        return;
-    Diagram snapshot = m_undoStack.takeLast();
-    m_redoStack.append(std::exchange(m_diagram, {}));
-    restore(std::move(snapshot));
-    Q_EMIT undoStackChanged();
-    Q_EMIT redoStackChanged();
+    if (!m_undoStack.isEmpty())
+        step(m_undoStack, m_redoStack);
 }
 
 void DiagramEditor::redo()
 {
-    if (m_redoStack.isEmpty())
-        return;
-    Diagram snapshot = m_redoStack.takeLast();
-    // A plain append: the limit and the emptying of redo belong to recorded changes.
-    m_undoStack.append(std::exchange(m_diagram, {}));
+    // Typing stays open and commits later into the restored document.
+    if (!m_redoStack.isEmpty())
+        step(m_redoStack, m_undoStack);
+}
+
+void DiagramEditor::step(QList<Diagram> &from, QList<Diagram> &to)
+{
+    Diagram snapshot = from.takeLast();
+    // A plain append both ways: the limit and the emptying of redo belong to recorded changes.
+    to.append(std::exchange(m_diagram, {}));
     restore(std::move(snapshot));
     Q_EMIT undoStackChanged();
     Q_EMIT redoStackChanged();

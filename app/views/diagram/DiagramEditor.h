@@ -209,6 +209,8 @@ private:
     void change(Edit edit);
     void record(Diagram &&snapshot);
     void restore(Diagram &&snapshot);
+    // Undo or redo: the last snapshot of `from` becomes the document, which goes onto `to`.
+    void step(QList<Diagram> &from, QList<Diagram> &to);
     void raiseRevision();
     // The selection without ids the document has no node for.
     QSet<QString> existing(const QSet<QString> &selection) const;

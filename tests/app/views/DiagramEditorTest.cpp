@@ -666,6 +666,35 @@ TEST(DiagramEditorHistory, EditsSurviveWritingAndReadingWithForeignKeys)
     EXPECT_EQ(DiagramGeometry::node(read, placed)->text, QStringLiteral("note"));
 }
 
+// ---- Selecting -----------------------------------------------------------------------------
+
+TEST(DiagramEditorSelection, APressKeepsAGroupAndAddingToggles)
+{
+    auto editor = editorOn(fixture());
+    editor->setSelection(ids({"a", "b"}));
+    editor->setSelectedEdge(QStringLiteral("ab"));
+    editor->setSelectedStroke(QStringLiteral("s1"));
+    QSignalSpy selection(editor.get(), &DiagramEditor::selectionChanged);
+    editor->select(QStringLiteral("b"), false); // one of the group: the group stays for a move
+    EXPECT_EQ(editor->selection(), ids({"a", "b"}));
+    EXPECT_EQ(selection.count(), 0);
+    EXPECT_FALSE(editor->selectedEdge());
+    EXPECT_FALSE(editor->selectedStroke());
+    editor->select(QStringLiteral("c"), false);
+    EXPECT_EQ(editor->selection(), ids({"c"}));
+    editor->select(QStringLiteral("a"), true);
+    editor->select(QStringLiteral("c"), true);
+    EXPECT_EQ(editor->selection(), ids({"a"}));
+
+    editor->beginEditing(QStringLiteral("a"));
+    editor->setDraft(QStringLiteral("Committed"));
+    editor->setSelectedEdge(QStringLiteral("bc"));
+    editor->clearSelection();
+    EXPECT_EQ(nodeOf(*editor, QStringLiteral("a"))->text, QStringLiteral("Committed"));
+    EXPECT_TRUE(editor->selection().isEmpty());
+    EXPECT_FALSE(editor->selectedEdge());
+}
+
 // ---- Pen and hit tests --------------------------------------------------------------------
 
 class DiagramEditorAtScale : public ::testing::TestWithParam<double>
