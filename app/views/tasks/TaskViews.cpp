@@ -163,13 +163,16 @@ TaskRow::TaskRow(AppModel *model, const TaskItem &task, QWidget *parent)
     line->addStretch(1);
 
     m_facts = new TaskFacts(task, model->now(), this);
+    m_facts->setVisible(!m_facts->isEmpty());
     line->addWidget(m_facts);
 
     m_note = new ElidedLabel(task.noteTitle, Theme::font(12), Theme::ink3, this);
     m_note->setAlignment(Qt::AlignRight);
     m_note->setFixedWidth(noteBoxWidth);
+    m_note->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(m_note);
 
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     usePointerCursor(this);
 }
 
@@ -223,6 +226,7 @@ TaskCard::TaskCard(AppModel *model, const TaskItem &task, QWidget *parent)
     }
 
     m_facts = new TaskFacts(task, model->now(), this);
+    m_facts->setVisible(!m_facts->isEmpty());
     stack->addWidget(m_facts, 0, Qt::AlignLeft);
 
     m_note = new ElidedLabel(task.noteTitle, Theme::font(12), Theme::ink3, this);

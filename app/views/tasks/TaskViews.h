@@ -61,6 +61,8 @@ public:
     // Not done and due on a day before today's.
     static bool isOverdue(const TaskItem &task, const QDateTime &now);
 
+    // Nothing to show: the hosts hide it, so it takes no spacing.
+    bool isEmpty() const { return !m_due && !m_priority && m_tags.isEmpty(); }
     // The parts shown; null or empty where the task has none.
     Label *dueLabel() const { return m_due; }
     StatusDot *priorityDot() const { return m_dot; }
