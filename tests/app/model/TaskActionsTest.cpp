@@ -2,9 +2,9 @@
 // payloads, links renamed with their note, the description note, the three questions, the due
 // day's text and the duration labels. Written notes are compared with the files in data/tasks/.
 #include "ActionsSupport.h"
+#include "app/TaskTestSupport.h"
 #include "design/DisplayText.h"
 #include "model/PlannerDuration.h"
-#include "model/ReminderScheduler.h"
 
 using namespace zelk;
 using namespace zelk::test;
@@ -18,23 +18,9 @@ const QDateTime wednesday(QDate(2026, 3, 4), QTime(10, 30));
 class TaskActions : public ModelTest
 {
 protected:
-    // The model's clock at `now`; reminders never reach a user manager.
-    void prepare(AppModel &model, const QDateTime &now = wednesday)
-    {
-        model.reminders()->setClock([now] { return now; });
-        model.reminders()->setCommandRunner([](const QStringList &, std::function<void(int)> done) { done(1); });
-        openVault(model, vault.path());
-    }
+    void prepare(AppModel &model, const QDateTime &now = wednesday) { openForTasks(model, vault.path(), now); }
 
-    const TaskItem &task(const AppModel &model, const QString &title)
-    {
-        for (const TaskItem &item : model.tasks())
-            if (item.title == title)
-                return item;
-        ADD_FAILURE() << "no task " << title.toStdString();
-        static const TaskItem none;
-        return none;
-    }
+    TaskItem task(const AppModel &model, const QString &title) { return taskTitled(model, title); }
 
     // Waits until the model's tasks changed from `before` (the write and its reload are done).
     bool reloaded(const AppModel &model, const QList<TaskItem> &before)

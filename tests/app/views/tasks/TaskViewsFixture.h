@@ -4,9 +4,8 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "app/TaskTestSupport.h"
 #include "design/Appearance.h"
-#include "model/AppModel.h"
-#include "model/ReminderScheduler.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -66,23 +65,8 @@ protected:
     }
     void TearDown() override { settle(); }
 
-    // Opens the vault in the model, its clock at `now`; reminders never reach a user manager.
-    void open(const QDateTime &now = wednesday)
-    {
-        model.reminders()->setClock([now] { return now; });
-        model.reminders()->setCommandRunner([](const QStringList &, std::function<void(int)> done) { done(1); });
-        model.setVault(Vault(vault.path()));
-        model.rescan();
-    }
-
-    TaskItem task(const QString &title) const
-    {
-        for (const TaskItem &item : model.tasks())
-            if (item.title == title)
-                return item;
-        ADD_FAILURE() << "no task " << title.toStdString();
-        return {};
-    }
+    void open(const QDateTime &now = wednesday) { openForTasks(model, vault.path(), now); }
+    TaskItem task(const QString &title) const { return taskTitled(model, title); }
 
     // Runs `act` and waits for the snapshot that the write's reload applies (also when the
     // written line is the same as before).

@@ -167,8 +167,9 @@ TEST_P(TaskViewsDescription, TheIconAndThePreviewNeedTheDescriptionNote)
 {
     const TaskRow row(&model, task(GetParam().task));
     EXPECT_EQ(row.descriptionIcon() != nullptr, GetParam().icon);
-    if (row.descriptionIcon())
+    if (row.descriptionIcon()) {
         EXPECT_EQ(row.descriptionIcon()->toolTip(), u"Has a description"_s);
+    }
     const TaskCard card(&model, task(GetParam().task));
     EXPECT_EQ(card.preview() != nullptr, GetParam().preview);
 }
