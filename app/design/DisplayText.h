@@ -1,7 +1,7 @@
 // Short display texts used all over the screens: a folder path as a breadcrumb, the time of
-// day, a date as "Today", "Yesterday" or a short month and day, and a task's due day. Local calendar and time
-// zone; the short date follows the locale's own order (ICU's "MMMd" skeleton). Main thread only:
-// the formats are kept per locale without a lock.
+// day, a date as "Today", "Yesterday" or a short month and day, and a task's due day. Local
+// calendar and time zone; the short date follows the locale's own order (ICU's "MMMd"
+// skeleton). Main thread only: the formats are kept per locale without a lock.
 #pragma once
 
 #include <QDateTime>
