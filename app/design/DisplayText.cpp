@@ -58,9 +58,14 @@ QString relativeLabel(const QDateTime &date, const QDateTime &now, const QLocale
         return Catalog::tr("Today");
     if (day == today.addDays(-1))
         return Catalog::tr("Yesterday");
+    return monthDay(date, locale);
+}
+
+QString monthDay(const QDateTime &date, const QLocale &locale)
+{
     icu::SimpleDateFormat *format = monthDayFormat(locale);
     if (!format)
-        return locale.toString(day, QStringLiteral("MMM d"));
+        return locale.toString(date.toLocalTime().date(), QStringLiteral("MMM d"));
     // The format keeps ICU's default zone, the same local zone Qt uses.
     icu::UnicodeString text;
     format->format(UDate(date.toMSecsSinceEpoch()), text);

@@ -16,6 +16,8 @@ QString breadcrumb(const QString &path);
 // "21:05": hours and minutes, 24-hour clock, two digits each.
 QString clock(const QDateTime &date);
 // "Today", "Yesterday" (translated), else the month abbreviated and the day, without year.
+// The month abbreviated and the day, in the locale's own order ("Dec 21", "21 de dez.").
+QString monthDay(const QDateTime &date, const QLocale &locale = QLocale());
 QString relativeLabel(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime(),
                       const QLocale &locale = QLocale());
 

@@ -23,9 +23,17 @@ void ElidedLabel::setText(const QString &text)
     update();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    update();
+}
+
 QString ElidedLabel::shownText() const
 {
-    return Button::fitted(font(), m_text, width());
+    if (m_mode == Qt::ElideRight)
+        return Button::fitted(font(), m_text, width());
+    return QFontMetrics(font()).elidedText(m_text, m_mode, width());
 }
 
 QSize ElidedLabel::sizeHint() const

@@ -15,6 +15,8 @@ class ElidedLabel : public QWidget
 public:
     ElidedLabel(const QString &text, const QFont &font, const ZColor &color, QWidget *parent = nullptr);
     void setText(const QString &text);
+    // Where the ellipsis goes: at the end (the default) or in the middle (a path).
+    void setElideMode(Qt::TextElideMode mode);
     const QString &text() const { return m_text; }
     // The text as drawn now.
     QString shownText() const;
@@ -27,6 +29,7 @@ protected:
 private:
     QString m_text;
     ZColor m_color;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };
 
 } // namespace zelk
