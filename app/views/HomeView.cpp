@@ -67,14 +67,23 @@ QString HomeView::summary(qsizetype unsorted, qsizetype stalled)
 
 QList<Note> HomeView::recentNotes(const VaultSnapshot &snapshot, qsizetype count)
 {
+    QList<qsizetype> order;
+    order.reserve(snapshot.notes.size());
+    for (qsizetype i = 0; i < snapshot.notes.size(); ++i)
+        if (!snapshot.notes[i].isZelkPage)
+            order.append(i);
+    const qsizetype kept = std::min(count, order.size());
+    // Newest first; equal times keep scan order (the index breaks the tie, so only the first
+    // few need sorting).
+    std::partial_sort(order.begin(), order.begin() + kept, order.end(), [&](qsizetype a, qsizetype b) {
+        const QDateTime &left = snapshot.notes[a].modified;
+        const QDateTime &right = snapshot.notes[b].modified;
+        return left != right ? left > right : a < b;
+    });
     QList<Note> notes;
-    for (const Note &note : snapshot.notes)
-        if (!note.isZelkPage)
-            notes.append(note);
-    const qsizetype kept = std::min(count, notes.size());
-    // Stable: equal times keep scan order.
-    std::stable_sort(notes.begin(), notes.end(), [](const Note &a, const Note &b) { return a.modified > b.modified; });
-    notes.resize(kept);
+    notes.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        notes.append(snapshot.notes[order[i]]);
     return notes;
 }
 

@@ -66,6 +66,26 @@ TEST(HomeSummary, CountsTheWaitingNotesAndTheQuietProjects)
     EXPECT_EQ(HomeView::summary(3, 8), str("3 notes are waiting, and 8 projects have gone quiet."));
 }
 
+TEST(HomeRecent, NewestFirstWithoutOwnPagesAndTiesInScanOrder)
+{
+    const QDateTime day(QDate(2026, 3, 1), QTime(9, 0));
+    QList<Note> notes;
+    for (const auto &[id, minutes, own] : {std::tuple{"a", 5, false}, std::tuple{"own", 60, true}, std::tuple{"b", 10, false},
+                                            std::tuple{"c", 10, false}, std::tuple{"d", 1, false}, std::tuple{"e", 10, false},
+                                            std::tuple{"f", 0, false}, std::tuple{"g", 2, false}}) {
+        Note note;
+        note.id = str(id);
+        note.modified = day.addSecs(60 * minutes);
+        note.isZelkPage = own;
+        notes.append(note);
+    }
+    VaultSnapshot snapshot;
+    snapshot.notes = notes;
+    EXPECT_EQ(pluck(HomeView::recentNotes(snapshot), &Note::id),
+              (QStringList{str("b"), str("c"), str("e"), str("a"), str("g")}));
+    EXPECT_EQ(pluck(HomeView::recentNotes(snapshot, 100), &Note::id).size(), 7);
+}
+
 class HomeScreen : public SceneTest
 {
 protected:
