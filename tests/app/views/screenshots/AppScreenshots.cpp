@@ -1,6 +1,7 @@
 // Draws the main window at 1280 by 800 over a copy of the fixture vault on the overview, the
 // guides and settings, and the tray's quick capture (typing, and without a vault), light and
 // dark: overview-light.png, guides-dark.png, capture-light.png and so on.
+#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
 #include "model/Greeting.h"
@@ -23,40 +24,9 @@
 #include <cstdio>
 
 using namespace zelk;
+using namespace zelk::screenshots;
 
 namespace {
-
-QString outputDir;
-bool failed = false;
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void save(const QImage &image, const QString &name)
-{
-    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        failed = true;
-    }
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
 
 // A note last changed `days` ago.
 void note(const QString &root, const QString &path, const QString &text, int days, const QDateTime &now)
