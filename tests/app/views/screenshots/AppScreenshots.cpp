@@ -126,7 +126,9 @@ int main(int argc, char **argv)
         popup->adjustSize();
         popup->show();
         settle();
-        save(popup->grab().toImage(), QStringLiteral("capture-no-vault-") + suffix);
+        // Over the window, which now asks for a folder.
+        save(withPopup(window, popup, QPoint(window->width() - popup->width() - 24, 12)),
+             QStringLiteral("capture-no-vault-") + suffix);
         popup->hide();
     }
     return failed ? 1 : 0;
