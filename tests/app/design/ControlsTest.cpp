@@ -10,6 +10,7 @@
 #include "design/Paged.h"
 #include "design/MarkdownStyler.h"
 #include "design/TagColors.h"
+#include "design/Toggle.h"
 #include "model/AppModel.h"
 
 #include <QPainter>
@@ -401,4 +402,28 @@ TEST(ControlsTest, TintedPicturesHoldOnlyTheirColour)
             EXPECT_EQ(qAlpha(shape.pixel(shape.width() / 2, 0)), qAlpha(picture->scaled(shape.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation).pixel(shape.width() / 2, 0)));
         }
     }
+}
+
+// The switch shows the caller's value: a press flips it and says so, a value set elsewhere
+// moves the knob without a press, and two quick presses end where they began.
+TEST(ControlsTest, ZelkToggleFollowsItsValue)
+{
+    QWidget window;
+    auto *toggle = new ZelkToggle(false, &window);
+    window.show();
+    QList<bool> switched;
+    QObject::connect(toggle, &ZelkToggle::switched, [&](bool on) { switched.append(on); });
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(16, 10));
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(16, 10));
+    EXPECT_EQ(switched, (QList<bool>{true, false}));
+    EXPECT_FALSE(toggle->isOn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->animation()->state() == QAbstractAnimation::Stopped; }, 2000));
+    EXPECT_EQ(toggle->position(), 0.0);
+
+    toggle->setOn(true);
+    EXPECT_TRUE(switched.size() == 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->position() == 1.0; }, 2000));
+    // Only the capsule is the switch: its rounded corner is not.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(toggle->isOn());
 }
