@@ -56,16 +56,10 @@ QImage withPopup(QWidget *window, QWidget *popup, QPoint at)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    OwnHome home;
     QApplication app(argc, argv);
     InterfaceLanguage::start();
-    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(outputDir);
+    useOutput(argc, argv);
 
     // The same morning for every picture, and a name to greet.
     const QDateTime now(QDate::currentDate(), QTime(9, 30));

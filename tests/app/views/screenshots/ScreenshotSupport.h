@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <cstdio>
 
@@ -14,6 +15,31 @@ namespace zelk::screenshots {
 
 inline QString outputDir;
 inline bool failed = false;
+
+// A home folder of the program's own (settings and data in it), and the offscreen platform
+// when there is no display. Made before the application object.
+class OwnHome
+{
+public:
+    OwnHome()
+    {
+        qputenv("HOME", m_dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/.config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/.local/share")).toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The folder named on the command line, else "screenshots" here; made when missing.
+inline void useOutput(int argc, char **argv)
+{
+    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(outputDir);
+}
 
 inline void settle()
 {
