@@ -18,6 +18,7 @@
 #include "vault/VaultWatcher.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -288,6 +289,8 @@ public:
     QString title(const Organization::Place &place) const;
     // The title of the current screen, shown by the header.
     QString title() const;
+    // The overview's greeting for the time and the user's first name (Greeting.cpp).
+    QString greeting(const QDateTime &at = QDateTime::currentDateTime()) const;
 
 Q_SIGNALS:
     void vaultChanged();
