@@ -2,6 +2,7 @@
 // `zelk FOLDER` opens FOLDER as the vault (and remembers it, as opening one in the window does).
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
+#include "views/ChatView.h"
 #include "views/RootView.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
             .setValue(QStringLiteral("vaultPath"), folder.canonicalFilePath());
     }
 
+    zelk::ChatView::registerScreen();
     zelk::AppModel model;
     model.start();
     zelk::RootView window(&model);

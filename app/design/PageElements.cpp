@@ -204,4 +204,23 @@ void DotMeter::paintEvent(QPaintEvent *)
     }
 }
 
+// --- PaneCard ---
+
+PaneCard::PaneCard(bool bordered, QWidget *parent) : QWidget(parent), m_bordered(bordered) {}
+
+void PaneCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), 12, Theme::panel.color());
+    if (m_bordered)
+        Shapes::strokeInside(painter, rect(), 12, Theme::line.color());
+}
+
+void PaneCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setMask(QRegion(Shapes::roundedRect(rect(), 12).toFillPolygon().toPolygon()));
+}
+
 } // namespace zelk

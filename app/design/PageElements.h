@@ -129,4 +129,21 @@ private:
     ZColor m_offColor;
 };
 
+// A pane of a split screen: the panel colour in a rounded rectangle of radius 12, with a
+// hairline inside its edge when `bordered`. Children are cut at its corners.
+class PaneCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PaneCard(bool bordered, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool m_bordered;
+};
+
 } // namespace zelk
