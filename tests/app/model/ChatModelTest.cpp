@@ -3,6 +3,7 @@
 // how runs end, sessions, deletion, asking again, and the other screens' ways into the chat;
 // end to end through the real zelk-mcp.
 #include "ActionsSupport.h"
+#include "app/ChatTools.h"
 #include "ai/AIAccess.h"
 #include "services/VaultItems.h"
 #include "support/TextFile.h"
@@ -16,40 +17,9 @@ using zelk::test::openVault;
 using zelk::test::str;
 using zelk::test::TempFolder;
 using zelk::test::waitFor;
+using namespace zelk::test;
 
 namespace {
-
-QByteArray claudeSession(const char *id)
-{
-    return QByteArray(R"({"type":"system","subtype":"init","session_id":")") + id + "\"}\n";
-}
-
-QByteArray claudeText(const char *text)
-{
-    return QByteArray(R"({"type":"stream_event","event":{"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":")")
-           + text + "\"}}}\n";
-}
-
-QByteArray claudeTool(const char *name, const char *input)
-{
-    return QByteArray(R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"mcp__zelk__)") + name
-           + R"(","input":)" + input + "}]}}\n";
-}
-
-QByteArray claudeFailure(const char *text)
-{
-    return QByteArray(R"({"type":"result","subtype":"error","is_error":true,"result":")") + text + "\"}\n";
-}
-
-void installTool(const QString &name)
-{
-    const QString bin = QDir::homePath() + QStringLiteral("/.local/bin");
-    QDir().mkpath(bin);
-    QFile::remove(bin + QLatin1Char('/') + name);
-    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("chat-tool.sh")), bin + QLatin1Char('/') + name));
-    QFile::setPermissions(bin + QLatin1Char('/') + name,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
 
 class ChatModelTest : public ::testing::Test
 {
@@ -58,8 +28,8 @@ protected:
     {
         QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).clear();
         qputenv("ZELK_CHAT", scenario.path().toUtf8());
-        installTool(str("claude"));
-        installTool(str("codex"));
+        ASSERT_TRUE(installChatTool(str("claude")));
+        ASSERT_TRUE(installChatTool(str("codex")));
         AIAccess access;
         access.vaultPath = vault.path();
         QDir(AIAccess::defaultDirectory()).removeRecursively();
