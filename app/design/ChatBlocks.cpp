@@ -84,7 +84,7 @@ void ChatBlocksView::setText(const QString &text)
                 continue;
             QWidget *replacement = make(blocks[i]);
             m_layout->replaceWidget(m_widgets[i], replacement);
-            delete m_widgets[i];
+            discard(m_widgets[i]);
             m_widgets[i] = replacement;
         } else {
             m_widgets.append(make(blocks[i]));
@@ -92,7 +92,7 @@ void ChatBlocksView::setText(const QString &text)
         }
     }
     while (m_widgets.size() > blocks.size())
-        delete m_widgets.takeLast();
+        discard(m_widgets.takeLast());
     m_blocks = blocks;
 }
 

@@ -204,6 +204,14 @@ void DotMeter::paintEvent(QPaintEvent *)
     }
 }
 
+void discard(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
 // --- PaneCard ---
 
 PaneCard::PaneCard(bool bordered, QWidget *parent) : QWidget(parent), m_bordered(bordered) {}

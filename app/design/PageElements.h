@@ -11,6 +11,10 @@
 
 namespace zelk {
 
+// Hides a widget and deletes it once the event loop is back: a widget replaced from inside one
+// of its own signals (a click that rebuilds the list it is in) must outlive that signal.
+void discard(QWidget *widget);
+
 // A label whose text colour is a theme colour, resolved when it is painted.
 class Label : public QLabel
 {

@@ -78,7 +78,7 @@ void clear(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
-            delete widget;
+            discard(widget);
         else if (QLayout *inner = item->layout())
             clear(inner);
         delete item;
@@ -171,7 +171,7 @@ void ChatMessageView::fillContent()
 
     const Mascot::Pose pose = m_streaming || m_message.isFailure ? Mascot::Pose::think : Mascot::Pose::hello;
     if (!m_avatar || m_avatar->pose() != pose) {
-        delete m_avatar;
+        discard(m_avatar);
         m_avatar = new Mascot(pose, 28, m_avatarFrame);
         m_avatar->setGeometry(0, 0, 28, 28);
         m_avatar->show();

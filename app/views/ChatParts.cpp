@@ -85,7 +85,8 @@ void ProviderPicker::follow()
 {
     const AssistantProvider provider = m_chat->provider();
     delete m_button->layout();
-    qDeleteAll(m_button->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    for (QWidget *child : m_button->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        discard(child);
     QHBoxLayout *label = row(m_button, 6, {8, 0, 8, 0});
     label->addWidget(new Logo(provider.logo(), 15, m_button));
     label->addWidget(new Label(provider.name(), Theme::font(12, QFont::Medium), Theme::ink, m_button));

@@ -488,7 +488,8 @@ void ChatView::followSelection()
         m_main->setCurrentWidget(m_threadScroll);
     } else {
         m_threadID.reset();
-        qDeleteAll(m_messages);
+        for (ChatMessageView *view : std::as_const(m_messages))
+            discard(view);
         m_messages.clear();
         buildWelcome();
         m_main->setCurrentWidget(m_welcome);
@@ -528,7 +529,7 @@ void ChatView::buildToolRow()
 {
     QLayout *row = m_toolRow->layout();
     while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
+        discard(item->widget());
         delete item;
     }
     m_picker = nullptr;
@@ -551,7 +552,7 @@ void ChatView::buildToolRow()
 void ChatView::buildHistory()
 {
     for (HistoryRow *row : std::as_const(m_rows))
-        delete row;
+        discard(row);
     m_rows.clear();
     const QList<ChatConversation> &conversations = m_chat->conversations();
     m_historyEmpty->setVisible(conversations.isEmpty());
@@ -574,7 +575,8 @@ void ChatView::buildHistory()
 void ChatView::buildWelcome()
 {
     delete m_welcome->layout();
-    qDeleteAll(m_welcome->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    for (QWidget *child : m_welcome->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        discard(child);
     m_suggestionButtons.clear();
     auto *column = new QVBoxLayout(m_welcome);
     column->setContentsMargins(32, 0, 32, 0);
@@ -629,7 +631,7 @@ void ChatView::syncThread(bool rebuild)
         }
     }
     while (m_messages.size() > keep)
-        delete m_messages.takeLast();
+        discard(m_messages.takeLast());
     for (qsizetype i = 0; i < keep; ++i)
         m_messages[i]->setMessage(conversation->messages[i], running && i == count - 1);
     const QString title = conversation->title;

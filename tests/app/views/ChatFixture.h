@@ -6,6 +6,7 @@
 #include "ShellFixture.h"
 #include "ai/AIAccess.h"
 #include "app/ChatTools.h"
+#include "design/Controls.h"
 #include "design/ModalHost.h"
 #include "views/ChatView.h"
 #include "views/DetailRouting.h"
@@ -56,7 +57,7 @@ protected:
         ChatConversation conversation(question, provider, vaultPath.value_or(folder.path()));
         conversation.messages = {ChatMessage(ChatMessage::Role::user, question),
                                  ChatMessage(ChatMessage::Role::assistant, answer)};
-        chat()->store().save(conversation);
+        ChatStore(AIAccess::defaultDirectory()).save(conversation);
         return conversation;
     }
 
