@@ -144,19 +144,20 @@ QWidget *ChatBlocksView::make(const ChatBlock &block)
     }
     case ChatBlock::Kind::code: {
         auto *code = new BlockSurface(8, blockBackground, this);
+        code->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *scroll = new QScrollArea(code);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(true);
         scroll->viewport()->setAutoFillBackground(false);
-        scroll->setStyleSheet(QStringLiteral("background: transparent"));
         auto *label = new Label(block.text, codeFont(), Theme::ink, scroll);
         label->setObjectName(QStringLiteral("code"));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setContentsMargins(12, 12, 12, 12);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         scroll->setWidget(label);
+        label->setAutoFillBackground(false);
         // As tall as the code; sideways it scrolls.
         scroll->setFixedHeight(label->sizeHint().height());
         column(code, 0)->addWidget(scroll);

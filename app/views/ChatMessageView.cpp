@@ -113,6 +113,11 @@ void ChatMessageView::buildQuestion()
     auto *text = new Label(m_message.text, Theme::font(14), Theme::ink, bubble);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A short question on one line; a long one wraps at a readable width.
+    int widest = 0;
+    for (const QString &line : m_message.text.split(QLatin1Char('\n')))
+        widest = std::max(widest, Button::textWidth(text->font(), line));
+    text->setMinimumWidth(std::min(widest + 2, 480));
     inside->addWidget(text);
     bubble->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(bubble);

@@ -252,6 +252,7 @@ ChatView::ChatView(AppModel *model, QWidget *parent) : QWidget(parent), m_model(
     m_historyLayout->setSpacing(2);
     m_historyLayout->addStretch(1);
     m_historyScroll->setWidget(m_historyList);
+    m_historyList->setAutoFillBackground(false);
     historyColumn->addWidget(m_historyScroll, 1);
     historyColumn->addStretch(0);
     layout->addWidget(history);
@@ -266,12 +267,20 @@ ChatView::ChatView(AppModel *model, QWidget *parent) : QWidget(parent), m_model(
     m_welcome = new QWidget(mainHost);
     m_main->addWidget(m_welcome);
     m_threadScroll = plainScroll(mainHost);
-    m_threadScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_threadColumn = new QWidget;
     m_threadLayout = new QVBoxLayout(m_threadColumn);
     m_threadLayout->setContentsMargins(32, 28, 32, 12);
     m_threadLayout->setSpacing(24);
+    m_threadLayout->addStretch(1);
     m_threadScroll->setWidget(centred(m_threadColumn, 700 + 64, nullptr));
+    m_threadScroll->widget()->setAutoFillBackground(false);
+    // While the end is in sight it stays in sight as the thread grows.
+    QScrollBar *bar = m_threadScroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_followEnd)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_followEnd = value >= bar->maximum(); });
     m_main->addWidget(m_threadScroll);
     rightColumn->addWidget(mainHost, 1);
 
@@ -306,11 +315,11 @@ ChatView::ChatView(AppModel *model, QWidget *parent) : QWidget(parent), m_model(
     QHBoxLayout *privacy = hrow(4);
     m_privacyRow->setLayout(privacy);
     m_privacy = new Label(QString(), Theme::font(11), Theme::ink3, m_privacyRow);
-    privacy->addWidget(m_privacy);
+    m_privacy->setWordWrap(true);
+    privacy->addWidget(m_privacy, 1);
     m_change = new QuietButton(Catalog::tr("Change what it can do"), 11, Theme::accentText(), m_privacyRow);
     connect(m_change, &QAbstractButton::clicked, this, [this] { m_model->setRoute(Route::ai); });
-    privacy->addWidget(m_change);
-    privacy->addStretch(1);
+    privacy->addWidget(m_change, 0, Qt::AlignTop);
     composerColumn->addWidget(m_privacyRow);
     rightColumn->addWidget(centred(composer, 700 + 64, right));
     layout->addWidget(right, 1);
@@ -602,7 +611,8 @@ void ChatView::buildWelcome()
         row->content()->addWidget(new Icon(QStringLiteral("chevron-right"), 14, Theme::ink3, row));
         face->addWidget(row);
         passClicks(button);
-        button->setText(suggestion);
+        // The row shows the text; the button keeps it for the accessibility tree.
+        button->setAccessibleName(suggestion);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, [this, suggestion] { submit(suggestion); });
         buttons->addWidget(button);
@@ -639,7 +649,7 @@ void ChatView::syncThread(bool rebuild)
         auto *view = new ChatMessageView(m_model, conversation->messages[i], running && i == count - 1, title, m_threadColumn);
         connect(view, &ChatMessageView::retryRequested, this, &ChatView::retry);
         connect(view, &ChatMessageView::linkActivated, this, &ChatView::openLink);
-        m_threadLayout->addWidget(view);
+        m_threadLayout->insertWidget(m_threadLayout->count() - 1, view);
         m_messages << view;
     }
     const bool first = m_threadID != conversation->id;
@@ -666,12 +676,10 @@ void ChatView::flushStream()
 
 void ChatView::scrollToEnd()
 {
-    QPointer<QScrollArea> scroll(m_threadScroll);
-    // After the new lay-out has settled.
-    QTimer::singleShot(0, this, [scroll] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    });
+    // Now, and again as the new lay-out settles and the range grows.
+    m_followEnd = true;
+    m_threadScroll->verticalScrollBar()->setValue(m_threadScroll->verticalScrollBar()->maximum());
+    m_followEnd = true;
 }
 
 void ChatView::confirmDelete(const ChatConversation &conversation)

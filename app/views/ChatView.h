@@ -134,6 +134,7 @@ private:
     QList<ChatMessageView *> m_messages;
     QTimer m_frame;
     bool m_streamDirty = false;
+    bool m_followEnd = true;
 
     Label *m_problem = nullptr;
     QWidget *m_box = nullptr;

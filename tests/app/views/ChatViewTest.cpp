@@ -102,7 +102,7 @@ TEST_F(ChatViewTest, ASuggestionIsSentAndClearsTheTypedText)
     ChatView *chat = screen();
     QStringList shown;
     for (Button *button : chat->suggestionButtons())
-        shown << button->text();
+        shown << button->accessibleName();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(shown[0].startsWith(str("Summarize “"))) << shown[0].toStdString();
     EXPECT_EQ(shown.mid(1), (QStringList{str("What did I work on this week?"), str("Which projects have gone quiet?")}));
@@ -123,7 +123,7 @@ TEST_F(ChatViewTest, AVaultWithoutNotesSuggestsTheTwoQuestions)
     model->rescan();
     settle();
     ASSERT_EQ(screen()->suggestionButtons().size(), 2);
-    EXPECT_EQ(screen()->suggestionButtons()[0]->text(), str("What did I work on this week?"));
+    EXPECT_EQ(screen()->suggestionButtons()[0]->accessibleName(), str("What did I work on this week?"));
 }
 
 TEST_F(ChatViewTest, NoteLinksOpenByIdThenTitleAndOnlyWebAndMailGoOut)
