@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -72,28 +73,55 @@ ChatBlocksView::ChatBlocksView(const QString &text, const ZColor &color, QWidget
     setText(text);
 }
 
-void ChatBlocksView::setText(const QString &text)
+void ChatBlocksView::setText(const QString &text, bool progressive)
 {
     if (text == m_text && !m_widgets.isEmpty())
         return;
     m_text = text;
-    const QList<ChatBlock> blocks = ChatMarkdown::blocks(text);
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        if (i < m_blocks.size()) {
-            if (m_blocks[i] == blocks[i] || update(m_widgets[i], m_blocks[i], blocks[i]))
+    m_target = ChatMarkdown::blocks(text);
+    apply(m_target, progressive ? blocksPerPass : int(m_target.size()));
+}
+
+void ChatBlocksView::apply(const QList<ChatBlock> &blocks, int newLimit)
+{
+    qsizetype made = 0;
+    qsizetype shown = 0;
+    for (; shown < blocks.size(); ++shown) {
+        if (shown < m_blocks.size()) {
+            if (m_blocks[shown] == blocks[shown] || update(m_widgets[shown], m_blocks[shown], blocks[shown])) {
+                m_blocks[shown] = blocks[shown];
                 continue;
-            QWidget *replacement = make(blocks[i]);
-            m_layout->replaceWidget(m_widgets[i], replacement);
-            discard(m_widgets[i]);
-            m_widgets[i] = replacement;
+            }
+            if (made++ == newLimit)
+                break;
+            QWidget *replacement = make(blocks[shown]);
+            m_layout->replaceWidget(m_widgets[shown], replacement);
+            discard(m_widgets[shown]);
+            m_widgets[shown] = replacement;
+            m_blocks[shown] = blocks[shown];
         } else {
-            m_widgets.append(make(blocks[i]));
+            if (made++ == newLimit)
+                break;
+            m_widgets.append(make(blocks[shown]));
             m_layout->addWidget(m_widgets.last());
+            m_blocks.append(blocks[shown]);
         }
     }
-    while (m_widgets.size() > blocks.size())
-        discard(m_widgets.takeLast());
-    m_blocks = blocks;
+    if (shown == blocks.size()) {
+        while (m_widgets.size() > blocks.size()) {
+            discard(m_widgets.takeLast());
+            m_blocks.removeLast();
+        }
+        return;
+    }
+    // The rest on the next turn, from whatever the text is by then.
+    if (!m_catchingUp) {
+        m_catchingUp = true;
+        QTimer::singleShot(0, this, [this] {
+            m_catchingUp = false;
+            apply(m_target, blocksPerPass);
+        });
+    }
 }
 
 QList<QLabel *> ChatBlocksView::labels() const

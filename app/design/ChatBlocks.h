@@ -53,9 +53,12 @@ class ChatBlocksView : public QWidget
 public:
     ChatBlocksView(const QString &text, const ZColor &color, QWidget *parent = nullptr);
 
-    void setText(const QString &text);
+    // With `progressive`, at most `blocksPerPass` new blocks are made now and the rest on the
+    // next turns of the event loop, so a long answer arriving at once never holds the window up.
+    void setText(const QString &text, bool progressive = false);
+    static constexpr int blocksPerPass = 2;
     const QString &text() const { return m_text; }
-    const QList<ChatBlock> &blocks() const { return m_blocks; }
+    const QList<ChatBlock> &blocks() const { return m_target; }
     // The widget of each block, in order.
     QList<QWidget *> blockWidgets() const { return m_widgets; }
     // Every text label of the blocks, in order (code blocks included).
@@ -68,10 +71,14 @@ private:
     QWidget *make(const ChatBlock &block);
     // Puts the new text into the block's widget when the kind allows it.
     bool update(QWidget *widget, const ChatBlock &old, const ChatBlock &block);
+    void apply(const QList<ChatBlock> &blocks, int newLimit);
 
     QString m_text;
     ZColor m_color;
     QList<ChatBlock> m_blocks;
+    // What the text holds; `m_blocks` catches up with it when it is laid out progressively.
+    QList<ChatBlock> m_target;
+    bool m_catchingUp = false;
     QList<QWidget *> m_widgets;
     QVBoxLayout *m_layout;
 };

@@ -225,10 +225,4 @@ void PaneCard::paintEvent(QPaintEvent *)
         Shapes::strokeInside(painter, rect(), 12, Theme::line.color());
 }
 
-void PaneCard::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    setMask(QRegion(Shapes::roundedRect(rect(), 12).toFillPolygon().toPolygon()));
-}
-
 } // namespace zelk

@@ -134,7 +134,8 @@ private:
 };
 
 // A pane of a split screen: the panel colour in a rounded rectangle of radius 12, with a
-// hairline inside its edge when `bordered`. Children are cut at its corners.
+// hairline inside its edge when `bordered`. Its content keeps clear of the corners itself (a
+// mask would clip every child's painting).
 class PaneCard : public QWidget
 {
     Q_OBJECT
@@ -144,7 +145,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool m_bordered;

@@ -156,7 +156,7 @@ void ChatMessageView::setMessage(const ChatMessage &message, bool isStreaming)
     if (message.role == ChatMessage::Role::user)
         return;
     if (sameShape && m_blocks) {
-        m_blocks->setText(message.text);
+        m_blocks->setText(message.text, isStreaming);
         return;
     }
     fillContent();
@@ -164,6 +164,14 @@ void ChatMessageView::setMessage(const ChatMessage &message, bool isStreaming)
 
 void ChatMessageView::fillContent()
 {
+    // The answer's blocks are kept: a long answer is laid out once, not again when it ends.
+    ChatBlocksView *blocks = m_blocks;
+    const bool keepBlocks = blocks && blocks->property("failure").toBool() == m_message.isFailure
+                            && !(m_streaming && m_message.text.isEmpty());
+    if (keepBlocks)
+        m_content->removeWidget(blocks);
+    else
+        discard(blocks);
     clear(m_content);
     m_status = nullptr;
     m_stepsButton = nullptr;
@@ -212,8 +220,17 @@ void ChatMessageView::fillContent()
         }
         m_content->addLayout(steps);
     }
-    m_blocks = new ChatBlocksView(m_message.text, m_message.isFailure ? Theme::amber : Theme::ink, this);
-    connect(m_blocks, &ChatBlocksView::linkActivated, this, &ChatMessageView::linkActivated);
+    if (keepBlocks) {
+        m_blocks = blocks;
+        m_blocks->setText(m_message.text, m_streaming);
+    } else {
+        m_blocks = new ChatBlocksView(m_streaming ? QString() : m_message.text,
+                                      m_message.isFailure ? Theme::amber : Theme::ink, this);
+        if (m_streaming)
+            m_blocks->setText(m_message.text, true);
+        m_blocks->setProperty("failure", m_message.isFailure);
+        connect(m_blocks, &ChatBlocksView::linkActivated, this, &ChatMessageView::linkActivated);
+    }
     m_content->addWidget(m_blocks);
     if (m_streaming)
         return;

@@ -174,7 +174,6 @@ int main(int argc, char **argv)
         save(root, QStringLiteral("chat-thread") + suffix);
 
         // An answer on its way: the running mark in the history and the status line.
-        QFile::remove(scenario.filePath(QStringLiteral("started")));
         QFile(scenario.filePath(QStringLiteral("hold"))).open(QIODevice::WriteOnly);
         QFile first(scenario.filePath(QStringLiteral("first")));
         first.open(QIODevice::WriteOnly);
@@ -184,8 +183,10 @@ int main(int argc, char **argv)
         settle();
         screen->setDraft(QStringLiteral("Who do I call about the printer?"));
         screen->submit(screen->draft());
-        QTest::qWaitFor([&] { return QFile::exists(scenario.filePath(QStringLiteral("started"))); }, 30000);
-        QTest::qWaitFor([&] { return !chat->selected()->messages.last().tools.isEmpty(); }, 30000);
+        if (!QTest::qWaitFor([&] { return chat->selected() && !chat->selected()->messages.last().tools.isEmpty(); }, 30000)) {
+            std::fprintf(stderr, "the streaming answer showed no step\n");
+            failed = true;
+        }
         QTest::qWait(50);
         save(root, QStringLiteral("chat-history") + suffix);
         chat->stop();
@@ -203,7 +204,8 @@ int main(int argc, char **argv)
         status.close();
         bool probed = false;
         chat->refreshStatus([&] { probed = true; });
-        QTest::qWaitFor([&] { return probed; }, 30000);
+        if (!QTest::qWaitFor([&] { return probed; }, 30000))
+            failed = true;
         chat->setProvider(AssistantProvider::claude);
         screen->setDraft(QStringLiteral("What changed in the budget?"));
         save(root, QStringLiteral("chat-problem") + suffix);
