@@ -81,6 +81,8 @@ ProviderPicker::ProviderPicker(ChatModel *chat, QWidget *parent)
     follow();
 }
 
+ProviderPicker::~ProviderPicker() { delete m_list; }
+
 void ProviderPicker::follow()
 {
     const AssistantProvider provider = m_chat->provider();
@@ -139,11 +141,6 @@ void ProviderPicker::setOpen(bool open)
         m_checks << check;
         m_rowBadges << badge;
     }
-    connect(list, &QObject::destroyed, this, [this] {
-        m_rows.clear();
-        m_checks.clear();
-        m_rowBadges.clear();
-    });
     list->setAutoFillBackground(true);
     QPalette palette = list->palette();
     palette.setColor(QPalette::Window, Theme::panel.color());

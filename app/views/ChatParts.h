@@ -22,16 +22,18 @@ class ProviderPicker : public QWidget
 
 public:
     explicit ProviderPicker(ChatModel *chat, QWidget *parent = nullptr);
+    // The open list goes first, while what it points into is still here.
+    ~ProviderPicker() override;
 
     bool isOpen() const { return m_list && m_list->isVisible(); }
     void setOpen(bool open);
     Button *button() const { return m_button; }
     AssistantBadge *badge() const { return m_badge; }
     // The open list's rows, in the order of the tools (empty while closed).
-    QList<Button *> rows() const { return m_rows; }
+    QList<Button *> rows() const { return m_list ? m_rows : QList<Button *>(); }
     // The check and badge of each row, for what it shows.
-    QList<QWidget *> checks() const { return m_checks; }
-    QList<AssistantBadge *> rowBadges() const { return m_rowBadges; }
+    QList<QWidget *> checks() const { return m_list ? m_checks : QList<QWidget *>(); }
+    QList<AssistantBadge *> rowBadges() const { return m_list ? m_rowBadges : QList<AssistantBadge *>(); }
 
 private:
     void follow();

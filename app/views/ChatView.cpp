@@ -345,10 +345,12 @@ ChatView::ChatView(AppModel *model, QWidget *parent) : QWidget(parent), m_model(
         if (!m_frame.isActive())
             m_frame.start();
     });
+    // The picker follows the chat itself; a conversation's own tool shows its status here.
     for (auto changed : {&ChatModel::statusesChanged, &ChatModel::allowedChanged, &ChatModel::providerChanged})
         connect(m_chat, changed, this, [this] {
             followReadiness();
-            buildToolRow();
+            if (const ChatConversation *conversation = m_chat->selected(); conversation && m_toolBadge)
+                m_toolBadge->setStatus(m_chat->status(conversation->provider));
         });
     connect(model, &AppModel::vaultChanged, this, [this] {
         if (isVisible() && m_appearedFor != std::optional<QString>(vaultPath()))

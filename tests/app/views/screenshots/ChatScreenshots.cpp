@@ -2,6 +2,7 @@
 // with a scripted claude and codex answering the probes: the history beside a thread of every
 // kind of answer block with its steps and sources (chat-thread), an answer streaming
 // (chat-history), the welcome (chat-welcome) and a tool that is not signed in (chat-problem).
+#include "ScreenshotSupport.h"
 #include "ai/AIAccess.h"
 #include "assistant/ChatStore.h"
 #include "design/Appearance.h"
@@ -22,20 +23,13 @@
 #include <cstdio>
 
 using namespace zelk;
+using zelk::screenshots::copyTree;
+using zelk::screenshots::settle;
 
 namespace {
 
 QString outputDir;
 bool failed = false;
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 void save(QWidget &root, const QString &name)
 {
@@ -44,17 +38,6 @@ void save(QWidget &root, const QString &name)
     if (!root.grab().toImage().save(path)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         failed = true;
-    }
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
     }
 }
 
@@ -114,9 +97,7 @@ void storeConversations(const QString &vault)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    screenshots::useHome(home);
     QTemporaryDir scenario;
     qputenv("ZELK_CHAT", scenario.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))

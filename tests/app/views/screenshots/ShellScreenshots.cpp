@@ -1,5 +1,6 @@
 // Draws the main window at 1280 by 800 over a copy of the fixture vault, light and dark:
 // main-light.png and main-dark.png, then the More popup, a notice and search results.
+#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
 #include "views/HeaderBar.h"
@@ -20,20 +21,13 @@
 #include <cstdio>
 
 using namespace zelk;
+using zelk::screenshots::copyTree;
+using zelk::screenshots::settle;
 
 namespace {
 
 QString outputDir;
 bool failed = false;
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 void save(const QImage &image, const QString &name)
 {
@@ -41,17 +35,6 @@ void save(const QImage &image, const QString &name)
     if (!image.save(path)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         failed = true;
-    }
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
     }
 }
 
@@ -71,9 +54,7 @@ void probe(const QImage &image, QPoint at, QColor expected, const char *what)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    screenshots::useHome(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
