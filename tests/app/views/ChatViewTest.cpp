@@ -64,6 +64,21 @@ TEST_F(ChatViewTest, BlankTextKeepsSendDisabledAndReturnSendsNothing)
     EXPECT_TRUE(chat->showsWelcome());
 }
 
+TEST_F(ChatViewTest, TheBoxGrowsToEightLinesAndTheChangeButtonOpensTheAIScreen)
+{
+    show();
+    ComposerEdit *box = screen()->composer();
+    const int oneLine = box->height();
+    for (int line = 0; line < 11; ++line) {
+        type(str("line"));
+        pressReturn(Qt::ShiftModifier);
+    }
+    EXPECT_EQ(screen()->draft().count(u'\n'), 11);
+    EXPECT_EQ(box->height() - 4, (oneLine - 4) * 8);
+    QTest::mouseClick(screen()->changeButton(), Qt::LeftButton);
+    EXPECT_EQ(model->route(), Route(Route::ai));
+}
+
 TEST_F(ChatViewTest, ReturnWhileAnAnswerRunsSendsNothingAndStopEndsIt)
 {
     scenario.write(str("hold"), "forever");
