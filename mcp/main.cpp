@@ -13,6 +13,7 @@
 #include <new>
 #include <utility>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,16 @@ QString supportDirectory()
 bool writeAll(const QByteArray &bytes)
 {
     return zelk::FileSystem::tryWriteAll(STDOUT_FILENO, bytes.constData(), bytes.size());
+}
+
+// After a call that parsed many notes the parsing threads' heaps hold what their reads and
+// parses freed; handing it back keeps a long-running server at the size of what it keeps.
+// Done after the reply is written, so the caller never waits for it.
+void returnFreedMemory()
+{
+    constexpr size_t worthReturning = size_t(16) << 20;
+    if (mallinfo2().fordblks > worthReturning)
+        malloc_trim(0);
 }
 
 // Hands one line (its LF or CR LF already cut) to the server; false when the client is gone.
@@ -46,7 +57,10 @@ bool answer(const zelk::MCPServer &server, QByteArray line)
     if (!reply)
         return true;
     reply->append('\n');
-    return writeAll(*reply);
+    const bool open = writeAll(*reply);
+    reply.reset();
+    returnFreedMemory();
+    return open;
 }
 
 } // namespace
@@ -57,7 +71,8 @@ int main()
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     std::signal(SIGPIPE, SIG_IGN);
 
-    const zelk::MCPServer server(supportDirectory());
+    // A process that lives for a whole session: it keeps a watch on the vault.
+    const zelk::MCPServer server(supportDirectory(), zelk::ToolRegistry::builtIn(), zelk::MCPServer::Scans::watched);
 
     // The line read so far; each byte read is searched for a line end once.
     QByteArray pending;
@@ -91,7 +106,7 @@ int main()
             const bool open = refusal ? writeAll(*std::exchange(refusal, std::nullopt) + '\n')
                                       : answer(server, std::exchange(pending, QByteArray()));
             if (!open)
-                return 0;
+                ::_exit(0);
         }
     }
     // A last line without a line end is answered as well.
@@ -99,5 +114,7 @@ int main()
         writeAll(*refusal + '\n');
     else if (!pending.isEmpty())
         answer(server, std::move(pending));
-    return 0;
+    // Every reply is written (straight to the descriptor) and nothing is buffered: the kernel
+    // takes back the parse cache and the snapshot at once, rather than piece by piece.
+    ::_exit(0);
 }
