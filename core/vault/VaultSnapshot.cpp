@@ -40,46 +40,49 @@ void addOnce(PositionsByKey &index, const QString &key, qsizetype place)
 
 struct VaultSnapshot::IndexCache
 {
+    struct Pieces
+    {
+        // The list the pieces were built from, held: a copy that changes its own notes detaches
+        // from it (and then no longer matches), and references into it stay valid.
+        QList<Note> notes;
+        // Lower-cased link target -> the notes linking to it.
+        std::shared_ptr<const PositionsByKey> links;
+        // Composed tag -> its notes.
+        std::shared_ptr<const PositionsByKey> tags;
+        // Composed id -> the first note with it.
+        std::shared_ptr<const QHash<QString, qsizetype>> ids;
+        // Folded title -> its notes.
+        std::shared_ptr<const PositionsByKey> titles;
+        // Composed task id -> the note and the task's place in it, first in scan order.
+        std::shared_ptr<const QHash<QString, std::pair<qsizetype, qsizetype>>> tasks;
+        std::shared_ptr<const QList<TagCount>> tagCounts;
+    };
+
+    // Copies of a snapshot whose notes were changed each get their own pieces, a few at most;
+    // past that a lookup builds what it needs for itself.
+    static constexpr size_t kept = 4;
     std::mutex lock;
-    // The list the pieces were built from, held so that a copy changing its own notes detaches
-    // from it (and then no longer matches).
-    QList<Note> notes;
-    // Lower-cased link target -> the notes linking to it.
-    std::shared_ptr<const PositionsByKey> links;
-    // Composed tag -> its notes.
-    std::shared_ptr<const PositionsByKey> tags;
-    // Composed id -> the first note with it.
-    std::shared_ptr<const QHash<QString, qsizetype>> ids;
-    // Folded title -> its notes.
-    std::shared_ptr<const PositionsByKey> titles;
-    // Composed task id -> the note and the task's place in it, first in scan order.
-    std::shared_ptr<const QHash<QString, std::pair<qsizetype, qsizetype>>> tasks;
-    std::shared_ptr<const QList<TagCount>> tagCounts;
+    std::vector<std::unique_ptr<Pieces>> lists;
 
     template<typename T, typename Build>
-    std::shared_ptr<const T> piece(const QList<Note> &current, std::shared_ptr<const T> IndexCache::*member, Build build)
+    std::shared_ptr<const T> piece(const QList<Note> &current, std::shared_ptr<const T> Pieces::*member, Build build)
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (notes.constData() != current.constData() || notes.size() != current.size()) {
-            *this = {};
-            notes = current;
+        Pieces *pieces = nullptr;
+        for (const auto &candidate : lists)
+            if (candidate->notes.constData() == current.constData() && candidate->notes.size() == current.size())
+                pieces = candidate.get();
+        if (!pieces) {
+            if (lists.size() == kept)
+                return std::make_shared<const T>(build(current));
+            lists.push_back(std::make_unique<Pieces>());
+            pieces = lists.back().get();
+            pieces->notes = current;
         }
-        std::shared_ptr<const T> &slot = this->*member;
+        std::shared_ptr<const T> &slot = pieces->*member;
         if (!slot)
             slot = std::make_shared<const T>(build(current));
         return slot;
-    }
-
-    IndexCache &operator=(IndexCache &&other)
-    {
-        notes = std::move(other.notes);
-        links = std::move(other.links);
-        tags = std::move(other.tags);
-        ids = std::move(other.ids);
-        titles = std::move(other.titles);
-        tasks = std::move(other.tasks);
-        tagCounts = std::move(other.tagCounts);
-        return *this;
     }
 };
 
@@ -117,7 +120,7 @@ std::optional<QString> VaultSnapshot::folder(Bucket role) const
 
 QList<Note> VaultSnapshot::backlinks(const Note &note) const
 {
-    const auto index = m_indexCache->piece(notes, &IndexCache::links, [](const QList<Note> &all) {
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::links, [](const QList<Note> &all) {
         PositionsByKey links;
         for (qsizetype i = 0; i < all.size(); ++i)
             for (const QString &link : all[i].links)
@@ -138,7 +141,7 @@ QList<Note> VaultSnapshot::backlinks(const Note &note) const
 
 QList<Note> VaultSnapshot::notesTagged(QStringView tag) const
 {
-    const auto index = m_indexCache->piece(notes, &IndexCache::tags, [](const QList<Note> &all) {
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::tags, [](const QList<Note> &all) {
         PositionsByKey tags;
         for (qsizetype i = 0; i < all.size(); ++i)
             for (const QString &t : all[i].tags)
@@ -154,7 +157,7 @@ QList<Note> VaultSnapshot::notesTagged(QStringView tag) const
 
 const Note *VaultSnapshot::noteWithID(QStringView id) const
 {
-    const auto index = m_indexCache->piece(notes, &IndexCache::ids, [](const QList<Note> &all) {
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::ids, [](const QList<Note> &all) {
         QHash<QString, qsizetype> ids;
         ids.reserve(all.size());
         for (qsizetype i = 0; i < all.size(); ++i)
@@ -171,7 +174,7 @@ const Note *VaultSnapshot::noteWithID(QStringView id) const
 
 QList<const Note *> VaultSnapshot::notesTitled(QStringView title) const
 {
-    const auto index = m_indexCache->piece(notes, &IndexCache::titles, [](const QList<Note> &all) {
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::titles, [](const QList<Note> &all) {
         PositionsByKey titles;
         titles.reserve(all.size());
         for (qsizetype i = 0; i < all.size(); ++i)
@@ -186,7 +189,7 @@ QList<const Note *> VaultSnapshot::notesTitled(QStringView title) const
 
 const TaskItem *VaultSnapshot::taskWithID(QStringView id) const
 {
-    const auto index = m_indexCache->piece(notes, &IndexCache::tasks, [](const QList<Note> &all) {
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::tasks, [](const QList<Note> &all) {
         QHash<QString, std::pair<qsizetype, qsizetype>> tasks;
         for (qsizetype i = 0; i < all.size(); ++i)
             for (qsizetype t = 0; t < all[i].tasks.size(); ++t)
@@ -283,7 +286,7 @@ VaultSnapshot::SearchPage VaultSnapshot::searchPage(QStringView query, qsizetype
 
 QList<TagCount> VaultSnapshot::tags() const
 {
-    return *m_indexCache->piece(notes, &IndexCache::tagCounts, [](const QList<Note> &notes) {
+    return *m_indexCache->piece(notes, &IndexCache::Pieces::tagCounts, [](const QList<Note> &notes) {
     // Keyed by the composed form: canonically equivalent spellings are one tag, shown as first seen.
     QHash<QString, qsizetype> index;
     QList<TagCount> counts;

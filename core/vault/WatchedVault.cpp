@@ -152,6 +152,8 @@ VaultSnapshot WatchedVault::scan()
         m_last.reset();
         return m_vault.scan();
     }
+    // The old scan goes first: a walk never holds two snapshots' worth of notes.
+    m_last.reset();
     // Drained before the walk: what changes from here on is either seen by the walk or queued.
     watch.doubtful = false;
     watch.readMounts();

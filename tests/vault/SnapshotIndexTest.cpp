@@ -173,7 +173,8 @@ TEST_F(SnapshotIndex, TheFoldedFormsAreKeptWhereFoldingDoesMoreThanLowerCaseAsci
     EXPECT_GT(kept, 0);
     EXPECT_EQ(FoldedText(u(u"Plain ASCII TEXT")).extraBytes(), 0);
     EXPECT_EQ(FoldedText(u(u"zürich café — déjà")).extraBytes(), 0);
-    EXPECT_GT(FoldedText(u(u"Zürich Café")).extraBytes(), 0);
+    EXPECT_GT(FoldedText(u(u"ZÜRICH")).extraBytes(), 0);
+    EXPECT_GT(FoldedText(u(u"straße")).extraBytes(), 0);
 }
 
 TEST_F(SnapshotIndex, SearchThroughTheFoldedFormsEqualsTheFoldingSearchAndThePlainRule)

@@ -115,8 +115,9 @@ protected:
         for (const char *name : {"vault/Inbox/Alpha.md", "vault/Inbox/Beta.md", "vault/Projects/Site/Plan.md",
                                  "vault/Areas/Health.md", "vault/Archive/Old.md", "vault/.hidden/Target.md"})
             setOldTime(temp.write(QLatin1String(name), QByteArray("# ") + name + "\n\ntext [[Alpha]] #tag\n"));
-        if (std::string(GetParam().name) == "LinkedNoteTargetEdited")
+        if (std::string(GetParam().name) == "LinkedNoteTargetEdited") {
             ASSERT_EQ(::symlink("../.hidden/Target.md", path(vault + QStringLiteral("/Inbox/Linked.md")).constData()), 0);
+        }
     }
 
     test::TempFolder temp;
@@ -142,7 +143,11 @@ TEST_P(WatchedVaultChanges, ScansAsAFreshVaultAfterTheChange)
     EXPECT_FALSE(watched.lastScanReused());
     const VaultSnapshot fresh = Vault(vault).scan();
     expectSameVault(changed, fresh);
-    EXPECT_FALSE(changed.notes == first.notes && changed.root == first.root
+    // (Root reads past permissions: there a permission change leaves the same notes.)
+    const std::string name = GetParam().name;
+    const bool permissionsOnly = name == "MadeUnreadable" || name == "FolderClosed";
+    if (!permissionsOnly || ::geteuid() != 0)
+        EXPECT_FALSE(changed.notes == first.notes && changed.root == first.root
                  && changed.organization == first.organization && changed.appearance == first.appearance);
 
     // Quiet again: still the vault as it is.
