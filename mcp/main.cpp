@@ -13,7 +13,6 @@
 #include <new>
 #include <utility>
 #include <cstdio>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -31,22 +30,6 @@ bool writeAll(const QByteArray &bytes)
     return zelk::FileSystem::tryWriteAll(STDOUT_FILENO, bytes.constData(), bytes.size());
 }
 
-// After a call that parsed many notes (or let many go) the heaps of the parsing threads hold
-// what was freed; handing it back keeps a long-running server at the size of what it keeps.
-// Only when the free memory grew by much since the last time, so that quiet calls pay nothing.
-void returnFreedMemory()
-{
-    static size_t kept = 0;
-    constexpr size_t worthReturning = size_t(16) << 20;
-    const size_t free = mallinfo2().fordblks;
-    if (free > kept + worthReturning) {
-        malloc_trim(0);
-        kept = mallinfo2().fordblks;
-    } else if (free < kept) {
-        kept = free;
-    }
-}
-
 // Hands one line (its LF or CR LF already cut) to the server; false when the client is gone.
 bool answer(const zelk::MCPServer &server, QByteArray line)
 {
@@ -60,7 +43,6 @@ bool answer(const zelk::MCPServer &server, QByteArray line)
         line = QByteArray();
         reply = zelk::MCPServer::outOfMemoryReply();
     }
-    returnFreedMemory();
     if (!reply)
         return true;
     reply->append('\n');

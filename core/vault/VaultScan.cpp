@@ -5,6 +5,7 @@
 #include "support/FileMove.h"
 #include "support/FileSystem.h"
 #include "support/FinderOrder.h"
+#include "support/Memory.h"
 #include "support/Parallel.h"
 #include "support/TextFile.h"
 #include "vault/MarkdownFile.h"
@@ -161,6 +162,8 @@ struct Vault::Scan
     QString realRoot;
     std::mutex pendingLock;
     std::vector<NoteSlot *> pending;
+    // Bytes read for the notes parsed, and the characters of the notes the cache let go.
+    mutable std::atomic<qint64> bytesRead{0};
 
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
     // taken at once, the others wait for the parsing pass. A folder gone since its parent was
@@ -354,6 +357,7 @@ struct Vault::Scan
             FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
                                     (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
             text = TextFile::decode(buffer);
+            bytesRead += buffer.size();
             if (buffer.capacity() > (qsizetype(1) << 20))
                 buffer = QByteArray(); // a rare large note keeps no room behind
         } catch (const FileError &) {
@@ -507,6 +511,7 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     });
     // The cache keeps only what this scan saw: a deleted note (or one that is no longer
     // readable) leaves it, so its memory does not outlive the file.
+    qint64 released = 0;
     {
         QSet<QString> seen;
         seen.reserve(count);
@@ -514,7 +519,12 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
             seen.insert(note.id);
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
         if (m_parsed->entries.size() > count)
-            m_parsed->entries.removeIf([&](const auto &entry) { return !seen.contains(entry.key()); });
+            m_parsed->entries.removeIf([&](const auto &entry) {
+                if (seen.contains(entry.key()))
+                    return false;
+                released += entry.value().note.body.size() * 2;
+                return true;
+            });
         QSet<QString> folders;
         for (Scan::Folder *folder : all)
             folders.insert(folder->id);
@@ -524,6 +534,12 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
 
     const QString rootName = m_root.mid(m_root.lastIndexOf(QLatin1Char('/')) + 1);
     FolderNode folders = Scan::assemble(root, rootName);
+
+    // Reading and parsing many notes on many threads leaves their heaps grown with what was
+    // freed; so do notes let go. Handed back, a long-running reader keeps only what it holds.
+    constexpr qint64 worthReturning = qint64(16) << 20;
+    if (scan.bytesRead + released > worthReturning)
+        Memory::returnFreed();
 
     VaultAppearance appearance = VaultAppearance::read(tree);
     return VaultSnapshot(std::move(notes), std::move(folders), std::move(organization), std::move(appearance));
