@@ -7,11 +7,14 @@
 #include "BenchReport.h"
 
 #include "support/FileSystem.h"
+#include "support/Memory.h"
 #include "support/Text.h"
+#include "vault/NoteSearch.h"
 #include "vault/Vault.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -170,9 +173,39 @@ BENCHMARK(coldScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(safeOpens)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(plainOpens)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Where a scanned snapshot's memory goes: the process's growth beside the notes' own texts.
+void memoryReport()
+{
+    const QString root = vaultFolder();
+    qint64 fileBytes = 0;
+    const long before = bench::residentKiB();
+    qint64 bodies = 0;
+    qint64 folded = 0;
+    qint64 tasks = 0;
+    {
+        const VaultSnapshot snapshot = Vault(root).scan();
+        const long grown = bench::residentKiB();
+        Memory::returnFreed();
+        const long after = bench::residentKiB();
+        std::printf("after the scan %.1f MB, after handing back the freed heap %.1f MB\n", double(grown - before) / 1e3, double(after - before) / 1e3);
+        for (const Note &note : snapshot.notes) {
+            fileBytes += QFileInfo(note.url).size();
+            bodies += note.body.capacity() * 2;
+            folded += note.searchForm.form ? note.searchForm.form->body.extraBytes() : 0;
+            tasks += note.tasks.size();
+        }
+        std::printf("scanned %lld notes of %.1f MB: the process grew %.1f MB (%.2fx the files); bodies %.1f MB, "
+                    "folded forms kept %.1f MB, %lld tasks\n",
+                    qlonglong(snapshot.notes.size()), double(fileBytes) / 1e6, double(after - before) / 1e3,
+                    double(after - before) * 1e3 / double(fileBytes), double(bodies) / 1e6, double(folded) / 1e6,
+                    qlonglong(tasks));
+    }
+}
+
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    memoryReport();
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nsearch on 10,000 notes: %.1f ms (goal: within 50 ms), %.2fx the earlier code path\n",

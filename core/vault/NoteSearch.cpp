@@ -3,6 +3,8 @@
 #include "support/Text.h"
 
 #include <cstring>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -80,6 +82,74 @@ bool containsAsciiLowered(QStringView text, QStringView needle)
     return false;
 }
 
+const UNormalizer2 *nfc()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    static const UNormalizer2 *n = unorm2_getNFCInstance(&status);
+    return n;
+}
+
+bool isComposed(QStringView text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const bool composed = unorm2_isNormalized(nfc(), reinterpret_cast<const UChar *>(text.utf16()),
+                                              int32_t(text.size()), &status);
+    return U_SUCCESS(status) && composed;
+}
+
+// Folding alone, without the composing around it.
+QString foldedOnly(QStringView text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    const int32_t needed = u_strFoldCase(nullptr, 0, source, int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    QString out(needed, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    u_strFoldCase(reinterpret_cast<UChar *>(out.data()), needed, source, int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) ? out : QString();
+}
+
+// Whether `text`, folded one character at a time as it is read, contains `needle` (matched as
+// it goes, with the needle's borders, so that no folded copy is made).
+bool containsFoldingAsRead(QStringView text, const SearchNeedle &needle)
+{
+    const qsizetype m = needle.folded.size();
+    if (m == 0)
+        return true;
+    const char16_t *w = reinterpret_cast<const char16_t *>(needle.folded.utf16());
+    const qsizetype *borders = needle.borders.data();
+    qsizetype matched = 0;
+    auto feed = [&](char16_t unit) {
+        while (matched > 0 && w[matched] != unit)
+            matched = borders[matched - 1];
+        if (w[matched] == unit)
+            ++matched;
+        if (matched == m)
+            return true;
+        return false;
+    };
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = h[i];
+        if (c < 0x80) {
+            if (feed(asciiLower(c)))
+                return true;
+            continue;
+        }
+        const qsizetype width = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
+        UChar folded[8];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = u_strFoldCase(folded, 8, reinterpret_cast<const UChar *>(h + i), int32_t(width),
+                                             U_FOLD_CASE_DEFAULT, &status);
+        for (int32_t j = 0; j < length && U_SUCCESS(status); ++j)
+            if (feed(char16_t(folded[j])))
+                return true;
+        i += width - 1;
+    }
+    return false;
+}
+
 } // namespace
 
 SearchNeedle::SearchNeedle(QStringView query)
@@ -87,6 +157,14 @@ SearchNeedle::SearchNeedle(QStringView query)
 {
     if (hasUtf8)
         utf8 = folded.toUtf8();
+    borders.assign(size_t(folded.size()), 0);
+    for (qsizetype i = 1, k = 0; i < folded.size(); ++i) {
+        while (k > 0 && folded[i] != folded[k])
+            k = borders[size_t(k - 1)];
+        if (folded[i] == folded[k])
+            ++k;
+        borders[size_t(i)] = k;
+    }
 }
 
 FoldedText::FoldedText(const QString &text) : m_source(text)
@@ -99,14 +177,27 @@ FoldedText::FoldedText(const QString &text) : m_source(text)
         simple = folded[i].unicode() == asciiLower(text[i].unicode());
     if (simple)
         return;
-    m_simple = false;
+    // Composed, and folding keeps it composed: the folded form is the text folded as it is read.
+    if (isComposed(text) && foldedOnly(text) == folded) {
+        m_way = Way::foldedAsRead;
+        return;
+    }
+    m_way = Way::kept;
     m_folded = folded.toUtf8();
+    // The encoder leaves room for three bytes a unit; only what it wrote is kept.
+    m_folded.squeeze();
 }
 
 bool FoldedText::contains(const SearchNeedle &needle) const
 {
-    if (m_simple)
+    switch (m_way) {
+    case Way::asciiLowered:
         return containsAsciiLowered(m_source, needle.folded);
+    case Way::foldedAsRead:
+        return containsFoldingAsRead(m_source, needle);
+    case Way::kept:
+        break;
+    }
     if (needle.utf8.isEmpty())
         return true;
     return ::memmem(m_folded.constData(), size_t(m_folded.size()), needle.utf8.constData(),

@@ -21,15 +21,20 @@ struct SearchNeedle
 
     QString folded;
     QByteArray utf8;
+    // The longest proper border of each prefix of `folded`, for matching a folded stream.
+    std::vector<qsizetype> borders;
     bool isAscii = false;
     // False when the query holds a lone surrogate, which UTF-8 cannot carry: such a query is
     // matched by folding every text at search time.
     bool hasUtf8 = true;
 };
 
-// One text and its folded form, kept only where folding does more than lower-case ASCII letters
-// (then as UTF-8, half the size of the UTF-16 text; a valid UTF-8 needle can only match
-// there at character boundaries, so containment is the same as in UTF-16).
+// One text and what its search needs beside it. Where folding does nothing but lower-case ASCII
+// letters, nothing: the text is searched with its ASCII letters lowered on the fly. Where the
+// text is in composed form and folding keeps it so (almost every text), nothing either: the
+// search folds it character by character as it reads (Unicode case folding is the same for
+// each character wherever it stands). Only the rest keep their folded form, as UTF-8 (a valid
+// UTF-8 needle can only match there at character boundaries, so containment is as in UTF-16).
 class FoldedText
 {
 public:
@@ -43,13 +48,14 @@ public:
         return text.constData() == m_source.constData() && text.size() == m_source.size();
     }
     bool contains(const SearchNeedle &needle) const;
-    // The bytes kept beside the text (0 where lower-cased ASCII letters suffice).
+    // The bytes kept beside the text.
     qsizetype extraBytes() const { return m_folded.size(); }
 
 private:
+    enum class Way : quint8 { asciiLowered, foldedAsRead, kept };
     QString m_source;
     QByteArray m_folded;
-    bool m_simple = true;
+    Way m_way = Way::asciiLowered;
 };
 
 struct NoteSearchForm

@@ -161,7 +161,7 @@ const QStringList &queries()
 
 } // namespace
 
-TEST_F(SnapshotIndex, TheFoldedFormsAreKeptWhereFoldingDoesMoreThanLowerCaseAscii)
+TEST_F(SnapshotIndex, AFoldedFormIsKeptOnlyWhereFoldingAsReadWouldDiffer)
 {
     ASSERT_GE(snapshot->notes.size(), 700);
     qsizetype kept = 0;
@@ -169,12 +169,12 @@ TEST_F(SnapshotIndex, TheFoldedFormsAreKeptWhereFoldingDoesMoreThanLowerCaseAsci
         ASSERT_TRUE(note.searchForm.form) << note.id.toStdString();
         kept += note.searchForm.form->body.extraBytes() > 0;
     }
-    // The vocabulary makes most bodies need one; a body of pure ASCII never does.
+    // The vocabulary has decomposed accents and the Kelvin sign, which composing turns into K.
     EXPECT_GT(kept, 0);
-    EXPECT_EQ(FoldedText(u(u"Plain ASCII TEXT")).extraBytes(), 0);
-    EXPECT_EQ(FoldedText(u(u"zürich café — déjà")).extraBytes(), 0);
-    EXPECT_GT(FoldedText(u(u"ZÜRICH")).extraBytes(), 0);
-    EXPECT_GT(FoldedText(u(u"straße")).extraBytes(), 0);
+    for (const char16_t *text : {u"Plain ASCII TEXT", u"zürich café — déjà", u"ZÜRICH", u"Straße", u"İstanbul"})
+        EXPECT_EQ(FoldedText(u(text)).extraBytes(), 0) << u(text).toStdString();
+    for (const char16_t *text : {u"cafe\u0301", u"\u212Aelvin"})
+        EXPECT_GT(FoldedText(u(text)).extraBytes(), 0) << u(text).toStdString();
 }
 
 TEST_F(SnapshotIndex, SearchThroughTheFoldedFormsEqualsTheFoldingSearchAndThePlainRule)
