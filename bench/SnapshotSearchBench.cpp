@@ -13,6 +13,7 @@
 #include "vault/Vault.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -183,9 +184,14 @@ void memoryReport()
     qint64 folded = 0;
     qint64 tasks = 0;
     {
+        QElapsedTimer timer;
+        timer.start();
         const VaultSnapshot snapshot = Vault(root).scan();
+        const double scanMs = double(timer.nsecsElapsed()) / 1e6;
         const long grown = bench::residentKiB();
+        timer.restart();
         Memory::returnFreed();
+        std::printf("cold scan %.1f ms; handing back the freed heap %.1f ms\n", scanMs, double(timer.nsecsElapsed()) / 1e6);
         const long after = bench::residentKiB();
         std::printf("after the scan %.1f MB, after handing back the freed heap %.1f MB\n", double(grown - before) / 1e3, double(after - before) / 1e3);
         for (const Note &note : snapshot.notes) {

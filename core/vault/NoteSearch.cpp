@@ -130,7 +130,34 @@ bool containsFoldingAsRead(QStringView text, const SearchNeedle &needle)
     };
     const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
+    // Between matches only a unit that could start one needs the matcher: an ASCII one that
+    // lowers to the needle's first, or any other (its folding may give that).
+    const char16_t first = w[0];
+    const char16_t mask = first >= u'a' && first <= u'z' ? 0x20 : 0;
     for (qsizetype i = 0; i < n; ++i) {
+        if (matched == 0) {
+#if defined(__SSE2__)
+            const __m128i wanted = _mm_set1_epi16(short(first));
+            const __m128i bits = _mm_set1_epi16(short(mask));
+            const __m128i high = _mm_set1_epi16(short(0xFF80));
+            const __m128i zero = _mm_setzero_si128();
+            while (i + 8 <= n) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+                const __m128i hit = _mm_cmpeq_epi16(_mm_or_si128(block, bits), wanted);
+                const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, high), zero);
+                const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(hit, _mm_xor_si128(ascii, _mm_set1_epi16(-1)))));
+                if (found) {
+                    i += __builtin_ctz(found) / 2;
+                    break;
+                }
+                i += 8;
+            }
+#endif
+            while (i < n && h[i] < 0x80 && char16_t(h[i] | mask) != first)
+                ++i;
+            if (i >= n)
+                break;
+        }
         const char16_t c = h[i];
         if (c < 0x80) {
             if (feed(asciiLower(c)))
@@ -171,14 +198,22 @@ FoldedText::FoldedText(const QString &text) : m_source(text)
 {
     if (zelk::isAscii(text))
         return;
-    const QString folded = Text::foldCase(text);
+    // The search's folding composes the text, folds it and composes again. Where the text is
+    // composed and folding keeps it so (almost always), that is folding alone.
+    QString folded;
+    bool asRead = false;
+    if (isComposed(text)) {
+        folded = foldedOnly(text);
+        asRead = isComposed(folded);
+    }
+    if (!asRead)
+        folded = Text::foldCase(text);
     bool simple = folded.size() == text.size();
     for (qsizetype i = 0; simple && i < text.size(); ++i)
         simple = folded[i].unicode() == asciiLower(text[i].unicode());
     if (simple)
         return;
-    // Composed, and folding keeps it composed: the folded form is the text folded as it is read.
-    if (isComposed(text) && foldedOnly(text) == folded) {
+    if (asRead) {
         m_way = Way::foldedAsRead;
         return;
     }
