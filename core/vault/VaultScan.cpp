@@ -162,7 +162,7 @@ struct Vault::Scan
     QString realRoot;
     std::mutex pendingLock;
     std::vector<NoteSlot *> pending;
-    // Bytes read for the notes parsed, and the characters of the notes the cache let go.
+    // The bytes read for the notes parsed.
     mutable std::atomic<qint64> bytesRead{0};
 
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
