@@ -351,5 +351,37 @@
         <source>Summary</source>
         <translation>Resumen</translation>
     </message>
+    <message>
+        <source>The mail server refused: %1</source>
+        <translation>El servidor de correo rechazó: %1</translation>
+    </message>
+    <message>
+        <source>Zelk couldn't reach the mail server.</source>
+        <translation>Zelk no pudo conectar con el servidor de correo.</translation>
+    </message>
+    <message>
+        <source>The mail server closed the connection.</source>
+        <translation>El servidor de correo cerró la conexión.</translation>
+    </message>
+    <message>
+        <source>The mail server took too long to answer.</source>
+        <translation>El servidor de correo tardó demasiado en responder.</translation>
+    </message>
+    <message>
+        <source>The address or password wasn't accepted. Check that it's an app password, not your main one.</source>
+        <translation>No se aceptó la dirección o la contraseña. Comprueba que sea una contraseña de aplicación, no la principal.</translation>
+    </message>
+    <message>
+        <source>Zelk only sends passwords over an encrypted connection.</source>
+        <translation>Zelk solo envía contraseñas por una conexión cifrada.</translation>
+    </message>
+    <message>
+        <source>This account's password is missing. Connect it again.</source>
+        <translation>Falta la contraseña de esta cuenta. Vuelve a conectarla.</translation>
+    </message>
+    <message>
+        <source>This account has no folder for that.</source>
+        <translation>Esta cuenta no tiene una carpeta para eso.</translation>
+    </message>
 </context>
 </TS>

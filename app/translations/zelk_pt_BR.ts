@@ -351,5 +351,37 @@
         <source>Summary</source>
         <translation>Resumo</translation>
     </message>
+    <message>
+        <source>The mail server refused: %1</source>
+        <translation>O servidor de e-mail recusou: %1</translation>
+    </message>
+    <message>
+        <source>Zelk couldn't reach the mail server.</source>
+        <translation>O Zelk não conseguiu acessar o servidor de e-mail.</translation>
+    </message>
+    <message>
+        <source>The mail server closed the connection.</source>
+        <translation>O servidor de e-mail encerrou a conexão.</translation>
+    </message>
+    <message>
+        <source>The mail server took too long to answer.</source>
+        <translation>O servidor de e-mail demorou demais para responder.</translation>
+    </message>
+    <message>
+        <source>The address or password wasn't accepted. Check that it's an app password, not your main one.</source>
+        <translation>O endereço ou a senha não foi aceito. Confira se é uma senha de app, não a sua senha principal.</translation>
+    </message>
+    <message>
+        <source>Zelk only sends passwords over an encrypted connection.</source>
+        <translation>O Zelk só envia senhas por uma conexão criptografada.</translation>
+    </message>
+    <message>
+        <source>This account's password is missing. Connect it again.</source>
+        <translation>A senha desta conta está faltando. Conecte-a novamente.</translation>
+    </message>
+    <message>
+        <source>This account has no folder for that.</source>
+        <translation>Esta conta não tem uma pasta para isso.</translation>
+    </message>
 </context>
 </TS>
