@@ -35,6 +35,7 @@ class QTimer;
 namespace zelk {
 
 class AppUpdater;
+class MeetingModel;
 class SearchCall;
 class ReminderScheduler;
 
@@ -231,6 +232,7 @@ public:
     // queued or running for the same key.
     void runAIJob(const QString &key, const QString &prompt, bool emptyIsFine);
     ChatModel *chat() const { return m_chat; }
+    MeetingModel *meetings() const { return m_meetings; }
     // The server program beside the application's executable.
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();
@@ -360,6 +362,7 @@ private:
                      const std::optional<QString> &failure, std::function<void()> done);
     void markNothingToKeep(const QString &noteID);
     ChatModel *m_chat = nullptr;
+    MeetingModel *m_meetings = nullptr;
     ReminderScheduler *m_reminders = nullptr;
     // Writes of the model's own (permissions, task lines, proposals) run one at a time, in order.
     QThreadPool *m_writes = nullptr;
