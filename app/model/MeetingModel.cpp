@@ -39,15 +39,6 @@ MeetingModel::MeetingModel(const QString &directory, QObject *parent)
 
 MeetingModel::~MeetingModel() = default;
 
-template<typename T>
-void MeetingModel::assign(T &field, const T &value, void (MeetingModel::*changed)())
-{
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(this->*changed)();
-}
-
 void MeetingModel::setReview(const std::optional<MeetingReview> &review)
 {
     assign(m_review, review, &MeetingModel::reviewChanged);

@@ -147,7 +147,13 @@ Q_SIGNALS:
 
 private:
     template<typename T>
-    void assign(T &field, const T &value, void (MeetingModel::*changed)());
+    void assign(T &field, const T &value, void (MeetingModel::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
     void setPhase(Phase phase) { assign(m_phase, phase, &MeetingModel::phaseChanged); }
     void setLive(const std::optional<LiveMeeting> &live) { assign(m_live, live, &MeetingModel::liveChanged); }
     void setErrorMessage(const std::optional<QString> &message)

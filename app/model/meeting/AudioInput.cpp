@@ -131,12 +131,13 @@ private:
     bool m_failed = false;
 };
 
-// PulseAudio's "@DEFAULT_MONITOR@", read by a blocking simple connection on a thread of its own;
-// the server converts to 16 kHz mono.
-class PulseMonitorInput final : public AudioInput
+// A PulseAudio source ("@DEFAULT_MONITOR@", or the default source for an empty name), read by
+// a blocking simple connection on a thread of its own; the server converts to 16 kHz mono.
+class PulseInput final : public AudioInput
 {
 public:
-    ~PulseMonitorInput() override { stop(); }
+    explicit PulseInput(QByteArray device) : m_device(std::move(device)) {}
+    ~PulseInput() override { stop(); }
 
     void start(Sink sink, Failed failed) override
     {
@@ -148,7 +149,8 @@ public:
         attributes.minreq = uint32_t(-1);
         attributes.fragsize = 3200; // 100 ms
         int error = 0;
-        m_connection = pa_simple_new(nullptr, "Zelk", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "Meeting", &spec,
+        m_connection = pa_simple_new(nullptr, "Zelk", PA_STREAM_RECORD,
+                                     m_device.isEmpty() ? nullptr : m_device.constData(), "Meeting", &spec,
                                      nullptr, &attributes, &error);
         if (!m_connection)
             throw AudioInputError(pa_strerror(error));
@@ -180,18 +182,22 @@ public:
     }
 
 private:
+    QByteArray m_device;
     pa_simple *m_connection = nullptr;
     std::atomic<bool> m_running{false};
     std::thread m_thread;
 };
 
-// Chooses Qt's monitor device when it lists one, else PulseAudio's.
-class CallSoundInput final : public AudioInput
+// Qt's device when it lists one, else PulseAudio's: Qt leaves monitors out of its inputs, so a
+// default source that is a monitor, and every monitor, are read through libpulse.
+class ChosenInput final : public AudioInput
 {
 public:
+    explicit ChosenInput(bool monitor) : m_monitor(monitor) {}
+
     void start(Sink sink, Failed failed) override
     {
-        QAudioDevice monitor;
+        QAudioDevice device;
         {
             // QMediaDevices answers on a thread with an event loop.
             QThread probe;
@@ -199,16 +205,16 @@ public:
             auto *context = new QObject;
             context->moveToThread(&probe);
             QMetaObject::invokeMethod(context, [&] {
-                monitor = DeviceInput::defaultMonitor();
+                device = m_monitor ? DeviceInput::defaultMonitor() : QMediaDevices::defaultAudioInput();
                 context->deleteLater();
             }, Qt::BlockingQueuedConnection);
             probe.quit();
             probe.wait();
         }
-        if (!monitor.isNull())
-            m_input = std::make_unique<DeviceInput>(true);
+        if (!device.isNull())
+            m_input = std::make_unique<DeviceInput>(m_monitor);
         else
-            m_input = std::make_unique<PulseMonitorInput>();
+            m_input = std::make_unique<PulseInput>(m_monitor ? QByteArray("@DEFAULT_MONITOR@") : QByteArray());
         m_input->start(std::move(sink), std::move(failed));
     }
     void stop() override
@@ -218,13 +224,17 @@ public:
     }
 
 private:
+    bool m_monitor;
     std::unique_ptr<AudioInput> m_input;
 };
 
 class WavInput final : public AudioInput
 {
 public:
-    WavInput(QString path, int blockFrames) : m_path(std::move(path)), m_blockFrames(std::max(1, blockFrames)) {}
+    WavInput(QString path, int blockFrames, std::function<void()> ended)
+        : m_path(std::move(path)), m_blockFrames(std::max(1, blockFrames)), m_ended(std::move(ended))
+    {
+    }
     ~WavInput() override { stop(); }
 
     void start(Sink sink, Failed) override
@@ -239,6 +249,8 @@ public:
             const qsizetype block = qsizetype(m_blockFrames) * m_format.bytesPerFrame();
             for (qsizetype at = m_dataStart; at < m_dataEnd && m_running; at += block)
                 sink(m_format, bytes.constData() + at, std::min(block, m_dataEnd - at));
+            if (m_running && m_ended)
+                m_ended();
         });
     }
 
@@ -296,6 +308,7 @@ private:
 
     QString m_path;
     int m_blockFrames;
+    std::function<void()> m_ended;
     AudioFormat m_format;
     qsizetype m_dataStart = 0;
     qsizetype m_dataEnd = 0;
@@ -305,13 +318,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioInput> AudioInput::microphone() { return std::make_unique<DeviceInput>(false); }
+std::unique_ptr<AudioInput> AudioInput::microphone() { return std::make_unique<ChosenInput>(false); }
 
-std::unique_ptr<AudioInput> AudioInput::callSound() { return std::make_unique<CallSoundInput>(); }
+std::unique_ptr<AudioInput> AudioInput::callSound() { return std::make_unique<ChosenInput>(true); }
 
-std::unique_ptr<AudioInput> AudioInput::wavFile(const QString &path, int blockFrames)
+std::unique_ptr<AudioInput> AudioInput::wavFile(const QString &path, int blockFrames, std::function<void()> ended)
 {
-    return std::make_unique<WavInput>(path, blockFrames);
+    return std::make_unique<WavInput>(path, blockFrames, std::move(ended));
 }
 
 } // namespace zelk

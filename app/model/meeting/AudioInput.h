@@ -47,14 +47,16 @@ public:
     virtual void stop() = 0;
 
     // Qt Multimedia's default input, asking for 16 kHz mono 16-bit samples (the device's
-    // preferred format when it refuses those).
+    // preferred format when it refuses those); PulseAudio's default source where Qt lists none.
     static std::unique_ptr<AudioInput> microphone();
     // The monitor of the default output: Qt's device when it lists one, else PulseAudio's
     // "@DEFAULT_MONITOR@".
     static std::unique_ptr<AudioInput> callSound();
     // The frames of a RIFF WAVE file (PCM 8, 16 or 32 bit, or 32-bit float), delivered in
-    // blocks of `blockFrames` as fast as the sink takes them; then nothing more.
-    static std::unique_ptr<AudioInput> wavFile(const QString &path, int blockFrames = 4096);
+    // blocks of `blockFrames` as fast as the sink takes them; then `ended` (from the input's
+    // thread) and nothing more.
+    static std::unique_ptr<AudioInput> wavFile(const QString &path, int blockFrames = 4096,
+                                               std::function<void()> ended = {});
 };
 
 } // namespace zelk
