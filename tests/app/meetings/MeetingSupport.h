@@ -163,9 +163,10 @@ protected:
     // Starts a meeting and waits until it listens with the assistant's status probed.
     void listen(const QString &title = u"Weekly sync"_s)
     {
+        const int loops = waits.waiting(MeetingModel::watchInterval);
         meetings->start(title, QLocale(u"en_US"_s));
         ASSERT_TRUE(waitFor([&] { return meetings->phase() == MeetingModel::Phase::listening; }));
-        ASSERT_TRUE(waitFor([&] { return waits.waiting(MeetingModel::watchInterval) == 1; }));
+        ASSERT_TRUE(waitFor([&] { return waits.waiting(MeetingModel::watchInterval) == loops + 1; }));
     }
     // Says a line and waits until the model has it.
     void say(MeetingSpeaker speaker, const QString &text)
