@@ -69,18 +69,21 @@ void MeetingModel::ask(const QString &question)
     run(prompt, AssistantMode::meeting, std::nullopt);
 }
 
-void MeetingModel::approve(const MeetingProposal &proposal)
+void MeetingModel::approve(const MeetingProposal &given)
 {
     if (m_isAgentRunning)
         return;
+    // A copy: the caller's proposal may be the very entry that is removed below.
+    const MeetingProposal proposal = given;
     QList<MeetingProposal> left = m_proposals;
     left.removeIf([&](const MeetingProposal &waiting) { return waiting.id == proposal.id; });
     setProposals(left);
     run(MeetingPrompts::approved(proposal), AssistantMode::approvedMeetingAction, proposal.action);
 }
 
-void MeetingModel::decline(const MeetingProposal &proposal)
+void MeetingModel::decline(const MeetingProposal &given)
 {
+    const MeetingProposal proposal = given;
     QList<MeetingProposal> left = m_proposals;
     left.removeIf([&](const MeetingProposal &waiting) { return waiting.id == proposal.id; });
     setProposals(left);
