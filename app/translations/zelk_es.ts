@@ -351,5 +351,53 @@
         <source>Summary</source>
         <translation>Resumen</translation>
     </message>
+    <message>
+        <source>Zelk needs the microphone. Check your sound settings.</source>
+        <translation>Zelk necesita el micrófono. Revisa la configuración de sonido.</translation>
+    </message>
+    <message>
+        <source>Zelk can't hear the call's sound. Check your sound settings.</source>
+        <translation>Zelk no puede oír el sonido de la llamada. Revisa la configuración de sonido.</translation>
+    </message>
+    <message>
+        <source>This computer can't transcribe that language.</source>
+        <translation>Esta computadora no puede transcribir ese idioma.</translation>
+    </message>
+    <message>
+        <source>No display was found to capture.</source>
+        <translation>No se encontró ninguna pantalla para capturar.</translation>
+    </message>
+    <message>
+        <source>Meeting</source>
+        <translation>Reunión</translation>
+    </message>
+    <message>
+        <source>Zelk stopped hearing the microphone.</source>
+        <translation>Zelk dejó de oír el micrófono.</translation>
+    </message>
+    <message>
+        <source>Zelk stopped hearing the call.</source>
+        <translation>Zelk dejó de oír la llamada.</translation>
+    </message>
+    <message>
+        <source>An earlier meeting's transcript couldn't be saved yet. Zelk will try again.</source>
+        <translation>La transcripción de una reunión anterior aún no se pudo guardar. Zelk lo intentará de nuevo.</translation>
+    </message>
+    <message>
+        <source>%1 isn't ready. Check the AI &amp; MCP screen.</source>
+        <translation>%1 no está listo. Revisa la pantalla IA y MCP.</translation>
+    </message>
+    <message>
+        <source>Action items are waiting in Meetings.</source>
+        <translation>Hay tareas pendientes en Reuniones.</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Tareas</translation>
+    </message>
+    <message>
+        <source>Call link</source>
+        <translation>Enlace de la llamada</translation>
+    </message>
 </context>
 </TS>

@@ -351,5 +351,53 @@
         <source>Summary</source>
         <translation>Resumo</translation>
     </message>
+    <message>
+        <source>Zelk needs the microphone. Check your sound settings.</source>
+        <translation>O Zelk precisa do microfone. Verifique as configurações de som.</translation>
+    </message>
+    <message>
+        <source>Zelk can't hear the call's sound. Check your sound settings.</source>
+        <translation>O Zelk não consegue ouvir o som da chamada. Verifique as configurações de som.</translation>
+    </message>
+    <message>
+        <source>This computer can't transcribe that language.</source>
+        <translation>Este computador não consegue transcrever esse idioma.</translation>
+    </message>
+    <message>
+        <source>No display was found to capture.</source>
+        <translation>Nenhuma tela foi encontrada para capturar.</translation>
+    </message>
+    <message>
+        <source>Meeting</source>
+        <translation>Reunião</translation>
+    </message>
+    <message>
+        <source>Zelk stopped hearing the microphone.</source>
+        <translation>O Zelk parou de ouvir o microfone.</translation>
+    </message>
+    <message>
+        <source>Zelk stopped hearing the call.</source>
+        <translation>O Zelk parou de ouvir a chamada.</translation>
+    </message>
+    <message>
+        <source>An earlier meeting's transcript couldn't be saved yet. Zelk will try again.</source>
+        <translation>A transcrição de uma reunião anterior ainda não pôde ser salva. O Zelk vai tentar de novo.</translation>
+    </message>
+    <message>
+        <source>%1 isn't ready. Check the AI &amp; MCP screen.</source>
+        <translation>%1 não está pronto. Verifique a tela IA e MCP.</translation>
+    </message>
+    <message>
+        <source>Action items are waiting in Meetings.</source>
+        <translation>Itens de ação aguardam em Reuniões.</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Tarefas</translation>
+    </message>
+    <message>
+        <source>Call link</source>
+        <translation>Link da chamada</translation>
+    </message>
 </context>
 </TS>
