@@ -97,29 +97,40 @@ void MeetingModel::run(const QString &prompt, AssistantMode mode, const std::opt
     turn.mode = mode;
     setAgentRunning(true);
     setProgress(status);
-    auto *agent = new AssistantRun(turn, this);
-    m_agent = agent;
     auto reply = std::make_shared<QString>();
     auto failure = std::make_shared<std::optional<QString>>();
-    connect(agent, &AssistantRun::eventReceived, this, [this, reply, failure](const AssistantEvent &event) {
-        switch (event.kind) {
-        case AssistantEvent::Kind::session: m_sessionID = event.value; break;
-        case AssistantEvent::Kind::text: *reply += event.value; break;
-        case AssistantEvent::Kind::tool:
-            setProgress(event.tool.detail ? event.tool.name + QStringLiteral(": ") + *event.tool.detail : event.tool.name);
-            break;
-        case AssistantEvent::Kind::failure: *failure = event.value; break;
-        }
+    m_agent = launch(turn,
+        [this, reply, failure](const AssistantEvent &event) {
+            switch (event.kind) {
+            case AssistantEvent::Kind::session: m_sessionID = event.value; break;
+            case AssistantEvent::Kind::text: *reply += event.value; break;
+            case AssistantEvent::Kind::tool:
+                setProgress(event.tool.detail ? event.tool.name + QStringLiteral(": ") + *event.tool.detail
+                                              : event.tool.name);
+                break;
+            case AssistantEvent::Kind::failure: *failure = event.value; break;
+            }
+        },
+        [this, reply, failure] {
+            receive(MeetingAgentReply::parse(*reply));
+            if (*failure)
+                appendMessage(MeetingMessage::Role::failure, **failure);
+            setProgress(std::nullopt);
+            setAgentRunning(false);
+        });
+}
+
+AssistantRun *MeetingModel::launch(const AssistantRequest &request, std::function<void(const AssistantEvent &)> onEvent,
+                                   std::function<void()> onEnd)
+{
+    auto *run = new AssistantRun(request, this);
+    connect(run, &AssistantRun::eventReceived, this, std::move(onEvent));
+    connect(run, &AssistantRun::finished, this, [run, onEnd = std::move(onEnd)] {
+        run->deleteLater();
+        onEnd();
     });
-    connect(agent, &AssistantRun::finished, this, [this, agent, reply, failure] {
-        agent->deleteLater();
-        receive(MeetingAgentReply::parse(*reply));
-        if (*failure)
-            appendMessage(MeetingMessage::Role::failure, **failure);
-        setProgress(std::nullopt);
-        setAgentRunning(false);
-    });
-    agent->start();
+    run->start();
+    return run;
 }
 
 void MeetingModel::receive(const MeetingAgentReply &reply)

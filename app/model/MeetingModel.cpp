@@ -213,9 +213,12 @@ void MeetingModel::stop()
     });
 }
 
-QString MeetingModel::saveTranscript(const Vault &vault, const LiveMeeting &meeting)
+QString MeetingModel::saveTranscript(const Vault &vault, const LiveMeeting &meeting, QString *folder)
 {
-    return MeetingNote::saveMeeting(vault, meeting, MeetingNote::meetingsFolder(vault.scan()));
+    const QString into = MeetingNote::meetingsFolder(vault.scan());
+    if (folder)
+        *folder = into;
+    return MeetingNote::saveMeeting(vault, meeting, into);
 }
 
 void MeetingModel::finish()
@@ -232,31 +235,43 @@ void MeetingModel::finish()
         activateApplication();
     if (!meeting)
         return;
-    if (!m_app || !m_app->vault()) {
-        setLiveFileAside();
-        return;
-    }
-    if (meeting->lines.isEmpty()) {
+    if (meeting->lines.isEmpty() && m_app && m_app->vault()) {
         LiveMeeting::clear(m_directory);
         m_app->setRoute(Route::meetings);
         return;
     }
-    const Vault vault = *m_app->vault();
-    QString transcriptID, folder;
-    const std::optional<QString> failure = Background::failureOf([&] {
-        folder = MeetingNote::meetingsFolder(vault.scan());
-        transcriptID = MeetingNote::saveMeeting(vault, *meeting, folder);
-    });
-    if (failure) {
-        setLiveFileAside();
-        m_app->setRoute(Route::meetings);
-        setErrorMessage(failure);
+    // From here on the transcript lives in a file of its own: a meeting started meanwhile writes
+    // a new live file, and a save that fails leaves it for the next recovery.
+    const std::optional<QString> aside = setLiveFileAside();
+    if (!m_app || !m_app->vault())
         return;
-    }
-    LiveMeeting::clear(m_directory);
-    m_app->rescan();
-    if (!summarize(*meeting, transcriptID, folder, vault))
-        m_app->setRoute(Route::noteWith(transcriptID));
+    struct Saved
+    {
+        QString transcriptID;
+        QString folder;
+        std::optional<QString> failure;
+    };
+    const Vault vault = *m_app->vault();
+    Background::run(this, nullptr,
+        [vault, meeting = *meeting, aside] {
+            Saved saved;
+            saved.failure = Background::failureOf([&] { saved.transcriptID = saveTranscript(vault, meeting, &saved.folder); });
+            if (!saved.failure && aside)
+                QFile::remove(*aside);
+            return saved;
+        },
+        [this, meeting = *meeting, vault](const Saved &saved) {
+            if (!m_app)
+                return;
+            if (saved.failure) {
+                m_app->setRoute(Route::meetings);
+                setErrorMessage(saved.failure);
+                return;
+            }
+            m_app->rescan();
+            if (!summarize(meeting, saved.transcriptID, saved.folder, vault))
+                m_app->setRoute(Route::noteWith(saved.transcriptID));
+        });
 }
 
 QStringList MeetingModel::pendingFiles(const QString &directory)
@@ -268,50 +283,68 @@ QStringList MeetingModel::pendingFiles(const QString &directory)
     return paths;
 }
 
-void MeetingModel::setLiveFileAside()
+std::optional<QString> MeetingModel::setLiveFileAside()
 {
     // The picture is of no use to a later note.
     QFile::remove(LiveMeeting::screenPath(m_directory));
     const QString live = LiveMeeting::path(m_directory);
     if (!QFile::exists(live))
-        return;
+        return std::nullopt;
     const QString aside = QDir(m_directory).filePath(
         pendingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + u".json"_s);
-    if (const std::optional<QString> failure = Background::failureOf([&] { FileMove::withoutReplacing(live, aside); }))
+    if (const std::optional<QString> failure = Background::failureOf([&] { FileMove::withoutReplacing(live, aside); })) {
         setErrorMessage(failure);
+        return std::nullopt;
+    }
+    return aside;
 }
 
 void MeetingModel::recover(const Vault &vault)
 {
-    if (m_phase != Phase::idle)
+    if (m_phase != Phase::idle || m_isRecovering)
         return;
+    // The live file is set aside first (a small read and a rename), so that a meeting started
+    // while the notes are written cannot write over it; an unreadable one is left as it is.
     if (QFile::exists(LiveMeeting::path(m_directory))) {
         if (const std::optional<LiveMeeting> meeting = LiveMeeting::load(m_directory)) {
-            if (meeting->lines.isEmpty() || !Background::failureOf([&] { saveTranscript(vault, *meeting); }))
+            if (meeting->lines.isEmpty())
                 LiveMeeting::clear(m_directory);
             else
-                setLiveFileAside(); // the next meeting would write over it
+                setLiveFileAside();
         }
     }
-    bool failed = false;
-    for (const QString &path : pendingFiles(m_directory)) {
-        std::optional<LiveMeeting> meeting;
-        try {
-            meeting = LiveMeeting::fromJson(TextFile::readBytes(path));
-        } catch (const std::exception &) {
-        }
-        if (!meeting)
-            continue; // unreadable: left as it is
-        if (meeting->lines.isEmpty() || !Background::failureOf([&] { saveTranscript(vault, *meeting); }))
-            QFile::remove(path);
-        else
-            failed = true;
-    }
-    // A transcript that still cannot be saved is said once per run, not at every recovery.
-    if (failed && !m_reportedRecovery) {
-        m_reportedRecovery = true;
-        setErrorMessage(Catalog::tr("An earlier meeting's transcript couldn't be saved yet. Zelk will try again."));
-    }
+    const QStringList pending = pendingFiles(m_directory);
+    if (pending.isEmpty())
+        return;
+    m_isRecovering = true;
+    Background::run(this, nullptr,
+        [vault, pending] {
+            bool failed = false;
+            for (const QString &path : pending) {
+                std::optional<LiveMeeting> meeting;
+                try {
+                    meeting = LiveMeeting::fromJson(TextFile::readBytes(path));
+                } catch (const std::exception &) {
+                }
+                if (!meeting)
+                    continue; // unreadable: left as it is
+                if (meeting->lines.isEmpty() || !Background::failureOf([&] { saveTranscript(vault, *meeting); }))
+                    QFile::remove(path);
+                else
+                    failed = true;
+            }
+            return failed;
+        },
+        [this](bool failed) {
+            m_isRecovering = false;
+            // A transcript that still cannot be saved is said once per run, not at every recovery.
+            if (failed && !m_reportedRecovery) {
+                m_reportedRecovery = true;
+                setErrorMessage(Catalog::tr("An earlier meeting's transcript couldn't be saved yet. Zelk will try again."));
+            }
+            if (m_app)
+                m_app->reload(false);
+        });
 }
 
 } // namespace zelk

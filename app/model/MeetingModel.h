@@ -9,6 +9,7 @@
 #include "ai/LiveMeeting.h"
 #include "ai/MeetingPrompts.h"
 #include "assistant/AssistantRequest.h"
+#include "assistant/AssistantStream.h"
 #include "model/meeting/MeetingCapture.h"
 #include "model/meeting/Waits.h"
 #include "support/Clock.h"
@@ -91,7 +92,8 @@ public:
     void setApp(AppModel *app) { m_app = app; }
 
     // Turns what an earlier run left (the live file, and transcripts set aside because they
-    // could not be saved) into transcript notes. Only while idle.
+    // could not be saved) into transcript notes, off the main thread. Only while idle and no
+    // recovery runs.
     void recover(const Vault &vault);
     // The meeting language of the settings ("meetingLanguage"), else the system's.
     static QLocale meetingLocale();
@@ -178,14 +180,17 @@ private:
     void startWatching();
     void watch(int loop);
     void finish();
-    // Moves the live file aside so that the next meeting cannot overwrite it.
-    void setLiveFileAside();
-    // Saves one recorded meeting as a transcript note; its id.
-    static QString saveTranscript(const Vault &vault, const LiveMeeting &meeting);
+    // Moves the live file aside so that the next meeting cannot write over it; where it went.
+    std::optional<QString> setLiveFileAside();
+    // Saves one recorded meeting as a transcript note in the meetings folder; its id. Any thread.
+    static QString saveTranscript(const Vault &vault, const LiveMeeting &meeting, QString *folder = nullptr);
 
     // Assistant (MeetingAssistant.cpp).
     bool isAgentReady() const;
     AssistantRequest request(const QString &prompt, const std::optional<QString> &sessionID) const;
+    // Starts one run of the meetings' assistant: `onEvent` for each event, then `onEnd`.
+    AssistantRun *launch(const AssistantRequest &request, std::function<void(const AssistantEvent &)> onEvent,
+                         std::function<void()> onEnd);
     void lookForSomethingUseful();
     void run(const QString &prompt, AssistantMode mode, const std::optional<QString> &status);
     void receive(const MeetingAgentReply &reply);
@@ -221,6 +226,7 @@ private:
     QPointer<AssistantRun> m_agent;
     QPointer<AppModel> m_app;
     bool m_reportedRecovery = false;
+    bool m_isRecovering = false;
 };
 
 } // namespace zelk

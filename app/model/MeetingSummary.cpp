@@ -21,46 +21,44 @@ bool MeetingModel::summarize(const LiveMeeting &meeting, const QString &transcri
     const AssistantRequest summary = request(MeetingPrompts::summary(meeting), std::nullopt);
     assign(m_isSummarizing, true, &MeetingModel::isSummarizingChanged);
     m_app->setRoute(Route::meetings);
-    auto *run = new AssistantRun(summary, this);
     auto reply = std::make_shared<QString>();
     auto failure = std::make_shared<std::optional<QString>>();
-    connect(run, &AssistantRun::eventReceived, this, [reply, failure](const AssistantEvent &event) {
-        if (event.kind == AssistantEvent::Kind::text)
-            *reply += event.value;
-        else if (event.kind == AssistantEvent::Kind::failure)
-            *failure = event.value;
-    });
-    connect(run, &AssistantRun::finished, this, [this, run, reply, failure, meeting, transcriptID, folder, vault] {
-        run->deleteLater();
-        assign(m_isSummarizing, false, &MeetingModel::isSummarizingChanged);
-        const MeetingSummary parsed = MeetingSummary::parse(*reply);
-        std::optional<QString> error = *failure;
-        QString summaryID;
-        if (!error) {
-            if (parsed.summary.isEmpty()) {
+    launch(summary,
+        [reply, failure](const AssistantEvent &event) {
+            if (event.kind == AssistantEvent::Kind::text)
+                *reply += event.value;
+            else if (event.kind == AssistantEvent::Kind::failure)
+                *failure = event.value;
+        },
+        [this, reply, failure, meeting, transcriptID, folder, vault] {
+            assign(m_isSummarizing, false, &MeetingModel::isSummarizingChanged);
+            const MeetingSummary parsed = MeetingSummary::parse(*reply);
+            std::optional<QString> error = *failure;
+            QString summaryID;
+            if (!error) {
+                if (parsed.summary.isEmpty()) {
+                    if (m_app)
+                        m_app->setRoute(Route::noteWith(transcriptID));
+                    return;
+                }
+                error = Background::failureOf(
+                    [&] { summaryID = MeetingNote::saveSummary(vault, parsed.summary, meeting, transcriptID, folder); });
+            }
+            if (error) {
                 if (m_app)
                     m_app->setRoute(Route::noteWith(transcriptID));
+                setErrorMessage(error);
                 return;
             }
-            error = Background::failureOf(
-                [&] { summaryID = MeetingNote::saveSummary(vault, parsed.summary, meeting, transcriptID, folder); });
-        }
-        if (error) {
-            if (m_app)
-                m_app->setRoute(Route::noteWith(transcriptID));
-            setErrorMessage(error);
-            return;
-        }
-        if (!m_app)
-            return;
-        m_app->rescan();
-        m_app->setRoute(Route::noteWith(summaryID));
-        if (!parsed.tasks.isEmpty()) {
-            setReview(MeetingReview{summaryID, folder, parsed.tasks});
-            m_app->setToast(Toast(Catalog::tr("Action items are waiting in Meetings.")));
-        }
-    });
-    run->start();
+            if (!m_app)
+                return;
+            m_app->rescan();
+            m_app->setRoute(Route::noteWith(summaryID));
+            if (!parsed.tasks.isEmpty()) {
+                setReview(MeetingReview{summaryID, folder, parsed.tasks});
+                m_app->setToast(Toast(Catalog::tr("Action items are waiting in Meetings.")));
+            }
+        });
     return true;
 }
 
@@ -93,20 +91,18 @@ void MeetingModel::prepareBrief(const QString &title)
     setAgentRunning(true);
     assign(m_brief, std::optional<QString>(), &MeetingModel::briefChanged);
     assign(m_briefTitle, std::optional<QString>(title), &MeetingModel::briefTitleChanged);
-    auto *run = new AssistantRun(brief, this);
     auto text = std::make_shared<QString>();
-    connect(run, &AssistantRun::eventReceived, this, [this, text](const AssistantEvent &event) {
-        if (event.kind == AssistantEvent::Kind::text)
-            *text += event.value;
-        else if (event.kind == AssistantEvent::Kind::failure)
-            setErrorMessage(event.value);
-    });
-    connect(run, &AssistantRun::finished, this, [this, run, text] {
-        run->deleteLater();
-        assign(m_brief, text->isEmpty() ? std::nullopt : std::optional<QString>(*text), &MeetingModel::briefChanged);
-        setAgentRunning(false);
-    });
-    run->start();
+    launch(brief,
+        [this, text](const AssistantEvent &event) {
+            if (event.kind == AssistantEvent::Kind::text)
+                *text += event.value;
+            else if (event.kind == AssistantEvent::Kind::failure)
+                setErrorMessage(event.value);
+        },
+        [this, text] {
+            assign(m_brief, text->isEmpty() ? std::nullopt : std::optional<QString>(*text), &MeetingModel::briefChanged);
+            setAgentRunning(false);
+        });
 }
 
 } // namespace zelk

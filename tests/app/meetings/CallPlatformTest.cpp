@@ -16,6 +16,8 @@ struct LinkCase
     const char *code;
 };
 
+void PrintTo(const LinkCase &row, std::ostream *out) { *out << row.name; }
+
 class CallPlatformLinks : public ::testing::TestWithParam<LinkCase>
 {
 };

@@ -149,6 +149,8 @@ struct LeftoverCase
     bool fileStays;
 };
 
+void PrintTo(const LeftoverCase &row, std::ostream *out) { *out << row.name; }
+
 class MeetingModelLeftover : public MeetingTest, public ::testing::WithParamInterface<LeftoverCase>
 {
 };
@@ -168,6 +170,7 @@ TEST_P(MeetingModelLeftover, IsRecoveredAtStart)
     QDir().mkpath(AIAccess::defaultDirectory());
     TextFile::writeBytes(livePath(), bytes);
     startApp();
+    settle();
     const QList<Note> notes = meetingNotes(*app);
     EXPECT_EQ(notes.size(), GetParam().becomesNote ? 1 : 0);
     if (GetParam().becomesNote && !notes.isEmpty()) {
@@ -212,15 +215,18 @@ TEST_F(MeetingModelTest, TranscriptsThatCannotBeSavedAllSurviveAndAreRecoveredLa
 
     // Still blocked: said once, not again at the next try.
     meetings->recover(*app->vault());
+    settle();
     EXPECT_EQ(meetings->errorMessage(),
               u"An earlier meeting's transcript couldn't be saved yet. Zelk will try again."_s);
     listen();
     end();
     meetings->recover(*app->vault());
+    settle();
     EXPECT_FALSE(meetings->errorMessage());
 
     QFile::remove(vault.file(u"Resources/Meetings"_s));
     meetings->recover(*app->vault());
+    settle();
     EXPECT_TRUE(MeetingModel::pendingFiles(AIAccess::defaultDirectory()).isEmpty());
     QStringList bodies;
     for (const Note &note : meetingNotes(*app))

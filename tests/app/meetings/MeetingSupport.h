@@ -175,13 +175,14 @@ protected:
         capture->line(speaker, text);
         ASSERT_TRUE(waitFor([&] { return meetings->live() && meetings->live()->lines.size() == before + 1; }));
     }
-    // Ends the meeting and waits until it is idle again.
+    // Ends the meeting and waits until it is idle again and its transcript is saved.
     void end()
     {
         meetings->stop();
         ASSERT_TRUE(waitFor([&] { return waits.waiting(MeetingModel::settleTime) == 1; }));
         waits.pass(MeetingModel::settleTime);
         ASSERT_EQ(meetings->phase(), MeetingModel::Phase::idle);
+        settle(); // the transcript note is written off the main thread
     }
     QString livePath() const { return LiveMeeting::path(AIAccess::defaultDirectory()); }
 
