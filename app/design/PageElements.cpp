@@ -84,11 +84,30 @@ void Row::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, 0, width(), 1), Theme::line.color());
 }
 
+// --- Card ---
+
+Card::Card(const ZColor &fill, qreal radius, QWidget *parent) : QWidget(parent), m_fill(fill), m_radius(radius)
+{
+}
+
+void Card::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), m_radius, m_fill.color());
+}
+
 // --- StatusDot ---
 
 StatusDot::StatusDot(const ZColor &color, QWidget *parent) : QWidget(parent), m_color(color)
 {
     setFixedSize(7, 7);
+}
+
+void StatusDot::setColor(const ZColor &color)
+{
+    m_color = color;
+    update();
 }
 
 void StatusDot::paintEvent(QPaintEvent *)

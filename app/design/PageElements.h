@@ -72,6 +72,8 @@ class StatusDot : public QWidget
 public:
     explicit StatusDot(const ZColor &color, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {7, 7}; }
+    void setColor(const ZColor &color);
+    ZColor color() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -91,6 +93,8 @@ class TagChip : public QWidget
 public:
     TagChip(const QString &name, bool soft = false, QWidget *parent = nullptr);
 
+    const QString &name() const { return m_name; }
+
     // What it paints now: text and background colours.
     QColor textColor() const;
     QColor backgroundColor() const;
@@ -104,6 +108,23 @@ private:
 
     QString m_name;
     bool m_soft;
+};
+
+// A block on a fill of its own (the soft accent, the surface), a continuous-corner rectangle
+// of `radius`, antialiased; its children lie inside by their layout.
+class Card : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Card(const ZColor &fill, qreal radius = 14, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ZColor m_fill;
+    qreal m_radius;
 };
 
 // `dots` circles of 5, 5 apart: the first value/total of them (rounded, halves away from
