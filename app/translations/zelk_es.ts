@@ -382,15 +382,17 @@
     <message>
         <source>This account has no folder for that.</source>
         <translation>Esta cuenta no tiene una carpeta para eso.</translation>
-        <source>Zelk needs the microphone. Check your sound settings.</source>
+    </message>
+    <message>
+        <source>Zelk needs the microphone. Turn it on in System Settings, under Privacy &amp; Security.</source>
         <translation>Zelk necesita el micrófono. Revisa la configuración de sonido.</translation>
     </message>
     <message>
-        <source>Zelk can't hear the call's sound. Check your sound settings.</source>
+        <source>Zelk needs Screen &amp; System Audio Recording to hear the call. Turn it on in System Settings, then open Zelk again.</source>
         <translation>Zelk no puede oír el sonido de la llamada. Revisa la configuración de sonido.</translation>
     </message>
     <message>
-        <source>This computer can't transcribe that language.</source>
+        <source>This Mac can't transcribe that language.</source>
         <translation>Esta computadora no puede transcribir ese idioma.</translation>
     </message>
     <message>
@@ -460,6 +462,8 @@
     <message>
         <source>Doing</source>
         <translation>En curso</translation>
+    </message>
+    <message>
         <source>Areas you haven't touched in 30 days</source>
         <translation>Áreas que no tocas desde hace 30 días</translation>
     </message>
@@ -626,6 +630,8 @@
     <message>
         <source>Remove task</source>
         <translation>Quitar la tarea</translation>
+    </message>
+    <message>
         <source>Email</source>
         <translation>Correo</translation>
     </message>
@@ -828,6 +834,8 @@
     <message>
         <source>default</source>
         <translation>predeterminado</translation>
+    </message>
+    <message>
         <source>Call link</source>
         <translation>Enlace de la llamada</translation>
     </message>

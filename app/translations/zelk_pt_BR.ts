@@ -382,15 +382,17 @@
     <message>
         <source>This account has no folder for that.</source>
         <translation>Esta conta não tem uma pasta para isso.</translation>
-        <source>Zelk needs the microphone. Check your sound settings.</source>
+    </message>
+    <message>
+        <source>Zelk needs the microphone. Turn it on in System Settings, under Privacy &amp; Security.</source>
         <translation>O Zelk precisa do microfone. Verifique as configurações de som.</translation>
     </message>
     <message>
-        <source>Zelk can't hear the call's sound. Check your sound settings.</source>
+        <source>Zelk needs Screen &amp; System Audio Recording to hear the call. Turn it on in System Settings, then open Zelk again.</source>
         <translation>O Zelk não consegue ouvir o som da chamada. Verifique as configurações de som.</translation>
     </message>
     <message>
-        <source>This computer can't transcribe that language.</source>
+        <source>This Mac can't transcribe that language.</source>
         <translation>Este computador não consegue transcrever esse idioma.</translation>
     </message>
     <message>
@@ -544,6 +546,8 @@
     <message>
         <source>Remove task</source>
         <translation>Remover tarefa</translation>
+    </message>
+    <message>
         <source>Areas you haven't touched in 30 days</source>
         <translation>Áreas que você não toca há 30 dias</translation>
     </message>
@@ -830,6 +834,8 @@
     <message>
         <source>default</source>
         <translation>padrão</translation>
+    </message>
+    <message>
         <source>Call link</source>
         <translation>Link da chamada</translation>
     </message>

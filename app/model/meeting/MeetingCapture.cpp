@@ -13,12 +13,16 @@ namespace zelk {
 
 MeetingCaptureError::MeetingCaptureError(Kind kind) : Error(describe(kind)), m_kind(kind) {}
 
+// The keys name macOS's settings; their English words on Linux come from the English catalog.
 QString MeetingCaptureError::describe(Kind kind)
 {
     switch (kind) {
-    case microphoneDenied: return Catalog::tr("Zelk needs the microphone. Check your sound settings.");
-    case screenDenied: return Catalog::tr("Zelk can't hear the call's sound. Check your sound settings.");
-    case languageUnavailable: return Catalog::tr("This computer can't transcribe that language.");
+    case microphoneDenied:
+        return Catalog::tr("Zelk needs the microphone. Turn it on in System Settings, under Privacy & Security.");
+    case screenDenied:
+        return Catalog::tr("Zelk needs Screen & System Audio Recording to hear the call. Turn it on in System "
+                           "Settings, then open Zelk again.");
+    case languageUnavailable: return Catalog::tr("This Mac can't transcribe that language.");
     case noDisplay: return Catalog::tr("No display was found to capture.");
     }
     return {};

@@ -142,6 +142,8 @@ MeetingCapture::Inputs wavInputs(const QString &mine, const QString &theirs, End
 class MeetingCaptureTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { InterfaceLanguage::start(); }
+
     Speech speech;
     Recorder recorder;
     Ends ends;

@@ -5,6 +5,7 @@
 
 #include "../model/ModelFixture.h"
 #include "model/AppModel.h"
+#include "model/InterfaceLanguage.h"
 #include "model/MeetingModel.h"
 
 #include <QProcess>
@@ -128,6 +129,7 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
+        InterfaceLanguage::start(); // the English words of keys that name another system's parts
         QSettings settings = userDefaults();
         settings.setValue(u"vaultPath"_s, vault.path());
         settings.sync();
