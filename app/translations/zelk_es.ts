@@ -706,6 +706,8 @@
     <message>
         <source>Not connected</source>
         <translation>No conectado</translation>
+    </message>
+    <message>
         <source>%1 is turned off. You can turn it on in Settings.</source>
         <translation>%1 está desactivado. Puedes activarlo en Ajustes.</translation>
     </message>
@@ -953,6 +955,8 @@
     <message>
         <source>default</source>
         <translation>predeterminado</translation>
+    </message>
+    <message>
         <source>Use my skill “%1”: read it with read_skill and follow it.</source>
         <translation>Usa mi habilidad “%1”: léela con read_skill y síguela.</translation>
     </message>

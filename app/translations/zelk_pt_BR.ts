@@ -706,6 +706,8 @@
     <message>
         <source>Not connected</source>
         <translation>Não conectado</translation>
+    </message>
+    <message>
         <source>%1 is turned off. You can turn it on in Settings.</source>
         <translation>%1 está desativado. Você pode ativá-lo nos Ajustes.</translation>
     </message>
@@ -953,6 +955,8 @@
     <message>
         <source>default</source>
         <translation>padrão</translation>
+    </message>
+    <message>
         <source>Use my skill “%1”: read it with read_skill and follow it.</source>
         <translation>Use minha habilidade “%1”: leia-a com read_skill e siga-a.</translation>
     </message>
