@@ -146,9 +146,10 @@ TEST_P(WatchedVaultChanges, ScansAsAFreshVaultAfterTheChange)
     // (Root reads past permissions: there a permission change leaves the same notes.)
     const std::string name = GetParam().name;
     const bool permissionsOnly = name == "MadeUnreadable" || name == "FolderClosed";
-    if (!permissionsOnly || ::geteuid() != 0)
+    if (!permissionsOnly || ::geteuid() != 0) {
         EXPECT_FALSE(changed.notes == first.notes && changed.root == first.root
-                 && changed.organization == first.organization && changed.appearance == first.appearance);
+                     && changed.organization == first.organization && changed.appearance == first.appearance);
+    }
 
     // Quiet again: still the vault as it is.
     expectSameVault(watched.scan(), Vault(vault).scan());
