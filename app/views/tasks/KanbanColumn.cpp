@@ -8,7 +8,6 @@
 #include "views/tasks/TaskViews.h"
 
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -33,16 +32,10 @@ KanbanColumn::KanbanColumn(AppModel *model, TaskStatus status, const QList<TaskI
     header->addWidget(m_count);
     stack->addLayout(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    ScrollPage::styleIndicator(scroll->verticalScrollBar());
-    m_cards = pagedTasks(tasks, 8, [model](const TaskItem &task) { return new TaskCard(model, task); }, scroll);
-    m_cards->setAutoFillBackground(false);
-    scroll->setWidget(m_cards);
+    auto *scroll = new ScrollPage(QMargins(), 0, this);
+    m_cards = pagedTasks(tasks, 8, [model](const TaskItem &task) { return new TaskCard(model, task); }, scroll->page());
+    scroll->column()->addWidget(m_cards);
+    scroll->finish();
     stack->addWidget(scroll, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }

@@ -18,7 +18,6 @@
 #include <QButtonGroup>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -419,15 +418,10 @@ void TasksView::buildDayList()
         m_nothingDue = new Label(Catalog::tr("Nothing due this day"), Theme::font(13), Theme::ink2, m_dayBody);
         stack->addWidget(m_nothingDue);
     }
-    auto *scroll = new QScrollArea(m_dayBody);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    ScrollPage::styleIndicator(scroll->verticalScrollBar());
-    m_dayCards = pagedTasks(due, 8, [this](const TaskItem &task) { return new TaskCard(m_model, task); }, scroll);
-    m_dayCards->setAutoFillBackground(false);
-    scroll->setWidget(m_dayCards);
+    auto *scroll = new ScrollPage(QMargins(), 0, m_dayBody);
+    m_dayCards = pagedTasks(due, 8, [this](const TaskItem &task) { return new TaskCard(m_model, task); }, scroll->page());
+    scroll->column()->addWidget(m_dayCards);
+    scroll->finish();
     stack->addWidget(scroll, 1);
 }
 

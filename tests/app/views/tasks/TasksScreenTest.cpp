@@ -200,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(TasksScreen, TasksScreenStoredMode, ::testing::Values("
 TEST_F(TasksScreen, EachPickerButtonWritesItsModeAndTheShellsPanelFollows)
 {
     open();
+    TasksView::registerRoute();
     model.setRoute(Route::tasks);
     MainView main(&model);
     main.resize(1280, 800);
@@ -239,16 +240,17 @@ TEST_F(TasksScreen, TheFolderFilterTakesSubfoldersNotSiblingsAndTheMenuOffersOnl
     QStringList offered;
     for (QAction *action : view->folderMenu()->entries()->actions())
         offered << action->text();
-    EXPECT_EQ(offered, QStringList({u"All projects"_s, u"Projects / Web"_s, u"Projects / Web / Assets"_s,
-                                    u"Projects / Web 2"_s, u"Archive ideas / Drafts"_s}));
-    view->folderMenu()->entries()->actions().at(1)->trigger();
+    // In the tree's order; "Archive ideas" is no part of the archive.
+    EXPECT_EQ(offered, QStringList({u"All projects"_s, u"Archive ideas / Drafts"_s, u"Projects / Web"_s,
+                                    u"Projects / Web / Assets"_s, u"Projects / Web 2"_s}));
+    view->folderMenu()->entries()->actions().at(offered.indexOf(u"Projects / Web"_s))->trigger();
     EXPECT_EQ(view->folder(), u"Projects/Web"_s);
     EXPECT_EQ(view->folderMenu()->title(), u"Projects / Web"_s);
     EXPECT_EQ(view->titleLabel()->text(), u"2 open tasks"_s);
     QStringList shown;
     for (const auto &section : view->sections())
         shown << titles(section.second);
-    EXPECT_EQ(shown, QStringList({u"Web task"_s, u"Asset task"_s, u"Web done"_s}));
+    EXPECT_EQ(shown, QStringList({u"Asset task"_s, u"Web task"_s, u"Web done"_s})) << shown.join(u", "_s).toStdString();
 }
 
 struct AddCase
@@ -413,9 +415,11 @@ TEST_P(KanbanColumnColour, OnlyTheHoveredColumnIsTargeted)
     ASSERT_TRUE(written([&] {
         QDropEvent drop(QPointF(doing->rect().center()), Qt::MoveAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(doing, &drop);
+        EXPECT_FALSE(doing->isTargeted());
+        EXPECT_EQ(probe(doing), plain);
     }));
-    EXPECT_FALSE(doing->isTargeted());
-    EXPECT_EQ(probe(doing), plain);
+    // The write's snapshot built the board anew, with the task in its new column.
+    EXPECT_EQ(column(view, TaskStatus::doing)->countLabel()->text(), u"1"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(KanbanColumn, KanbanColumnColour, ::testing::Values("light", "dark"),
