@@ -219,11 +219,18 @@ public:
             if (const QWidget *widget = view->indexWidget(index)) {
                 const int width = view->viewport()->width();
                 const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-                return {width, height + m_spacing};
+                // No width of its own: the view gives every row its full width.
+                return {0, height + m_spacing};
             }
         }
         const QSize row = m_row ? m_row->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
         return {row.width(), row.height() + m_spacing};
+    }
+
+    // A row's widget leaves the spacing below it free.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect.adjusted(0, 0, 0, -m_spacing));
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -301,6 +308,8 @@ void Paged::setRowDelegate(QAbstractItemDelegate *delegate)
 void Paged::setRowWidgets(std::function<QWidget *(const QModelIndex &)> make)
 {
     m_makeRow = std::move(make);
+    // Widgets wrap with the width: the rows are laid out again whenever it changes.
+    m_view->setResizeMode(QListView::Adjust);
     fitHeight();
 }
 

@@ -391,6 +391,9 @@ void CalendarGrid::build()
             grid->addWidget(cell, row, column);
         }
     }
+    // Rows a longer month had before take no room now.
+    for (int row = int(rows.size()); row < grid->rowCount(); ++row)
+        grid->setRowStretch(row, 0);
     for (int column = 0; column < 7; ++column)
         grid->setColumnStretch(column, 1);
     static_cast<Cells *>(m_cells)->border->raise();
