@@ -7,12 +7,11 @@
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "views/tasks/TaskMenu.h"
+#include "views/tasks/TaskViews.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QGridLayout>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -143,13 +142,7 @@ void CalendarChip::mouseMoveEvent(QMouseEvent *event)
         || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
         return;
     m_pressedAt.reset();
-    auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setText(AppModel::dragPayload(m_task));
-    drag->setMimeData(data);
-    drag->setPixmap(grab());
-    drag->setHotSpot(event->position().toPoint());
-    drag->exec(Qt::MoveAction);
+    dragTask(this, m_task, event->position().toPoint());
 }
 
 void CalendarChip::mouseReleaseEvent(QMouseEvent *event)
