@@ -81,7 +81,9 @@ int main(int argc, char **argv)
         QImage shot = window->grab().toImage();
         {
             QPainter painter(&shot);
-            painter.drawPixmap(window->mapFromGlobal(entries->pos()), entries->grab());
+            // Under the button, its right edges flush with the button's.
+            const QPoint below = menu->mapTo(window, QPoint(menu->width() - entries->width(), menu->height() + 4));
+            painter.drawPixmap(below, entries->grab());
         }
         save(shot, QStringLiteral("screen-folders") + suffix);
         entries->hide();
