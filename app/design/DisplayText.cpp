@@ -13,12 +13,13 @@ namespace zelk::DisplayText {
 
 namespace {
 
-// The "MMMd" format of a locale, made once per locale (main thread only).
-icu::SimpleDateFormat *monthDayFormat(const QLocale &locale)
+// The format of a skeleton in a locale, made once per pair (main thread only).
+icu::SimpleDateFormat *skeletonFormat(const QLocale &locale, const QString &skeleton)
 {
     static QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
     const QString name = locale.name();
-    if (const auto found = formats.constFind(name); found != formats.cend())
+    const QString key = name + QLatin1Char(' ') + skeleton;
+    if (const auto found = formats.constFind(key); found != formats.cend())
         return found->get();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale icuLocale(name.toUtf8().constData());
@@ -26,11 +27,12 @@ icu::SimpleDateFormat *monthDayFormat(const QLocale &locale)
         icu::DateTimePatternGenerator::createInstance(icuLocale, status));
     if (U_FAILURE(status))
         return nullptr;
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMd"), status);
+    const icu::UnicodeString pattern = generator->getBestPattern(
+        icu::UnicodeString(reinterpret_cast<const UChar *>(skeleton.utf16()), int32_t(skeleton.size())), status);
     auto format = std::make_shared<icu::SimpleDateFormat>(pattern, icuLocale, status);
     if (U_FAILURE(status))
         return nullptr;
-    formats.insert(name, format);
+    formats.insert(key, format);
     return format.get();
 }
 
@@ -64,9 +66,14 @@ QString relativeLabel(const QDateTime &date, const QDateTime &now, const QLocale
 
 QString monthDay(const QDateTime &date, const QLocale &locale)
 {
-    icu::SimpleDateFormat *format = monthDayFormat(locale);
+    return formatted(date, QStringLiteral("MMMd"), locale);
+}
+
+QString formatted(const QDateTime &date, const QString &skeleton, const QLocale &locale)
+{
+    icu::SimpleDateFormat *format = skeletonFormat(locale, skeleton);
     if (!format)
-        return locale.toString(date.toLocalTime().date(), QStringLiteral("MMM d"));
+        return locale.toString(date.toLocalTime().date(), skeleton == u"MMMd" ? QStringLiteral("MMM d") : skeleton);
     // The format keeps ICU's default zone, the same local zone Qt uses.
     icu::UnicodeString text;
     format->format(UDate(date.toMSecsSinceEpoch()), text);

@@ -21,6 +21,9 @@ QString relativeLabel(const QDateTime &date, const QDateTime &now = QDateTime::c
 // The month abbreviated and the day, without year, in the locale's own order ("Dec 21",
 // "21 de dez.").
 QString monthDay(const QDateTime &date, const QLocale &locale = QLocale());
+// The date in the locale's best pattern for an ICU skeleton ("MMMMy": "March 2026",
+// "EEEEdMMMM": "Thursday, March 5").
+QString formatted(const QDateTime &date, const QString &skeleton, const QLocale &locale = QLocale());
 // A due day "YYYY-MM-DD" as "Today", "Tomorrow" (translated) or the month and day; a text that
 // names no day comes back unchanged.
 QString dueText(const QString &day, const QDateTime &now = QDateTime::currentDateTime(),

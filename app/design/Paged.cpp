@@ -203,6 +203,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(parent()); view && view->indexWidget(index))
+            return;
         QStyleOptionViewItem row = option;
         row.rect.setHeight(option.rect.height() - m_spacing);
         if (m_row)
@@ -213,8 +215,22 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(parent())) {
+            if (const QWidget *widget = view->indexWidget(index)) {
+                const int width = view->viewport()->width();
+                const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+                // No width of its own: the view gives every row its full width.
+                return {0, height + m_spacing};
+            }
+        }
         const QSize row = m_row ? m_row->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
         return {row.width(), row.height() + m_spacing};
+    }
+
+    // A row's widget leaves the spacing below it free.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect.adjusted(0, 0, 0, -m_spacing));
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -289,6 +305,14 @@ void Paged::setRowDelegate(QAbstractItemDelegate *delegate)
     fitHeight();
 }
 
+void Paged::setRowWidgets(std::function<QWidget *(const QModelIndex &)> make)
+{
+    m_makeRow = std::move(make);
+    // Widgets wrap with the width: the rows are laid out again whenever it changes.
+    m_view->setResizeMode(QListView::Adjust);
+    fitHeight();
+}
+
 void Paged::refresh()
 {
     const int hidden = m_model->hidden();
@@ -310,6 +334,18 @@ void Paged::fitHeight()
     // The view is as tall as its rows, so the page around it scrolls and the view paints only
     // the rows in sight. The heights come from the view's own layout of the rows, made once.
     const int rows = m_model->rowCount();
+    if (m_makeRow) {
+        bool added = false;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = m_model->index(row, 0);
+            if (!m_view->indexWidget(index)) {
+                m_view->setIndexWidget(index, m_makeRow(index));
+                added = true;
+            }
+        }
+        if (added)
+            m_view->doItemsLayout();
+    }
     m_view->setFixedHeight(static_cast<RowsView *>(m_view)->laidOutHeight(m_spacing));
     m_view->setVisible(rows > 0);
 }

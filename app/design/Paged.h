@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace zelk {
@@ -81,6 +82,9 @@ public:
     SecondaryButton *showMoreButton() const;
     // The delegate that draws one row (the view's own default until set).
     void setRowDelegate(QAbstractItemDelegate *delegate);
+    // Rows that are widgets: `make` builds the widget of each row once it is shown (and only
+    // then); the row is as tall as its widget at the list's width.
+    void setRowWidgets(std::function<QWidget *(const QModelIndex &index)> make);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -94,6 +98,7 @@ private:
     QWidget *m_footer;
     SecondaryButton *m_button;
     int m_spacing;
+    std::function<QWidget *(const QModelIndex &)> m_makeRow;
 };
 
 } // namespace zelk

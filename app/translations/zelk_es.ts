@@ -980,5 +980,73 @@
         <source>Call link</source>
         <translation>Enlace de la llamada</translation>
     </message>
+    <message>
+        <source>Day</source>
+        <translation>Día</translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>Semana</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Mes</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Kanban</source>
+        <translation>Kanban</translation>
+    </message>
+    <message>
+        <source>1 open task</source>
+        <translation>1 tarea abierta</translation>
+    </message>
+    <message>
+        <source>%lld open tasks</source>
+        <translation>%lld tareas abiertas</translation>
+    </message>
+    <message>
+        <source>All projects</source>
+        <translation>Todos los proyectos</translation>
+    </message>
+    <message>
+        <source>Add a task to the selected day</source>
+        <translation>Añade una tarea al día elegido</translation>
+    </message>
+    <message>
+        <source>Add a task. Tags like #due/2026-11-05 work too.</source>
+        <translation>Añade una tarea. También sirven etiquetas como #due/2026-11-05.</translation>
+    </message>
+    <message>
+        <source>No tasks yet. Add one above, or type - [ ] in any note.</source>
+        <translation>Aún no hay tareas. Añade una arriba o escribe - [ ] en cualquier nota.</translation>
+    </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Atrasadas</translation>
+    </message>
+    <message>
+        <source>Upcoming</source>
+        <translation>Próximas</translation>
+    </message>
+    <message>
+        <source>Nothing due this day</source>
+        <translation>Nada vence este día</translation>
+    </message>
+    <message>
+        <source>Previous month</source>
+        <translation>Mes anterior</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Mes siguiente</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Horas</translation>
+    </message>
 </context>
 </TS>

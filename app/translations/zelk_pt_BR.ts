@@ -980,5 +980,73 @@
         <source>Call link</source>
         <translation>Link da chamada</translation>
     </message>
+    <message>
+        <source>Day</source>
+        <translation>Dia</translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>Semana</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Mês</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Kanban</source>
+        <translation>Kanban</translation>
+    </message>
+    <message>
+        <source>1 open task</source>
+        <translation>1 tarefa aberta</translation>
+    </message>
+    <message>
+        <source>%lld open tasks</source>
+        <translation>%lld tarefas abertas</translation>
+    </message>
+    <message>
+        <source>All projects</source>
+        <translation>Todos os projetos</translation>
+    </message>
+    <message>
+        <source>Add a task to the selected day</source>
+        <translation>Adicione uma tarefa ao dia escolhido</translation>
+    </message>
+    <message>
+        <source>Add a task. Tags like #due/2026-11-05 work too.</source>
+        <translation>Adicione uma tarefa. Tags como #due/2026-11-05 também funcionam.</translation>
+    </message>
+    <message>
+        <source>No tasks yet. Add one above, or type - [ ] in any note.</source>
+        <translation>Nenhuma tarefa ainda. Adicione uma acima ou digite - [ ] em qualquer nota.</translation>
+    </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Atrasadas</translation>
+    </message>
+    <message>
+        <source>Upcoming</source>
+        <translation>Próximas</translation>
+    </message>
+    <message>
+        <source>Nothing due this day</source>
+        <translation>Nada vence neste dia</translation>
+    </message>
+    <message>
+        <source>Previous month</source>
+        <translation>Mês anterior</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Próximo mês</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Horas</translation>
+    </message>
 </context>
 </TS>

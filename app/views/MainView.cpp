@@ -1,8 +1,10 @@
 #include "views/MainView.h"
 
+#include "design/Catalog.h"
 #include "design/Shapes.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
+#include "model/PlannerSettings.h"
 #include "views/DetailRouting.h"
 #include "views/HeaderBar.h"
 #include "views/SearchResultsView.h"
@@ -35,6 +37,30 @@ protected:
 
 private:
     DetailArea *m_area;
+};
+
+// The hours panel: 268 wide on the panel colour, radius 16 with a hairline. The day's hours
+// come with the planner; until then it names its place.
+class HoursPanel : public QWidget
+{
+public:
+    explicit HoursPanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("HoursPanel"));
+        setFixedWidth(268);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ScreenPlace(Catalog::tr("Hours"), QString(), this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Shapes::fill(painter, rect(), DetailArea::radius, Theme::panel.color());
+        Shapes::strokeInside(painter, rect(), DetailArea::radius, Theme::line.color());
+    }
 };
 
 } // namespace
@@ -123,7 +149,7 @@ void MainView::removeLoop(int id)
     loops().remove(id);
 }
 
-MainView::MainView(AppModel *model, QWidget *parent, std::unique_ptr<NoticeClock> clock) : QWidget(parent)
+MainView::MainView(AppModel *model, QWidget *parent, std::unique_ptr<NoticeClock> clock) : QWidget(parent), m_model(model)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -138,9 +164,42 @@ MainView::MainView(AppModel *model, QWidget *parent, std::unique_ptr<NoticeClock
     m_area = new DetailArea(model, this);
     centre->addWidget(m_area, 1);
     row->addLayout(centre, 1);
+    m_centre = centre;
     m_toast = new ToastView(model, m_area, std::move(clock));
+    connect(model, &AppModel::routeChanged, this, &MainView::followHours);
+    connect(model, &AppModel::searchTextChanged, this, &MainView::followHours);
+    connect(&PlannerSettings::shared(), &PlannerSettings::changed, this, &MainView::followHours);
+    followHours();
     for (const Loop &loop : loops())
         loop(model, this);
+}
+
+bool MainView::showsHours() const
+{
+    const PlannerSettings &settings = PlannerSettings::shared();
+    return m_model->route().kind == Route::tasks && m_model->searchText().isEmpty() && settings.showsHours()
+           && settings.mode().isPlanner();
+}
+
+void MainView::followHours()
+{
+    const bool shown = showsHours();
+    if (shown == bool(m_hours))
+        return;
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    if (shown) {
+        auto *side = new QVBoxLayout;
+        side->setContentsMargins(10, 52, 10, 10);
+        m_hours = new HoursPanel(this);
+        side->addWidget(m_hours);
+        row->addLayout(side);
+        m_centre->setContentsMargins(0, 0, 0, 10);
+    } else {
+        QLayoutItem *side = row->takeAt(row->count() - 1);
+        delete m_hours;
+        delete side;
+        m_centre->setContentsMargins(0, 0, 10, 10);
+    }
 }
 
 void MainView::paintEvent(QPaintEvent *)

@@ -67,17 +67,25 @@ public:
     HeaderBar *header() const { return m_header; }
     DetailArea *detailArea() const { return m_area; }
     ToastView *toast() const { return m_toast; }
+    // On the tasks screen in the day or week mode, with no search typed and the hours wanted.
+    bool showsHours() const;
+    // The hours panel at the right, or null while it is not shown.
+    QWidget *hoursPanel() const { return m_hours; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     static QMap<int, Loop> &loops();
+    void followHours();
 
     Sidebar *m_sidebar;
     HeaderBar *m_header;
     DetailArea *m_area;
     ToastView *m_toast;
+    AppModel *m_model;
+    QLayout *m_centre;
+    QPointer<QWidget> m_hours;
 };
 
 } // namespace zelk

@@ -45,6 +45,17 @@ bool isPrimaryClick(const QMouseEvent *event) { return event->button() == Qt::Le
 
 } // namespace
 
+void dragTask(QWidget *source, const TaskItem &task, const QPoint &hotSpot)
+{
+    auto *drag = new QDrag(source);
+    auto *data = new QMimeData;
+    data->setText(AppModel::dragPayload(task));
+    drag->setMimeData(data);
+    drag->setPixmap(source->grab());
+    drag->setHotSpot(hotSpot);
+    drag->exec(Qt::MoveAction);
+}
+
 // --- TaskCheck ---
 
 TaskCheck::TaskCheck(AppModel *model, const TaskItem &task, QWidget *parent)
@@ -267,11 +278,7 @@ void TaskCard::mouseMoveEvent(QMouseEvent *event)
         || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
         return;
     m_pressedAt.reset();
-    auto *drag = new QDrag(this);
-    drag->setMimeData(dragData());
-    drag->setPixmap(grab());
-    drag->setHotSpot(event->position().toPoint());
-    drag->exec(Qt::MoveAction);
+    dragTask(this, m_task, event->position().toPoint());
 }
 
 void TaskCard::mouseReleaseEvent(QMouseEvent *event)

@@ -21,6 +21,10 @@ namespace zelk {
 class AppModel;
 class ElidedLabel;
 
+// Starts the drag of a task from `source`: its payload as plain text, the source's picture held
+// at `hotSpot`. Returns once the drag is over.
+void dragTask(QWidget *source, const TaskItem &task, const QPoint &hotSpot);
+
 // An 18-point circle whose hit area is the circle: a click completes the task, or reopens it
 // when it is done (a doing task becomes done). Done: filled with the accent and a white check;
 // otherwise a ring, amber for high priority, else ink3.

@@ -1,0 +1,395 @@
+#include "views/tasks/CalendarGrid.h"
+
+#include "design/Catalog.h"
+#include "design/Controls.h"
+#include "design/DisplayText.h"
+#include "design/PageElements.h"
+#include "design/Shapes.h"
+#include "model/AppModel.h"
+#include "views/tasks/TaskMenu.h"
+#include "views/tasks/TaskViews.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+namespace {
+
+constexpr qreal gridRadius = 9;
+constexpr qreal chipRadius = 4;
+constexpr int chipHeight = 16;
+constexpr int arrowSize = 26;
+
+QString keyOf(const QDate &date) { return date.toString(Qt::ISODate); }
+
+// A blank cell: the surface, no clicks, no drops.
+class Blank : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::surface().color()); }
+};
+
+// The grid's hairline over its cells.
+class GridBorder : public QWidget
+{
+public:
+    explicit GridBorder(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Shapes::strokeInside(painter, rect(), gridRadius, Theme::line.color());
+    }
+};
+
+// The cells, cut at the rounded corners, the border above them.
+class Cells : public QWidget
+{
+public:
+    explicit Cells(QWidget *parent) : QWidget(parent), border(new GridBorder(this)) {}
+    GridBorder *border;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        border->setGeometry(rect());
+        border->raise();
+        setMask(QRegion(Shapes::roundedRect(rect(), gridRadius).toFillPolygon().toPolygon()));
+    }
+};
+
+// A month step: the chevron at 16 in ink2, clickable over its 26-point square.
+class Arrow : public Button
+{
+public:
+    Arrow(const QString &icon, const QString &help, QWidget *parent) : Button(QString(), parent), m_icon(icon)
+    {
+        setFixedSize(arrowSize, arrowSize);
+        setToolTip(help);
+        setAccessibleName(help);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal inset = (arrowSize - 16) / 2.0;
+        Icon::paint(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset), Theme::ink2.color());
+    }
+
+private:
+    QString m_icon;
+};
+
+} // namespace
+
+// --- CalendarChip ---
+
+CalendarChip::CalendarChip(AppModel *model, const TaskItem &task, QWidget *parent)
+    : QWidget(parent), m_model(model), m_task(task)
+{
+    QFont font = Theme::font(11);
+    font.setStrikeOut(isStruckThrough());
+    setFont(font);
+    setToolTip(task.title.toHtmlEscaped());
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    usePointerCursor(this);
+}
+
+QColor CalendarChip::textColor() const { return (isStruckThrough() ? Theme::ink3 : Theme::accentText()).color(); }
+
+QColor CalendarChip::fillColor() const { return Theme::accentSoft().color(); }
+
+QSize CalendarChip::sizeHint() const { return {40, std::max(chipHeight, fontMetrics().height() + 2)}; }
+
+QSize CalendarChip::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void CalendarChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), chipRadius, fillColor());
+    painter.setPen(textColor());
+    const QRect text = rect().adjusted(4, 0, -4, 0);
+    // Drawn as plain text: a title's markup shows as typed.
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_task.title, Qt::ElideRight, text.width()));
+}
+
+void CalendarChip::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressedAt = event->position().toPoint();
+}
+
+void CalendarChip::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    dragTask(this, m_task, event->position().toPoint());
+}
+
+void CalendarChip::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressedAt.reset();
+    if (click)
+        Q_EMIT clicked();
+}
+
+void CalendarChip::contextMenuEvent(QContextMenuEvent *event) { TaskMenu::popUp(m_model, m_task, event->globalPos()); }
+
+// --- CalendarDay ---
+
+CalendarDay::CalendarDay(AppModel *model, const QDate &date, const QList<TaskItem> &tasks, bool isToday, QWidget *parent)
+    : TaskDropArea(model, [key = keyOf(date)](TaskEdit &edit) { edit.due = key; }, parent), m_date(date),
+      m_key(keyOf(date)), m_today(isToday)
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(4, 4, 4, 4);
+    stack->setSpacing(2);
+    m_number = new Label(QString::number(date.day()), Theme::font(12, isToday ? QFont::DemiBold : QFont::Normal),
+                         isToday ? ZColor{0xFFFFFF, 0xFFFFFF} : Theme::ink2, this);
+    m_number->setAlignment(Qt::AlignCenter);
+    m_number->setFixedSize(20, 20);
+    stack->addWidget(m_number, 0, Qt::AlignLeft);
+    for (const TaskItem &task : tasks.first(std::min<qsizetype>(3, tasks.size()))) {
+        auto *chip = new CalendarChip(model, task, this);
+        connect(chip, &CalendarChip::clicked, this, &CalendarDay::clicked);
+        m_chips << chip;
+        stack->addWidget(chip);
+    }
+    if (tasks.size() > 3) {
+        m_overflow = new Label(u'+' + QString::number(tasks.size() - 3), Theme::font(11), Theme::ink3, this);
+        stack->addWidget(m_overflow);
+    }
+    stack->addStretch(1);
+    setMinimumSize(0, 0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    usePointerCursor(this);
+}
+
+void CalendarDay::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QColor CalendarDay::fillColor() const
+{
+    return (m_selected || isTargeted() ? Theme::surface() : ZColor(Theme::panel)).color();
+}
+
+void CalendarDay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), fillColor());
+    if (isTargeted()) {
+        painter.setPen(QPen(Theme::accent(), 1.5));
+        painter.drawRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+    } else {
+        painter.setPen(QPen(Theme::line.color(), 0.5));
+        painter.drawRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25));
+    }
+    if (m_today) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::accent());
+        painter.drawEllipse(QRectF(m_number->geometry()));
+    }
+}
+
+void CalendarDay::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->setAccepted(m_pressed);
+}
+
+void CalendarDay::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        Q_EMIT clicked();
+}
+
+// --- CalendarGrid ---
+
+CalendarGrid::CalendarGrid(AppModel *model, const QDate &month, const QString &selectedDay, const QList<TaskItem> &tasks,
+                           const QLocale &locale, QWidget *parent)
+    : QWidget(parent), m_model(model), m_month(QDate(month.year(), month.month(), 1)), m_selectedDay(selectedDay),
+      m_tasks(tasks), m_locale(locale)
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    m_title = new Label(QString(), Theme::font(15, QFont::DemiBold), Theme::ink, this);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    m_today = new SecondaryButton(Catalog::tr("Today"), true, this);
+    m_previous = new Arrow(QStringLiteral("chevron-left"), Catalog::tr("Previous month"), this);
+    m_next = new Arrow(QStringLiteral("chevron-right"), Catalog::tr("Next month"), this);
+    header->addWidget(m_today);
+    header->addWidget(m_previous);
+    header->addWidget(m_next);
+    stack->addLayout(header);
+    connect(m_today, &QAbstractButton::clicked, this, &CalendarGrid::goToToday);
+    connect(m_previous, &QAbstractButton::clicked, this, [this] { shift(-1); });
+    connect(m_next, &QAbstractButton::clicked, this, [this] { shift(1); });
+
+    auto *names = new QHBoxLayout;
+    names->setSpacing(0);
+    for (const QString &name : weekdays(locale)) {
+        auto *label = new Label(name, Theme::font(12), Theme::ink3, this);
+        label->setContentsMargins(6, 0, 0, 0);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_weekdays << label;
+        names->addWidget(label, 1);
+    }
+    stack->addLayout(names);
+
+    m_cells = new Cells(this);
+    stack->addWidget(m_cells, 1);
+    new QGridLayout(m_cells);
+    build();
+}
+
+QList<QList<std::optional<QDate>>> CalendarGrid::weeks(const QDate &month, const QLocale &locale)
+{
+    QList<QList<std::optional<QDate>>> rows;
+    const QDate first(month.year(), month.month(), 1);
+    if (!first.isValid())
+        return rows;
+    QList<std::optional<QDate>> cells;
+    // Qt counts Monday as 1 and Sunday as 7 for both, so the difference is the same.
+    const int blanks = (first.dayOfWeek() - int(locale.firstDayOfWeek()) + 7) % 7;
+    for (int i = 0; i < blanks; ++i)
+        cells << std::nullopt;
+    for (int day = 0; day < first.daysInMonth(); ++day)
+        cells << first.addDays(day);
+    while (cells.size() % 7 != 0)
+        cells << std::nullopt;
+    for (qsizetype at = 0; at < cells.size(); at += 7)
+        rows << cells.mid(at, 7);
+    return rows;
+}
+
+QStringList CalendarGrid::weekdays(const QLocale &locale)
+{
+    QStringList names;
+    const int first = int(locale.firstDayOfWeek());
+    for (int i = 0; i < 7; ++i)
+        names << locale.standaloneDayName((first - 1 + i) % 7 + 1, QLocale::ShortFormat);
+    return names;
+}
+
+void CalendarGrid::shift(int months)
+{
+    const QDate moved = m_month.addMonths(months);
+    if (!moved.isValid())
+        return;
+    m_month = moved;
+    build();
+    Q_EMIT monthChanged(m_month);
+}
+
+void CalendarGrid::goToToday()
+{
+    const QDate today = m_model->now().date();
+    const QDate month(today.year(), today.month(), 1);
+    if (month != m_month) {
+        m_month = month;
+        build();
+        Q_EMIT monthChanged(m_month);
+    }
+    select(keyOf(today));
+}
+
+CalendarDay *CalendarGrid::day(const QString &key) const
+{
+    for (CalendarDay *cell : m_days)
+        if (cell->key() == key)
+            return cell;
+    return nullptr;
+}
+
+void CalendarGrid::select(const QString &day)
+{
+    m_selectedDay = day;
+    for (CalendarDay *cell : std::as_const(m_days))
+        cell->setSelected(cell->key() == day);
+    // Also when it was selected already: the screen's day list follows either way.
+    Q_EMIT selectedDayChanged(day);
+}
+
+void CalendarGrid::build()
+{
+    m_title->setText(DisplayText::formatted(QDateTime(m_month, QTime(12, 0)), QStringLiteral("MMMMy"), m_locale));
+    auto *grid = static_cast<QGridLayout *>(m_cells->layout());
+    // A cell may be what asked for the change: the old ones go once the event is over.
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            discard(widget);
+        delete item;
+    }
+    m_days.clear();
+    m_blanks.clear();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    QHash<QString, QList<TaskItem>> due;
+    for (const TaskItem &task : std::as_const(m_tasks))
+        if (task.due)
+            due[*task.due] << task;
+    const QDate today = m_model->now().date();
+    const auto rows = weeks(m_month, m_locale);
+    m_rows = rows.size();
+    for (int row = 0; row < rows.size(); ++row) {
+        grid->setRowStretch(row, 1);
+        for (int column = 0; column < 7; ++column) {
+            const std::optional<QDate> date = rows[row][column];
+            QWidget *cell;
+            if (date) {
+                auto *day = new CalendarDay(m_model, *date, due.value(keyOf(*date)), *date == today, m_cells);
+                day->setSelected(day->key() == m_selectedDay);
+                connect(day, &CalendarDay::clicked, this, [this, key = day->key()] { select(key); });
+                m_days << day;
+                cell = day;
+            } else {
+                cell = new Blank(m_cells);
+                m_blanks << cell;
+            }
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            grid->addWidget(cell, row, column);
+        }
+    }
+    // Rows a longer month had before take no room now.
+    for (int row = int(rows.size()); row < grid->rowCount(); ++row)
+        grid->setRowStretch(row, 0);
+    for (int column = 0; column < 7; ++column)
+        grid->setColumnStretch(column, 1);
+    static_cast<Cells *>(m_cells)->border->raise();
+}
+
+} // namespace zelk

@@ -1,0 +1,147 @@
+// The month mode's grid: the month's title with Today and the two month steps, the weekday
+// labels in the locale's order from its first weekday, and one cell per day of the month
+// (blanks before and after, never the neighbouring months' days). A cell shows its day number,
+// ringed in the accent when it is today, up to three task chips and "+N" for the rest; a click
+// selects its day, a dropped task takes its day as its due day. Gregorian dates; the grid owns
+// nothing of the screen's: it says when the month or the selected day changes. Main thread only.
+#pragma once
+
+#include "views/tasks/TaskPages.h"
+
+#include <QDate>
+#include <QLocale>
+#include <optional>
+
+namespace zelk {
+
+class Button;
+class Label;
+class SecondaryButton;
+
+// A task on a day: its title on one line, draggable, the task menu on the secondary click.
+class CalendarChip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CalendarChip(AppModel *model, const TaskItem &task, QWidget *parent = nullptr);
+
+    const TaskItem &task() const { return m_task; }
+    QColor textColor() const;
+    QColor fillColor() const;
+    bool isStruckThrough() const { return m_task.status == TaskStatus::done; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    AppModel *m_model;
+    TaskItem m_task;
+    std::optional<QPoint> m_pressedAt;
+};
+
+class CalendarDay : public TaskDropArea
+{
+    Q_OBJECT
+
+public:
+    CalendarDay(AppModel *model, const QDate &date, const QList<TaskItem> &tasks, bool isToday, QWidget *parent = nullptr);
+
+    const QDate &date() const { return m_date; }
+    // The day text "YYYY-MM-DD" the cell stands for.
+    const QString &key() const { return m_key; }
+    bool isToday() const { return m_today; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    QList<CalendarChip *> chips() const { return m_chips; }
+    // "+N" when more than three tasks are due; null otherwise.
+    Label *overflowLabel() const { return m_overflow; }
+    Label *numberLabel() const { return m_number; }
+    QColor fillColor() const;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QDate m_date;
+    QString m_key;
+    bool m_today;
+    bool m_selected = false;
+    bool m_pressed = false;
+    Label *m_number;
+    QList<CalendarChip *> m_chips;
+    Label *m_overflow = nullptr;
+};
+
+class CalendarGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `month` is any day of the month shown; `tasks` in the screen's order.
+    CalendarGrid(AppModel *model, const QDate &month, const QString &selectedDay, const QList<TaskItem> &tasks,
+                 const QLocale &locale = QLocale(), QWidget *parent = nullptr);
+
+    // The month's rows of seven cells; nothing is a blank cell.
+    static QList<QList<std::optional<QDate>>> weeks(const QDate &month, const QLocale &locale);
+    // The locale's short stand-alone weekday names from its first weekday on.
+    static QStringList weekdays(const QLocale &locale);
+
+    const QDate &month() const { return m_month; }
+    const QString &selectedDay() const { return m_selectedDay; }
+    // Moves the month shown by `months`.
+    void shift(int months);
+    // Today's month, and today selected.
+    void goToToday();
+
+    Label *titleLabel() const { return m_title; }
+    QList<Label *> weekdayLabels() const { return m_weekdays; }
+    SecondaryButton *todayButton() const { return m_today; }
+    Button *previousButton() const { return m_previous; }
+    Button *nextButton() const { return m_next; }
+    int rowCount() const { return int(m_rows); }
+    QList<CalendarDay *> days() const { return m_days; }
+    // The cell of a day text, or null.
+    CalendarDay *day(const QString &key) const;
+    // The blank cells.
+    QList<QWidget *> blanks() const { return m_blanks; }
+
+Q_SIGNALS:
+    void monthChanged(const QDate &month);
+    void selectedDayChanged(const QString &day);
+
+private:
+    void build();
+    void select(const QString &day);
+
+    AppModel *m_model;
+    QDate m_month;
+    QString m_selectedDay;
+    QList<TaskItem> m_tasks;
+    QLocale m_locale;
+    Label *m_title;
+    SecondaryButton *m_today;
+    Button *m_previous;
+    Button *m_next;
+    QList<Label *> m_weekdays;
+    QWidget *m_cells;
+    qsizetype m_rows = 0;
+    QList<CalendarDay *> m_days;
+    QList<QWidget *> m_blanks;
+};
+
+} // namespace zelk

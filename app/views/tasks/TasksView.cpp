@@ -1,0 +1,436 @@
+#include "views/tasks/TasksView.h"
+
+#include "design/Appearance.h"
+#include "design/Catalog.h"
+#include "design/Controls.h"
+#include "design/DisplayText.h"
+#include "design/PageElements.h"
+#include "design/Paged.h"
+#include "design/ScrollPage.h"
+#include "design/Shapes.h"
+#include "model/AppModel.h"
+#include "support/Text.h"
+#include "views/DetailRouting.h"
+#include "views/tasks/CalendarGrid.h"
+#include "views/tasks/KanbanColumn.h"
+#include "views/tasks/TaskViews.h"
+
+#include <QButtonGroup>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zelk {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int pickerPadding = 2;
+
+// One mode of the picker: medium 12, 10 each side, 22 high; raised on the panel with a faint
+// shadow while it is the mode shown.
+class ModeButton : public SurfaceButton
+{
+public:
+    ModeButton(PlannerMode mode, QWidget *parent) : SurfaceButton(false, 5, parent), m_mode(mode)
+    {
+        setText(mode.label());
+        setCheckable(true);
+        setFont(Theme::font(12, QFont::Medium));
+        setFixedSize(Button::textWidth(font(), text()) + 20, 22);
+    }
+
+    QSize sizeHint() const override { return {Button::textWidth(font(), text()) + 20, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        SurfaceButton::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(0, 0, 0, -1);
+        if (isChecked()) {
+            Shapes::fill(painter, area.translated(0, 1), 5, QColor(0, 0, 0, 26));
+            Shapes::fill(painter, area, 5, Theme::panel.color());
+        }
+        painter.setFont(font());
+        painter.setPen((isChecked() ? Theme::ink : Theme::ink2).color());
+        painter.drawText(area, Qt::AlignCenter, text());
+    }
+
+private:
+    PlannerMode m_mode;
+};
+
+} // namespace
+
+// --- ModePicker ---
+
+ModePicker::ModePicker(QWidget *parent) : QWidget(parent), m_group(new QButtonGroup(this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(pickerPadding, pickerPadding, pickerPadding, pickerPadding);
+    row->setSpacing(0);
+    m_group->setExclusive(true);
+    for (const PlannerMode mode : PlannerMode::allCases()) {
+        auto *button = new ModeButton(mode, this);
+        m_group->addButton(button, int(mode.value));
+        row->addWidget(button);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this,
+            [](int id) { PlannerSettings::shared().setMode(PlannerMode(PlannerMode::Value(id))); });
+    connect(&PlannerSettings::shared(), &PlannerSettings::changed, this, &ModePicker::follow);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    follow();
+}
+
+QAbstractButton *ModePicker::button(PlannerMode mode) const { return m_group->button(int(mode.value)); }
+
+void ModePicker::follow()
+{
+    if (QAbstractButton *current = button(PlannerSettings::shared().mode()))
+        current->setChecked(true);
+    update();
+}
+
+void ModePicker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), 7, Theme::surface().color());
+    Shapes::strokeInside(painter, rect(), 7, Theme::line.color());
+}
+
+// --- TasksView ---
+
+std::function<QWidget *(AppModel *, int, ModePicker *)> TasksView::plannerBoard;
+
+void TasksView::registerRoute()
+{
+    DetailRegistry::shared().add(Route::tasks, {[](AppModel *model, const Route &) { return new TasksView(model); }, {}, {}});
+}
+
+QList<TaskItem> TasksView::shown(const QList<TaskItem> &tasks, const std::optional<QString> &folder)
+{
+    if (!folder)
+        return tasks;
+    QList<TaskItem> kept;
+    const QString below = *folder + u'/';
+    for (const TaskItem &task : tasks)
+        if (task.folderPath == *folder || task.folderPath.startsWith(below))
+            kept << task;
+    return kept;
+}
+
+QStringList TasksView::folders(const QStringList &destinations, const VaultSnapshot &snapshot)
+{
+    // The archive folder and what lies in it; "Archive ideas" is another folder.
+    const QString archive = snapshot.folder(Bucket::archive).value_or(u"Archive"_s);
+    QStringList offered;
+    for (const QString &path : destinations) {
+        if (!path.contains(u'/') || path == archive || path.startsWith(archive + u'/'))
+            continue;
+        offered << path;
+    }
+    return offered;
+}
+
+QString TasksView::title(qsizetype open)
+{
+    if (open == 1)
+        return Catalog::tr("1 open task");
+    return Catalog::fill(Catalog::tr("%lld open tasks"), {QString::number(open)});
+}
+
+TasksView::TasksView(AppModel *model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_mode(PlannerSettings::shared().mode()), m_stack(new QStackedWidget(this)),
+      m_midnight(new QTimer(this))
+{
+    setObjectName(u"TasksView"_s);
+    const QDateTime now = model->now();
+    m_month = QDate(now.date().year(), now.date().month(), 1);
+    m_selectedDay = TaskDay::string(now);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+
+    m_plannerPage = new QWidget(m_stack);
+    new QVBoxLayout(m_plannerPage);
+    m_plannerPage->layout()->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_plannerPage);
+
+    m_lists = new QWidget(m_stack);
+    auto *frame = new QVBoxLayout(m_lists);
+    frame->setContentsMargins(40, 28, 40, 20);
+    frame->setSpacing(16);
+    auto *titleRow = new QHBoxLayout;
+    m_title = new Label(QString(), Theme::font(30, QFont::DemiBold), Theme::ink, m_lists);
+    m_picker = new ModePicker(m_lists);
+    titleRow->addWidget(m_title, 0, Qt::AlignBottom);
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_picker, 0, Qt::AlignBottom);
+    frame->addLayout(titleRow);
+    auto *addRow = new QHBoxLayout;
+    addRow->setSpacing(8);
+    m_field = new ZelkField(QString(), 30, Theme::panel, m_lists);
+    m_folderMenu = new SelectMenu(Catalog::tr("All projects"), 30, false, m_lists);
+    addRow->addWidget(m_field, 1, Qt::AlignVCenter);
+    addRow->addWidget(m_folderMenu, 0, Qt::AlignVCenter);
+    frame->addLayout(addRow);
+    m_stack->addWidget(m_lists);
+    connect(m_field, &ZelkField::submitted, this, &TasksView::add);
+
+    connect(&PlannerSettings::shared(), &PlannerSettings::changed, this, &TasksView::followMode);
+    connect(model, &AppModel::tasksChanged, this, &TasksView::rebuild);
+    connect(model, &AppModel::themeIDChanged, this, &TasksView::rebuild);
+    connect(&Appearance::shared(), &Appearance::changed, this, &TasksView::rebuild);
+    m_midnight->setSingleShot(true);
+    connect(m_midnight, &QTimer::timeout, this, [this] {
+        if (TaskDay::string(m_model->now()) != m_drawnDay)
+            rebuild();
+        else
+            armMidnight();
+    });
+    followMode();
+}
+
+void TasksView::followMode()
+{
+    const PlannerMode mode = PlannerSettings::shared().mode();
+    const bool changed = mode != m_mode;
+    m_mode = mode;
+    if (mode.isPlanner()) {
+        if (m_plannerMode != mode) {
+            m_plannerMode = mode;
+            QLayout *layout = m_plannerPage->layout();
+            while (QLayoutItem *item = layout->takeAt(0)) {
+                if (QWidget *widget = item->widget())
+                    discard(widget);
+                delete item;
+            }
+            auto *picker = new ModePicker;
+            if (plannerBoard) {
+                layout->addWidget(plannerBoard(m_model, mode == PlannerMode::day ? 1 : 7, picker));
+            } else {
+                // The planner's place, with a picker to leave it by.
+                auto *place = new QWidget(m_plannerPage);
+                auto *column = new QVBoxLayout(place);
+                column->setContentsMargins(40, 28, 40, 20);
+                auto *top = new QHBoxLayout;
+                top->addStretch(1);
+                picker->setParent(place);
+                top->addWidget(picker);
+                column->addLayout(top);
+                column->addWidget(new ScreenPlace(Catalog::tr("Planner"), QString(), place), 1);
+                layout->addWidget(place);
+            }
+        }
+        m_stack->setCurrentWidget(m_plannerPage);
+        return;
+    }
+    m_stack->setCurrentWidget(m_lists);
+    if (changed || !m_content)
+        rebuild();
+}
+
+void TasksView::setFolder(const std::optional<QString> &folder)
+{
+    m_folder = folder;
+    m_folderMenu->setTitle(folder ? DisplayText::breadcrumb(*folder) : Catalog::tr("All projects"));
+    rebuild();
+}
+
+void TasksView::setSelectedDay(const QString &day)
+{
+    m_selectedDay = day;
+    buildDayList();
+}
+
+void TasksView::rebuild()
+{
+    armMidnight();
+    if (m_mode.isPlanner())
+        return;
+    ++m_builds;
+    m_drawnDay = TaskDay::string(m_model->now());
+    m_tasks = shown(m_model->tasks(), m_folder);
+    const auto open = std::count_if(m_tasks.cbegin(), m_tasks.cend(), [](const TaskItem &task) { return task.status != TaskStatus::done; });
+    m_title->setText(title(open));
+    m_field->lineEdit()->setPlaceholderText(m_mode == PlannerMode::calendar
+                                                ? Catalog::tr("Add a task to the selected day")
+                                                : Catalog::tr("Add a task. Tags like #due/2026-11-05 work too."));
+    buildFolderMenu();
+
+    if (m_content)
+        discard(m_content);
+    m_sections.clear();
+    m_empty = nullptr;
+    m_columns.clear();
+    m_grid = nullptr;
+    m_dayList = nullptr;
+    m_dayBody = nullptr;
+    m_dayHeading = nullptr;
+    m_nothingDue = nullptr;
+    m_dayCards = nullptr;
+    if (m_mode == PlannerMode::calendar)
+        m_content = calendarContent(m_tasks);
+    else if (m_mode == PlannerMode::kanban)
+        m_content = kanbanContent(m_tasks);
+    else
+        m_content = listContent(m_tasks);
+    static_cast<QVBoxLayout *>(m_lists->layout())->addWidget(m_content, 1);
+}
+
+void TasksView::buildFolderMenu()
+{
+    QMenu *menu = m_folderMenu->entries();
+    menu->clear();
+    menu->addAction(Catalog::tr("All projects"), this, [this] { setFolder(std::nullopt); });
+    for (const QString &path : folders(m_model->destinations(), m_model->snapshot()))
+        menu->addAction(DisplayText::breadcrumb(path), this, [this, path] { setFolder(path); });
+}
+
+void TasksView::add()
+{
+    const QString text = Text::trimBlanks(m_field->text());
+    if (text.isEmpty())
+        return;
+    m_field->setText(QString());
+    m_model->addTask(text, m_mode == PlannerMode::calendar ? std::optional<QString>(m_selectedDay) : std::nullopt, m_folder);
+}
+
+QWidget *TasksView::listContent(const QList<TaskItem> &tasks)
+{
+    auto *page = new ScrollPage(QMargins(0, 0, 0, 0), 20, m_lists);
+    page->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (tasks.isEmpty()) {
+        m_empty = new Label(Catalog::tr("No tasks yet. Add one above, or type - [ ] in any note."), Theme::font(14),
+                            Theme::ink2, page->page());
+        page->column()->addWidget(m_empty);
+        page->finish();
+        return page;
+    }
+    const QString today = m_drawnDay;
+    QList<TaskItem> overdue, dueToday, upcoming, undated, done;
+    for (const TaskItem &task : tasks) {
+        if (task.status == TaskStatus::done)
+            done << task;
+        else if (!task.due)
+            undated << task;
+        else if (*task.due < today)
+            overdue << task;
+        else if (*task.due == today)
+            dueToday << task;
+        else
+            upcoming << task;
+    }
+    const auto byDay = [](const TaskItem &a, const TaskItem &b) { return *a.due < *b.due; };
+    std::stable_sort(overdue.begin(), overdue.end(), byDay);
+    std::stable_sort(upcoming.begin(), upcoming.end(), byDay);
+    const std::pair<QString, QList<TaskItem>> parts[] = {{Catalog::tr("Overdue"), overdue},
+                                                          {Catalog::tr("Today"), dueToday},
+                                                          {Catalog::tr("Upcoming"), upcoming},
+                                                          {Catalog::tr("No date"), undated},
+                                                          {Catalog::tr("Done"), done}};
+    for (const auto &[heading, items] : parts) {
+        if (items.isEmpty())
+            continue;
+        auto *section = new QWidget(page->page());
+        auto *stack = new QVBoxLayout(section);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        stack->addWidget(new SectionLabel(heading, section));
+        Paged *rows = pagedTasks(items, 0, [this](const TaskItem &task) { return new TaskRow(m_model, task); }, section);
+        stack->addWidget(rows);
+        m_sections << std::pair(heading, rows);
+        page->column()->addWidget(section);
+    }
+    page->finish();
+    return page;
+}
+
+QWidget *TasksView::kanbanContent(const QList<TaskItem> &tasks)
+{
+    auto *board = new QWidget(m_lists);
+    auto *row = new QHBoxLayout(board);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    for (const TaskStatus status : TaskStatus::allCases()) {
+        QList<TaskItem> items;
+        for (const TaskItem &task : tasks)
+            if (task.status == status)
+                items << task;
+        auto *column = new KanbanColumn(m_model, status, items, board);
+        m_columns << column;
+        row->addWidget(column, 1);
+    }
+    return board;
+}
+
+QWidget *TasksView::calendarContent(const QList<TaskItem> &tasks)
+{
+    auto *month = new QWidget(m_lists);
+    auto *row = new QHBoxLayout(month);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+    m_grid = new CalendarGrid(m_model, m_month, m_selectedDay, tasks, QLocale(), month);
+    row->addWidget(m_grid, 1);
+    connect(m_grid, &CalendarGrid::monthChanged, this, [this](const QDate &shown) { m_month = shown; });
+    connect(m_grid, &CalendarGrid::selectedDayChanged, this, &TasksView::setSelectedDay);
+    m_dayList = new QWidget(month);
+    m_dayList->setFixedWidth(260);
+    auto *column = new QVBoxLayout(m_dayList);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row->addWidget(m_dayList);
+    buildDayList();
+    return month;
+}
+
+void TasksView::buildDayList()
+{
+    if (!m_dayList)
+        return;
+    if (m_dayBody)
+        discard(m_dayBody);
+    m_dayBody = new QWidget(m_dayList);
+    m_dayList->layout()->addWidget(m_dayBody);
+    auto *stack = new QVBoxLayout(m_dayBody);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    const auto date = TaskDay::date(m_selectedDay);
+    const bool valid = date && date->isValid() && TaskDay::string(*date) == m_selectedDay;
+    m_dayHeading = new Label(valid ? DisplayText::formatted(*date, u"EEEEdMMMM"_s) : QString(),
+                             Theme::font(13, QFont::DemiBold), Theme::ink, m_dayBody);
+    stack->addWidget(m_dayHeading);
+    QList<TaskItem> due;
+    for (const TaskItem &task : std::as_const(m_tasks))
+        if (task.due == m_selectedDay)
+            due << task;
+    m_nothingDue = nullptr;
+    m_dayCards = nullptr;
+    if (due.isEmpty()) {
+        m_nothingDue = new Label(Catalog::tr("Nothing due this day"), Theme::font(13), Theme::ink2, m_dayBody);
+        stack->addWidget(m_nothingDue);
+    }
+    auto *scroll = new ScrollPage(QMargins(), 0, m_dayBody);
+    m_dayCards = pagedTasks(due, 8, [this](const TaskItem &task) { return new TaskCard(m_model, task); }, scroll->page());
+    scroll->column()->addWidget(m_dayCards);
+    scroll->finish();
+    stack->addWidget(scroll, 1);
+}
+
+void TasksView::armMidnight()
+{
+    const QDateTime now = m_model->now();
+    const qint64 left = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    // Looked at again at least each minute, so a clock set meanwhile is followed too.
+    m_midnight->start(int(std::clamp<qint64>(left + 1, 20, 60000)));
+}
+
+} // namespace zelk
