@@ -6,6 +6,7 @@
 #pragma once
 
 #include "design/ModalRequest.h"
+#include "model/CalendarAgenda.h"
 #include "model/ChatModel.h"
 #include "model/NoteExport.h"
 #include "model/Route.h"
@@ -147,6 +148,8 @@ public:
 
     AppUpdater *updater() const { return m_updater; }
     ReminderScheduler *reminders() const { return m_reminders; }
+    // The user's calendars, for the whole life of the model.
+    CalendarAgenda *agenda() const { return m_agenda; }
 
     // Start-up (AppModelStartup.cpp): the saved theme, the remembered vault and its first scan,
     // the watcher, the open vault named for zelk-mcp, the proposal poll, the first route. Run
@@ -166,6 +169,13 @@ public:
     void approve(const Proposal &proposal);
     void approveAll();
     void reject(const Proposal &proposal);
+
+    // Time blocks (AppModelBlocks.cpp): one pass bringing the timed tasks of the next 90 days
+    // and their calendar events in step; run after every applied snapshot and every agenda
+    // refresh. Reads and writes go through the agenda off the main thread; a pass asked for
+    // while one is under way runs when its last write has answered.
+    void syncBlocks();
+    bool isSyncingBlocks() const { return m_blockPass.running; }
 
     // Reminders (AppModelReminders.cpp).
     void scheduleReminders();
@@ -291,6 +301,8 @@ Q_SIGNALS:
     void autoSyncRevisionChanged();
     void errorMessageChanged();
     void searchResultsChanged();
+    // A pass of syncBlocks() ended: the number of changes it made, -1 when its read failed.
+    void blocksSynced(int changes);
 
 private:
     // The queue file's stamp: a pass of the poll reads the file only when it differs.
@@ -361,6 +373,23 @@ private:
     void markNothingToKeep(const QString &noteID);
     ChatModel *m_chat = nullptr;
     ReminderScheduler *m_reminders = nullptr;
+    // Time blocks.
+    struct BlockPass
+    {
+        bool running = false;
+        bool due = false;
+        int writes = 0;
+        int changes = -1;
+    };
+    void reconcileBlocks(const QString &root, const QList<TaskBlock> &wanted, const QList<TaskBlock> &existing);
+    void apply(const BlockChange &change, const QHash<QString, TaskBlock> &before, const QHash<QString, QString> &blockOfEvent,
+               const QSet<QString> &wantedIDs);
+    void blockWriteAnswered(const QString &id, const std::optional<QString> &failure);
+    void endBlockPass();
+    CalendarAgenda *m_agenda = nullptr;
+    BlockPass m_blockPass;
+    // Blocks whose failed write was shown; shown again only after a success.
+    QSet<QString> m_blockErrors;
     // Writes of the model's own (permissions, task lines, proposals) run one at a time, in order.
     QThreadPool *m_writes = nullptr;
     QTimer *m_proposalTimer = nullptr;
