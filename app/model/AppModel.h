@@ -157,13 +157,15 @@ public:
     void start();
     // Scans the open vault off the main thread; only the newest scan's result is applied, and
     // only while the same vault is open. Returns at once.
-    void reload(bool reportingErrors);
+    // `ended` runs once the scan was applied, dropped or failed.
+    void reload(bool reportingErrors, std::function<void()> ended = {});
     // Scans at once on the main thread, for callers that need the result before going on.
     void rescan();
     void open(const QString &folder);
     void closeVault();
-    // Edits one task line off the main thread, then reloads reporting errors.
-    void update(const TaskItem &task, const std::function<void(TaskEdit &)> &change);
+    // Edits one task line off the main thread, then reloads reporting errors; `ended` runs
+    // after the reload (or the failure).
+    void update(const TaskItem &task, const std::function<void(TaskEdit &)> &change, std::function<void()> ended = {});
 
     // Proposals (AppModelProposals.cpp): carried out by the server's own code, off the main thread.
     void approve(const Proposal &proposal);
@@ -385,6 +387,7 @@ private:
     void apply(const BlockChange &change, const QHash<QString, TaskBlock> &before, const QHash<QString, QString> &blockOfEvent,
                const QSet<QString> &wantedIDs);
     void blockWriteAnswered(const QString &id, const std::optional<QString> &failure);
+    void taskWriteEnded();
     void endBlockPass();
     CalendarAgenda *m_agenda = nullptr;
     BlockPass m_blockPass;

@@ -162,16 +162,22 @@ void AppModel::apply(const BlockChange &change, const QHash<QString, TaskBlock> 
                     const QString day = TaskDay::string(step.block.start);
                     const QString clock = DisplayText::clock(step.block.start);
                     const qint64 minutes = step.block.minutes;
-                    update(*task, [day, clock, minutes](TaskEdit &edit) {
-                        edit.due = day;
-                        edit.start = clock;
-                        edit.duration = minutes;
-                    });
+                    ++m_blockPass.writes;
+                    update(
+                        *task,
+                        [day, clock, minutes](TaskEdit &edit) {
+                            edit.due = day;
+                            edit.start = clock;
+                            edit.duration = minutes;
+                        },
+                        [this] { taskWriteEnded(); });
                 }
             } else if constexpr (std::is_same_v<Step, BlockChange::Release>) {
                 knownBlocks.remove(step.id);
-                if (const auto task = firstTask(step.id))
-                    update(*task, [](TaskEdit &edit) { edit.start = std::nullopt; });
+                if (const auto task = firstTask(step.id)) {
+                    ++m_blockPass.writes;
+                    update(*task, [](TaskEdit &edit) { edit.start = std::nullopt; }, [this] { taskWriteEnded(); });
+                }
             }
         },
         change.change);
@@ -187,6 +193,14 @@ void AppModel::blockWriteAnswered(const QString &id, const std::optional<QString
     } else {
         m_blockErrors.remove(id);
     }
+    if (--m_blockPass.writes == 0)
+        endBlockPass();
+}
+
+// A task line the pass rewrote is in the snapshot (or failed): until then a pass would still
+// see the old time and move the event back.
+void AppModel::taskWriteEnded()
+{
     if (--m_blockPass.writes == 0)
         endBlockPass();
 }

@@ -20,7 +20,33 @@ namespace zelk {
 
 namespace {
 
-constexpr int connectSeconds = 10;
+// Calendars are read from what their backend has now; a remote one that connects later
+// announces its events through the views.
+constexpr int connectSeconds = 1;
+
+// Qt gives each of its threads a GLib context of its own, which a pool thread never runs: the
+// service's objects made under it would announce into it. Made without it, they announce into
+// the default context, which the main thread's dispatcher runs.
+struct OnDefaultContext
+{
+    GMainContext *own = g_main_context_get_thread_default();
+    OnDefaultContext()
+    {
+        if (own) {
+            g_main_context_ref(own);
+            g_main_context_pop_thread_default(own);
+        }
+    }
+    ~OnDefaultContext()
+    {
+        if (own) {
+            g_main_context_push_thread_default(own);
+            g_main_context_unref(own);
+        }
+    }
+    OnDefaultContext(const OnDefaultContext &) = delete;
+    OnDefaultContext &operator=(const OnDefaultContext &) = delete;
+};
 
 struct ErrorBox
 {
@@ -168,6 +194,9 @@ void fill(ICalComponent *component, const CalendarDraft &draft, ICalTimezone *zo
     i_cal_component_set_summary(component, draft.title.toUtf8().constData());
     ICalTime *start = i_cal_time_new_from_timet_with_zone(time_t(draft.start.toSecsSinceEpoch()), FALSE, zone);
     ICalTime *end = i_cal_time_new_from_timet_with_zone(time_t(draft.end.toSecsSinceEpoch()), FALSE, zone);
+    // libical marks a time made in a zone as UTC; it is the zone's wall-clock time.
+    i_cal_time_set_timezone(start, zone);
+    i_cal_time_set_timezone(end, zone);
     i_cal_component_set_dtstart(component, start);
     i_cal_component_set_dtend(component, end);
     g_object_unref(start);
@@ -568,7 +597,10 @@ CalendarStore::~CalendarStore()
     }
     m_pool->clear();
     // The service's objects are let go on the thread that used them.
-    m_pool->start([service = std::move(m_service)]() mutable { service.reset(); });
+    m_pool->start([service = std::move(m_service)]() mutable {
+        const OnDefaultContext context;
+        service.reset();
+    });
     m_pool->waitForDone();
 }
 
@@ -593,18 +625,27 @@ void CalendarStore::noteChange()
 
 void CalendarStore::checkAccess(std::function<void(bool)> done)
 {
-    Background::run(this, m_pool, [service = m_service] { return service->checkAccess(); }, std::move(done));
+    Background::run(this, m_pool, [service = m_service] {
+        const OnDefaultContext context;
+        return service->checkAccess();
+    }, std::move(done));
 }
 
 void CalendarStore::read(const QDateTime &from, const QDateTime &to, const QStringList &ids,
                          std::function<void(const CalendarRead &)> done)
 {
-    Background::run(this, m_pool, [service = m_service, from, to, ids] { return service->read(from, to, ids); }, std::move(done));
+    Background::run(this, m_pool, [service = m_service, from, to, ids] {
+        const OnDefaultContext context;
+        return service->read(from, to, ids);
+    }, std::move(done));
 }
 
 void CalendarStore::create(const CalendarDraft &draft, std::function<void(const std::optional<QString> &, const Failure &)> done)
 {
-    Background::run(this, m_pool, [service = m_service, draft] { return service->create(draft); },
+    Background::run(this, m_pool, [service = m_service, draft] {
+        const OnDefaultContext context;
+        return service->create(draft);
+    },
                     [done = std::move(done)](const std::pair<std::optional<QString>, Failure> &result) {
                         done(result.first, result.second);
                     });
@@ -612,17 +653,26 @@ void CalendarStore::create(const CalendarDraft &draft, std::function<void(const 
 
 void CalendarStore::update(const QString &eventID, const CalendarDraft &draft, std::function<void(const Failure &)> done)
 {
-    Background::run(this, m_pool, [service = m_service, eventID, draft] { return service->update(eventID, draft); }, std::move(done));
+    Background::run(this, m_pool, [service = m_service, eventID, draft] {
+        const OnDefaultContext context;
+        return service->update(eventID, draft);
+    }, std::move(done));
 }
 
 void CalendarStore::remove(const QString &eventID, std::function<void(const Failure &)> done)
 {
-    Background::run(this, m_pool, [service = m_service, eventID] { return service->remove(eventID); }, std::move(done));
+    Background::run(this, m_pool, [service = m_service, eventID] {
+        const OnDefaultContext context;
+        return service->remove(eventID);
+    }, std::move(done));
 }
 
 void CalendarStore::watch(std::function<void(int)> done)
 {
-    Background::run(this, m_pool, [service = m_service] { return service->watch(); },
+    Background::run(this, m_pool, [service = m_service] {
+        const OnDefaultContext context;
+        return service->watch();
+    },
                     [done = std::move(done)](int watched) {
                         if (done)
                             done(watched);

@@ -71,7 +71,7 @@ def events(uid="system-calendar"):
             "summary": component.get_summary(),
             "start": start,
             "end": end,
-            "dtstart": dtstart.as_ical_string().strip() if dtstart else None,
+            "dtstart": dtstart.as_ical_string().replace("\r\n ", "").strip() if dtstart else None,
             "url": text_of(component, ICalGLib.PropertyKind.URL_PROPERTY),
             "location": component.get_location(),
             "description": text_of(component, ICalGLib.PropertyKind.DESCRIPTION_PROPERTY),
