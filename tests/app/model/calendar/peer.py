@@ -108,6 +108,8 @@ def move(event_uid, start, minutes, uid="system-calendar"):
         calendar.add_timezone_sync(zone, None)
     begin = ICalGLib.Time.new_from_timet_with_zone(int(start), False, zone)
     finish = ICalGLib.Time.new_from_timet_with_zone(int(start) + int(minutes) * 60, False, zone)
+    begin.set_timezone(zone)
+    finish.set_timezone(zone)
     component.set_dtstart(begin)
     component.set_dtend(finish)
     calendar.modify_object_sync(component, ECal.ObjModType.THIS, ECal.OperationFlags.NONE, None)
