@@ -351,5 +351,13 @@
         <source>Summary</source>
         <translation>Resumen</translation>
     </message>
+    <message>
+        <source>There is no default calendar.</source>
+        <translation>No hay un calendario predeterminado.</translation>
+    </message>
+    <message>
+        <source>The calendar %1 does not answer.</source>
+        <translation>El calendario %1 no responde.</translation>
+    </message>
 </context>
 </TS>

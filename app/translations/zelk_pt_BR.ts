@@ -351,5 +351,13 @@
         <source>Summary</source>
         <translation>Resumo</translation>
     </message>
+    <message>
+        <source>There is no default calendar.</source>
+        <translation>Não há um calendário padrão.</translation>
+    </message>
+    <message>
+        <source>The calendar %1 does not answer.</source>
+        <translation>O calendário %1 não responde.</translation>
+    </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 
 #include "model/calendar/CalendarStore.h"
 
+#include "design/Catalog.h"
 #include "model/Background.h"
 
 #include <QThreadPool>
@@ -362,7 +363,7 @@ struct CalendarStore::Service
         ECalClient *reopened = client(source, failure);
         if (reopened && !alive(reopened)) {
             drop(text(e_source_get_uid(source)));
-            failure = QStringLiteral("%1: the calendar does not answer").arg(text(e_source_get_display_name(source)));
+            failure = Catalog::tr("The calendar %1 does not answer.").arg(text(e_source_get_display_name(source)));
             return nullptr;
         }
         return reopened;
@@ -425,7 +426,7 @@ struct CalendarStore::Service
             // would read as an empty calendar.
             if (!alive(calendar)) {
                 drop(collect.sourceUID);
-                result.failure = QStringLiteral("%1: the calendar does not answer").arg(text(e_source_get_display_name(source)));
+                result.failure = Catalog::tr("The calendar %1 does not answer.").arg(text(e_source_get_display_name(source)));
                 break;
             }
             result.events << events;
@@ -470,7 +471,7 @@ struct CalendarStore::Service
             return {std::nullopt, failure};
         Ref<ESource> source(e_source_registry_ref_default_calendar(registry));
         if (!source.get())
-            return {std::nullopt, QStringLiteral("There is no default calendar.")};
+            return {std::nullopt, Catalog::tr("There is no default calendar.")};
         ECalClient *calendar = liveClient(source.get(), failure);
         if (!calendar)
             return {std::nullopt, failure};

@@ -137,7 +137,7 @@ TEST_P(MeetingLinks, TakeTheFirstLinkOfLocationURLAndNotes)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Agenda, MeetingLinks,
+    CalendarAgenda, MeetingLinks,
     ::testing::Values(
         LinkCase{"location_beats_notes", "Room 1 https://meet.google.com/abc-defg-hij", "", "join https://zoom.us/j/555",
                  "https://meet.google.com/abc-defg-hij"},
@@ -174,7 +174,7 @@ TEST_P(BlockMarkers, ReadTheBlockIDFromSchemeAndHostExactly)
         EXPECT_EQ(block, std::nullopt) << block->toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Agenda, BlockMarkers,
+INSTANTIATE_TEST_SUITE_P(CalendarAgenda, BlockMarkers,
                          ::testing::Values(MarkerCase{"marker", "zelk://block/1a2b3c4d", "1a2b3c4d"},
                                            MarkerCase{"host_case", "zelk://Block/1a2b3c4d", std::nullopt},
                                            MarkerCase{"scheme_case", "Zelk://block/1a2b3c4d", std::nullopt},
