@@ -91,6 +91,8 @@ class TagChip : public QWidget
 public:
     TagChip(const QString &name, bool soft = false, QWidget *parent = nullptr);
 
+    const QString &name() const { return m_name; }
+
     // What it paints now: text and background colours.
     QColor textColor() const;
     QColor backgroundColor() const;

@@ -172,6 +172,32 @@ public:
     void approveAll();
     void reject(const Proposal &proposal);
 
+    // The model's clock for today's day: the reminders' clock, which tests set.
+    QDateTime now() const;
+
+    // Task actions (AppModelTaskActions.cpp). Writes go to the model's writer, after the task
+    // writes before them; a failure shows in the error notice, a success reloads.
+    // The plain text a dragged task carries: "zelk-task:" and the task's id, nothing else.
+    static QString dragPayload(const TaskItem &task);
+    // Appends the task to the note "Tasks" (translated) in `folder`, else in the Inbox role's
+    // folder, else in "Inbox". False when there is no vault; `written` hears whether the line
+    // was written.
+    bool addTask(const QString &text, const std::optional<QString> &due = std::nullopt,
+                 const std::optional<QString> &folder = std::nullopt, std::function<void(bool)> written = {});
+    // After a note's title changed: the links "[[old]]", "[[old|...]]" and "[[old#...]]" in the
+    // texts of the tasks described by that note now name the new title.
+    void relinkTasks(const QString &oldTitle, const QString &newTitle);
+    // A dropped payload's task changed by `change`; false when the text names no task.
+    bool dropTask(const QString &dropped, const std::function<void(TaskEdit &)> &change);
+    // Shows the task's description note, else the note holding its line.
+    void open(const TaskItem &task);
+    // Makes the task's description note, links it from the task and shows it.
+    void addDescription(const TaskItem &task);
+    // The questions of the task menu: the task's text, its due day, its removal.
+    void askToEdit(const TaskItem &task);
+    void askForDue(const TaskItem &task);
+    void askToRemove(const TaskItem &task);
+
     // Time blocks (AppModelBlocks.cpp): one pass bringing the timed tasks of the next 90 days
     // and their calendar events in step; run after every applied snapshot and every agenda
     // refresh. Reads and writes go through the agenda off the main thread; a pass asked for
@@ -361,6 +387,12 @@ private:
     std::optional<QString> m_errorMessage;
     AppUpdater *m_updater = nullptr;
 
+    // Task actions. `write` runs on the writer; a failure goes to the error notice, a success
+    // reloads; `written` hears which (no call without a vault).
+    // `reloaded` runs once the reload after the write ended (or right after a failure).
+    void writeTasks(std::function<void(const Vault &)> write, std::function<void(bool)> written = {},
+                    std::function<void()> reloaded = {});
+    void removeTask(const TaskItem &task);
     // Note actions.
     std::optional<QString> resourcesFolder() const;
     // Search.

@@ -174,22 +174,7 @@ void AppModel::shareVaultWithAI()
 
 void AppModel::update(const TaskItem &task, const std::function<void(TaskEdit &)> &change, std::function<void()> ended)
 {
-    if (!m_vault) {
-        if (ended)
-            ended();
-        return;
-    }
-    Background::run(
-        this, m_writes, [vault = *m_vault, task, change] { return Background::failureOf([&] { vault.update(task, change); }); },
-        [this, ended](const std::optional<QString> &failure) {
-            if (!failure) {
-                reload(true, ended);
-                return;
-            }
-            setErrorMessage(*failure);
-            if (ended)
-                ended();
-        });
+    writeTasks([task, change](const Vault &vault) { vault.update(task, change); }, {}, std::move(ended));
 }
 
 } // namespace zelk

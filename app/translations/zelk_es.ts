@@ -359,5 +359,159 @@
         <source>The calendar %1 does not answer.</source>
         <translation>El calendario %1 no responde.</translation>
     </message>
+    <message>
+        <source>The mail server refused: %1</source>
+        <translation>El servidor de correo rechazó: %1</translation>
+    </message>
+    <message>
+        <source>Zelk couldn't reach the mail server.</source>
+        <translation>Zelk no pudo conectar con el servidor de correo.</translation>
+    </message>
+    <message>
+        <source>The mail server closed the connection.</source>
+        <translation>El servidor de correo cerró la conexión.</translation>
+    </message>
+    <message>
+        <source>The mail server took too long to answer.</source>
+        <translation>El servidor de correo tardó demasiado en responder.</translation>
+    </message>
+    <message>
+        <source>The address or password wasn't accepted. Check that it's an app password, not your main one.</source>
+        <translation>No se aceptó la dirección o la contraseña. Comprueba que sea una contraseña de aplicación, no la principal.</translation>
+    </message>
+    <message>
+        <source>Zelk only sends passwords over an encrypted connection.</source>
+        <translation>Zelk solo envía contraseñas por una conexión cifrada.</translation>
+    </message>
+    <message>
+        <source>This account's password is missing. Connect it again.</source>
+        <translation>Falta la contraseña de esta cuenta. Vuelve a conectarla.</translation>
+    </message>
+    <message>
+        <source>This account has no folder for that.</source>
+        <translation>Esta cuenta no tiene una carpeta para eso.</translation>
+        <source>Tasks</source>
+        <translation>Tareas</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Mañana</translation>
+    </message>
+    <message>
+        <source>Edit task</source>
+        <translation>Editar tarea</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarea</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>Remove task?</source>
+        <translation>¿Quitar la tarea?</translation>
+    </message>
+    <message>
+        <source>This deletes the line “%1” from %2. The Trash won't have it.</source>
+        <translation>Esto borra la línea “%1” de %2. No irá a la Papelera.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
+    </message>
+    <message>
+        <source>To do</source>
+        <translation>Por hacer</translation>
+    </message>
+    <message>
+        <source>Doing</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Hecho</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baja</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguna</translation>
+    </message>
+    <message>
+        <source>Has a description</source>
+        <translation>Tiene una descripción</translation>
+    </message>
+    <message>
+        <source>Open description</source>
+        <translation>Abrir descripción</translation>
+    </message>
+    <message>
+        <source>Open source note</source>
+        <translation>Abrir nota de origen</translation>
+    </message>
+    <message>
+        <source>Add description</source>
+        <translation>Añadir descripción</translation>
+    </message>
+    <message>
+        <source>Open note</source>
+        <translation>Abrir nota</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Next week</source>
+        <translation>La próxima semana</translation>
+    </message>
+    <message>
+        <source>Pick a date</source>
+        <translation>Elegir una fecha</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>9:00</source>
+        <translation>9:00</translation>
+    </message>
+    <message>
+        <source>14:00</source>
+        <translation>14:00</translation>
+    </message>
+    <message>
+        <source>Pick a time</source>
+        <translation>Elegir una hora</translation>
+    </message>
+    <message>
+        <source>No reminder</source>
+        <translation>Sin recordatorio</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Remove time</source>
+        <translation>Quitar la hora</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Prioridad</translation>
+    </message>
+    <message>
+        <source>Remove task</source>
+        <translation>Quitar la tarea</translation>
+    </message>
 </context>
 </TS>

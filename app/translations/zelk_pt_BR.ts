@@ -359,5 +359,159 @@
         <source>The calendar %1 does not answer.</source>
         <translation>O calendário %1 não responde.</translation>
     </message>
+    <message>
+        <source>The mail server refused: %1</source>
+        <translation>O servidor de e-mail recusou: %1</translation>
+    </message>
+    <message>
+        <source>Zelk couldn't reach the mail server.</source>
+        <translation>O Zelk não conseguiu acessar o servidor de e-mail.</translation>
+    </message>
+    <message>
+        <source>The mail server closed the connection.</source>
+        <translation>O servidor de e-mail encerrou a conexão.</translation>
+    </message>
+    <message>
+        <source>The mail server took too long to answer.</source>
+        <translation>O servidor de e-mail demorou demais para responder.</translation>
+    </message>
+    <message>
+        <source>The address or password wasn't accepted. Check that it's an app password, not your main one.</source>
+        <translation>O endereço ou a senha não foi aceito. Confira se é uma senha de app, não a sua senha principal.</translation>
+    </message>
+    <message>
+        <source>Zelk only sends passwords over an encrypted connection.</source>
+        <translation>O Zelk só envia senhas por uma conexão criptografada.</translation>
+    </message>
+    <message>
+        <source>This account's password is missing. Connect it again.</source>
+        <translation>A senha desta conta está faltando. Conecte-a novamente.</translation>
+    </message>
+    <message>
+        <source>This account has no folder for that.</source>
+        <translation>Esta conta não tem uma pasta para isso.</translation>
+        <source>Tasks</source>
+        <translation>Tarefas</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Amanhã</translation>
+    </message>
+    <message>
+        <source>Edit task</source>
+        <translation>Editar tarefa</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarefa</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Data de entrega</translation>
+    </message>
+    <message>
+        <source>Remove task?</source>
+        <translation>Remover tarefa?</translation>
+    </message>
+    <message>
+        <source>This deletes the line “%1” from %2. The Trash won't have it.</source>
+        <translation>Isto apaga a linha “%1” de %2. Ela não vai para a Lixeira.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remover</translation>
+    </message>
+    <message>
+        <source>To do</source>
+        <translation>A fazer</translation>
+    </message>
+    <message>
+        <source>Doing</source>
+        <translation>Fazendo</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Feito</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baixa</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nenhuma</translation>
+    </message>
+    <message>
+        <source>Has a description</source>
+        <translation>Tem uma descrição</translation>
+    </message>
+    <message>
+        <source>Open description</source>
+        <translation>Abrir descrição</translation>
+    </message>
+    <message>
+        <source>Open source note</source>
+        <translation>Abrir nota de origem</translation>
+    </message>
+    <message>
+        <source>Add description</source>
+        <translation>Adicionar descrição</translation>
+    </message>
+    <message>
+        <source>Open note</source>
+        <translation>Abrir nota</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Next week</source>
+        <translation>Próxima semana</translation>
+    </message>
+    <message>
+        <source>Pick a date</source>
+        <translation>Escolher uma data</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sem data</translation>
+    </message>
+    <message>
+        <source>9:00</source>
+        <translation>9:00</translation>
+    </message>
+    <message>
+        <source>14:00</source>
+        <translation>14:00</translation>
+    </message>
+    <message>
+        <source>Pick a time</source>
+        <translation>Escolher um horário</translation>
+    </message>
+    <message>
+        <source>No reminder</source>
+        <translation>Sem lembrete</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duração</translation>
+    </message>
+    <message>
+        <source>Remove time</source>
+        <translation>Remover horário</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Prioridade</translation>
+    </message>
+    <message>
+        <source>Remove task</source>
+        <translation>Remover tarefa</translation>
+    </message>
 </context>
 </TS>

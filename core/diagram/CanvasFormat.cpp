@@ -195,9 +195,9 @@ DiagramStroke readStroke(const QJsonObject &object)
 }
 
 template<typename Element>
-std::vector<Element> readList(const QJsonObject &top, const QString &key, Element (*readElement)(const QJsonObject &))
+SharedList<Element> readList(const QJsonObject &top, const QString &key, Element (*readElement)(const QJsonObject &))
 {
-    std::vector<Element> list;
+    SharedList<Element> list;
     const QJsonValue value = top.value(key);
     if (Json::isAbsent(value))
         return list;

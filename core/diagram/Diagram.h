@@ -3,6 +3,8 @@
 // no geometry beyond a node's frame, no checking of colours or ids.
 #pragma once
 
+#include "diagram/SharedList.h"
+
 #include <QJsonObject>
 #include <QPointF>
 #include <QRectF>
@@ -89,7 +91,7 @@ struct DiagramStroke
 {
     QString id;
     // Each inner list is normally one point [x, y]; other lengths are kept but ignored.
-    std::vector<std::vector<double>> points;
+    SharedList<std::vector<double>> points;
     std::optional<QString> color;
     double width = 0;
 
@@ -102,10 +104,11 @@ struct DiagramStroke
 
 struct Diagram
 {
-    // In file order; a later node lies above an earlier one.
-    std::vector<DiagramNode> nodes;
-    std::vector<DiagramEdge> edges;
-    std::vector<DiagramStroke> strokes;
+    // In file order; a later node lies above an earlier one. Copies share each list until it
+    // changes (see SharedList).
+    SharedList<DiagramNode> nodes;
+    SharedList<DiagramEdge> edges;
+    SharedList<DiagramStroke> strokes;
     // Top-level file keys other than "nodes", "edges" and "strokes".
     QJsonObject extras;
 

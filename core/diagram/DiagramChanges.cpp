@@ -173,11 +173,11 @@ private:
     void remove(const QJsonObject &changes)
     {
         for (const QString &id : ids(changes, QStringLiteral("remove_edges"))) {
-            if (std::erase_if(m_diagram.edges, [&](const DiagramEdge &edge) { return edge.id == id; }) == 0)
+            if (m_diagram.edges.removeIf([&](const DiagramEdge &edge) { return edge.id == id; }) == 0)
                 fail(noConnection(id));
         }
         for (const QString &id : ids(changes, QStringLiteral("remove_strokes"))) {
-            if (std::erase_if(m_diagram.strokes, [&](const DiagramStroke &stroke) { return stroke.id == id; }) == 0)
+            if (m_diagram.strokes.removeIf([&](const DiagramStroke &stroke) { return stroke.id == id; }) == 0)
                 fail(noDrawing(id));
         }
         const QStringList nodes = ids(changes, QStringLiteral("remove_nodes"));

@@ -97,8 +97,8 @@ void DiagramGeometry::remove(Diagram &diagram, const QSet<QString> &nodes)
 {
     if (nodes.isEmpty())
         return;
-    std::erase_if(diagram.nodes, [&](const DiagramNode &node) { return nodes.contains(node.id); });
-    std::erase_if(diagram.edges, [&](const DiagramEdge &edge) {
+    diagram.nodes.removeIf([&](const DiagramNode &node) { return nodes.contains(node.id); });
+    diagram.edges.removeIf([&](const DiagramEdge &edge) {
         return nodes.contains(edge.fromNode) || nodes.contains(edge.toNode);
     });
 }
@@ -182,11 +182,16 @@ std::optional<std::vector<QPointF>> DiagramGeometry::route(const Diagram &diagra
     const DiagramNode *end = node(diagram, edge.toNode);
     if (!start || !end)
         return std::nullopt;
-    const auto [facingStart, facingEnd] = facingSides(*start, *end);
+    return route(*start, *end, edge);
+}
+
+std::vector<QPointF> DiagramGeometry::route(const DiagramNode &start, const DiagramNode &end, const DiagramEdge &edge)
+{
+    const auto [facingStart, facingEnd] = facingSides(start, end);
     const DiagramSide s1 = edge.fromSide.value_or(facingStart);
     const DiagramSide s2 = edge.toSide.value_or(facingEnd);
-    const QPointF p = anchor(*start, s1);
-    const QPointF q = anchor(*end, s2);
+    const QPointF p = anchor(start, s1);
+    const QPointF q = anchor(end, s2);
     if (edge.line == DiagramLine::elbow)
         return elbow(p, s1, q, s2);
     return curve(p, s1, q, s2);

@@ -41,6 +41,8 @@ struct DiagramGeometry
 
     // The drawn path of a connection; none when either of its nodes is missing.
     static std::optional<std::vector<QPointF>> route(const Diagram &diagram, const DiagramEdge &edge);
+    // The same between the connection's two nodes, for callers that have looked them up.
+    static std::vector<QPointF> route(const DiagramNode &start, const DiagramNode &end, const DiagramEdge &edge);
     // A cubic curve leaving `from` straight out of `fromSide` and arriving straight into `toSide`:
     // always 33 points.
     static std::vector<QPointF> curve(QPointF from, DiagramSide fromSide, QPointF to, DiagramSide toSide);

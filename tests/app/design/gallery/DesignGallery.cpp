@@ -1,8 +1,10 @@
 // Draws the design system's pieces into PNGs, 1280 by 800, in the light and the dark
 // appearance: the controls page, the folder art closed and open, each kind of modal card over
-// a page, and the icon picker. Usage: design_gallery [output folder].
+// a page, the icon picker, and the diagram primitives (every node outline in every preset colour,
+// custom colours and a smoothed pen drawing). Usage: design_gallery [output folder].
 #include "design/Appearance.h"
 #include "design/Controls.h"
+#include "design/DiagramPrimitives.h"
 #include "design/FolderArt.h"
 #include "design/IconPicker.h"
 #include "design/ModalHost.h"
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstdio>
 
 using namespace zelk;
@@ -280,6 +283,60 @@ void folderArtPage(const QString &suffix)
     save(&page, QStringLiteral("folder-art-") + suffix);
 }
 
+// Every node outline in every swatch's colours, a few custom colours, and a pen drawing with
+// the points it was recorded at, as the diagram canvas will draw them.
+class DiagramPrimitivesPage : public Page
+{
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        Page::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(Theme::font(11));
+        std::vector<std::optional<QString>> values;
+        for (const DiagramPreset &preset : DiagramPalette::presets)
+            values.push_back(preset.value());
+        for (const char *custom : {"#2f855a", "#FFF", "#1A2B3C4D"})
+            values.push_back(QString::fromLatin1(custom));
+        const QRectF cell(0, 0, 96, 56);
+        for (std::size_t column = 0; column < values.size(); ++column) {
+            const double x = 40 + double(column) * 120;
+            painter.setPen(Theme::ink3.color());
+            painter.drawText(QRectF(x, 24, cell.width(), 20), Qt::AlignCenter,
+                             values[column] ? *values[column] : QStringLiteral("none"));
+            const DiagramColors colours = DiagramPalette::colors(values[column]);
+            for (std::size_t row = 0; row < allDiagramShapes.size(); ++row) {
+                const QRectF frame = cell.translated(x, 56 + double(row) * 96);
+                const QPainterPath outline = NodeOutline{allDiagramShapes[row]}.path(frame);
+                painter.fillPath(outline, colours.fill.color());
+                painter.strokePath(outline, QPen(colours.stroke, 1.5));
+            }
+        }
+        // A miniature keeps the same corners: the outlines at a quarter of the size.
+        for (std::size_t row = 0; row < allDiagramShapes.size(); ++row) {
+            const QPainterPath outline = NodeOutline{allDiagramShapes[row]}.path(QRectF(40 + double(row) * 40, 560, 24, 14));
+            painter.strokePath(outline, QPen(DiagramPalette::colors(std::nullopt).stroke, 1));
+        }
+        std::vector<QPointF> points;
+        for (int i = 0; i <= 24; ++i)
+            points.emplace_back(300 + i * 22, 640 - 60 * std::sin(i / 3.0) + (i % 2) * 14);
+        painter.strokePath(smoothPath(points), QPen(DiagramPalette::colors(QStringLiteral("5")).stroke, 2.5,
+                                                     Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::ink3.color());
+        for (const QPointF &point : points)
+            painter.drawEllipse(point, 2, 2);
+    }
+};
+
+void diagramPrimitivesPage(const QString &suffix)
+{
+    DiagramPrimitivesPage page;
+    activate(&page);
+    save(&page, QStringLiteral("diagram-primitives-") + suffix);
+}
+
 // A page behind the card, so the backdrop has something to shade.
 QWidget *pageContent(QWidget *parent)
 {
@@ -409,6 +466,7 @@ int main(int argc, char **argv)
         folderArtPage(suffix);
         modalPages(suffix);
         iconPickerPage(suffix);
+        diagramPrimitivesPage(suffix);
     }
     std::printf("wrote %d pictures to %s\n", written, qPrintable(outputDir));
     return 0;
