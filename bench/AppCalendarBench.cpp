@@ -55,9 +55,11 @@ struct Fixture
         file.close();
         model = std::make_unique<AppModel>();
         model->open(vault.path());
-        QTest::qWaitFor([&] { return model->tasks().size() == taskCount; }, 60000);
+        if (!QTest::qWaitFor([&] { return model->tasks().size() == taskCount; }, 60000))
+            qFatal("the vault was not scanned");
         model->agenda()->connect();
-        QTest::qWaitFor([&] { return model->agenda()->status() == CalendarAgenda::Status::fullAccess; }, 60000);
+        if (!QTest::qWaitFor([&] { return model->agenda()->status() == CalendarAgenda::Status::fullAccess; }, 60000))
+            qFatal("no calendar service: run under scripts/with-eds");
         // The first passes create the 500 events; wait until a pass finds them in step.
         for (int i = 0; i < 50 && pass() != 0; ++i) {
         }
@@ -65,12 +67,15 @@ struct Fixture
 
     int pass()
     {
-        QTest::qWaitFor([&] { return !model->isSyncingBlocks(); }, 120000);
+        if (!QTest::qWaitFor([&] { return !model->isSyncingBlocks(); }, 120000))
+            return -1;
         int changes = -2;
         auto connection = QObject::connect(model.get(), &AppModel::blocksSynced, [&](int count) { changes = count; });
         model->syncBlocks();
-        QTest::qWaitFor([&] { return changes != -2 && !model->isSyncingBlocks(); }, 120000);
+        const bool ended = QTest::qWaitFor([&] { return changes != -2 && !model->isSyncingBlocks(); }, 120000);
         QObject::disconnect(connection);
+        if (!ended)
+            return -1;
         return changes;
     }
 };

@@ -72,6 +72,14 @@ struct Ref
 
 QString text(const gchar *chars) { return chars ? QString::fromUtf8(chars) : QString(); }
 
+// The text of a string the library hands over to us.
+QString taken(gchar *chars)
+{
+    QString result = text(chars);
+    g_free(chars);
+    return result;
+}
+
 // An error that came from the calendar itself, not from a bus or a service that is gone.
 bool answeredByCalendar(const GError *error)
 {
@@ -123,7 +131,7 @@ QString propertyText(ICalComponent *component, ICalPropertyKind kind)
     ICalProperty *property = i_cal_component_get_first_property(component, kind);
     if (!property)
         return {};
-    QString value = text(i_cal_property_get_value_as_string(property));
+    QString value = taken(i_cal_property_get_value_as_string(property));
     g_object_unref(property);
     return value;
 }
@@ -146,11 +154,11 @@ gboolean collectInstance(ICalComponent *component, ICalTime *start, ICalTime *en
     CalendarEvent event;
     QString recurrence;
     if (ICalProperty *rid = i_cal_component_get_first_property(component, I_CAL_RECURRENCEID_PROPERTY)) {
-        recurrence = text(i_cal_property_get_value_as_string(rid));
+        recurrence = taken(i_cal_property_get_value_as_string(rid));
         g_object_unref(rid);
     } else if (e_cal_util_component_has_recurrences(component)) {
         ICalTime *utc = i_cal_time_convert_to_zone(start, i_cal_timezone_get_utc_timezone());
-        recurrence = text(i_cal_time_as_ical_string(utc));
+        recurrence = taken(i_cal_time_as_ical_string(utc));
         g_object_unref(utc);
     }
     event.id = CalendarStore::eventID(collect->sourceUID, text(i_cal_component_get_uid(component)), recurrence);
