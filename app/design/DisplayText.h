@@ -18,7 +18,8 @@ QString clock(const QDateTime &date);
 // "Today", "Yesterday" (translated), else the month abbreviated and the day, without year.
 QString relativeLabel(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime(),
                       const QLocale &locale = QLocale());
-// The month abbreviated and the day, without year, in the locale's order ("Mar 5").
+// The month abbreviated and the day, without year, in the locale's own order ("Dec 21",
+// "21 de dez.").
 QString monthDay(const QDateTime &date, const QLocale &locale = QLocale());
 // A due day "YYYY-MM-DD" as "Today", "Tomorrow" (translated) or the month and day; a text that
 // names no day comes back unchanged.

@@ -19,6 +19,7 @@
 #include "vault/VaultWatcher.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -269,6 +270,11 @@ public:
     // queued or running for the same key.
     void runAIJob(const QString &key, const QString &prompt, bool emptyIsFine);
     ChatModel *chat() const { return m_chat; }
+    // Opens the chat and, once the tools are probed, asks `prompt` as a new conversation; a busy
+    // chat or no ready tool gives the error notice instead. Without a vault it only opens the chat.
+    void askAI(const QString &prompt);
+    // Asks the chat to follow one of the vault's skills.
+    void run(const VaultItem &skill);
     // The server program beside the application's executable.
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();
@@ -300,6 +306,8 @@ public:
     QString title(const Organization::Place &place) const;
     // The title of the current screen, shown by the header.
     QString title() const;
+    // The overview's greeting for the time and the user's first name (Greeting.cpp).
+    QString greeting(const QDateTime &at = QDateTime::currentDateTime()) const;
 
 Q_SIGNALS:
     void vaultChanged();

@@ -24,6 +24,12 @@ void ElidedLabel::setText(const QString &text)
     update();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    update();
+}
+
 void ElidedLabel::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment & Qt::AlignHorizontal_Mask;
@@ -43,8 +49,11 @@ void ElidedLabel::setMaximumLines(int lines)
 
 QStringList ElidedLabel::lines(int width) const
 {
-    if (m_lines == 1 || width <= 0)
-        return {Button::fitted(font(), m_text, width)};
+    if (m_lines == 1 || width <= 0) {
+        if (m_mode == Qt::ElideRight)
+            return {Button::fitted(font(), m_text, width)};
+        return {QFontMetrics(font()).elidedText(m_text, m_mode, width)};
+    }
     QTextLayout layout(m_text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);

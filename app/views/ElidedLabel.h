@@ -16,6 +16,8 @@ class ElidedLabel : public QWidget
 public:
     ElidedLabel(const QString &text, const QFont &font, const ZColor &color, QWidget *parent = nullptr);
     void setText(const QString &text);
+    // Where the ellipsis goes: at the end (the default) or in the middle (a path).
+    void setElideMode(Qt::TextElideMode mode);
     const QString &text() const { return m_text; }
     // Leading by default; the vertical part is always centred.
     void setAlignment(Qt::Alignment alignment);
@@ -40,6 +42,7 @@ private:
     ZColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_lines = 1;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };
 
 } // namespace zelk
