@@ -390,6 +390,8 @@
     <message>
         <source>This account has no folder for that.</source>
         <translation>Esta cuenta no tiene una carpeta para eso.</translation>
+    </message>
+    <message>
         <source>Tasks</source>
         <translation>Tareas</translation>
     </message>
@@ -428,6 +430,8 @@
     <message>
         <source>Doing</source>
         <translation>En curso</translation>
+    </message>
+    <message>
         <source>Areas you haven't touched in 30 days</source>
         <translation>Áreas que no tocas desde hace 30 días</translation>
     </message>
@@ -594,6 +598,8 @@
     <message>
         <source>Remove task</source>
         <translation>Quitar la tarea</translation>
+    </message>
+    <message>
         <source>Email</source>
         <translation>Correo</translation>
     </message>
@@ -668,6 +674,8 @@
     <message>
         <source>Not connected</source>
         <translation>No conectado</translation>
+    </message>
+    <message>
         <source>%1 is turned off. You can turn it on in Settings.</source>
         <translation>%1 está desactivado. Puedes activarlo en Ajustes.</translation>
     </message>
@@ -915,6 +923,8 @@
     <message>
         <source>default</source>
         <translation>predeterminado</translation>
+    </message>
+    <message>
         <source>Use my skill “%1”: read it with read_skill and follow it.</source>
         <translation>Usa mi habilidad “%1”: léela con read_skill y síguela.</translation>
     </message>

@@ -390,6 +390,8 @@
     <message>
         <source>This account has no folder for that.</source>
         <translation>Esta conta não tem uma pasta para isso.</translation>
+    </message>
+    <message>
         <source>Tasks</source>
         <translation>Tarefas</translation>
     </message>
@@ -512,6 +514,8 @@
     <message>
         <source>Remove task</source>
         <translation>Remover tarefa</translation>
+    </message>
+    <message>
         <source>Areas you haven't touched in 30 days</source>
         <translation>Áreas que você não toca há 30 dias</translation>
     </message>
@@ -670,6 +674,8 @@
     <message>
         <source>Not connected</source>
         <translation>Não conectado</translation>
+    </message>
+    <message>
         <source>%1 is turned off. You can turn it on in Settings.</source>
         <translation>%1 está desativado. Você pode ativá-lo nos Ajustes.</translation>
     </message>
@@ -917,6 +923,8 @@
     <message>
         <source>default</source>
         <translation>padrão</translation>
+    </message>
+    <message>
         <source>Use my skill “%1”: read it with read_skill and follow it.</source>
         <translation>Use minha habilidade “%1”: leia-a com read_skill e siga-a.</translation>
     </message>
