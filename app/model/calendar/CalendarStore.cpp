@@ -80,35 +80,27 @@ QString taken(gchar *chars)
     return result;
 }
 
+// The D-Bus name of an error a service sent back; empty for any other error.
+QString remoteName(const GError *error)
+{
+    if (!error || !g_dbus_error_is_remote_error(error))
+        return {};
+    return taken(g_dbus_error_get_remote_error(error));
+}
+
 // An error that came from the calendar itself, not from a bus or a service that is gone.
 bool answeredByCalendar(const GError *error)
 {
-    if (!error)
+    if (!error || error->domain == E_CAL_CLIENT_ERROR || error->domain == E_CLIENT_ERROR)
         return true;
-    if (error->domain == E_CAL_CLIENT_ERROR || error->domain == E_CLIENT_ERROR)
-        return true;
-    if (g_dbus_error_is_remote_error(error)) {
-        gchar *name = g_dbus_error_get_remote_error(error);
-        const bool ours = name && g_str_has_prefix(name, "org.gnome.evolution.dataserver");
-        g_free(name);
-        return ours;
-    }
-    return false;
+    return remoteName(error).startsWith(QLatin1String("org.gnome.evolution.dataserver"));
 }
 
 bool isNotFound(const GError *error)
 {
-    if (!error)
-        return false;
     if (g_error_matches(error, E_CAL_CLIENT_ERROR, E_CAL_CLIENT_ERROR_OBJECT_NOT_FOUND))
         return true;
-    if (g_dbus_error_is_remote_error(error)) {
-        gchar *name = g_dbus_error_get_remote_error(error);
-        const bool notFound = name && g_str_has_suffix(name, "ObjectNotFound");
-        g_free(name);
-        return notFound;
-    }
-    return false;
+    return remoteName(error).endsWith(QLatin1String("ObjectNotFound"));
 }
 
 ICalTimezone *localZone()
