@@ -11,6 +11,7 @@
 #include "support/Text.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QThreadPool>
 
@@ -75,6 +76,11 @@ AppModel::AppModel(QObject *parent)
     m_meetings = new MeetingModel(AIAccess::defaultDirectory(), this);
     m_updater = new AppUpdater(AppUpdater::Configuration::ofBuild(), this);
     m_reminders = new ReminderScheduler(this);
+    m_agenda = new CalendarAgenda(this);
+    m_agenda->onChange = [model = QPointer<AppModel>(this)] {
+        if (model)
+            model->syncBlocks();
+    };
     m_writes = new QThreadPool(this);
     m_writes->setMaxThreadCount(1);
     m_chat->writes = m_writes;
@@ -124,6 +130,7 @@ void AppModel::setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &l
     assign(m_unsorted, lists.unsorted, &AppModel::unsortedChanged);
     assign(m_notesByID, lists.notesByID, &AppModel::notesByIDChanged);
     Q_EMIT snapshotChanged();
+    syncBlocks();
 }
 
 void AppModel::setTasks(const QList<TaskItem> &tasks) { assign(m_tasks, tasks, &AppModel::tasksChanged); }

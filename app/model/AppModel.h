@@ -6,6 +6,7 @@
 #pragma once
 
 #include "design/ModalRequest.h"
+#include "model/CalendarAgenda.h"
 #include "model/ChatModel.h"
 #include "model/NoteExport.h"
 #include "model/Route.h"
@@ -149,6 +150,8 @@ public:
 
     AppUpdater *updater() const { return m_updater; }
     ReminderScheduler *reminders() const { return m_reminders; }
+    // The user's calendars, for the whole life of the model.
+    CalendarAgenda *agenda() const { return m_agenda; }
 
     // Start-up (AppModelStartup.cpp): the saved theme, the remembered vault and its first scan,
     // the watcher, the open vault named for zelk-mcp, the proposal poll, the first route. Run
@@ -156,13 +159,15 @@ public:
     void start();
     // Scans the open vault off the main thread; only the newest scan's result is applied, and
     // only while the same vault is open. Returns at once.
-    void reload(bool reportingErrors);
+    // `ended` runs once the scan was applied, dropped or failed.
+    void reload(bool reportingErrors, std::function<void()> ended = {});
     // Scans at once on the main thread, for callers that need the result before going on.
     void rescan();
     void open(const QString &folder);
     void closeVault();
-    // Edits one task line off the main thread, then reloads reporting errors.
-    void update(const TaskItem &task, const std::function<void(TaskEdit &)> &change);
+    // Edits one task line off the main thread, then reloads reporting errors; `ended` runs
+    // after the reload (or the failure).
+    void update(const TaskItem &task, const std::function<void(TaskEdit &)> &change, std::function<void()> ended = {});
 
     // Proposals (AppModelProposals.cpp): carried out by the server's own code, off the main thread.
     void approve(const Proposal &proposal);
@@ -194,6 +199,13 @@ public:
     void askToEdit(const TaskItem &task);
     void askForDue(const TaskItem &task);
     void askToRemove(const TaskItem &task);
+
+    // Time blocks (AppModelBlocks.cpp): one pass bringing the timed tasks of the next 90 days
+    // and their calendar events in step; run after every applied snapshot and every agenda
+    // refresh. Reads and writes go through the agenda off the main thread; a pass asked for
+    // while one is under way runs when its last write has answered.
+    void syncBlocks();
+    bool isSyncingBlocks() const { return m_blockPass.running; }
 
     // Reminders (AppModelReminders.cpp).
     void scheduleReminders();
@@ -327,6 +339,8 @@ Q_SIGNALS:
     void autoSyncRevisionChanged();
     void errorMessageChanged();
     void searchResultsChanged();
+    // A pass of syncBlocks() ended: the number of changes it made, -1 when its read failed.
+    void blocksSynced(int changes);
 
 private:
     // The queue file's stamp: a pass of the poll reads the file only when it differs.
@@ -385,7 +399,9 @@ private:
 
     // Task actions. `write` runs on the writer; a failure goes to the error notice, a success
     // reloads; `written` hears which (no call without a vault).
-    void writeTasks(std::function<void(const Vault &)> write, std::function<void(bool)> written = {});
+    // `reloaded` runs once the reload after the write ended (or right after a failure).
+    void writeTasks(std::function<void(const Vault &)> write, std::function<void(bool)> written = {},
+                    std::function<void()> reloaded = {});
     void removeTask(const TaskItem &task);
     // Note actions.
     std::optional<QString> resourcesFolder() const;
@@ -402,6 +418,24 @@ private:
     ChatModel *m_chat = nullptr;
     MeetingModel *m_meetings = nullptr;
     ReminderScheduler *m_reminders = nullptr;
+    // Time blocks.
+    struct BlockPass
+    {
+        bool running = false;
+        bool due = false;
+        int writes = 0;
+        int changes = -1;
+    };
+    void reconcileBlocks(const QString &root, const QList<TaskBlock> &wanted, const QList<TaskBlock> &existing);
+    void apply(const BlockChange &change, const QHash<QString, TaskBlock> &before, const QHash<QString, QString> &blockOfEvent,
+               const QSet<QString> &wantedIDs);
+    void blockWriteAnswered(const QString &id, const std::optional<QString> &failure);
+    void taskWriteEnded();
+    void endBlockPass();
+    CalendarAgenda *m_agenda = nullptr;
+    BlockPass m_blockPass;
+    // Blocks whose failed write was shown; shown again only after a success.
+    QSet<QString> m_blockErrors;
     // Writes of the model's own (permissions, task lines, proposals) run one at a time, in order.
     QThreadPool *m_writes = nullptr;
     QTimer *m_proposalTimer = nullptr;

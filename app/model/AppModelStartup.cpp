@@ -2,6 +2,8 @@
 // in ai-access.json for zelk-mcp.
 #include "model/AppModel.h"
 
+#include <QScopeGuard>
+
 #include "ai/AIAccess.h"
 #include "design/Theme.h"
 #include "model/Background.h"
@@ -67,10 +69,13 @@ void AppModel::start()
     }
 }
 
-void AppModel::reload(bool reportingErrors)
+void AppModel::reload(bool reportingErrors, std::function<void()> ended)
 {
-    if (!m_vault)
+    if (!m_vault) {
+        if (ended)
+            ended();
         return;
+    }
     const int token = ++latestScan;
     const Vault vault = *m_vault;
     Background::run(
@@ -84,7 +89,11 @@ void AppModel::reload(bool reportingErrors)
                 return {std::nullopt, {}, Background::describe(error)};
             }
         },
-        [this, token, root = vault.root(), reportingErrors](const ScanOutcome &outcome) {
+        [this, token, root = vault.root(), reportingErrors, ended](const ScanOutcome &outcome) {
+            const auto end = qScopeGuard([&] {
+                if (ended)
+                    ended();
+            });
             if (!outcome.snapshot) {
                 if (reportingErrors)
                     setErrorMessage(outcome.error);
@@ -167,9 +176,9 @@ void AppModel::shareVaultWithAI()
         });
 }
 
-void AppModel::update(const TaskItem &task, const std::function<void(TaskEdit &)> &change)
+void AppModel::update(const TaskItem &task, const std::function<void(TaskEdit &)> &change, std::function<void()> ended)
 {
-    writeTasks([task, change](const Vault &vault) { vault.update(task, change); });
+    writeTasks([task, change](const Vault &vault) { vault.update(task, change); }, {}, std::move(ended));
 }
 
 } // namespace zelk

@@ -43,19 +43,25 @@ QDateTime AppModel::now() const { return m_reminders->now(); }
 
 QString AppModel::dragPayload(const TaskItem &task) { return payloadPrefix + task.id(); }
 
-void AppModel::writeTasks(std::function<void(const Vault &)> write, std::function<void(bool)> written)
+void AppModel::writeTasks(std::function<void(const Vault &)> write, std::function<void(bool)> written,
+                          std::function<void()> reloaded)
 {
-    if (!m_vault)
+    if (!m_vault) {
+        if (reloaded)
+            reloaded();
         return;
+    }
     Background::run(
         this, m_writes, [vault = *m_vault, write = std::move(write)] { return Background::failureOf([&] { write(vault); }); },
-        [this, written = std::move(written)](const std::optional<QString> &failure) {
+        [this, written = std::move(written), reloaded = std::move(reloaded)](const std::optional<QString> &failure) {
             if (failure)
                 setErrorMessage(*failure);
             else
-                reload(true);
+                reload(true, reloaded);
             if (written)
                 written(!failure);
+            if (failure && reloaded)
+                reloaded();
         });
 }
 

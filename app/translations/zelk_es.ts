@@ -352,6 +352,14 @@
         <translation>Resumen</translation>
     </message>
     <message>
+        <source>There is no default calendar.</source>
+        <translation>No hay un calendario predeterminado.</translation>
+    </message>
+    <message>
+        <source>The calendar %1 does not answer.</source>
+        <translation>El calendario %1 no responde.</translation>
+    </message>
+    <message>
         <source>The mail server refused: %1</source>
         <translation>El servidor de correo rechazó: %1</translation>
     </message>

@@ -352,6 +352,14 @@
         <translation>Resumo</translation>
     </message>
     <message>
+        <source>There is no default calendar.</source>
+        <translation>Não há um calendário padrão.</translation>
+    </message>
+    <message>
+        <source>The calendar %1 does not answer.</source>
+        <translation>O calendário %1 não responde.</translation>
+    </message>
+    <message>
         <source>The mail server refused: %1</source>
         <translation>O servidor de e-mail recusou: %1</translation>
     </message>

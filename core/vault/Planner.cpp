@@ -218,6 +218,9 @@ QList<BlockChange> Planner::reconcile(const QList<TaskBlock> &wanted, const QLis
 
     QSet<QString> wantedIDs;
     for (const TaskBlock &w : wanted) {
+        // A copied line repeats its block id: only the first task of an id has the event.
+        if (wantedIDs.contains(w.id))
+            continue;
         wantedIDs.insert(w.id);
         const auto c = calendar.constFind(w.id);
         const auto k = known.constFind(w.id);

@@ -283,6 +283,18 @@ TEST(Planner, ReconcileDuplicateAndUnwantedEvents)
     EXPECT_EQ(Planner::reconcile({}, {gone, stranger}, QHash<QString, TaskBlock>{}), QList<BlockChange>{});
 }
 
+TEST(Planner, ReconcileGivesACopiedLineNoSayOverTheEvent)
+{
+    // A copied task line repeats the block id: only the first task of an id has the event, so
+    // the copy neither moves it nor hands its time to the original.
+    const TaskBlock original = block("Write", "2024-05-10T09:00:00Z", 30);
+    const TaskBlock copy = block("Write", "2024-05-12T15:00:00Z", 30);
+    const TaskBlock event = block("Write", "2024-05-10T09:00:00Z", 30, "E1");
+    EXPECT_EQ(Planner::reconcile({original, copy}, {event}, {{original.id, original}}), QList<BlockChange>{});
+    EXPECT_EQ(Planner::reconcile({original, copy}, {event}, {}), QList<BlockChange>{});
+    EXPECT_EQ(Planner::reconcile({original, copy}, {}, {}), QList<BlockChange>{BlockChange::create(original)});
+}
+
 TEST(Planner, ReconcileKeepsPassOrder)
 {
     TaskBlock a = block("A", "2024-05-10T09:00:00Z", 30);
