@@ -2,6 +2,7 @@
 
 #include "design/Motion.h"
 #include "design/PageElements.h"
+#include "design/PointerButton.h"
 #include "design/Shapes.h"
 #include "design/Theme.h"
 
@@ -141,11 +142,14 @@ SpeechBubble::SpeechBubble(const QString &text, Mascot::Pose pose, QWidget *pare
     row->addWidget(m_mascot, 0, Qt::AlignVCenter);
     row->addWidget(m_bubble, 0, Qt::AlignVCenter);
     row->addStretch(1);
+    set(text, pose);
 }
 
 void SpeechBubble::set(const QString &text, Mascot::Pose pose)
 {
     m_label->setText(text);
+    // A wrapping label asks for a narrow width; a short remark stays on one line.
+    m_label->setMinimumWidth(std::min(Button::textWidth(m_label->font(), text) + 2, 440));
     if (pose != m_mascot->pose()) {
         auto *mascot = new Mascot(pose, 64, this);
         static_cast<QHBoxLayout *>(m_row)->replaceWidget(m_mascot, mascot);

@@ -225,13 +225,20 @@ class LessonTry : public LessonTest, public ::testing::WithParamInterface<TryCas
 TEST_P(LessonTry, TryItOpensThePlaceOfTheMethod)
 {
     open(str("para"));
-    model->setSearchText(str("something"));
-    model->setNewNoteFolder(str("Projects"));
-    GuideLessonContent *content = lesson(str(GetParam().id))->content();
+    GuideLessonView *view = lesson(str(GetParam().id));
+    ASSERT_NE(view, nullptr);
+    GuideLessonContent *content = view->content();
     toPractice(content);
     finish(content->practicePage(), *Guide::named(str(GetParam().id), Guide::Language::english));
     click(content->continueButton());
-    click(content->page()->findChild<Button *>(str("tryButton")));
+    model->setNewNoteFolder(str("Projects"));
+    if (GetParam().kind == Route::newNote) {
+        // A search shows its results over the screen, so the capture case runs the action itself.
+        model->setSearchText(str("something"));
+        view->tryIt();
+    } else {
+        click(content->page()->findChild<Button *>(str("tryButton")));
+    }
     EXPECT_EQ(model->route().kind, GetParam().kind);
     if (GetParam().kind == Route::newNote) {
         EXPECT_EQ(model->newNoteFolder(), str("Inbox"));
