@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 
@@ -22,20 +22,33 @@ std::function<double()> &clock()
     return value;
 }
 
-// The portal answers a variant inside a variant; a missing portal or key means animations on.
-bool desktopReduces()
+bool unwrapReduced(QVariant value)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    QVariant value = reply.arguments().first();
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value.userType() == QMetaType::Bool && !value.toBool();
+}
+
+// Animations stay on until the portal answers; the question is asked once, without waiting.
+bool &desktopReduces()
+{
+    static bool value = false;
+    static const bool asked = [] {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+        call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
+        auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher *done) {
+            const QDBusMessage reply = done->reply();
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                value = unwrapReduced(reply.arguments().first());
+            done->deleteLater();
+        });
+        return true;
+    }();
+    (void)asked;
+    return value;
 }
 
 } // namespace
@@ -44,8 +57,7 @@ bool reduced()
 {
     if (pinned())
         return *pinned();
-    static const bool desktop = desktopReduces();
-    return desktop;
+    return desktopReduces();
 }
 
 void setReducedOverride(std::optional<bool> reduced)

@@ -1,6 +1,6 @@
 // Whether screens animate, and the clock their painted motion runs on. Reduced motion follows
-// the desktop's "enable-animations" setting (read once through the settings portal); tests pin
-// both the setting and the clock. Main thread only.
+// the desktop's "enable-animations" setting (asked once of the settings portal, never waited
+// for); tests pin both the setting and the clock. Main thread only.
 #pragma once
 
 #include <functional>

@@ -59,20 +59,6 @@ QWidget *centred(QWidget *inner, int width, QWidget *parent)
     return row;
 }
 
-class SoftBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Shapes::fill(painter, rect(), 12, Theme::accentSoft());
-    }
-};
-
 class Dot : public QWidget
 {
 public:
@@ -433,7 +419,7 @@ QWidget *GuideLessonContent::donePage()
     column->addWidget(title);
 
     if (const std::optional<QString> tip = m_guide.tip()) {
-        auto *box = new SoftBox(page);
+        auto *box = new Card(Theme::accentSoft(), 12, page);
         box->setObjectName(QStringLiteral("tip"));
         auto *inner = new QVBoxLayout(box);
         inner->setContentsMargins(16, 16, 16, 16);

@@ -20,30 +20,13 @@ namespace zelk {
 
 namespace {
 
-// A rounded rectangle with an optional hairline, behind its children.
-class Backing : public QWidget
+// A rounded rectangle behind its children, with a hairline when `outlined`.
+Card *backing(const ZColor &fill, qreal radius, bool outlined, QWidget *parent)
 {
-public:
-    Backing(ZColor fill, qreal radius, bool outlined, QWidget *parent)
-        : QWidget(parent), m_fill(fill), m_radius(radius), m_outlined(outlined)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Shapes::fill(painter, rect(), m_radius, m_fill);
-        if (m_outlined)
-            Shapes::strokeInside(painter, rect(), m_radius, Theme::line);
-    }
-
-private:
-    ZColor m_fill;
-    qreal m_radius;
-    bool m_outlined;
-};
+    auto *card = new Card(fill, radius, parent);
+    card->setOutlined(outlined);
+    return card;
+}
 
 ZColor fixed(const QColor &color)
 {
@@ -172,7 +155,7 @@ SortingPractice::SortingPractice(const QList<Guide::SortItem> &items, const QLis
 
     auto *cardSlot = new QWidget(area);
     cardSlot->setMinimumHeight(96);
-    m_card = new Backing(Theme::panel, 14, true, cardSlot);
+    m_card = backing(Theme::panel, 14, true, cardSlot);
     m_card->setObjectName(QStringLiteral("sortCard"));
     auto *shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setColor(QColor(0, 0, 0, 15));
@@ -362,7 +345,7 @@ CatchingPractice::CatchingPractice(const QStringList &thoughts, QWidget *parent)
     column->setSpacing(12);
     m_field->setParent(area);
     column->addWidget(m_field);
-    auto *bar = new Backing(Theme::accentSoft(), 12, false, area);
+    auto *bar = backing(Theme::accentSoft(), 12, false, area);
     bar->setFixedHeight(46);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 0, 16, 0);
@@ -633,7 +616,7 @@ LayersPractice::LayersPractice(const QList<Guide::Sentence> &sentences, const QS
     : PracticePage(Catalog::tr("Find what matters"), Catalog::tr("Click the two sentences worth bolding."), Mascot::Pose::think, parent),
       m_sentences(sentences)
 {
-    auto *card = new Backing(Theme::panel, 14, true, this);
+    auto *card = backing(Theme::panel, 14, true, this);
     card->setObjectName(QStringLiteral("noteCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);

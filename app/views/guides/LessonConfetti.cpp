@@ -104,26 +104,8 @@ void GuideConfetti::paintEvent(QPaintEvent *)
         painter.fillRect(QRectF(piece.topLeft, QSizeF(6, 6)), piece.color);
 }
 
-namespace {
-
-class BubbleBack : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Shapes::fill(painter, rect(), 12, Theme::accentSoft());
-    }
-};
-
-} // namespace
-
 SpeechBubble::SpeechBubble(const QString &text, Mascot::Pose pose, QWidget *parent)
-    : QWidget(parent), m_bubble(new BubbleBack(this)), m_label(new Label(text, Theme::font(14, QFont::Medium), Theme::ink, m_bubble)),
+    : QWidget(parent), m_bubble(new Card(Theme::accentSoft(), 12, this)), m_label(new Label(text, Theme::font(14, QFont::Medium), Theme::ink, m_bubble)),
       m_mascot(nullptr)
 {
     setObjectName(QStringLiteral("SpeechBubble"));
