@@ -95,6 +95,14 @@ void Card::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     Shapes::fill(painter, rect(), m_radius, m_fill.color());
+    if (m_outlined)
+        Shapes::strokeInside(painter, rect(), m_radius, Theme::line.color());
+}
+
+void Card::setOutlined(bool outlined)
+{
+    m_outlined = outlined;
+    update();
 }
 
 // --- StatusDot ---

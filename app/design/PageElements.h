@@ -122,6 +122,8 @@ class Card : public QWidget
 
 public:
     Card(const ZColor &fill, qreal radius = 14, QWidget *parent = nullptr);
+    // A hairline (`Theme.line`) inside the edge.
+    void setOutlined(bool outlined);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -129,6 +131,7 @@ protected:
 private:
     ZColor m_fill;
     qreal m_radius;
+    bool m_outlined = false;
 };
 
 // `dots` circles of 5, 5 apart: the first value/total of them (rounded, halves away from

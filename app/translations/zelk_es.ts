@@ -985,6 +985,90 @@
         <translation>¿Qué proyectos se han quedado parados?</translation>
     </message>
     <message>
+        <source>Where does this go?</source>
+        <translation>¿Dónde va esto?</translation>
+    </message>
+    <message>
+        <source>Pick the folder for each card.</source>
+        <translation>Elige la carpeta de cada tarjeta.</translation>
+    </message>
+    <message>
+        <source>All sorted</source>
+        <translation>Todo ordenado</translation>
+    </message>
+    <message>
+        <source>Almost. Think about when you&apos;d use it.</source>
+        <translation>Casi. Piensa en cuándo lo usarías.</translation>
+    </message>
+    <message>
+        <source>Catch the ideas</source>
+        <translation>Atrapa las ideas</translation>
+    </message>
+    <message>
+        <source>Click each thought before it floats away.</source>
+        <translation>Haz clic en cada pensamiento antes de que se escape.</translation>
+    </message>
+    <message>
+        <source>All safe. Sorting can wait.</source>
+        <translation>Todo a salvo. Ordenar puede esperar.</translation>
+    </message>
+    <message>
+        <source>Run a review</source>
+        <translation>Haz una revisión</translation>
+    </message>
+    <message>
+        <source>Tick each part and watch the clock.</source>
+        <translation>Marca cada parte y mira el reloj.</translation>
+    </message>
+    <message>
+        <source>That&apos;s the whole review. See you next Sunday.</source>
+        <translation>Esa es toda la revisión. Hasta el próximo domingo.</translation>
+    </message>
+    <message>
+        <source>%lld min</source>
+        <translation>%lld min</translation>
+    </message>
+    <message>
+        <source>Find what matters</source>
+        <translation>Encuentra lo que importa</translation>
+    </message>
+    <message>
+        <source>Click the two sentences worth bolding.</source>
+        <translation>Haz clic en las dos frases que merecen negrita.</translation>
+    </message>
+    <message>
+        <source>That&apos;s a detail. What would you want to find in a year?</source>
+        <translation>Eso es un detalle. ¿Qué querrías encontrar dentro de un año?</translation>
+    </message>
+    <message>
+        <source>Now the note says it in one line.</source>
+        <translation>Ahora la nota lo dice en una línea.</translation>
+    </message>
+    <message>
+        <source>Step %lld of %lld</source>
+        <translation>Paso %lld de %lld</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>You got it</source>
+        <translation>Lo lograste</translation>
+    </message>
+    <message>
+        <source>Try it in Zelk</source>
+        <translation>Pruébalo en Zelk</translation>
+    </message>
+    <message>
+        <source>Next: %@</source>
+        <translation>Siguiente: %@</translation>
+    </message>
+    <message>
+        <source>All guides</source>
+        <translation>Todas las guías</translation>
+    </message>
+    <message>
         <source>Call link</source>
         <translation>Enlace de la llamada</translation>
     </message>

@@ -985,6 +985,90 @@
         <translation>Quais projetos ficaram parados?</translation>
     </message>
     <message>
+        <source>Where does this go?</source>
+        <translation>Onde isso vai?</translation>
+    </message>
+    <message>
+        <source>Pick the folder for each card.</source>
+        <translation>Escolha a pasta de cada cartão.</translation>
+    </message>
+    <message>
+        <source>All sorted</source>
+        <translation>Tudo organizado</translation>
+    </message>
+    <message>
+        <source>Almost. Think about when you&apos;d use it.</source>
+        <translation>Quase. Pense em quando você usaria isso.</translation>
+    </message>
+    <message>
+        <source>Catch the ideas</source>
+        <translation>Capture as ideias</translation>
+    </message>
+    <message>
+        <source>Click each thought before it floats away.</source>
+        <translation>Clique em cada pensamento antes que ele escape.</translation>
+    </message>
+    <message>
+        <source>All safe. Sorting can wait.</source>
+        <translation>Tudo salvo. Organizar pode esperar.</translation>
+    </message>
+    <message>
+        <source>Run a review</source>
+        <translation>Faça uma revisão</translation>
+    </message>
+    <message>
+        <source>Tick each part and watch the clock.</source>
+        <translation>Marque cada parte e veja o relógio.</translation>
+    </message>
+    <message>
+        <source>That&apos;s the whole review. See you next Sunday.</source>
+        <translation>Essa é a revisão inteira. Até domingo que vem.</translation>
+    </message>
+    <message>
+        <source>%lld min</source>
+        <translation>%lld min</translation>
+    </message>
+    <message>
+        <source>Find what matters</source>
+        <translation>Encontre o que importa</translation>
+    </message>
+    <message>
+        <source>Click the two sentences worth bolding.</source>
+        <translation>Clique nas duas frases que merecem negrito.</translation>
+    </message>
+    <message>
+        <source>That&apos;s a detail. What would you want to find in a year?</source>
+        <translation>Isso é um detalhe. O que você gostaria de encontrar daqui a um ano?</translation>
+    </message>
+    <message>
+        <source>Now the note says it in one line.</source>
+        <translation>Agora a nota diz tudo em uma linha.</translation>
+    </message>
+    <message>
+        <source>Step %lld of %lld</source>
+        <translation>Passo %lld de %lld</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>You got it</source>
+        <translation>Você conseguiu</translation>
+    </message>
+    <message>
+        <source>Try it in Zelk</source>
+        <translation>Experimente no Zelk</translation>
+    </message>
+    <message>
+        <source>Next: %@</source>
+        <translation>Próximo: %@</translation>
+    </message>
+    <message>
+        <source>All guides</source>
+        <translation>Todos os guias</translation>
+    </message>
+    <message>
         <source>Call link</source>
         <translation>Link da chamada</translation>
     </message>

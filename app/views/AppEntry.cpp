@@ -9,6 +9,7 @@
 #include "views/QuickCaptureView.h"
 #include "views/RootView.h"
 #include "views/SettingsView.h"
+#include "views/guides/GuideLessonView.h"
 #include "views/tasks/TasksView.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@ void AppEntry::registerScreens()
 {
     HomeView::registerRoute();
     GuidesView::registerRoute();
+    GuideLessonView::registerRoute();
     SettingsView::registerRoute();
     ChatView::registerScreen();
     TasksView::registerRoute();

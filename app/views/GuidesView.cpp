@@ -40,7 +40,7 @@ protected:
 
 QString storedProgress()
 {
-    return QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).value(GuideProgress::key).toString();
+    return GuideProgress::read();
 }
 
 } // namespace
