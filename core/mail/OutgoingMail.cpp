@@ -158,6 +158,7 @@ OutgoingMail::OutgoingMail(MailAddress from, QList<MailAddress> to, QList<MailAd
     if (domain.isEmpty())
         domain = localHostName.toString();
     messageID = upperUuid() + u'@' + domain;
+    boundary = QStringLiteral("zelk-") + upperUuid();
 }
 
 QStringList OutgoingMail::recipients() const
@@ -195,7 +196,7 @@ QByteArray OutgoingMail::rfc822() const
         out = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + bodyText(body) + QStringLiteral("\r\n");
         return out.toUtf8();
     }
-    const QString boundary = QStringLiteral("zelk-") + upperUuid();
+    const QString boundary = identifierText(this->boundary).remove(u'"');
     lines.append(QStringLiteral("Content-Type: multipart/mixed; boundary=\"") + boundary + u'"');
     out = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n--") + boundary + QStringLiteral("\r\n")
         + textHeaders + QStringLiteral("\r\n\r\n") + bodyText(body) + QStringLiteral("\r\n");

@@ -41,6 +41,9 @@ struct OutgoingMail
     QList<OutgoingAttachment> attachments;
     QString messageID; // made here, without angle brackets
     QDateTime date;
+    // Made here too, so that every rfc822() of one value gives the same bytes: the ones sent
+    // and the ones stored in the Sent folder.
+    QString boundary;
 
     // The addresses of to, cc and bcc in that order, duplicates kept, names dropped.
     QStringList recipients() const;

@@ -111,7 +111,11 @@ void SMTPClient::send(const OutgoingMail &mail, const QString &username, const Q
     for (const QString &recipient : mail.recipients())
         command(QStringLiteral("RCPT TO:<") + box(recipient) + u'>', {250, 251});
     command(QStringLiteral("DATA"), {354});
-    m_connection->send(dotStuffed(mail.rfc822()) + "\r\n.\r\n");
+    // The CR LF that ends the message's last line is the start of the end mark: the server
+    // then keeps exactly the bytes the Sent folder gets, without an added empty line.
+    QByteArray data = dotStuffed(mail.rfc822());
+    data += data.endsWith("\r\n") ? QByteArrayView(".\r\n") : QByteArrayView("\r\n.\r\n");
+    m_connection->send(data);
     const Reply accepted = reply();
     if (accepted.code != 250)
         throw MailError::refused(accepted.lines.join(u' '));
