@@ -352,6 +352,10 @@
         <translation>Resumen</translation>
     </message>
     <message>
+        <source>Attachment</source>
+        <translation>Adjunto</translation>
+    </message>
+    <message>
         <source>The mail server refused: %1</source>
         <translation>El servidor de correo rechazó: %1</translation>
     </message>

@@ -352,6 +352,10 @@
         <translation>Resumo</translation>
     </message>
     <message>
+        <source>Attachment</source>
+        <translation>Anexo</translation>
+    </message>
+    <message>
         <source>The mail server refused: %1</source>
         <translation>O servidor de e-mail recusou: %1</translation>
     </message>
