@@ -24,7 +24,7 @@ QFont badgeFont()
 AssistantBadge::AssistantBadge(AssistantStatus status, QWidget *parent) : QWidget(parent), m_status(status)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFixedSize(sizeHint());
+    fit();
 }
 
 QString AssistantBadge::text(AssistantStatus status)
@@ -49,8 +49,17 @@ void AssistantBadge::setStatus(AssistantStatus status)
     if (status == m_status)
         return;
     m_status = status;
-    setFixedSize(sizeHint());
+    fit();
     update();
+}
+
+void AssistantBadge::fit()
+{
+    setFixedSize(sizeHint());
+    if (text().isEmpty())
+        hide();
+    else if (isHidden() && parentWidget())
+        show();
 }
 
 QSize AssistantBadge::sizeHint() const

@@ -14,19 +14,23 @@ class AssistantBadge : public QWidget
     Q_OBJECT
 
 public:
-    explicit AssistantBadge(AssistantStatus status, QWidget *parent = nullptr);
+    explicit AssistantBadge(AssistantStatus status = AssistantStatus::unknown, QWidget *parent = nullptr);
 
-    AssistantStatus status() const { return m_status; }
     void setStatus(AssistantStatus status);
-    // The translated text shown, empty when nothing is.
+    AssistantStatus status() const { return m_status; }
+    // The translated text, empty when nothing is shown.
     QString text() const;
     static QString text(AssistantStatus status);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Hidden while it says nothing, so a layout gives it no place.
+    void fit();
+
     AssistantStatus m_status;
 };
 

@@ -223,4 +223,25 @@ void DotMeter::paintEvent(QPaintEvent *)
     }
 }
 
+void discard(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+// --- PaneCard ---
+
+PaneCard::PaneCard(bool bordered, QWidget *parent) : QWidget(parent), m_bordered(bordered) {}
+
+void PaneCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), 12, Theme::panel.color());
+    if (m_bordered)
+        Shapes::strokeInside(painter, rect(), 12, Theme::line.color());
+}
+
 } // namespace zelk

@@ -11,6 +11,10 @@
 
 namespace zelk {
 
+// Hides a widget and deletes it once the event loop is back: a widget replaced from inside one
+// of its own signals (a click that rebuilds the list it is in) must outlive that signal.
+void discard(QWidget *widget);
+
 // A label whose text colour is a theme colour, resolved when it is painted.
 class Label : public QLabel
 {
@@ -148,6 +152,23 @@ private:
     int m_total;
     int m_dots;
     ZColor m_offColor;
+};
+
+// A pane of a split screen: the panel colour in a rounded rectangle of radius 12, with a
+// hairline inside its edge when `bordered`. Its content keeps clear of the corners itself (a
+// mask would clip every child's painting).
+class PaneCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PaneCard(bool bordered, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_bordered;
 };
 
 } // namespace zelk

@@ -258,6 +258,11 @@ public:
     // queued or running for the same key.
     void runAIJob(const QString &key, const QString &prompt, bool emptyIsFine);
     ChatModel *chat() const { return m_chat; }
+    // Opens the chat and, once the tools are probed, asks `prompt` as a new conversation; a busy
+    // chat or no ready tool gives the error notice instead. Without a vault it only opens the chat.
+    void askAI(const QString &prompt);
+    // Asks the chat to follow one of the vault's skills.
+    void run(const VaultItem &skill);
     // The server program beside the application's executable.
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();

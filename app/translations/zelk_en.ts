@@ -16,5 +16,17 @@
         <source>Apple speech recognition, on this Mac. Nothing leaves it.</source>
         <translation>On-device speech recognition, on this computer. Nothing leaves it.</translation>
     </message>
+    <message>
+        <source>%1 isn't installed on this Mac.</source>
+        <translation>%1 isn't installed on this computer.</translation>
+    </message>
+    <message>
+        <source>%1 isn't signed in. Run `%2` in Terminal, then come back.</source>
+        <translation>%1 isn't signed in. Run `%2` in a terminal, then come back.</translation>
+    </message>
+    <message>
+        <source>Uses the %1 account on this Mac. What you ask and the notes it reads go to %2.</source>
+        <translation>Uses the %1 account on this computer. What you ask and the notes it reads go to %2.</translation>
+    </message>
 </context>
 </TS>

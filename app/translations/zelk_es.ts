@@ -664,6 +664,72 @@
     <message>
         <source>Not connected</source>
         <translation>No conectado</translation>
+        <source>%1 is turned off. You can turn it on in Settings.</source>
+        <translation>%1 está desactivado. Puedes activarlo en Ajustes.</translation>
+    </message>
+    <message>
+        <source>%1 isn't installed on this Mac.</source>
+        <translation>%1 no está instalado en este equipo.</translation>
+    </message>
+    <message>
+        <source>%1 isn't signed in. Run `%2` in Terminal, then come back.</source>
+        <translation>%1 no tiene la sesión iniciada. Ejecuta `%2` en una terminal y luego vuelve.</translation>
+    </message>
+    <message>
+        <source>Added to “%1”</source>
+        <translation>Añadió a “%1”</translation>
+    </message>
+    <message>
+        <source>Ask about your notes</source>
+        <translation>Pregunta sobre tus notas</translation>
+    </message>
+    <message>
+        <source>Ask your notes</source>
+        <translation>Pregunta a tus notas</translation>
+    </message>
+    <message>
+        <source>Change what it can do</source>
+        <translation>Cambiar lo que puede hacer</translation>
+    </message>
+    <message>
+        <source>Chats</source>
+        <translation>Chats</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copiado</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Created “%1”</source>
+        <translation>Creó “%1”</translation>
+    </message>
+    <message>
+        <source>Delete chat</source>
+        <translation>Eliminar chat</translation>
+    </message>
+    <message>
+        <source>Delete this chat?</source>
+        <translation>¿Eliminar este chat?</translation>
+    </message>
+    <message>
+        <source>Filed “%1”</source>
+        <translation>Archivó “%1”</translation>
+    </message>
+    <message>
+        <source>It's removed from Zelk for good. Your notes aren't touched.</source>
+        <translation>Se elimina de Zelk para siempre. Tus notas no se tocan.</translation>
+    </message>
+    <message>
+        <source>Looked through the vault</source>
+        <translation>Revisó la bóveda</translation>
+    </message>
+    <message>
+        <source>New chat</source>
+        <translation>Nuevo chat</translation>
     </message>
     <message>
         <source>Not installed</source>
@@ -756,6 +822,59 @@
     <message>
         <source>Transcription</source>
         <translation>Transcripción</translation>
+        <translation>Sin sesión</translation>
+    </message>
+    <message>
+        <source>Note title</source>
+        <translation>Título de la nota</translation>
+    </message>
+    <message>
+        <source>Read “%1”</source>
+        <translation>Leyó “%1”</translation>
+    </message>
+    <message>
+        <source>Save as note</source>
+        <translation>Guardar como nota</translation>
+    </message>
+    <message>
+        <source>Save to %1</source>
+        <translation>Guardar en %1</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Guardado en %1</translation>
+    </message>
+    <message>
+        <source>Searched “%1”</source>
+        <translation>Buscó “%1”</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>Stopped before answering.</source>
+        <translation>Se detuvo antes de responder.</translation>
+    </message>
+    <message>
+        <source>Summarize “%1”</source>
+        <translation>Resume “%1”</translation>
+    </message>
+    <message>
+        <source>Thinking…</source>
+        <translation>Pensando…</translation>
+    </message>
+    <message>
+        <source>This note wasn't found in the vault.</source>
+        <translation>Esta nota no se encontró en la bóveda.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Reintentar</translation>
     </message>
     <message>
         <source>Turned off</source>
@@ -792,6 +911,24 @@
     <message>
         <source>default</source>
         <translation>predeterminado</translation>
+        <source>Use my skill “%1”: read it with read_skill and follow it.</source>
+        <translation>Usa mi habilidad “%1”: léela con read_skill y síguela.</translation>
+    </message>
+    <message>
+        <source>Uses the %1 account on this Mac. What you ask and the notes it reads go to %2.</source>
+        <translation>Usa la cuenta de %1 en este equipo. Lo que preguntas y las notas que lee van a %2.</translation>
+    </message>
+    <message>
+        <source>What did I work on this week?</source>
+        <translation>¿En qué trabajé esta semana?</translation>
+    </message>
+    <message>
+        <source>What you ask stays here, so you can come back to it.</source>
+        <translation>Lo que preguntas se queda aquí para que puedas volver a ello.</translation>
+    </message>
+    <message>
+        <source>Which projects have gone quiet?</source>
+        <translation>¿Qué proyectos se han quedado parados?</translation>
     </message>
 </context>
 </TS>

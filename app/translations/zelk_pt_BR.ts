@@ -666,6 +666,72 @@
     <message>
         <source>Not connected</source>
         <translation>Não conectado</translation>
+        <source>%1 is turned off. You can turn it on in Settings.</source>
+        <translation>%1 está desativado. Você pode ativá-lo nos Ajustes.</translation>
+    </message>
+    <message>
+        <source>%1 isn't installed on this Mac.</source>
+        <translation>%1 não está instalado neste computador.</translation>
+    </message>
+    <message>
+        <source>%1 isn't signed in. Run `%2` in Terminal, then come back.</source>
+        <translation>%1 não está conectado. Execute `%2` em um terminal e depois volte.</translation>
+    </message>
+    <message>
+        <source>Added to “%1”</source>
+        <translation>Adicionou a “%1”</translation>
+    </message>
+    <message>
+        <source>Ask about your notes</source>
+        <translation>Pergunte sobre suas notas</translation>
+    </message>
+    <message>
+        <source>Ask your notes</source>
+        <translation>Pergunte às suas notas</translation>
+    </message>
+    <message>
+        <source>Change what it can do</source>
+        <translation>Mudar o que ele pode fazer</translation>
+    </message>
+    <message>
+        <source>Chats</source>
+        <translation>Conversas</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copiado</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Created “%1”</source>
+        <translation>Criou “%1”</translation>
+    </message>
+    <message>
+        <source>Delete chat</source>
+        <translation>Apagar conversa</translation>
+    </message>
+    <message>
+        <source>Delete this chat?</source>
+        <translation>Apagar esta conversa?</translation>
+    </message>
+    <message>
+        <source>Filed “%1”</source>
+        <translation>Arquivou “%1”</translation>
+    </message>
+    <message>
+        <source>It's removed from Zelk for good. Your notes aren't touched.</source>
+        <translation>Ela sai do Zelk de vez. Suas notas não são alteradas.</translation>
+    </message>
+    <message>
+        <source>Looked through the vault</source>
+        <translation>Consultou o cofre</translation>
+    </message>
+    <message>
+        <source>New chat</source>
+        <translation>Nova conversa</translation>
     </message>
     <message>
         <source>Not installed</source>
@@ -758,6 +824,59 @@
     <message>
         <source>Transcription</source>
         <translation>Transcrição</translation>
+        <translation>Não conectado</translation>
+    </message>
+    <message>
+        <source>Note title</source>
+        <translation>Título da nota</translation>
+    </message>
+    <message>
+        <source>Read “%1”</source>
+        <translation>Leu “%1”</translation>
+    </message>
+    <message>
+        <source>Save as note</source>
+        <translation>Salvar como nota</translation>
+    </message>
+    <message>
+        <source>Save to %1</source>
+        <translation>Salvar em %1</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Salvo em %1</translation>
+    </message>
+    <message>
+        <source>Searched “%1”</source>
+        <translation>Buscou “%1”</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>Stopped before answering.</source>
+        <translation>Parou antes de responder.</translation>
+    </message>
+    <message>
+        <source>Summarize “%1”</source>
+        <translation>Resuma “%1”</translation>
+    </message>
+    <message>
+        <source>Thinking…</source>
+        <translation>Pensando…</translation>
+    </message>
+    <message>
+        <source>This note wasn't found in the vault.</source>
+        <translation>Esta nota não foi encontrada no cofre.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Tentar de novo</translation>
     </message>
     <message>
         <source>Turned off</source>
@@ -794,6 +913,24 @@
     <message>
         <source>default</source>
         <translation>padrão</translation>
+        <source>Use my skill “%1”: read it with read_skill and follow it.</source>
+        <translation>Use minha habilidade “%1”: leia-a com read_skill e siga-a.</translation>
+    </message>
+    <message>
+        <source>Uses the %1 account on this Mac. What you ask and the notes it reads go to %2.</source>
+        <translation>Usa a conta do %1 neste computador. O que você pergunta e as notas que ele lê vão para a %2.</translation>
+    </message>
+    <message>
+        <source>What did I work on this week?</source>
+        <translation>No que trabalhei esta semana?</translation>
+    </message>
+    <message>
+        <source>What you ask stays here, so you can come back to it.</source>
+        <translation>O que você pergunta fica aqui, para você voltar depois.</translation>
+    </message>
+    <message>
+        <source>Which projects have gone quiet?</source>
+        <translation>Quais projetos ficaram parados?</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/DesignResources.h"
 #include "model/AppModel.h"
+#include "views/ChatView.h"
 #include "views/GuidesView.h"
 #include "views/HomeView.h"
 #include "views/QuickCaptureView.h"
@@ -23,6 +24,7 @@ void AppEntry::registerScreens()
     HomeView::registerRoute();
     GuidesView::registerRoute();
     SettingsView::registerRoute();
+    ChatView::registerScreen();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
