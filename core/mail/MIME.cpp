@@ -159,7 +159,7 @@ HeaderValue headerValue(const QString &text)
         if (joined.contains(QStringLiteral("''"))) {
             const QStringList parts = joined.split(u'\'');
             const QString encoded = parts.size() < 3 ? joined : parts.mid(2).join(u'\'');
-            joined = MIME::percentDecoded(encoded).value_or(encoded);
+            joined = Text::percentDecoded(encoded).value_or(encoded);
         }
         out.parameters.insert(name, joined);
     }

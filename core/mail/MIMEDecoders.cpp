@@ -2,8 +2,8 @@
 
 #include "support/Regex.h"
 #include "support/Text.h"
+#include "support/TextFile.h"
 
-#include <QStringDecoder>
 #include <unicode/ucnv.h>
 #include <unicode/udat.h>
 #include <unicode/ustring.h>
@@ -13,24 +13,9 @@ namespace zelk::MIME {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return TextFile::decode(bytes);
 }
 
 // The bytes in the named character set, or nothing when ICU does not know the name or the bytes
@@ -100,8 +85,8 @@ QByteArray quotedPrintable(const QByteArray &bytes, bool underscoreIsSpace)
             continue;
         }
         if (i + 2 < n) {
-            const int high = hexValue(bytes[i + 1]);
-            const int low = hexValue(bytes[i + 2]);
+            const int high = Text::hexDigitValue(bytes[i + 1]);
+            const int low = Text::hexDigitValue(bytes[i + 2]);
             if (high >= 0 && low >= 0) {
                 out.append(char(high * 16 + low));
                 i += 2;
@@ -153,33 +138,11 @@ QString decodeWords(const QString &text)
     });
 }
 
-std::optional<QString> percentDecoded(QStringView text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    const QByteArray utf8 = text.toUtf8();
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] != '%') {
-            bytes.append(utf8[i]);
-            continue;
-        }
-        if (i + 2 >= utf8.size())
-            return std::nullopt;
-        const int high = hexValue(utf8[i + 1]);
-        const int low = hexValue(utf8[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.append(char(high * 16 + low));
-        i += 2;
-    }
-    return strictUtf8(bytes);
-}
-
 QString extended(const QString &value)
 {
     const QStringList pieces = value.split(u'\'');
     const QString encoded = pieces.size() < 3 ? value : pieces.mid(2).join(u'\'');
-    return percentDecoded(encoded).value_or(encoded);
+    return Text::percentDecoded(encoded).value_or(encoded);
 }
 
 std::optional<QDateTime> date(const QString &value)

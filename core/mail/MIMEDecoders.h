@@ -24,7 +24,5 @@ QByteArray base64(const QByteArray &bytes);
 QByteArray decode(const QByteArray &bytes, const QString &encoding);
 // An RFC 2231 value charset'language'text, percent-decoded as UTF-8 (unchanged on failure).
 QString extended(const QString &value);
-// Percent-escapes decoded as UTF-8; nothing for a broken escape or bytes that are no UTF-8.
-std::optional<QString> percentDecoded(QStringView text);
 
 } // namespace zelk::MIME
