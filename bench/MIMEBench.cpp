@@ -15,7 +15,8 @@ QByteArray newsletter(qsizetype size)
     QByteArray html = "<html><head><title>News</title><style>td { color: #333 } .x { margin: 0 }</style></head><body>";
     int item = 0;
     while (html.size() < size) {
-        html += "<table class=\"x\"><tr><td><h2>Story " + QByteArray::number(++item)
+        ++item;
+        html += "<table class=\"x\"><tr><td><h2>Story " + QByteArray::number(item)
             + "</h2></td></tr><tr><td><p>Caf&eacute; &amp; cr&egrave;me &mdash; read <a href=\"https://example.com/s/"
             + QByteArray::number(item) + "\">more&nbsp;here</a>.</p><!-- tracking --><img src=\"x.png\"><br/></td></tr></table>\n";
     }

@@ -190,15 +190,17 @@ TEST(MIMECorpus, ReadsAsMailparserReads)
         for (const MailAddress &a : mail.to)
             to << a.address;
         EXPECT_EQ(to, addresses(peer[u"to"].toArray()));
-        if (mail.from)
+        if (mail.from) {
             EXPECT_EQ(QStringList{mail.from->address}, addresses(peer[u"from"].toArray()));
+        }
 
         // mailparser joins the text of every body part and writes its own text for HTML-only
         // mail; ours is the first plain part.
         const bool hasPlainPart = bytes.contains("text/plain") || !bytes.contains("Content-Type");
-        if (hasPlainPart)
+        if (hasPlainPart) {
             EXPECT_TRUE(normalized(peer[u"text"].toString()).startsWith(normalized(mail.text)))
                 << mail.text.toStdString() << " | " << peer[u"text"].toString().toStdString();
+        }
         // mailparser's HTML also holds the plain parts turned into HTML.
         if (!peer[u"html"].toString().isEmpty()) {
             EXPECT_FALSE(mail.html.isEmpty());
