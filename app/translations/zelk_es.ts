@@ -358,6 +358,8 @@
     <message>
         <source>The calendar %1 does not answer.</source>
         <translation>El calendario %1 no responde.</translation>
+        <source>Attachment</source>
+        <translation>Adjunto</translation>
     </message>
     <message>
         <source>The mail server refused: %1</source>

@@ -358,6 +358,8 @@
     <message>
         <source>The calendar %1 does not answer.</source>
         <translation>O calendário %1 não responde.</translation>
+        <source>Attachment</source>
+        <translation>Anexo</translation>
     </message>
     <message>
         <source>The mail server refused: %1</source>

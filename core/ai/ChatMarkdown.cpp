@@ -2,7 +2,6 @@
 
 #include "support/Regex.h"
 #include "support/Text.h"
-#include "support/TextFile.h"
 
 #include <QSet>
 
@@ -58,40 +57,6 @@ QString percentEncoded(const QString &title)
     return out;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<QString> percentDecoded(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '%') {
-            out += bytes[i];
-            continue;
-        }
-        if (i + 2 >= bytes.size())
-            return std::nullopt;
-        const int high = hexValue(bytes[i + 1]);
-        const int low = hexValue(bytes[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += char(high * 16 + low);
-        i += 2;
-    }
-    // A title may begin with U+FEFF; it is part of the title.
-    return TextFile::decode(out, true);
-}
-
 } // namespace
 
 namespace ChatLinks {
@@ -110,7 +75,8 @@ std::optional<QString> noteTitle(const QString &url)
     const QString prefix = scheme.toString() + u':';
     if (!url.startsWith(prefix))
         return std::nullopt;
-    return percentDecoded(url.mid(prefix.size()));
+    // A title may begin with U+FEFF; it is part of the title.
+    return Text::percentDecoded(url.mid(prefix.size()));
 }
 
 std::optional<QString> noteTitle(const QUrl &url)

@@ -1,5 +1,7 @@
 #include "support/Text.h"
 
+#include "support/TextFile.h"
+
 #include <QTextBoundaryFinder>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -270,6 +272,39 @@ std::optional<qint64> parseInteger(QStringView text)
 std::optional<qint64> parseDigits(QStringView text)
 {
     return readDigits(text, false);
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<QString> percentDecoded(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '%') {
+            out += bytes[i];
+            continue;
+        }
+        if (i + 2 >= bytes.size())
+            return std::nullopt;
+        const int high = hexDigitValue(bytes[i + 1]);
+        const int low = hexDigitValue(bytes[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += char(high * 16 + low);
+        i += 2;
+    }
+    return TextFile::decode(out, true);
 }
 
 } // namespace zelk::Text

@@ -58,6 +58,12 @@ std::optional<qint64> parseInteger(QStringView text);
 // Same, but unsigned digits only (no sign), e.g. for times and days.
 std::optional<qint64> parseDigits(QStringView text);
 
+// The value of one hexadecimal digit (either case), -1 for any other byte.
+int hexDigitValue(char c);
+// Percent-escapes decoded and the bytes read as strict UTF-8 (a leading byte-order mark kept);
+// nothing for a "%" without two hexadecimal digits or bytes that are no UTF-8.
+std::optional<QString> percentDecoded(QStringView text);
+
 } // namespace Text
 
 } // namespace zelk
