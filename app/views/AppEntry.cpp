@@ -9,6 +9,7 @@
 #include "views/QuickCaptureView.h"
 #include "views/RootView.h"
 #include "views/SettingsView.h"
+#include "views/browse/MapView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@ void AppEntry::registerScreens()
     GuidesView::registerRoute();
     SettingsView::registerRoute();
     ChatView::registerScreen();
+    MapView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
