@@ -320,6 +320,82 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Zoom out</source>
+        <translation>Alejar</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Acercar</translation>
+    </message>
+    <message>
+        <source>Fit to screen</source>
+        <translation>Ajustar a la pantalla</translation>
+    </message>
+    <message>
+        <source>%lld%</source>
+        <translation>%lld %</translation>
+    </message>
+    <message>
+        <source>1 subject</source>
+        <translation>1 tema</translation>
+    </message>
+    <message>
+        <source>%lld subjects</source>
+        <translation>%lld temas</translation>
+    </message>
+    <message>
+        <source>1 connection</source>
+        <translation>1 conexión</translation>
+    </message>
+    <message>
+        <source>%lld connections</source>
+        <translation>%lld conexiones</translation>
+    </message>
+    <message>
+        <source>Select a subject to see what it connects to. Drag to move around, and pinch or use the buttons to zoom.</source>
+        <translation>Selecciona un tema para ver con qué se conecta. Arrastra para moverte y pellizca o usa los botones para el zoom.</translation>
+    </message>
+    <message>
+        <source>%@, 1 note</source>
+        <translation>%@, 1 nota</translation>
+    </message>
+    <message>
+        <source>%@, %lld notes</source>
+        <translation>%@, %lld notas</translation>
+    </message>
+    <message>
+        <source>Connected to</source>
+        <translation>Conectado con</translation>
+    </message>
+    <message>
+        <source>Nothing links here yet</source>
+        <translation>Aún no hay nada enlazado aquí</translation>
+    </message>
+    <message>
+        <source>Open %@</source>
+        <translation>Abrir %@</translation>
+    </message>
+    <message>
+        <source>Your map grows as projects, areas and topics link up</source>
+        <translation>Tu mapa crece a medida que proyectos, áreas y temas se enlazan</translation>
+    </message>
+    <message>
+        <source>1 note</source>
+        <translation>1 nota</translation>
+    </message>
+    <message>
+        <source>%lld notes</source>
+        <translation>%lld notas</translation>
+    </message>
+    <message>
+        <source>Saved in the last 15 days</source>
+        <translation>Guardadas en los últimos 15 días</translation>
+    </message>
+    <message>
+        <source>Nothing saved yet. New notes will show up here.</source>
+        <translation>Aún no hay nada guardado. Las notas nuevas aparecerán aquí.</translation>
+    </message>
+    <message>
         <source>Folders</source>
         <translation>Carpetas</translation>
     </message>

@@ -320,6 +320,82 @@
         <translation>%lld</translation>
     </message>
     <message>
+        <source>Zoom out</source>
+        <translation>Diminuir zoom</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Aumentar zoom</translation>
+    </message>
+    <message>
+        <source>Fit to screen</source>
+        <translation>Ajustar à tela</translation>
+    </message>
+    <message>
+        <source>%lld%</source>
+        <translation>%lld%</translation>
+    </message>
+    <message>
+        <source>1 subject</source>
+        <translation>1 assunto</translation>
+    </message>
+    <message>
+        <source>%lld subjects</source>
+        <translation>%lld assuntos</translation>
+    </message>
+    <message>
+        <source>1 connection</source>
+        <translation>1 conexão</translation>
+    </message>
+    <message>
+        <source>%lld connections</source>
+        <translation>%lld conexões</translation>
+    </message>
+    <message>
+        <source>Select a subject to see what it connects to. Drag to move around, and pinch or use the buttons to zoom.</source>
+        <translation>Selecione um assunto para ver com o que ele se conecta. Arraste para se mover e use o gesto de pinça ou os botões para o zoom.</translation>
+    </message>
+    <message>
+        <source>%@, 1 note</source>
+        <translation>%@, 1 nota</translation>
+    </message>
+    <message>
+        <source>%@, %lld notes</source>
+        <translation>%@, %lld notas</translation>
+    </message>
+    <message>
+        <source>Connected to</source>
+        <translation>Conectado a</translation>
+    </message>
+    <message>
+        <source>Nothing links here yet</source>
+        <translation>Nada aponta para cá ainda</translation>
+    </message>
+    <message>
+        <source>Open %@</source>
+        <translation>Abrir %@</translation>
+    </message>
+    <message>
+        <source>Your map grows as projects, areas and topics link up</source>
+        <translation>Seu mapa cresce à medida que projetos, áreas e temas se conectam</translation>
+    </message>
+    <message>
+        <source>1 note</source>
+        <translation>1 nota</translation>
+    </message>
+    <message>
+        <source>%lld notes</source>
+        <translation>%lld notas</translation>
+    </message>
+    <message>
+        <source>Saved in the last 15 days</source>
+        <translation>Salvas nos últimos 15 dias</translation>
+    </message>
+    <message>
+        <source>Nothing saved yet. New notes will show up here.</source>
+        <translation>Nada salvo ainda. As notas novas vão aparecer aqui.</translation>
+    </message>
+    <message>
         <source>Folders</source>
         <translation>Pastas</translation>
     </message>

@@ -9,6 +9,7 @@
 #include "views/QuickCaptureView.h"
 #include "views/RootView.h"
 #include "views/SettingsView.h"
+#include "views/browse/MapView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/tasks/TasksView.h"
 
@@ -29,6 +30,7 @@ void AppEntry::registerScreens()
     SettingsView::registerRoute();
     ChatView::registerScreen();
     TasksView::registerRoute();
+    MapView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

@@ -9,6 +9,7 @@
 #include "model/AppModel.h"
 #include "views/DetailRouting.h"
 #include "views/ElidedLabel.h"
+#include "views/browse/SavedChart.h"
 
 #include <QHBoxLayout>
 #include <QTimeZone>
@@ -110,7 +111,8 @@ void HomeView::redraw()
     cards->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(cards);
 
-    // The chart of notes saved per day belongs here, between the cards and the lists.
+    auto *chart = new SavedChart(Insights::savedPerDay(snapshot, 15, at, QTimeZone::systemTimeZone()), page);
+    column->addWidget(chart);
 
     auto *lists = new QWidget(page);
     auto *listRow = new QHBoxLayout(lists);

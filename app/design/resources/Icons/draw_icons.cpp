@@ -218,6 +218,7 @@ const std::map<QString, Drawing> &drawings()
              line(p, 32, 11, 32, 53);
              line(p, 11, 32, 53, 32);
          }},
+        {QStringLiteral("minus"), [](QPainter &p) { line(p, 11, 32, 53, 32); }},
         {QStringLiteral("search"), [](QPainter &p) {
              p.drawEllipse(QPointF(27, 27), 16, 16);
              line(p, 39, 39, 54, 54);

@@ -1,0 +1,487 @@
+#include "views/browse/MapCanvas.h"
+
+#include "design/Catalog.h"
+#include "design/Controls.h"
+#include "design/PointerButton.h"
+#include "design/Shapes.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cmath>
+
+namespace zelk {
+
+namespace {
+
+QColor withOpacity(const ZColor &color, qreal opacity)
+{
+    QColor resolved = color.color();
+    resolved.setAlphaF(resolved.alphaF() * opacity);
+    return resolved;
+}
+
+QColor fillOf(Bucket role)
+{
+    switch (role) {
+    case Bucket::projects: return Theme::accent();
+    case Bucket::areas: return Theme::accentSoft().color();
+    default: return Qt::white;
+    }
+}
+
+QFont labelFont(Bucket role)
+{
+    return Theme::font(12, role == Bucket::projects ? QFont::DemiBold : QFont::Normal);
+}
+
+// An icon of 14 in ink2, centred in 30 by 30.
+class ZoomButton : public Button
+{
+public:
+    ZoomButton(const QString &icon, const QString &help, QWidget *parent) : Button(QString(), parent), m_icon(icon)
+    {
+        setFixedSize(30, 30);
+        setToolTip(help);
+        setAccessibleName(help);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isDown() ? 0.6 : 1.0);
+        Icon::paint(painter, m_icon, QRectF(8, 8, 14, 14), Theme::ink2.color());
+    }
+
+private:
+    QString m_icon;
+};
+
+// Wheel movement in points: the trackpad's pixels, else a point per degree of the wheel.
+QPointF wheelPoints(const QWheelEvent *event)
+{
+    if (!event->pixelDelta().isNull())
+        return QPointF(event->pixelDelta());
+    return QPointF(event->angleDelta()) / 8.0;
+}
+
+} // namespace
+
+// --- MapLegend ---
+
+MapLegend::MapLegend(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mapLegend"));
+}
+
+void MapLegend::setEntries(const QList<MapLegendEntry> &entries)
+{
+    m_entries = entries;
+    setVisible(!entries.isEmpty());
+    resize(sizeHint());
+    update();
+}
+
+QSize MapLegend::sizeHint() const
+{
+    const QFontMetricsF metrics(Theme::font(12));
+    qreal width = 20;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        width += (i ? 16 : 0) + 9 + 6 + metrics.horizontalAdvance(m_entries[i].title);
+    return QSize(int(std::ceil(width)), 30);
+}
+
+void MapLegend::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), 8, withOpacity(Theme::panel, 0.9));
+    const QFont font = Theme::font(12);
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    qreal x = 10;
+    for (const MapLegendEntry &entry : m_entries) {
+        const QRectF dot(x, (height() - 9) / 2.0, 9, 9);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(entry.fill.color());
+        painter.drawEllipse(dot);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Theme::accent(), 1.5));
+        painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+        x += 9 + 6;
+        const qreal width = metrics.horizontalAdvance(entry.title);
+        painter.setPen(Theme::ink2.color());
+        painter.drawText(QRectF(x, 0, width + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, entry.title);
+        x += width + 16;
+    }
+}
+
+// --- MapZoomControls ---
+
+MapZoomControls::MapZoomControls(QWidget *parent)
+    : QWidget(parent),
+      m_out(new ZoomButton(QStringLiteral("minus"), Catalog::tr("Zoom out"), this)),
+      m_level(new Button(QString(), this)),
+      m_in(new ZoomButton(QStringLiteral("plus"), Catalog::tr("Zoom in"), this))
+{
+    setObjectName(QStringLiteral("mapZoomControls"));
+    m_out->setObjectName(QStringLiteral("zoomOut"));
+    m_in->setObjectName(QStringLiteral("zoomIn"));
+    m_level->setObjectName(QStringLiteral("zoomLevel"));
+    m_level->setFont(Theme::font(12, QFont::Medium));
+    m_level->setFixedSize(52, 30);
+    m_level->setToolTip(Catalog::tr("Fit to screen"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_out);
+    row->addWidget(m_level);
+    row->addWidget(m_in);
+    setScale(1);
+    resize(sizeHint());
+}
+
+void MapZoomControls::setScale(double scale)
+{
+    m_level->setText(Catalog::fill(Catalog::tr("%lld%"), {QString::number(qint64(std::floor(scale * 100 + 0.5)))}));
+}
+
+void MapZoomControls::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), 8, Theme::panel.color());
+    Shapes::strokeInside(painter, rect(), 8, Theme::line.color(), 1);
+}
+
+// --- MapCanvas ---
+
+MapCanvas::MapCanvas(QWidget *parent)
+    : QWidget(parent), m_legend(new MapLegend(this)), m_controls(new MapZoomControls(this))
+{
+    setObjectName(QStringLiteral("mapCanvas"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    m_animation.setEasingCurve(hoverEasing());
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        update();
+    });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        m_progress = 1;
+        update();
+    });
+    connect(m_controls->zoomOut(), &Button::clicked, this, [this] { zoomFromCenter(0.8); });
+    connect(m_controls->zoomIn(), &Button::clicked, this, [this] { zoomFromCenter(1.25); });
+    connect(m_controls->level(), &Button::clicked, this, &MapCanvas::fit);
+}
+
+MapCanvas::~MapCanvas()
+{
+    monitor(nullptr);
+}
+
+void MapCanvas::setMap(const ConnectionMap &map)
+{
+    m_map = map;
+    m_index.clear();
+    m_index.reserve(m_map.nodes.size());
+    for (qsizetype i = m_map.nodes.size() - 1; i >= 0; --i)
+        m_index.insert(m_map.nodes[i].id, i);
+    rebuildLabels();
+    if (m_press && !m_press->node.isEmpty() && !m_index.contains(m_press->node))
+        m_press.reset();
+    update();
+}
+
+void MapCanvas::rebuildLabels()
+{
+    m_labels.clear();
+    m_labels.reserve(m_map.nodes.size());
+    for (const GraphNode &node : std::as_const(m_map.nodes)) {
+        Label label{QStaticText(node.name), {}};
+        label.text.setTextFormat(Qt::PlainText);
+        label.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        label.text.prepare(QTransform(), labelFont(node.bucket));
+        label.size = label.text.size();
+        m_labels.append(label);
+    }
+}
+
+MapCamera MapCanvas::shownCamera() const
+{
+    if (m_animation.state() != QAbstractAnimation::Running)
+        return m_camera;
+    return m_from.interpolated(m_camera, m_progress);
+}
+
+void MapCanvas::setSelected(const std::optional<QString> &id)
+{
+    if (m_selected == id)
+        return;
+    m_selected = id;
+    update();
+    Q_EMIT selectionChanged();
+}
+
+void MapCanvas::setCamera(const MapCamera &camera, int animateMs)
+{
+    if (animateMs > 0) {
+        m_from = shownCamera();
+        m_animation.stop();
+        m_camera = camera;
+        m_progress = 0;
+        m_animation.setDuration(animateMs);
+        m_animation.start();
+    } else {
+        m_animation.stop();
+        m_camera = camera;
+    }
+    cameraChanged();
+}
+
+void MapCanvas::cameraChanged()
+{
+    m_controls->setScale(m_camera.scale);
+    update();
+}
+
+void MapCanvas::zoom(double factor, QPointF anchor)
+{
+    setCamera(m_camera.zoomed(factor, anchor), 0);
+}
+
+void MapCanvas::zoomFromCenter(double factor)
+{
+    setCamera(m_camera.zoomed(factor, QPointF(width() * 0.5, height() * 0.5)), buttonZoomMs);
+}
+
+void MapCanvas::fit()
+{
+    const std::optional<MapCamera> fitted = MapGeometry::fit(m_map.nodes, m_moved, size());
+    if (!fitted)
+        return;
+    setCamera(*fitted, m_didFit ? refitMs : 0);
+    m_didFit = true;
+}
+
+void MapCanvas::pan(QPointF delta)
+{
+    MapCamera camera = m_camera;
+    camera.offset += delta;
+    setCamera(camera, 0);
+}
+
+QRectF MapCanvas::circleRect(qsizetype index, QPointF centre, double nodeScale) const
+{
+    const double r = MapGeometry::radius(m_map.nodes[index].bucket) * nodeScale;
+    return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+}
+
+QRectF MapCanvas::labelRect(qsizetype index, QPointF centre, double nodeScale) const
+{
+    const double r = MapGeometry::radius(m_map.nodes[index].bucket);
+    const QSizeF size = m_labels[index].size * nodeScale;
+    return QRectF(centre.x() - size.width() / 2, centre.y() + (r + 4) * nodeScale, size.width(), size.height());
+}
+
+QString MapCanvas::nodeAt(QPointF point) const
+{
+    const MapCamera camera = shownCamera();
+    const double s = MapGeometry::nodeScale(camera.scale);
+    for (qsizetype i = m_map.nodes.size() - 1; i >= 0; --i) {
+        const QPointF centre = camera.toView(MapGeometry::worldPoint(m_map.nodes[i], m_moved));
+        const double r = MapGeometry::radius(m_map.nodes[i].bucket) * s;
+        if (QLineF(centre, point).length() <= r || labelRect(i, centre, s).contains(point))
+            return m_map.nodes[i].id;
+    }
+    return {};
+}
+
+std::optional<QPointF> MapCanvas::viewPoint(const QString &id) const
+{
+    const auto found = m_index.constFind(id);
+    if (found == m_index.cend())
+        return std::nullopt;
+    return shownCamera().toView(MapGeometry::worldPoint(m_map.nodes[*found], m_moved));
+}
+
+void MapCanvas::paintEvent(QPaintEvent *)
+{
+    // The first fit waits for the first picture, when the layout has given the canvas its size.
+    if (!m_didFit)
+        fit();
+    const MapCamera camera = shownCamera();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::line.color());
+    painter.drawPath(MapGeometry::dotGrid(size(), camera));
+
+    const qsizetype count = m_map.nodes.size();
+    QList<QPointF> points(count);
+    for (qsizetype i = 0; i < count; ++i)
+        points[i] = camera.toView(MapGeometry::worldPoint(m_map.nodes[i], m_moved));
+
+    // Edges in list order, one stroke each; the pen changes only where highlighting does.
+    const QPen plain(withOpacity(Theme::shade, 0.12), 1.5);
+    const QPen lit(Theme::accent(), 2);
+    painter.setBrush(Qt::NoBrush);
+    int current = -1;
+    for (const GraphEdge &edge : std::as_const(m_map.edges)) {
+        const auto source = m_index.constFind(edge.source);
+        const auto target = m_index.constFind(edge.target);
+        if (source == m_index.cend() || target == m_index.cend())
+            continue;
+        const int highlighted = m_selected && (*m_selected == edge.source || *m_selected == edge.target) ? 1 : 0;
+        if (highlighted != current) {
+            painter.setPen(highlighted ? lit : plain);
+            current = highlighted;
+        }
+        painter.drawLine(points[*source], points[*target]);
+    }
+
+    const double s = MapGeometry::nodeScale(camera.scale);
+    const QColor accent = Theme::accent();
+    const QColor soft = Theme::accentSoft().color();
+    for (qsizetype i = 0; i < count; ++i) {
+        const GraphNode &node = m_map.nodes[i];
+        const double r = MapGeometry::radius(node.bucket) * s;
+        const QPointF centre = points[i];
+        if (m_selected && *m_selected == node.id) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(soft);
+            painter.drawEllipse(centre, 1.6 * r, 1.6 * r);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillOf(node.bucket));
+        painter.drawEllipse(centre, r, r);
+        const double ring = 2 * s;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(accent, ring));
+        painter.drawEllipse(centre, r - ring / 2, r - ring / 2);
+
+        const QRectF label = labelRect(i, centre, s);
+        painter.save();
+        painter.translate(label.topLeft());
+        painter.scale(s, s);
+        painter.setFont(labelFont(node.bucket));
+        painter.setPen(node.bucket == Bucket::projects ? Theme::ink.color() : Theme::ink2.color());
+        painter.drawStaticText(QPointF(0, 0), m_labels[i].text);
+        painter.restore();
+    }
+}
+
+void MapCanvas::resizeEvent(QResizeEvent *)
+{
+    // A resize keeps the camera; only the controls follow the corners.
+    m_legend->move(20, 20);
+    m_controls->move(width() - 20 - m_controls->width(), height() - 20 - m_controls->height());
+}
+
+void MapCanvas::showEvent(QShowEvent *)
+{
+    monitor(window()->windowHandle());
+}
+
+void MapCanvas::hideEvent(QHideEvent *)
+{
+    monitor(nullptr);
+}
+
+void MapCanvas::monitor(QWindow *target)
+{
+    if (m_monitored == target)
+        return;
+    if (m_monitored)
+        m_monitored->removeEventFilter(this);
+    m_monitored = target;
+    if (m_monitored)
+        m_monitored->installEventFilter(this);
+}
+
+void MapCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QString node = nodeAt(event->position());
+    m_press = Press{event->position(), node, node.isEmpty() ? m_camera.offset : m_moved.value(node), false};
+}
+
+void MapCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_press || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPointF translation = event->position() - m_press->at;
+    const double needed = m_press->node.isEmpty() ? MapGeometry::panDistance : MapGeometry::nodeDragDistance;
+    if (!m_press->dragging && std::hypot(translation.x(), translation.y()) < needed)
+        return;
+    m_press->dragging = true;
+    if (m_press->node.isEmpty()) {
+        setCamera(MapCamera{m_camera.scale, m_press->start + translation}, 0);
+    } else {
+        m_animation.stop();
+        m_moved[m_press->node] = MapGeometry::dragged(m_press->start, translation, m_camera.scale);
+        update();
+    }
+}
+
+void MapCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_press)
+        return;
+    const Press press = *std::exchange(m_press, std::nullopt);
+    if (press.dragging)
+        return;
+    setSelected(press.node.isEmpty() ? std::nullopt : std::optional<QString>(press.node));
+}
+
+std::optional<QPointF> MapCanvas::canvasPoint(QPointF windowPoint) const
+{
+    QWidget *top = window();
+    QWidget *under = top->childAt(windowPoint.toPoint());
+    if (!under || (under != this && !isAncestorOf(under)))
+        return std::nullopt;
+    return QPointF(mapFrom(top, windowPoint.toPoint())) + (windowPoint - windowPoint.toPoint());
+}
+
+bool MapCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_monitored || !isVisible())
+        return false;
+    // Keys always pass: the map takes none, and text typed anywhere must arrive.
+    if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const std::optional<QPointF> at = canvasPoint(wheel->position());
+        if (!at)
+            return false;
+        const QPointF points = wheelPoints(wheel);
+        // Ctrl stands in for Command: a point of vertical scroll is 1 % of zoom.
+        if (wheel->modifiers() & Qt::ControlModifier)
+            zoom(1 + points.y() * 0.01, *at);
+        else
+            pan(points);
+        return true;
+    }
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() != Qt::ZoomNativeGesture)
+            return false;
+        const std::optional<QPointF> at = canvasPoint(gesture->position());
+        if (!at)
+            return false;
+        zoom(1 + gesture->value(), *at);
+        return true;
+    }
+    return false;
+}
+
+} // namespace zelk
