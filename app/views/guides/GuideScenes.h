@@ -22,11 +22,13 @@ struct GuideScene
 {
     enum Kind : quint8 { rows, note, folders, places, messy, questions, cycle, idea, inboxPile, filing, ring, picks, shrink };
 
-    Kind kind = idea;
+    GuideScene(Kind kind = idea, const QString &icon = {}, int layer = 0) : kind(kind), icon(icon), layer(layer) {}
+
+    Kind kind;
     // Only for `rows`.
     QString icon;
     // Only for `note`.
-    int layer = 0;
+    int layer;
 
     static GuideScene rowsOf(const QString &icon) { return {rows, icon, 0}; }
     static GuideScene noteAt(int layer) { return {note, {}, layer}; }

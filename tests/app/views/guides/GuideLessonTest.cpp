@@ -168,9 +168,11 @@ TEST_F(LessonTest, TheGuidesListShowsAFinishAtOnce)
     settle();
     auto *list = screen<GuidesView>();
     ASSERT_NE(list, nullptr);
-    for (Button *card : list->cards())
-        if (card->property("guideID").toString() == str("capture"))
+    for (Button *card : list->cards()) {
+        if (card->property("guideID").toString() == str("capture")) {
             EXPECT_EQ(labelText(card, str("statusText")), str("Done"));
+        }
+    }
 }
 
 QString onwardText(GuideLessonContent *content)
@@ -345,8 +347,9 @@ TEST(GuideLessonLanguages, EveryGuideRunsToTheEndInEveryLanguage)
             const QString prefix = guide.id + str("|1|");
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(prefix); })) << guide.id.toStdString();
         }
-        if (*done)
+        if (*done) {
             EXPECT_TRUE(lines.contains(str("capture|1|") + str(done)));
+        }
         ids.sort();
         EXPECT_TRUE(lines.contains(str("record|") + ids.join(QLatin1Char(','))));
     }
