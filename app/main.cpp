@@ -1,5 +1,6 @@
 // The application: one model, one window "Zelk" of 1280 by 800 showing the root view.
 // `zelk FOLDER` opens FOLDER as the vault (and remembers it, as opening one in the window does).
+#include "design/MermaidRenderer.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "views/RootView.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    zelk::MermaidRenderer::prepareEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setOrganizationName(QStringLiteral("Zelk"));
