@@ -1,9 +1,11 @@
-// The application: one model, one window "Zelk" of 1280 by 800 showing the root view.
-// `zelk FOLDER` opens FOLDER as the vault (and remembers it, as opening one in the window does).
+// The application: one model, its window "Zelk" and the tray's quick capture, one instance per
+// user. `zelk FOLDER` opens FOLDER as the vault (and remembers it, as opening one in the window
+// does); when Zelk already runs, the folder goes to that instance, which comes to the front.
 #include "design/MermaidRenderer.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/RootView.h"
+#include "model/SingleInstance.h"
+#include "views/AppEntry.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -23,21 +25,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: zelk [FOLDER]\n");
         return 2;
     }
+    QString folder;
     if (!arguments.isEmpty()) {
-        const QFileInfo folder(arguments.first());
-        if (!folder.isDir()) {
+        const QFileInfo info(arguments.first());
+        if (!info.isDir()) {
             std::fprintf(stderr, "zelk: %s is not a folder\n", qPrintable(arguments.first()));
             return 2;
         }
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("vaultPath"), folder.canonicalFilePath());
+        folder = info.canonicalFilePath();
     }
 
+    zelk::SingleInstance instance;
+    if (instance.claim(folder) == zelk::SingleInstance::Claim::handedOver)
+        return 0;
+    if (!folder.isEmpty())
+        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("vaultPath"), folder);
+
+    zelk::AppEntry::registerScreens();
     zelk::AppModel model;
     model.start();
-    zelk::RootView window(&model);
-    window.setWindowTitle(QStringLiteral("Zelk"));
-    window.resize(1280, 800);
-    window.show();
+    zelk::AppEntry entry(&model);
+    QObject::connect(&instance, &zelk::SingleInstance::requested, &entry, &zelk::AppEntry::openRequested);
+    entry.showWindow();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 namespace zelk {
 
@@ -16,6 +17,9 @@ public:
     // A key that is only known at run time (a folder name shown translated when there is a
     // translation, unchanged otherwise).
     static QString lookup(const QString &key) { return tr(key.toUtf8().constData()); }
+    // A translated text with its placeholders ("%@" a text, "%lld" a number) filled in order
+    // of appearance; a value is never searched for placeholders itself.
+    static QString fill(const QString &text, const QStringList &values);
 };
 
 } // namespace zelk

@@ -200,13 +200,7 @@ void Icon::paint(QPainter &painter, const QString &name, const QRectF &rect, con
     // A template: the picture's shape in the given colour, its own colours ignored.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (rect.size() * ratio).toSize();
-    QImage tinted = picture->scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter tint(&tinted);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(tinted.rect(), color);
-    }
+    QImage tinted = DesignResources::tinted(*picture, pixels, color);
     tinted.setDevicePixelRatio(ratio);
     const QSizeF shown = QSizeF(tinted.size()) / ratio;
     painter.save();

@@ -44,4 +44,17 @@ QIcon menuBarIcon()
     return icon;
 }
 
+QImage tinted(const QImage &picture, const QSize &pixels, const QColor &color)
+{
+    QImage shape = picture.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    const QRgb rgb = color.rgb() & 0x00FFFFFF;
+    const qreal opacity = color.alphaF();
+    for (int y = 0; y < shape.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(shape.scanLine(y));
+        for (int x = 0; x < shape.width(); ++x)
+            line[x] = (QRgb(qRound(qAlpha(line[x]) * opacity)) << 24) | rgb;
+    }
+    return shape;
+}
+
 } // namespace zelk::DesignResources

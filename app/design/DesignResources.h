@@ -15,6 +15,11 @@ const QString &bundle();
 // The PNG `name` in `folder` of the bundle, else at its top; cached by name alone, found
 // pictures only.
 std::optional<QImage> image(const QString &name, const QString &folder);
+// The picture scaled into `pixels` (aspect kept, smoothly) as a shape in `color`: each pixel's
+// coverage kept, its own colour replaced. (Painting the colour over it in the source-in mode
+// leaves some edge pixels brighter than their coverage in Qt 6.4, which shows as coloured
+// specks on light backgrounds.)
+QImage tinted(const QImage &picture, const QSize &pixels, const QColor &color);
 // "inbox" of "Icons" at 18 by 18 as a mask the tray tints; an empty icon without it.
 QIcon menuBarIcon();
 

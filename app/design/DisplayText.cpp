@@ -1,6 +1,7 @@
 #include "design/DisplayText.h"
 
 #include "design/Catalog.h"
+#include "vault/TaskLine.h"
 
 #include <QHash>
 #include <memory>
@@ -58,13 +59,29 @@ QString relativeLabel(const QDateTime &date, const QDateTime &now, const QLocale
         return Catalog::tr("Today");
     if (day == today.addDays(-1))
         return Catalog::tr("Yesterday");
+    return monthDay(date, locale);
+}
+
+QString monthDay(const QDateTime &date, const QLocale &locale)
+{
     icu::SimpleDateFormat *format = monthDayFormat(locale);
     if (!format)
-        return locale.toString(day, QStringLiteral("MMM d"));
+        return locale.toString(date.toLocalTime().date(), QStringLiteral("MMM d"));
     // The format keeps ICU's default zone, the same local zone Qt uses.
     icu::UnicodeString text;
     format->format(UDate(date.toMSecsSinceEpoch()), text);
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+QString dueText(const QString &day, const QDateTime &now, const QLocale &locale)
+{
+    if (day == TaskDay::string(now))
+        return Catalog::tr("Today");
+    if (day == TaskDay::string(now.addDays(1)))
+        return Catalog::tr("Tomorrow");
+    if (const auto date = TaskDay::date(day); date && date->isValid())
+        return monthDay(*date, locale);
+    return day;
 }
 
 } // namespace zelk::DisplayText

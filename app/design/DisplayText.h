@@ -1,7 +1,7 @@
 // Short display texts used all over the screens: a folder path as a breadcrumb, the time of
-// day, and a date as "Today", "Yesterday" or a short month and day. Local calendar and time
-// zone; the short date follows the locale's own order (ICU's "MMMd" skeleton). Main thread only:
-// the formats are kept per locale without a lock.
+// day, a date as "Today", "Yesterday" or a short month and day, and a task's due day. Local
+// calendar and time zone; the short date follows the locale's own order (ICU's "MMMd"
+// skeleton). Main thread only: the formats are kept per locale without a lock.
 #pragma once
 
 #include <QDateTime>
@@ -18,5 +18,12 @@ QString clock(const QDateTime &date);
 // "Today", "Yesterday" (translated), else the month abbreviated and the day, without year.
 QString relativeLabel(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime(),
                       const QLocale &locale = QLocale());
+// The month abbreviated and the day, without year, in the locale's own order ("Dec 21",
+// "21 de dez.").
+QString monthDay(const QDateTime &date, const QLocale &locale = QLocale());
+// A due day "YYYY-MM-DD" as "Today", "Tomorrow" (translated) or the month and day; a text that
+// names no day comes back unchanged.
+QString dueText(const QString &day, const QDateTime &now = QDateTime::currentDateTime(),
+                const QLocale &locale = QLocale());
 
 } // namespace zelk::DisplayText

@@ -30,13 +30,7 @@ void Mascot::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = QSize(m_size, m_size) * ratio;
     // The picture's shape tinted with the ink colour: its alpha kept, its colours replaced.
-    QImage tinted = m_picture->scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter tint(&tinted);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(tinted.rect(), Theme::ink.color());
-    }
+    QImage tinted = DesignResources::tinted(*m_picture, pixels, Theme::ink.color());
     tinted.setDevicePixelRatio(ratio);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

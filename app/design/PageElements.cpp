@@ -84,11 +84,30 @@ void Row::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, 0, width(), 1), Theme::line.color());
 }
 
+// --- Card ---
+
+Card::Card(const ZColor &fill, qreal radius, QWidget *parent) : QWidget(parent), m_fill(fill), m_radius(radius)
+{
+}
+
+void Card::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), m_radius, m_fill.color());
+}
+
 // --- StatusDot ---
 
 StatusDot::StatusDot(const ZColor &color, QWidget *parent) : QWidget(parent), m_color(color)
 {
     setFixedSize(7, 7);
+}
+
+void StatusDot::setColor(const ZColor &color)
+{
+    m_color = color;
+    update();
 }
 
 void StatusDot::paintEvent(QPaintEvent *)
@@ -202,6 +221,27 @@ void DotMeter::paintEvent(QPaintEvent *)
         painter.setBrush(i < filled ? on : off);
         painter.drawEllipse(QRectF(i * (dotSize + dotSpacing), (height() - dotSize) / 2.0, dotSize, dotSize));
     }
+}
+
+void discard(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+// --- PaneCard ---
+
+PaneCard::PaneCard(bool bordered, QWidget *parent) : QWidget(parent), m_bordered(bordered) {}
+
+void PaneCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect(), 12, Theme::panel.color());
+    if (m_bordered)
+        Shapes::strokeInside(painter, rect(), 12, Theme::line.color());
 }
 
 } // namespace zelk

@@ -11,6 +11,10 @@
 
 namespace zelk {
 
+// Hides a widget and deletes it once the event loop is back: a widget replaced from inside one
+// of its own signals (a click that rebuilds the list it is in) must outlive that signal.
+void discard(QWidget *widget);
+
 // A label whose text colour is a theme colour, resolved when it is painted.
 class Label : public QLabel
 {
@@ -72,6 +76,8 @@ class StatusDot : public QWidget
 public:
     explicit StatusDot(const ZColor &color, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {7, 7}; }
+    void setColor(const ZColor &color);
+    ZColor color() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -91,6 +97,8 @@ class TagChip : public QWidget
 public:
     TagChip(const QString &name, bool soft = false, QWidget *parent = nullptr);
 
+    const QString &name() const { return m_name; }
+
     // What it paints now: text and background colours.
     QColor textColor() const;
     QColor backgroundColor() const;
@@ -104,6 +112,23 @@ private:
 
     QString m_name;
     bool m_soft;
+};
+
+// A block on a fill of its own (the soft accent, the surface), a continuous-corner rectangle
+// of `radius`, antialiased; its children lie inside by their layout.
+class Card : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Card(const ZColor &fill, qreal radius = 14, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ZColor m_fill;
+    qreal m_radius;
 };
 
 // `dots` circles of 5, 5 apart: the first value/total of them (rounded, halves away from
@@ -127,6 +152,23 @@ private:
     int m_total;
     int m_dots;
     ZColor m_offColor;
+};
+
+// A pane of a split screen: the panel colour in a rounded rectangle of radius 12, with a
+// hairline inside its edge when `bordered`. Its content keeps clear of the corners itself (a
+// mask would clip every child's painting).
+class PaneCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PaneCard(bool bordered, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_bordered;
 };
 
 } // namespace zelk

@@ -178,4 +178,30 @@ void AppModel::markNothingToKeep(const QString &noteID)
         });
 }
 
+void AppModel::askAI(const QString &prompt)
+{
+    setSearchText(QString());
+    setRoute(Route::chat);
+    if (!m_vault)
+        return;
+    const QString vaultPath = m_vault->root();
+    m_chat->refreshStatus([this, prompt, vaultPath] {
+        // The vault may have changed while the tools were probed: ask in the one open now.
+        if (!m_vault || m_vault->root() != vaultPath)
+            return;
+        m_chat->load(vaultPath);
+        m_chat->setSelectedID(std::nullopt);
+        if (m_chat->isRunning() || m_chat->status(m_chat->currentProvider()) != AssistantStatus::ready) {
+            setErrorMessage(notReady());
+            return;
+        }
+        m_chat->send(prompt, vaultPath, mcpServerPath);
+    });
+}
+
+void AppModel::run(const VaultItem &skill)
+{
+    askAI(Catalog::tr("Use my skill “%1”: read it with read_skill and follow it.").arg(skill.title));
+}
+
 } // namespace zelk

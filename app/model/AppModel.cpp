@@ -304,8 +304,10 @@ QString AppModel::title() const
     case Route::guides: return Catalog::tr("Guides");
     case Route::map: return Catalog::tr("Map");
     case Route::tags: return Catalog::tr("Tags");
-    // The selected conversation's title once the chat model is here.
-    case Route::chat: return Catalog::tr("Chat");
+    case Route::chat:
+        if (const ChatConversation *conversation = m_chat->selected())
+            return conversation->title;
+        return Catalog::tr("Chat");
     case Route::ai: return Catalog::tr("AI & MCP");
     case Route::sync: return Catalog::tr("Sync");
     case Route::settings: return Catalog::tr("Settings");

@@ -18,6 +18,7 @@
 #include "vault/VaultWatcher.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -167,6 +168,32 @@ public:
     void approveAll();
     void reject(const Proposal &proposal);
 
+    // The model's clock for today's day: the reminders' clock, which tests set.
+    QDateTime now() const;
+
+    // Task actions (AppModelTaskActions.cpp). Writes go to the model's writer, after the task
+    // writes before them; a failure shows in the error notice, a success reloads.
+    // The plain text a dragged task carries: "zelk-task:" and the task's id, nothing else.
+    static QString dragPayload(const TaskItem &task);
+    // Appends the task to the note "Tasks" (translated) in `folder`, else in the Inbox role's
+    // folder, else in "Inbox". False when there is no vault; `written` hears whether the line
+    // was written.
+    bool addTask(const QString &text, const std::optional<QString> &due = std::nullopt,
+                 const std::optional<QString> &folder = std::nullopt, std::function<void(bool)> written = {});
+    // After a note's title changed: the links "[[old]]", "[[old|...]]" and "[[old#...]]" in the
+    // texts of the tasks described by that note now name the new title.
+    void relinkTasks(const QString &oldTitle, const QString &newTitle);
+    // A dropped payload's task changed by `change`; false when the text names no task.
+    bool dropTask(const QString &dropped, const std::function<void(TaskEdit &)> &change);
+    // Shows the task's description note, else the note holding its line.
+    void open(const TaskItem &task);
+    // Makes the task's description note, links it from the task and shows it.
+    void addDescription(const TaskItem &task);
+    // The questions of the task menu: the task's text, its due day, its removal.
+    void askToEdit(const TaskItem &task);
+    void askForDue(const TaskItem &task);
+    void askToRemove(const TaskItem &task);
+
     // Reminders (AppModelReminders.cpp).
     void scheduleReminders();
     // Asks for the time of a task's reminder.
@@ -231,6 +258,11 @@ public:
     // queued or running for the same key.
     void runAIJob(const QString &key, const QString &prompt, bool emptyIsFine);
     ChatModel *chat() const { return m_chat; }
+    // Opens the chat and, once the tools are probed, asks `prompt` as a new conversation; a busy
+    // chat or no ready tool gives the error notice instead. Without a vault it only opens the chat.
+    void askAI(const QString &prompt);
+    // Asks the chat to follow one of the vault's skills.
+    void run(const VaultItem &skill);
     // The server program beside the application's executable.
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();
@@ -262,6 +294,8 @@ public:
     QString title(const Organization::Place &place) const;
     // The title of the current screen, shown by the header.
     QString title() const;
+    // The overview's greeting for the time and the user's first name (Greeting.cpp).
+    QString greeting(const QDateTime &at = QDateTime::currentDateTime()) const;
 
 Q_SIGNALS:
     void vaultChanged();
@@ -347,6 +381,10 @@ private:
     std::optional<QString> m_errorMessage;
     AppUpdater *m_updater = nullptr;
 
+    // Task actions. `write` runs on the writer; a failure goes to the error notice, a success
+    // reloads; `written` hears which (no call without a vault).
+    void writeTasks(std::function<void(const Vault &)> write, std::function<void(bool)> written = {});
+    void removeTask(const TaskItem &task);
     // Note actions.
     std::optional<QString> resourcesFolder() const;
     // Search.

@@ -165,16 +165,7 @@ void AppModel::shareVaultWithAI()
 
 void AppModel::update(const TaskItem &task, const std::function<void(TaskEdit &)> &change)
 {
-    if (!m_vault)
-        return;
-    Background::run(
-        this, m_writes, [vault = *m_vault, task, change] { return Background::failureOf([&] { vault.update(task, change); }); },
-        [this](const std::optional<QString> &failure) {
-            if (failure)
-                setErrorMessage(*failure);
-            else
-                reload(true);
-        });
+    writeTasks([task, change](const Vault &vault) { vault.update(task, change); });
 }
 
 } // namespace zelk

@@ -1,14 +1,18 @@
-// The chat's readiness: which assistant tools the user allows, which one answers new
-// conversations, what each tool's last probe said, and the assistant chosen per feature.
-// Lives on the main thread; probes run as child processes whose answers come back here.
+// The chat with the user's notes: the open vault's stored conversations, the one answer that may
+// be running, and the readiness behind it (which tools the user allows, which one answers new
+// conversations, what each tool's last probe said, the assistant chosen per feature).
+// Lives on the main thread; probes and runs are child processes whose output comes back here.
 #pragma once
 
 #include "assistant/AssistantModels.h"
 #include "assistant/AssistantRequest.h"
 #include "assistant/AssistantRunner.h"
+#include "assistant/ChatStore.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QUuid>
 #include <QSet>
 #include <QThreadPool>
 #include <functional>
@@ -52,6 +56,37 @@ public:
     // to store is not reported); statuses are not probed again.
     void setAllowed(AssistantProvider provider, bool allowed);
 
+    // The open vault's conversations: newest first as loaded, a new one at the front, a
+    // changed one in its place.
+    const QList<ChatConversation> &conversations() const { return m_conversations; }
+    // Only the conversations stored for exactly this vault path; a selection not among them
+    // is cleared.
+    void load(const QString &vaultPath);
+    const std::optional<QUuid> &selectedID() const { return m_selectedID; }
+    void setSelectedID(const std::optional<QUuid> &id);
+    // The selected conversation, if it is in the list.
+    const ChatConversation *selected() const;
+    const std::optional<QUuid> &runningID() const { return m_runningID; }
+    bool isRunning() const { return m_runningID.has_value(); }
+    // The tool that would answer now: the selected conversation's own, else `provider`.
+    AssistantProvider currentProvider() const;
+
+    // Asks in the selected conversation, or in a new one with `provider`. Nothing happens while
+    // any answer runs or when that conversation's tool is not ready. The question and an empty
+    // answer are stored before the tool starts; the rest when the run ends.
+    void send(const QString &question, const QString &vaultPath, const QString &serverPath);
+    // Asks the selected conversation's last question again. Only when the question can be
+    // asked at once is anything removed.
+    void retry(const QString &vaultPath, const QString &serverPath);
+    // Removes a conversation from disk and the list, ending its run first when it is running.
+    void remove(const QUuid &id);
+    // Ends the running answer; an empty one reads "Stopped before answering.".
+    void stop();
+    bool wasStopped() const { return m_wasStopped; }
+    // The child of the running answer, while there is one.
+    qint64 runningProcessId() const;
+    const ChatStore &store() const { return m_store; }
+
     // Where the permissions file is written, one write at a time with the application's other
     // writes of it; nothing writes on the calling thread.
     QThreadPool *writes = nullptr;
@@ -61,15 +96,31 @@ Q_SIGNALS:
     void providerChanged();
     void statusesChanged();
     void choicesChanged();
+    void conversationsChanged();
+    void selectedIDChanged();
+    void runningIDChanged();
+    // A streamed event changed the conversation's last message or session (in memory only).
+    void conversationStreamed(const QUuid &id);
 
 private:
     void probe(qsizetype index, std::function<void()> done);
     void preferUsableProvider();
+    void put(const ChatConversation &conversation);
+    void persist(const QUuid &id);
+    void apply(const AssistantEvent &event, const QUuid &id);
+    void finish(const QUuid &id);
+    qsizetype indexOf(const QUuid &id) const;
 
     QHash<AssistantProvider, AssistantStatus> m_statuses;
     QSet<AssistantProvider> m_allowed;
     AssistantProvider m_provider;
     QHash<AssistantTask, AssistantChoice> m_choices;
+    ChatStore m_store;
+    QList<ChatConversation> m_conversations;
+    std::optional<QUuid> m_selectedID;
+    std::optional<QUuid> m_runningID;
+    QPointer<AssistantRun> m_run;
+    bool m_wasStopped = false;
 };
 
 } // namespace zelk

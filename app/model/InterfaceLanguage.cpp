@@ -68,7 +68,8 @@ QString start()
         const bool hasRegion = system.language() != QLocale::C && system.territory() != QLocale::AnyTerritory;
         QLocale::setDefault(QLocale(language.language(), hasRegion ? system.territory() : language.territory()));
     }
-    if (chosen() != QLatin1String("en")) {
+    // English has a catalog too: the keys that name another system's parts get words true here.
+    {
         auto *translator = new QTranslator(QCoreApplication::instance());
         const QString file = QStringLiteral(":/i18n/zelk_") + QString(chosen()).replace(QLatin1Char('-'), QLatin1Char('_'));
         if (translator->load(file))

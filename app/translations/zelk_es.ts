@@ -351,5 +351,580 @@
         <source>Summary</source>
         <translation>Resumen</translation>
     </message>
+    <message>
+        <source>The mail server refused: %1</source>
+        <translation>El servidor de correo rechazó: %1</translation>
+    </message>
+    <message>
+        <source>Zelk couldn't reach the mail server.</source>
+        <translation>Zelk no pudo conectar con el servidor de correo.</translation>
+    </message>
+    <message>
+        <source>The mail server closed the connection.</source>
+        <translation>El servidor de correo cerró la conexión.</translation>
+    </message>
+    <message>
+        <source>The mail server took too long to answer.</source>
+        <translation>El servidor de correo tardó demasiado en responder.</translation>
+    </message>
+    <message>
+        <source>The address or password wasn't accepted. Check that it's an app password, not your main one.</source>
+        <translation>No se aceptó la dirección o la contraseña. Comprueba que sea una contraseña de aplicación, no la principal.</translation>
+    </message>
+    <message>
+        <source>Zelk only sends passwords over an encrypted connection.</source>
+        <translation>Zelk solo envía contraseñas por una conexión cifrada.</translation>
+    </message>
+    <message>
+        <source>This account's password is missing. Connect it again.</source>
+        <translation>Falta la contraseña de esta cuenta. Vuelve a conectarla.</translation>
+    </message>
+    <message>
+        <source>This account has no folder for that.</source>
+        <translation>Esta cuenta no tiene una carpeta para eso.</translation>
+        <source>Tasks</source>
+        <translation>Tareas</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Mañana</translation>
+    </message>
+    <message>
+        <source>Edit task</source>
+        <translation>Editar tarea</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarea</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>Remove task?</source>
+        <translation>¿Quitar la tarea?</translation>
+    </message>
+    <message>
+        <source>This deletes the line “%1” from %2. The Trash won't have it.</source>
+        <translation>Esto borra la línea “%1” de %2. No irá a la Papelera.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
+    </message>
+    <message>
+        <source>To do</source>
+        <translation>Por hacer</translation>
+    </message>
+    <message>
+        <source>Doing</source>
+        <translation>En curso</translation>
+        <source>Areas you haven't touched in 30 days</source>
+        <translation>Áreas que no tocas desde hace 30 días</translation>
+    </message>
+    <message>
+        <source>%@, about 20 minutes</source>
+        <translation>%@, unos 20 minutos</translation>
+    </message>
+    <message>
+        <source>%@, and %@.</source>
+        <translation>%@, y %@.</translation>
+    </message>
+    <message>
+        <source>%lld min read</source>
+        <translation>%lld min de lectura</translation>
+    </message>
+    <message>
+        <source>%lld notes are waiting</source>
+        <translation>%lld notas están esperando</translation>
+    </message>
+    <message>
+        <source>%lld projects have gone quiet</source>
+        <translation>%lld proyectos se han quedado quietos</translation>
+    </message>
+    <message>
+        <source>%lld to sort</source>
+        <translation>%lld por ordenar</translation>
+    </message>
+    <message>
+        <source>1 note is waiting</source>
+        <translation>1 nota está esperando</translation>
+    </message>
+    <message>
+        <source>1 project has gone quiet</source>
+        <translation>1 proyecto se ha quedado quieto</translation>
+    </message>
+    <message>
+        <source>AI models</source>
+        <translation>Modelos de IA</translation>
+    </message>
+    <message>
+        <source>AI use</source>
+        <translation>Uso de IA</translation>
+    </message>
+    <message>
+        <source>Account default (%@)</source>
+        <translation>Predeterminado de la cuenta (%@)</translation>
+    </message>
+    <message>
+        <source>Account default</source>
+        <translation>Predeterminado de la cuenta</translation>
+    </message>
+    <message>
+        <source>All areas are recent.</source>
+        <translation>Todas las áreas están al día.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apariencia</translation>
+    </message>
+    <message>
+        <source>Apple speech recognition, on this Mac. Nothing leaves it.</source>
+        <translation>Reconocimiento de voz en el propio equipo, en este ordenador. Nada sale de él.</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Captura</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Cambiar</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Buscar actualizaciones</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>Connections</source>
+        <translation>Conexiones</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Hecho</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baja</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguna</translation>
+    </message>
+    <message>
+        <source>Has a description</source>
+        <translation>Tiene una descripción</translation>
+    </message>
+    <message>
+        <source>Open description</source>
+        <translation>Abrir descripción</translation>
+    </message>
+    <message>
+        <source>Open source note</source>
+        <translation>Abrir nota de origen</translation>
+    </message>
+    <message>
+        <source>Add description</source>
+        <translation>Añadir descripción</translation>
+    </message>
+    <message>
+        <source>Open note</source>
+        <translation>Abrir nota</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Next week</source>
+        <translation>La próxima semana</translation>
+    </message>
+    <message>
+        <source>Pick a date</source>
+        <translation>Elegir una fecha</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>9:00</source>
+        <translation>9:00</translation>
+    </message>
+    <message>
+        <source>14:00</source>
+        <translation>14:00</translation>
+    </message>
+    <message>
+        <source>Pick a time</source>
+        <translation>Elegir una hora</translation>
+    </message>
+    <message>
+        <source>No reminder</source>
+        <translation>Sin recordatorio</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Remove time</source>
+        <translation>Quitar la hora</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Prioridad</translation>
+    </message>
+    <message>
+        <source>Remove task</source>
+        <translation>Quitar la tarea</translation>
+        <source>Email</source>
+        <translation>Correo</translation>
+    </message>
+    <message>
+        <source>Fetch titles of pasted links</source>
+        <translation>Obtener títulos de enlaces pegados</translation>
+    </message>
+    <message>
+        <source>Follows macOS</source>
+        <translation>Sigue al sistema</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Good afternoon</source>
+        <translation>Buenas tardes</translation>
+    </message>
+    <message>
+        <source>Good evening</source>
+        <translation>Buenas noches</translation>
+    </message>
+    <message>
+        <source>Good morning</source>
+        <translation>Buenos días</translation>
+    </message>
+    <message>
+        <source>Help during the call and the summary</source>
+        <translation>Ayuda durante la llamada y el resumen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>Learn the method</source>
+        <translation>Aprende el método</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>Gestionar</translation>
+    </message>
+    <message>
+        <source>Menu bar</source>
+        <translation>Bandeja del sistema</translation>
+    </message>
+    <message>
+        <source>New Note</source>
+        <translation>Nueva nota</translation>
+    </message>
+    <message>
+        <source>Next review</source>
+        <translation>Próxima revisión</translation>
+    </message>
+    <message>
+        <source>Next steps and replies</source>
+        <translation>Próximos pasos y respuestas</translation>
+    </message>
+    <message>
+        <source>No notes yet</source>
+        <translation>Aún no hay notas</translation>
+    </message>
+    <message>
+        <source>No notes yet.</source>
+        <translation>Aún no hay notas.</translation>
+    </message>
+    <message>
+        <source>Not a vault</source>
+        <translation>No es una bóveda</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>No conectado</translation>
+        <source>%1 is turned off. You can turn it on in Settings.</source>
+        <translation>%1 está desactivado. Puedes activarlo en Ajustes.</translation>
+    </message>
+    <message>
+        <source>%1 isn't installed on this Mac.</source>
+        <translation>%1 no está instalado en este equipo.</translation>
+    </message>
+    <message>
+        <source>%1 isn't signed in. Run `%2` in Terminal, then come back.</source>
+        <translation>%1 no tiene la sesión iniciada. Ejecuta `%2` en una terminal y luego vuelve.</translation>
+    </message>
+    <message>
+        <source>Added to “%1”</source>
+        <translation>Añadió a “%1”</translation>
+    </message>
+    <message>
+        <source>Ask about your notes</source>
+        <translation>Pregunta sobre tus notas</translation>
+    </message>
+    <message>
+        <source>Ask your notes</source>
+        <translation>Pregunta a tus notas</translation>
+    </message>
+    <message>
+        <source>Change what it can do</source>
+        <translation>Cambiar lo que puede hacer</translation>
+    </message>
+    <message>
+        <source>Chats</source>
+        <translation>Chats</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copiado</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Created “%1”</source>
+        <translation>Creó “%1”</translation>
+    </message>
+    <message>
+        <source>Delete chat</source>
+        <translation>Eliminar chat</translation>
+    </message>
+    <message>
+        <source>Delete this chat?</source>
+        <translation>¿Eliminar este chat?</translation>
+    </message>
+    <message>
+        <source>Filed “%1”</source>
+        <translation>Archivó “%1”</translation>
+    </message>
+    <message>
+        <source>It's removed from Zelk for good. Your notes aren't touched.</source>
+        <translation>Se elimina de Zelk para siempre. Tus notas no se tocan.</translation>
+    </message>
+    <message>
+        <source>Looked through the vault</source>
+        <translation>Revisó la bóveda</translation>
+    </message>
+    <message>
+        <source>New chat</source>
+        <translation>Nuevo chat</translation>
+    </message>
+    <message>
+        <source>Not installed</source>
+        <translation>No instalado</translation>
+    </message>
+    <message>
+        <source>Not signed in</source>
+        <translation>Sin sesión iniciada</translation>
+    </message>
+    <message>
+        <source>Nothing has gone quiet.</source>
+        <translation>Nada se ha quedado quieto.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Desactivado</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Activado</translation>
+    </message>
+    <message>
+        <source>Open Zelk to set up your vault first</source>
+        <translation>Abre Zelk para configurar tu bóveda primero</translation>
+    </message>
+    <message>
+        <source>Open Zelk</source>
+        <translation>Abrir Zelk</translation>
+    </message>
+    <message>
+        <source>Quick capture</source>
+        <translation>Captura rápida</translation>
+    </message>
+    <message>
+        <source>Quiet for %lld days</source>
+        <translation>Quieto desde hace %lld días</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Reading, search, notes and filing</source>
+        <translation>Lectura, búsqueda, notas y archivo</translation>
+    </message>
+    <message>
+        <source>Recent notes</source>
+        <translation>Notas recientes</translation>
+    </message>
+    <message>
+        <source>Same as the chat (%@)</source>
+        <translation>Igual que el chat (%@)</translation>
+    </message>
+    <message>
+        <source>Saved to Inbox as Markdown</source>
+        <translation>Se guarda en la Bandeja de entrada en Markdown</translation>
+    </message>
+    <message>
+        <source>Send to Inbox</source>
+        <translation>Enviar a la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>Short lessons with something to try. Zelk handles the upkeep; these explain why it works.</source>
+        <translation>Lecciones cortas con algo para probar. Zelk se encarga del mantenimiento; estas explican por qué funciona.</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Stalled projects</source>
+        <translation>Proyectos estancados</translation>
+    </message>
+    <message>
+        <source>Start here</source>
+        <translation>Empieza aquí</translation>
+    </message>
+    <message>
+        <source>Start screen</source>
+        <translation>Pantalla de inicio</translation>
+    </message>
+    <message>
+        <source>Start triage</source>
+        <translation>Empezar a ordenar</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>Domingo</translation>
+    </message>
+    <message>
+        <source>Transcription</source>
+        <translation>Transcripción</translation>
+        <translation>Sin sesión</translation>
+    </message>
+    <message>
+        <source>Note title</source>
+        <translation>Título de la nota</translation>
+    </message>
+    <message>
+        <source>Read “%1”</source>
+        <translation>Leyó “%1”</translation>
+    </message>
+    <message>
+        <source>Save as note</source>
+        <translation>Guardar como nota</translation>
+    </message>
+    <message>
+        <source>Save to %1</source>
+        <translation>Guardar en %1</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Guardado en %1</translation>
+    </message>
+    <message>
+        <source>Searched “%1”</source>
+        <translation>Buscó “%1”</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>Stopped before answering.</source>
+        <translation>Se detuvo antes de responder.</translation>
+    </message>
+    <message>
+        <source>Summarize “%1”</source>
+        <translation>Resume “%1”</translation>
+    </message>
+    <message>
+        <source>Thinking…</source>
+        <translation>Pensando…</translation>
+    </message>
+    <message>
+        <source>This note wasn't found in the vault.</source>
+        <translation>Esta nota no se encontró en la bóveda.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Turned off</source>
+        <translation>Desactivado</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Actualizaciones</translation>
+    </message>
+    <message>
+        <source>Vault found</source>
+        <translation>Bóveda encontrada</translation>
+    </message>
+    <message>
+        <source>Vault</source>
+        <translation>Bóveda</translation>
+    </message>
+    <message>
+        <source>Weekly review</source>
+        <translation>Revisión semanal</translation>
+    </message>
+    <message>
+        <source>What the AI can do</source>
+        <translation>Lo que puede hacer la IA</translation>
+    </message>
+    <message>
+        <source>Zelk opens the page to read its title.</source>
+        <translation>Zelk abre la página para leer su título.</translation>
+    </message>
+    <message>
+        <source>Zelk</source>
+        <translation>Zelk</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>predeterminado</translation>
+        <source>Use my skill “%1”: read it with read_skill and follow it.</source>
+        <translation>Usa mi habilidad “%1”: léela con read_skill y síguela.</translation>
+    </message>
+    <message>
+        <source>Uses the %1 account on this Mac. What you ask and the notes it reads go to %2.</source>
+        <translation>Usa la cuenta de %1 en este equipo. Lo que preguntas y las notas que lee van a %2.</translation>
+    </message>
+    <message>
+        <source>What did I work on this week?</source>
+        <translation>¿En qué trabajé esta semana?</translation>
+    </message>
+    <message>
+        <source>What you ask stays here, so you can come back to it.</source>
+        <translation>Lo que preguntas se queda aquí para que puedas volver a ello.</translation>
+    </message>
+    <message>
+        <source>Which projects have gone quiet?</source>
+        <translation>¿Qué proyectos se han quedado parados?</translation>
+    </message>
 </context>
 </TS>

@@ -351,5 +351,582 @@
         <source>Summary</source>
         <translation>Resumo</translation>
     </message>
+    <message>
+        <source>The mail server refused: %1</source>
+        <translation>O servidor de e-mail recusou: %1</translation>
+    </message>
+    <message>
+        <source>Zelk couldn't reach the mail server.</source>
+        <translation>O Zelk não conseguiu acessar o servidor de e-mail.</translation>
+    </message>
+    <message>
+        <source>The mail server closed the connection.</source>
+        <translation>O servidor de e-mail encerrou a conexão.</translation>
+    </message>
+    <message>
+        <source>The mail server took too long to answer.</source>
+        <translation>O servidor de e-mail demorou demais para responder.</translation>
+    </message>
+    <message>
+        <source>The address or password wasn't accepted. Check that it's an app password, not your main one.</source>
+        <translation>O endereço ou a senha não foi aceito. Confira se é uma senha de app, não a sua senha principal.</translation>
+    </message>
+    <message>
+        <source>Zelk only sends passwords over an encrypted connection.</source>
+        <translation>O Zelk só envia senhas por uma conexão criptografada.</translation>
+    </message>
+    <message>
+        <source>This account's password is missing. Connect it again.</source>
+        <translation>A senha desta conta está faltando. Conecte-a novamente.</translation>
+    </message>
+    <message>
+        <source>This account has no folder for that.</source>
+        <translation>Esta conta não tem uma pasta para isso.</translation>
+        <source>Tasks</source>
+        <translation>Tarefas</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Amanhã</translation>
+    </message>
+    <message>
+        <source>Edit task</source>
+        <translation>Editar tarefa</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarefa</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Data de entrega</translation>
+    </message>
+    <message>
+        <source>Remove task?</source>
+        <translation>Remover tarefa?</translation>
+    </message>
+    <message>
+        <source>This deletes the line “%1” from %2. The Trash won't have it.</source>
+        <translation>Isto apaga a linha “%1” de %2. Ela não vai para a Lixeira.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remover</translation>
+    </message>
+    <message>
+        <source>To do</source>
+        <translation>A fazer</translation>
+    </message>
+    <message>
+        <source>Doing</source>
+        <translation>Fazendo</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Feito</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baixa</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nenhuma</translation>
+    </message>
+    <message>
+        <source>Has a description</source>
+        <translation>Tem uma descrição</translation>
+    </message>
+    <message>
+        <source>Open description</source>
+        <translation>Abrir descrição</translation>
+    </message>
+    <message>
+        <source>Open source note</source>
+        <translation>Abrir nota de origem</translation>
+    </message>
+    <message>
+        <source>Add description</source>
+        <translation>Adicionar descrição</translation>
+    </message>
+    <message>
+        <source>Open note</source>
+        <translation>Abrir nota</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Next week</source>
+        <translation>Próxima semana</translation>
+    </message>
+    <message>
+        <source>Pick a date</source>
+        <translation>Escolher uma data</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sem data</translation>
+    </message>
+    <message>
+        <source>9:00</source>
+        <translation>9:00</translation>
+    </message>
+    <message>
+        <source>14:00</source>
+        <translation>14:00</translation>
+    </message>
+    <message>
+        <source>Pick a time</source>
+        <translation>Escolher um horário</translation>
+    </message>
+    <message>
+        <source>No reminder</source>
+        <translation>Sem lembrete</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duração</translation>
+    </message>
+    <message>
+        <source>Remove time</source>
+        <translation>Remover horário</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Prioridade</translation>
+    </message>
+    <message>
+        <source>Remove task</source>
+        <translation>Remover tarefa</translation>
+        <source>Areas you haven't touched in 30 days</source>
+        <translation>Áreas que você não toca há 30 dias</translation>
+    </message>
+    <message>
+        <source>%@, about 20 minutes</source>
+        <translation>%@, cerca de 20 minutos</translation>
+    </message>
+    <message>
+        <source>%@, and %@.</source>
+        <translation>%@, e %@.</translation>
+    </message>
+    <message>
+        <source>%lld min read</source>
+        <translation>%lld min de leitura</translation>
+    </message>
+    <message>
+        <source>%lld notes are waiting</source>
+        <translation>%lld notas estão esperando</translation>
+    </message>
+    <message>
+        <source>%lld projects have gone quiet</source>
+        <translation>%lld projetos ficaram parados</translation>
+    </message>
+    <message>
+        <source>%lld to sort</source>
+        <translation>%lld para organizar</translation>
+    </message>
+    <message>
+        <source>1 note is waiting</source>
+        <translation>1 nota está esperando</translation>
+    </message>
+    <message>
+        <source>1 project has gone quiet</source>
+        <translation>1 projeto ficou parado</translation>
+    </message>
+    <message>
+        <source>AI models</source>
+        <translation>Modelos de IA</translation>
+    </message>
+    <message>
+        <source>AI use</source>
+        <translation>Uso de IA</translation>
+    </message>
+    <message>
+        <source>Account default (%@)</source>
+        <translation>Padrão da conta (%@)</translation>
+    </message>
+    <message>
+        <source>Account default</source>
+        <translation>Padrão da conta</translation>
+    </message>
+    <message>
+        <source>All areas are recent.</source>
+        <translation>Todas as áreas estão em dia.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Aparência</translation>
+    </message>
+    <message>
+        <source>Apple speech recognition, on this Mac. Nothing leaves it.</source>
+        <translation>Reconhecimento de fala no próprio aparelho, neste computador. Nada sai dele.</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Captura</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Alterar</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Procurar atualizações</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>Connections</source>
+        <translation>Conexões</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Fetch titles of pasted links</source>
+        <translation>Buscar títulos de links colados</translation>
+    </message>
+    <message>
+        <source>Follows macOS</source>
+        <translation>Segue o sistema</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Geral</translation>
+    </message>
+    <message>
+        <source>Good afternoon</source>
+        <translation>Boa tarde</translation>
+    </message>
+    <message>
+        <source>Good evening</source>
+        <translation>Boa noite</translation>
+    </message>
+    <message>
+        <source>Good morning</source>
+        <translation>Bom dia</translation>
+    </message>
+    <message>
+        <source>Help during the call and the summary</source>
+        <translation>Ajuda durante a chamada e o resumo</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>Learn the method</source>
+        <translation>Aprenda o método</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>Gerenciar</translation>
+    </message>
+    <message>
+        <source>Menu bar</source>
+        <translation>Bandeja do sistema</translation>
+    </message>
+    <message>
+        <source>New Note</source>
+        <translation>Nova nota</translation>
+    </message>
+    <message>
+        <source>Next review</source>
+        <translation>Próxima revisão</translation>
+    </message>
+    <message>
+        <source>Next steps and replies</source>
+        <translation>Próximos passos e respostas</translation>
+    </message>
+    <message>
+        <source>No notes yet</source>
+        <translation>Nenhuma nota ainda</translation>
+    </message>
+    <message>
+        <source>No notes yet.</source>
+        <translation>Nenhuma nota ainda.</translation>
+    </message>
+    <message>
+        <source>Not a vault</source>
+        <translation>Não é um cofre</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Não conectado</translation>
+        <source>%1 is turned off. You can turn it on in Settings.</source>
+        <translation>%1 está desativado. Você pode ativá-lo nos Ajustes.</translation>
+    </message>
+    <message>
+        <source>%1 isn't installed on this Mac.</source>
+        <translation>%1 não está instalado neste computador.</translation>
+    </message>
+    <message>
+        <source>%1 isn't signed in. Run `%2` in Terminal, then come back.</source>
+        <translation>%1 não está conectado. Execute `%2` em um terminal e depois volte.</translation>
+    </message>
+    <message>
+        <source>Added to “%1”</source>
+        <translation>Adicionou a “%1”</translation>
+    </message>
+    <message>
+        <source>Ask about your notes</source>
+        <translation>Pergunte sobre suas notas</translation>
+    </message>
+    <message>
+        <source>Ask your notes</source>
+        <translation>Pergunte às suas notas</translation>
+    </message>
+    <message>
+        <source>Change what it can do</source>
+        <translation>Mudar o que ele pode fazer</translation>
+    </message>
+    <message>
+        <source>Chats</source>
+        <translation>Conversas</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copiado</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Created “%1”</source>
+        <translation>Criou “%1”</translation>
+    </message>
+    <message>
+        <source>Delete chat</source>
+        <translation>Apagar conversa</translation>
+    </message>
+    <message>
+        <source>Delete this chat?</source>
+        <translation>Apagar esta conversa?</translation>
+    </message>
+    <message>
+        <source>Filed “%1”</source>
+        <translation>Arquivou “%1”</translation>
+    </message>
+    <message>
+        <source>It's removed from Zelk for good. Your notes aren't touched.</source>
+        <translation>Ela sai do Zelk de vez. Suas notas não são alteradas.</translation>
+    </message>
+    <message>
+        <source>Looked through the vault</source>
+        <translation>Consultou o cofre</translation>
+    </message>
+    <message>
+        <source>New chat</source>
+        <translation>Nova conversa</translation>
+    </message>
+    <message>
+        <source>Not installed</source>
+        <translation>Não instalado</translation>
+    </message>
+    <message>
+        <source>Not signed in</source>
+        <translation>Sem sessão iniciada</translation>
+    </message>
+    <message>
+        <source>Nothing has gone quiet.</source>
+        <translation>Nada ficou parado.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Desligado</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ligado</translation>
+    </message>
+    <message>
+        <source>Open Zelk to set up your vault first</source>
+        <translation>Abra o Zelk para configurar seu cofre primeiro</translation>
+    </message>
+    <message>
+        <source>Open Zelk</source>
+        <translation>Abrir o Zelk</translation>
+    </message>
+    <message>
+        <source>Quick capture</source>
+        <translation>Captura rápida</translation>
+    </message>
+    <message>
+        <source>Quiet for %lld days</source>
+        <translation>Parado há %lld dias</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Sair</translation>
+    </message>
+    <message>
+        <source>Reading, search, notes and filing</source>
+        <translation>Leitura, busca, notas e arquivamento</translation>
+    </message>
+    <message>
+        <source>Recent notes</source>
+        <translation>Notas recentes</translation>
+    </message>
+    <message>
+        <source>Same as the chat (%@)</source>
+        <translation>Igual ao chat (%@)</translation>
+    </message>
+    <message>
+        <source>Saved to Inbox as Markdown</source>
+        <translation>Salva na Caixa de entrada em Markdown</translation>
+    </message>
+    <message>
+        <source>Send to Inbox</source>
+        <translation>Enviar para a Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>Short lessons with something to try. Zelk handles the upkeep; these explain why it works.</source>
+        <translation>Lições curtas com algo para experimentar. O Zelk cuida da manutenção; elas explicam por que funciona.</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Stalled projects</source>
+        <translation>Projetos parados</translation>
+    </message>
+    <message>
+        <source>Start here</source>
+        <translation>Comece aqui</translation>
+    </message>
+    <message>
+        <source>Start screen</source>
+        <translation>Tela inicial</translation>
+    </message>
+    <message>
+        <source>Start triage</source>
+        <translation>Começar a triagem</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>Domingo</translation>
+    </message>
+    <message>
+        <source>Transcription</source>
+        <translation>Transcrição</translation>
+        <translation>Não conectado</translation>
+    </message>
+    <message>
+        <source>Note title</source>
+        <translation>Título da nota</translation>
+    </message>
+    <message>
+        <source>Read “%1”</source>
+        <translation>Leu “%1”</translation>
+    </message>
+    <message>
+        <source>Save as note</source>
+        <translation>Salvar como nota</translation>
+    </message>
+    <message>
+        <source>Save to %1</source>
+        <translation>Salvar em %1</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Salvo em %1</translation>
+    </message>
+    <message>
+        <source>Searched “%1”</source>
+        <translation>Buscou “%1”</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>Stopped before answering.</source>
+        <translation>Parou antes de responder.</translation>
+    </message>
+    <message>
+        <source>Summarize “%1”</source>
+        <translation>Resuma “%1”</translation>
+    </message>
+    <message>
+        <source>Thinking…</source>
+        <translation>Pensando…</translation>
+    </message>
+    <message>
+        <source>This note wasn't found in the vault.</source>
+        <translation>Esta nota não foi encontrada no cofre.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Tentar de novo</translation>
+    </message>
+    <message>
+        <source>Turned off</source>
+        <translation>Desativado</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Atualizações</translation>
+    </message>
+    <message>
+        <source>Vault found</source>
+        <translation>Cofre encontrado</translation>
+    </message>
+    <message>
+        <source>Vault</source>
+        <translation>Cofre</translation>
+    </message>
+    <message>
+        <source>Weekly review</source>
+        <translation>Revisão semanal</translation>
+    </message>
+    <message>
+        <source>What the AI can do</source>
+        <translation>O que a IA pode fazer</translation>
+    </message>
+    <message>
+        <source>Zelk opens the page to read its title.</source>
+        <translation>O Zelk abre a página para ler o título.</translation>
+    </message>
+    <message>
+        <source>Zelk</source>
+        <translation>Zelk</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>padrão</translation>
+        <source>Use my skill “%1”: read it with read_skill and follow it.</source>
+        <translation>Use minha habilidade “%1”: leia-a com read_skill e siga-a.</translation>
+    </message>
+    <message>
+        <source>Uses the %1 account on this Mac. What you ask and the notes it reads go to %2.</source>
+        <translation>Usa a conta do %1 neste computador. O que você pergunta e as notas que ele lê vão para a %2.</translation>
+    </message>
+    <message>
+        <source>What did I work on this week?</source>
+        <translation>No que trabalhei esta semana?</translation>
+    </message>
+    <message>
+        <source>What you ask stays here, so you can come back to it.</source>
+        <translation>O que você pergunta fica aqui, para você voltar depois.</translation>
+    </message>
+    <message>
+        <source>Which projects have gone quiet?</source>
+        <translation>Quais projetos ficaram parados?</translation>
+    </message>
 </context>
 </TS>

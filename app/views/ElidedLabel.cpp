@@ -3,6 +3,7 @@
 #include "design/PointerButton.h"
 
 #include <QPainter>
+#include <QTextLayout>
 
 namespace zelk {
 
@@ -23,9 +24,63 @@ void ElidedLabel::setText(const QString &text)
     update();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void ElidedLabel::setMaximumLines(int lines)
+{
+    m_lines = std::max(lines, 1);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(m_lines > 1);
+    policy.setVerticalPolicy(m_lines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QStringList ElidedLabel::lines(int width) const
+{
+    if (m_lines == 1 || width <= 0) {
+        if (m_mode == Qt::ElideRight)
+            return {Button::fitted(font(), m_text, width)};
+        return {QFontMetrics(font()).elidedText(m_text, m_mode, width)};
+    }
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList out;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (out.size() == m_lines - 1) {
+            // The last line allowed takes the rest of the text, cut to fit.
+            out << Button::fitted(font(), m_text.mid(line.textStart()).simplified(), width);
+            break;
+        }
+        out << m_text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
 QString ElidedLabel::shownText() const
 {
-    return Button::fitted(font(), m_text, width());
+    return lines(width()).join(QLatin1Char('\n'));
+}
+
+QStringList ElidedLabel::shownLines() const
+{
+    return lines(width());
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -38,11 +93,25 @@ QSize ElidedLabel::minimumSizeHint() const
     return {0, QFontMetrics(font()).height()};
 }
 
+int ElidedLabel::heightForWidth(int width) const
+{
+    return int(std::max<qsizetype>(lines(width).size(), 1)) * QFontMetrics(font()).lineSpacing();
+}
+
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(m_color.color());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    if (m_lines == 1) {
+        painter.drawText(rect(), m_alignment | Qt::AlignVCenter, shownText());
+        return;
+    }
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    int top = 0;
+    for (const QString &line : lines(width())) {
+        painter.drawText(QRect(0, top, width(), spacing), m_alignment | Qt::AlignVCenter, line);
+        top += spacing;
+    }
 }
 
 } // namespace zelk

@@ -1,5 +1,6 @@
-// One line of text in a theme colour, cut with an ellipsis when its width is short; it asks
-// for no width of its own, so a long text never widens what holds it.
+// Text in a theme colour, cut with an ellipsis when its width is short; it asks for no width of
+// its own, so a long text never widens what holds it. One line by default; with more lines
+// allowed it wraps at word boundaries and cuts only its last line.
 #pragma once
 
 #include "design/Theme.h"
@@ -15,18 +16,33 @@ class ElidedLabel : public QWidget
 public:
     ElidedLabel(const QString &text, const QFont &font, const ZColor &color, QWidget *parent = nullptr);
     void setText(const QString &text);
+    // Where the ellipsis goes: at the end (the default) or in the middle (a path).
+    void setElideMode(Qt::TextElideMode mode);
     const QString &text() const { return m_text; }
-    // The text as drawn now.
+    // Leading by default; the vertical part is always centred.
+    void setAlignment(Qt::Alignment alignment);
+    // At most `lines` lines (1 or more).
+    void setMaximumLines(int lines);
+    int maximumLines() const { return m_lines; }
+    // The text as drawn now: one line, or the wrapped lines at the current width.
     QString shownText() const;
+    QStringList shownLines() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_lines > 1; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QStringList lines(int width) const;
+
     QString m_text;
     ZColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_lines = 1;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };
 
 } // namespace zelk

@@ -103,6 +103,9 @@ HeaderBar::HeaderBar(AppModel *model, QWidget *parent) : QWidget(parent), m_mode
     for (auto changed : {&AppModel::historyChanged, &AppModel::routeChanged, &AppModel::searchTextChanged,
                          &AppModel::snapshotChanged})
         connect(model, changed, this, &HeaderBar::follow);
+    // The chat's title is its selected conversation's.
+    for (auto changed : {&ChatModel::selectedIDChanged, &ChatModel::conversationsChanged})
+        connect(model->chat(), changed, this, &HeaderBar::follow);
     follow();
 }
 

@@ -168,7 +168,10 @@ OnboardingPlace::OnboardingPlace(AppModel *model, QWidget *parent) : QWidget(par
                            Theme::font(14), Theme::ink2, this);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
-    line->setMaximumWidth(520);
+    // Centred in the row, a wrapped label gets only its one-line height: give it the height
+    // its lines take at its width.
+    line->setFixedWidth(520);
+    line->setMinimumHeight(line->heightForWidth(520));
     layout->addWidget(line, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     auto *choose = new PrimaryButton(Catalog::tr("Open Folder\xE2\x80\xA6"), true, this);

@@ -65,35 +65,44 @@ QList<CollectionSummary> Insights::collections(Bucket role, const VaultSnapshot 
 
 namespace {
 
-void sortByQuietDays(QList<CollectionSummary> &summaries, const QDateTime &now)
+// The summaries that `keep` accepts, fewest quiet days first (equal days in folder order). Each
+// summary's days are worked out once, in one time zone: asking for the system's zone reads the
+// disk, which for hundreds of collections in a sort costs more than the rest together.
+template<typename Keep>
+QList<CollectionSummary> quietestFirst(QList<CollectionSummary> summaries, const QDateTime &now, Keep keep)
 {
-    std::stable_sort(summaries.begin(), summaries.end(), [&](const CollectionSummary &a, const CollectionSummary &b) {
-        return a.daysQuiet(now) < b.daysQuiet(now);
-    });
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<std::pair<qint64, CollectionSummary>> kept;
+    for (CollectionSummary &summary : summaries) {
+        const qint64 days = summary.lastActivity ? Insights::wholeDays(*summary.lastActivity, now, zone)
+                                                 : std::numeric_limits<qint64>::max();
+        if (keep(summary, days))
+            kept.append({days, std::move(summary)});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<CollectionSummary> out;
+    out.reserve(kept.size());
+    for (auto &entry : kept)
+        out.append(std::move(entry.second));
+    return out;
 }
 
 } // namespace
 
 QList<CollectionSummary> Insights::stalledProjects(const VaultSnapshot &snapshot, const QDateTime &now)
 {
-    QList<CollectionSummary> stalled;
-    for (CollectionSummary &summary : collections(Bucket::projects, snapshot)) {
-        if (summary.status(now) == ProjectStatus::stalled)
-            stalled.append(std::move(summary));
-    }
-    sortByQuietDays(stalled, now);
-    return stalled;
+    // As CollectionSummary::status: not done, and without notes or quiet for long enough.
+    return quietestFirst(collections(Bucket::projects, snapshot), now, [](const CollectionSummary &summary, qint64 days) {
+        if (summary.openTasks.isEmpty() && summary.totalTasks() > 0)
+            return false;
+        return !summary.lastActivity || days >= stalledAfterDays;
+    });
 }
 
 QList<CollectionSummary> Insights::untouchedAreas(const VaultSnapshot &snapshot, const QDateTime &now)
 {
-    QList<CollectionSummary> quiet;
-    for (CollectionSummary &summary : collections(Bucket::areas, snapshot)) {
-        if (summary.daysQuiet(now) >= untouchedAfterDays)
-            quiet.append(std::move(summary));
-    }
-    sortByQuietDays(quiet, now);
-    return quiet;
+    return quietestFirst(collections(Bucket::areas, snapshot), now,
+                         [](const CollectionSummary &, qint64 days) { return days >= untouchedAfterDays; });
 }
 
 QList<DayCount> Insights::savedPerDay(const VaultSnapshot &snapshot, int days, const QDateTime &now,

@@ -5,12 +5,15 @@
 #include "TestSupport.h"
 
 #include "design/Controls.h"
+#include "design/DesignResources.h"
 #include "design/PageElements.h"
 #include "design/Paged.h"
 #include "design/MarkdownStyler.h"
 #include "design/TagColors.h"
+#include "design/Toggle.h"
 #include "model/AppModel.h"
 
+#include <QPainter>
 #include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -373,4 +376,54 @@ TEST(ControlsTest, EveryClickableControlShowsThePointingHand)
     layout->addWidget(paged);
     for (QWidget *w : clickable)
         EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor) << w->metaObject()->className();
+}
+
+// The mascot and the icons are shapes in one colour: drawn on white, every pixel is a grey
+// between the ink and white, and no edge pixel comes out coloured.
+TEST(ControlsTest, TintedPicturesHoldOnlyTheirColour)
+{
+    for (const auto &[name, folder] : {std::pair{"zelk-hello", "Mascot"}, std::pair{"zelk-idea", "Mascot"}, std::pair{"inbox", "Icons"}}) {
+        SCOPED_TRACE(name);
+        const std::optional<QImage> picture = DesignResources::image(QString::fromLatin1(name), QString::fromLatin1(folder));
+        ASSERT_TRUE(picture.has_value());
+        for (const int size : {12, 64, 110}) {
+            const QImage shape = DesignResources::tinted(*picture, QSize(size, size), QColor(0x1D1D1F));
+            QImage drawn(shape.size(), QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            QPainter(&drawn).drawImage(0, 0, shape);
+            int coloured = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb c = drawn.pixel(x, y);
+                    if (std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 6)
+                        ++coloured;
+                }
+            EXPECT_EQ(coloured, 0) << size;
+            EXPECT_EQ(qAlpha(shape.pixel(shape.width() / 2, 0)), qAlpha(picture->scaled(shape.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation).pixel(shape.width() / 2, 0)));
+        }
+    }
+}
+
+// The switch shows the caller's value: a press flips it and says so, a value set elsewhere
+// moves the knob without a press, and two quick presses end where they began.
+TEST(ControlsTest, ZelkToggleFollowsItsValue)
+{
+    QWidget window;
+    auto *toggle = new ZelkToggle(false, &window);
+    window.show();
+    QList<bool> switched;
+    QObject::connect(toggle, &ZelkToggle::switched, [&](bool on) { switched.append(on); });
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(16, 10));
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(16, 10));
+    EXPECT_EQ(switched, (QList<bool>{true, false}));
+    EXPECT_FALSE(toggle->isOn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->animation()->state() == QAbstractAnimation::Stopped; }, 2000));
+    EXPECT_EQ(toggle->position(), 0.0);
+
+    toggle->setOn(true);
+    EXPECT_TRUE(switched.size() == 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->position() == 1.0; }, 2000));
+    // Only the capsule is the switch: its rounded corner is not.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(toggle->isOn());
 }

@@ -8,7 +8,7 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-KEY = re.compile(r'Catalog::tr\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)')
+KEY = re.compile(r'Catalog::(?:tr|local)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)')
 PIECE = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 

@@ -94,6 +94,11 @@ const std::map<QString, Drawing> &drawings()
              poly(p, {{20, 33}, {28, 41}, {44, 23}});
          }},
         {QStringLiteral("check"), [](QPainter &p) { poly(p, {{12, 34}, {25, 47}, {52, 18}}); }},
+        {QStringLiteral("chevron-right"), [](QPainter &p) { poly(p, {{24, 12}, {44, 32}, {24, 52}}); }},
+        {QStringLiteral("arrow-up"), [](QPainter &p) {
+             line(p, 32, 54, 32, 12);
+             poly(p, {{14, 30}, {32, 12}, {50, 30}});
+         }},
         {QStringLiteral("diagrams"), [](QPainter &p) {
              p.drawRoundedRect(QRectF(8, 8, 18, 18), 4, 4);
              p.drawRoundedRect(QRectF(38, 38, 18, 18), 4, 4);

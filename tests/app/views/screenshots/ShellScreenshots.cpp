@@ -1,5 +1,6 @@
 // Draws the main window at 1280 by 800 over a copy of the fixture vault, light and dark:
 // main-light.png and main-dark.png, then the More popup, a notice and search results.
+#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
 #include "views/HeaderBar.h"
@@ -20,40 +21,9 @@
 #include <cstdio>
 
 using namespace zelk;
+using namespace zelk::screenshots;
 
 namespace {
-
-QString outputDir;
-bool failed = false;
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void save(const QImage &image, const QString &name)
-{
-    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        failed = true;
-    }
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
 
 // Checks a pixel against the colour the theme promises there.
 void probe(const QImage &image, QPoint at, QColor expected, const char *what)
@@ -70,15 +40,9 @@ void probe(const QImage &image, QPoint at, QColor expected, const char *what)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    OwnHome home;
     QApplication app(argc, argv);
-    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(outputDir);
+    useOutput(argc, argv);
 
     QTemporaryDir vault;
     copyTree(QStringLiteral(ZELK_TEST_DATA "/para"), vault.path());

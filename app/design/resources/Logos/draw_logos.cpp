@@ -1,0 +1,104 @@
+// Draws the connection marks of this folder (128 by 128, in their own colours) except zelk.png.
+// Not part of the build; run it again after changing a drawing:
+//   g++ -std=c++20 -fPIC draw_logos.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_logos
+//   QT_QPA_PLATFORM=offscreen /tmp/draw_logos app/design/resources/Logos
+// Simple marks that name each service at 20 points beside its title; not the services' artwork.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using Drawing = std::function<void(QPainter &)>;
+
+QPainterPath cloud()
+{
+    QPainterPath path;
+    path.addEllipse(QRectF(18, 52, 44, 44));
+    path.addEllipse(QRectF(40, 30, 56, 56));
+    path.addEllipse(QRectF(72, 50, 40, 40));
+    path.addRoundedRect(QRectF(18, 70, 94, 26), 13, 13);
+    return path.simplified();
+}
+
+const std::map<QString, Drawing> &drawings()
+{
+    static const std::map<QString, Drawing> all = {
+        // A faceted purple stone.
+        {QStringLiteral("obsidian"), [](QPainter &p) {
+             const QPolygonF stone({{64, 8}, {104, 40}, {92, 104}, {58, 120}, {26, 84}, {34, 36}});
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(0x7C3AED));
+             p.drawPolygon(stone);
+             p.setBrush(QColor(0xA78BFA));
+             p.drawPolygon(QPolygonF({{64, 8}, {104, 40}, {70, 60}, {34, 36}}));
+             p.setBrush(QColor(0x5B21B6));
+             p.drawPolygon(QPolygonF({{70, 60}, {92, 104}, {58, 120}, {26, 84}}));
+         }},
+        // An orange spark of rounded rays.
+        {QStringLiteral("claude"), [](QPainter &p) {
+             p.setPen(QPen(QColor(0xD97757), 13, Qt::SolidLine, Qt::RoundCap));
+             for (int i = 0; i < 8; ++i) {
+                 const qreal a = i * M_PI / 4 + M_PI / 8;
+                 p.drawLine(QPointF(64 + 10 * qCos(a), 64 + 10 * qSin(a)), QPointF(64 + 50 * qCos(a), 64 + 50 * qSin(a)));
+             }
+         }},
+        // A dark disc with a cat's head cut out of it.
+        {QStringLiteral("github"), [](QPainter &p) {
+             QPainterPath disc;
+             disc.addEllipse(QRectF(6, 6, 116, 116));
+             QPainterPath head;
+             head.addEllipse(QRectF(36, 44, 56, 50));
+             head.addPolygon(QPolygonF({{38, 62}, {40, 30}, {58, 46}}));
+             head.addPolygon(QPolygonF({{90, 62}, {88, 30}, {70, 46}}));
+             head.addRect(QRectF(54, 88, 20, 30));
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(0x1F2328));
+             p.drawPath(disc.subtracted(head.simplified()));
+         }},
+        // A blue cloud.
+        {QStringLiteral("icloud"), [](QPainter &p) {
+             QLinearGradient sky(0, 30, 0, 96);
+             sky.setColorAt(0, QColor(0x5AC8FA));
+             sky.setColorAt(1, QColor(0x1E88E5));
+             p.setPen(Qt::NoPen);
+             p.setBrush(sky);
+             p.drawPath(cloud());
+         }},
+        // A terminal prompt on a dark rounded square.
+        {QStringLiteral("codex"), [](QPainter &p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(0x111111));
+             p.drawRoundedRect(QRectF(8, 8, 112, 112), 28, 28);
+             p.setPen(QPen(Qt::white, 11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.drawPolyline(QPolygonF({{36, 44}, {58, 64}, {36, 84}}));
+             p.drawLine(QPointF(66, 86), QPointF(92, 86));
+         }},
+    };
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    for (const auto &[name, draw] : drawings()) {
+        QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+        painter.end();
+        image.convertToFormat(QImage::Format_ARGB32).save(folder.filePath(name + QStringLiteral(".png")));
+    }
+    return 0;
+}

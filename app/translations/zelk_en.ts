@@ -1,0 +1,32 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<!-- English wording where a key names another system's parts: only those keys are listed. -->
+<context>
+    <name>Catalog</name>
+    <message>
+        <source>Follows macOS</source>
+        <translation>Follows the system</translation>
+    </message>
+    <message>
+        <source>Menu bar</source>
+        <translation>System tray</translation>
+    </message>
+    <message>
+        <source>Apple speech recognition, on this Mac. Nothing leaves it.</source>
+        <translation>On-device speech recognition, on this computer. Nothing leaves it.</translation>
+    </message>
+    <message>
+        <source>%1 isn't installed on this Mac.</source>
+        <translation>%1 isn't installed on this computer.</translation>
+    </message>
+    <message>
+        <source>%1 isn't signed in. Run `%2` in Terminal, then come back.</source>
+        <translation>%1 isn't signed in. Run `%2` in a terminal, then come back.</translation>
+    </message>
+    <message>
+        <source>Uses the %1 account on this Mac. What you ask and the notes it reads go to %2.</source>
+        <translation>Uses the %1 account on this computer. What you ask and the notes it reads go to %2.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,137 @@
+#include "views/AppEntry.h"
+
+#include "design/Catalog.h"
+#include "design/DesignResources.h"
+#include "model/AppModel.h"
+#include "views/ChatView.h"
+#include "views/GuidesView.h"
+#include "views/HomeView.h"
+#include "views/QuickCaptureView.h"
+#include "views/RootView.h"
+#include "views/SettingsView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace zelk {
+
+void AppEntry::registerScreens()
+{
+    HomeView::registerRoute();
+    GuidesView::registerRoute();
+    SettingsView::registerRoute();
+    ChatView::registerScreen();
+}
+
+AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
+    : QObject(parent), m_model(model), m_window(std::make_unique<RootView>(model))
+{
+    m_window->setWindowTitle(Catalog::tr("Zelk"));
+    m_window->resize(1280, 800);
+
+    // The window's own commands: there is no menu bar, so they live on the window.
+    m_newNote = new QAction(Catalog::tr("New Note"), this);
+    m_newNote->setShortcut(QKeySequence::New);
+    m_newNote->setShortcutContext(Qt::WindowShortcut);
+    connect(m_newNote, &QAction::triggered, this, [this] {
+        showWindow();
+        newNote();
+    });
+    m_window->addAction(m_newNote);
+    m_quit = new QAction(Catalog::tr("Quit"), this);
+    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    m_window->addAction(m_quit);
+    connect(model, &AppModel::vaultChanged, this, &AppEntry::followVault);
+    followVault();
+
+    if (withTray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(DesignResources::menuBarIcon(), this);
+        m_tray->setToolTip(Catalog::tr("Zelk"));
+        m_trayMenu = std::make_unique<QMenu>();
+        QAction *open = m_trayMenu->addAction(Catalog::tr("Open Zelk"));
+        connect(open, &QAction::triggered, this, &AppEntry::showWindow);
+        m_trayMenu->addAction(m_newNote);
+        m_trayMenu->addSeparator();
+        m_trayMenu->addAction(m_quit);
+        m_tray->setContextMenu(m_trayMenu.get());
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                toggleCapture(m_tray->geometry());
+        });
+        m_tray->show();
+    }
+    followTray();
+}
+
+AppEntry::~AppEntry()
+{
+    // The popup and the window go before the tray and the actions they name.
+    m_capture.reset();
+    m_window.reset();
+}
+
+QuickCapturePopup *AppEntry::capture()
+{
+    if (!m_capture)
+        m_capture = std::make_unique<QuickCapturePopup>(m_model);
+    return m_capture.get();
+}
+
+void AppEntry::showWindow()
+{
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void AppEntry::newNote()
+{
+    if (!m_model->vault())
+        return;
+    m_model->setNewNoteFolder(QStringLiteral("Inbox"));
+    m_model->setSearchText(QString());
+    m_model->setRoute(Route::newNote);
+}
+
+void AppEntry::toggleCapture(const QRect &anchor)
+{
+    QuickCapturePopup *popup = capture();
+    if (popup->isVisible()) {
+        popup->hide();
+        return;
+    }
+    popup->popUp(anchor);
+}
+
+void AppEntry::openRequested(const QString &folder)
+{
+    if (!folder.isEmpty()) {
+        const QFileInfo info(folder);
+        const QString path = info.canonicalFilePath();
+        if (info.isDir() && (!m_model->vault() || QFileInfo(m_model->vault()->root()).canonicalFilePath() != path))
+            m_model->open(path);
+    }
+    showWindow();
+}
+
+void AppEntry::followVault()
+{
+    m_newNote->setEnabled(m_model->vault().has_value());
+}
+
+void AppEntry::followTray()
+{
+    // Without an icon to come back through, closing the window ends the program.
+    QApplication::setQuitOnLastWindowClosed(!m_tray || !m_tray->isVisible());
+}
+
+} // namespace zelk

@@ -1,0 +1,189 @@
+// The settings screen over real vaults and user defaults: the rows without a vault, the
+// Obsidian check, the start screen and link titles stored as the user picks them, no Updates
+// row in a build without updates, the refresh each time the page shows, and "Show" through a
+// file manager on the session bus or, without one, the desktop's opener.
+#include "ScenesSupport.h"
+
+#include "design/Controls.h"
+#include "design/Toggle.h"
+#include "model/InterfaceLanguage.h"
+#include "views/ElidedLabel.h"
+#include "views/SettingsView.h"
+
+#include <QDBusConnection>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
+
+namespace zelk::test {
+namespace {
+
+// The file manager's interface, recording what it is asked to show.
+class FileManagerStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId);
+        shown.append(uris);
+    }
+
+public:
+    QList<QStringList> shown;
+};
+
+// Where the desktop's opener would have gone.
+class OpenerStandIn : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+
+public:
+    QList<QUrl> opened;
+};
+
+QString statusOf(QWidget *view, const char *row)
+{
+    QWidget *found = view->findChild<QWidget *>(QString::fromLatin1(row));
+    return found ? labelText(found, str("status")) : str("no row");
+}
+
+class SettingsScreen : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        InterfaceLanguage::start();
+        SettingsView::refresh = [this](AppModel *) { ++refreshes; };
+    }
+    void TearDown() override
+    {
+        SceneTest::TearDown();
+        SettingsView::refresh = {};
+    }
+    SettingsView *settings()
+    {
+        model->setRoute(Route::settings);
+        settle();
+        return screen<SettingsView>();
+    }
+    int refreshes = 0;
+};
+
+TEST_F(SettingsScreen, WithoutAVaultNothingIsFound)
+{
+    model = std::make_unique<AppModel>();
+    SettingsView view(model.get());
+    view.resize(1000, 800);
+    view.show();
+    settle();
+    EXPECT_EQ(view.findChild<ElidedLabel *>(str("vaultPath"))->text(), QString());
+    EXPECT_EQ(statusOf(&view, "obsidianRow"), str("Not a vault"));
+    EXPECT_EQ(statusOf(&view, "icloudRow"), str("Off"));
+    EXPECT_EQ(statusOf(&view, "claudeRow"), str("Not connected"));
+    click(view.findChild<Button *>(str("showVault")));
+    EXPECT_FALSE(model->vault().has_value());
+}
+
+TEST_F(SettingsScreen, AnObsidianFileCountsAsAVault)
+{
+    folder.writeText(str(".obsidian"), str("not a folder"));
+    openFolder();
+    SettingsView *view = settings();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<ElidedLabel *>(str("vaultPath"))->text(), folder.path());
+    EXPECT_EQ(statusOf(view, "obsidianRow"), str("Vault found"));
+}
+
+TEST_F(SettingsScreen, ABuildWithoutUpdatesHasNoUpdatesRowAndNoMailCapture)
+{
+    open(str("para"));
+    SettingsView *view = settings();
+    EXPECT_EQ(view->findChild<QWidget *>(str("updatesRow")), nullptr);
+    QStringList facts;
+    for (QWidget *row : view->findChildren<QWidget *>(str("factRow")))
+        facts.append(row->findChildren<Label *>().first()->text() + str(": ") + row->findChildren<Label *>().last()->text());
+    EXPECT_EQ(facts, (QStringList{str("Weekly review: Sunday"), str("Quick capture: System tray")}));
+    for (Label *label : view->findChildren<Label *>())
+        EXPECT_FALSE(label->text().contains(str("Mail"))) << label->text().toStdString();
+}
+
+TEST_F(SettingsScreen, TheStartScreenAndLinkTitlesAreStoredAsChosen)
+{
+    QSettings(str("Zelk"), str("Zelk")).setValue(str("startScreen"), str("somewhere"));
+    open(str("para"));
+    SettingsView *view = settings();
+    auto *menu = view->findChild<SelectMenu *>(str("startScreenMenu"));
+    EXPECT_EQ(menu->title(), str("Today"));
+    menu->entries()->actions().at(1)->trigger();
+    EXPECT_EQ(QSettings(str("Zelk"), str("Zelk")).value(str("startScreen")).toString(), str("home"));
+    EXPECT_EQ(menu->title(), str("Overview"));
+
+    auto *toggle = view->findChild<ZelkToggle *>(str("linkTitlesSwitch"));
+    EXPECT_TRUE(toggle->isOn());
+    click(toggle);
+    EXPECT_EQ(QSettings(str("Zelk"), str("Zelk")).value(str("fetchLinkTitles")), QVariant(false));
+    QSettings(str("Zelk"), str("Zelk")).setValue(str("fetchLinkTitles"), true);
+    view->redraw();
+    EXPECT_TRUE(toggle->isOn());
+}
+
+TEST_F(SettingsScreen, EveryShowingRefreshes)
+{
+    open(str("para"));
+    settings();
+    EXPECT_EQ(refreshes, 1);
+    model->setRoute(Route::home);
+    settle();
+    settings();
+    EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(SettingsScreen, ChangeForgetsTheVault)
+{
+    open(str("para"));
+    click(settings()->findChild<Button *>(str("changeVault")));
+    EXPECT_FALSE(model->vault().has_value());
+    EXPECT_FALSE(QSettings(str("Zelk"), str("Zelk")).contains(str("vaultPath")));
+    EXPECT_EQ(root->mainView(), nullptr);
+}
+
+TEST_F(SettingsScreen, ShowAsksTheFileManagerOnTheBus)
+{
+    FileManagerStandIn manager;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, str("file-manager-stand-in"));
+    ASSERT_TRUE(bus.registerObject(str("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(str("org.freedesktop.FileManager1")));
+    OpenerStandIn opener;
+    QDesktopServices::setUrlHandler(str("file"), &opener, "open");
+    open(str("para"));
+    click(settings()->findChild<Button *>(str("showVault")));
+    ASSERT_TRUE(waitFor([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown.first(), QStringList{QUrl::fromLocalFile(folder.path()).toString()});
+    EXPECT_TRUE(opener.opened.isEmpty());
+    QDesktopServices::unsetUrlHandler(str("file"));
+    bus.unregisterService(str("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(bus.name());
+}
+
+TEST_F(SettingsScreen, WithoutAFileManagerTheDesktopOpensTheFolder)
+{
+    OpenerStandIn opener;
+    QDesktopServices::setUrlHandler(str("file"), &opener, "open");
+    open(str("para"));
+    click(settings()->findChild<Button *>(str("showVault")));
+    ASSERT_TRUE(waitFor([&] { return !opener.opened.isEmpty(); }));
+    EXPECT_EQ(opener.opened.first(), QUrl::fromLocalFile(folder.path()));
+    QDesktopServices::unsetUrlHandler(str("file"));
+}
+
+} // namespace
+} // namespace zelk::test
+
+#include "SettingsViewTest.moc"

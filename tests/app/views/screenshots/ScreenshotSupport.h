@@ -1,0 +1,80 @@
+// What the screenshot programs share: letting the event loop and the pool finish, writing a
+// picture into the output folder (a failure ends the program with 1), and copying a fixture.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <cstdio>
+
+namespace zelk::screenshots {
+
+inline QString outputDir;
+inline bool failed = false;
+
+// HOME and the XDG folders inside `home`.
+inline void useHome(const QTemporaryDir &home)
+{
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+}
+
+// A home folder of the program's own (settings and data in it), and the offscreen platform
+// when there is no display. Made before the application object.
+class OwnHome
+{
+public:
+    OwnHome()
+    {
+        useHome(m_dir);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The folder named on the command line, else "screenshots" here; made when missing.
+inline void useOutput(int argc, char **argv)
+{
+    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(outputDir);
+}
+
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+inline void save(const QImage &image, const QString &name)
+{
+    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
+    if (!image.save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        failed = true;
+    }
+}
+
+inline void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+} // namespace zelk::screenshots

@@ -1,0 +1,111 @@
+// A real Dovecot IMAP server on loopback for one test or benchmark, started by the
+// dovecot-instance script beside this file in a short temporary folder and stopped with it.
+// The password lives only in memory here; the server's passwd file holds its hash.
+#pragma once
+
+#include "mail/MailServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace zelk::test {
+
+class DovecotServer
+{
+public:
+    enum class Extensions { all, withoutMoveAndUIDPLUS };
+
+    explicit DovecotServer(Extensions extensions = Extensions::all)
+        : m_dir(QStringLiteral("/tmp/zd-XXXXXX")),
+          m_password(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QStringList arguments{m_dir.path(), user()};
+        if (extensions == Extensions::withoutMoveAndUIDPLUS)
+            arguments << QStringLiteral("--no-move");
+        QProcess start;
+        start.start(scriptPath(), arguments);
+        start.write(m_password.toUtf8());
+        start.closeWriteChannel();
+        start.waitForFinished(60000);
+        m_error = QString::fromUtf8(start.readAllStandardError());
+        QFile ports(m_dir.filePath(QStringLiteral("ports")));
+        QFile pid(m_dir.filePath(QStringLiteral("master.pid")));
+        if (start.exitCode() != 0 || !ports.open(QIODevice::ReadOnly) || !pid.open(QIODevice::ReadOnly))
+            return;
+        const QList<QByteArray> numbers = ports.readAll().trimmed().split(' ');
+        m_imapPort = numbers.value(0).toInt();
+        m_imapsPort = numbers.value(1).toInt();
+        m_pid = pid.readAll().trimmed().toInt();
+    }
+
+    ~DovecotServer()
+    {
+        if (m_pid <= 0)
+            return;
+        // The master is no child of ours: wait for its end through a process descriptor.
+        const int fd = int(::syscall(SYS_pidfd_open, m_pid, 0));
+        ::kill(m_pid, SIGTERM);
+        if (fd >= 0) {
+            pollfd end{fd, POLLIN, 0};
+            ::poll(&end, 1, 10000);
+            ::close(fd);
+        }
+    }
+
+    bool isRunning() const { return m_pid > 0; }
+    const QString &startError() const { return m_error; }
+    QString user() const { return QStringLiteral("test@example.com"); }
+    const QString &password() const { return m_password; }
+    QString folder() const { return m_dir.path(); }
+    QString configuration() const { return m_dir.filePath(QStringLiteral("dovecot.conf")); }
+    QList<QSslCertificate> authority() const
+    {
+        return QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("tls/ca.pem")));
+    }
+    QString authorityPath() const { return m_dir.filePath(QStringLiteral("tls/ca.pem")); }
+
+    MailServer server(MailSecurity security) const
+    {
+        return MailServer{QStringLiteral("127.0.0.1"), security == MailSecurity::tls ? m_imapsPort : m_imapPort, security};
+    }
+
+    // Delivers a message into `mailbox` as a mail server's local delivery does (doveadm save).
+    bool save(const QByteArray &message, const QString &mailbox = QStringLiteral("INBOX")) const
+    {
+        QProcess save;
+        startSave(save, mailbox);
+        save.write(message);
+        save.closeWriteChannel();
+        save.waitForFinished(60000);
+        return save.exitStatus() == QProcess::NormalExit && save.exitCode() == 0;
+    }
+    // The same, without waiting: `save` reads the message from its standard input.
+    void startSave(QProcess &save, const QString &mailbox = QStringLiteral("INBOX")) const
+    {
+        save.start(QStringLiteral("doveadm"), {QStringLiteral("-c"), configuration(), QStringLiteral("save"),
+                                               QStringLiteral("-u"), user(), QStringLiteral("-m"), mailbox});
+    }
+
+private:
+    static QString scriptPath()
+    {
+        return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/dovecot-instance");
+    }
+
+    QTemporaryDir m_dir;
+    QString m_password;
+    QString m_error;
+    int m_imapPort = 0;
+    int m_imapsPort = 0;
+    pid_t m_pid = 0;
+};
+
+} // namespace zelk::test
