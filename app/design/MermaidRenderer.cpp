@@ -29,8 +29,10 @@ constexpr int pageWidth = 900;
 constexpr int pageHeight = 600;
 // Pixels per point of every picture.
 constexpr qreal scale = 2;
-// How long a resized page gets to lay out before it is taken.
-constexpr int layoutWaitMs = 30;
+// How long a resized page gets to lay out before it is taken, and how many takes that far
+// apart must agree (a busy machine can hold back the page's next frame that long).
+constexpr int layoutWaitMs = 40;
+constexpr int agreeingTakes = 3;
 constexpr int pollMs = 5;
 
 const QStringList drawingLines{
@@ -277,18 +279,19 @@ void MermaidRenderer::measured(QPointer<QWebEngineView> view, const QVariant &re
     view->page()->setZoomFactor(scale / ratio);
     view->resize(QSize(int(std::ceil(pixels.width() / ratio)), int(std::ceil(pixels.height() / ratio))));
     settle(view, QSize(int(width), int(height)), pixels, std::chrono::steady_clock::now() + m_options.limit, ++m_tokens,
-           QImage(), std::move(done));
+           QImage(), 0, std::move(done));
 }
 
 void MermaidRenderer::settle(QPointer<QWebEngineView> view, QSize css, QSize pixels,
-                             std::chrono::steady_clock::time_point until, quint64 token, QImage previous, Drawn done)
+                             std::chrono::steady_clock::time_point until, quint64 token, QImage previous, int agreed,
+                             Drawn done)
 {
     if (!view)
         return done(std::nullopt);
     if (std::chrono::steady_clock::now() >= until)
         return done(previous.size() == pixels ? std::optional(previous) : std::nullopt);
     // The page has taken the new size and drawn two frames at it; then the picture is taken
-    // until two takes agree, so a frame still on its way is never the one kept.
+    // until several takes in a row agree, so a frame still on its way is not the one kept.
     if (previous.isNull()) {
         const QString probe = QStringLiteral(
             "(function () { if (innerWidth !== %1 || innerHeight !== %2) return false;"
@@ -300,7 +303,7 @@ void MermaidRenderer::settle(QPointer<QWebEngineView> view, QSize css, QSize pix
                                     [this, view, css, pixels, until, token, done](const QVariant &ready) {
                                         if (!ready.toBool()) {
                                             QTimer::singleShot(pollMs, this, [=] {
-                                                settle(view, css, pixels, until, token, QImage(), done);
+                                                settle(view, css, pixels, until, token, QImage(), 0, done);
                                             });
                                             return;
                                         }
@@ -311,7 +314,7 @@ void MermaidRenderer::settle(QPointer<QWebEngineView> view, QSize css, QSize pix
                                             if (first.isNull())
                                                 return done(std::nullopt);
                                             first.setDevicePixelRatio(scale);
-                                            settle(view, css, pixels, until, token, first, done);
+                                            settle(view, css, pixels, until, token, first, 1, done);
                                         });
                                     });
         return;
@@ -323,9 +326,10 @@ void MermaidRenderer::settle(QPointer<QWebEngineView> view, QSize css, QSize pix
         if (next.isNull())
             return done(std::nullopt);
         next.setDevicePixelRatio(scale);
-        if (next.size() == pixels && next == previous)
+        const int same = next == previous ? agreed + 1 : 1;
+        if (next.size() == pixels && same >= agreeingTakes)
             return done(next);
-        settle(view, css, pixels, until, token, next, done);
+        settle(view, css, pixels, until, token, next, same, done);
     });
 }
 

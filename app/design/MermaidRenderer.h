@@ -96,7 +96,7 @@ private:
               quint64 generation, Drawn done);
     void measured(QPointer<QWebEngineView> view, const QVariant &result, quint64 generation, Drawn done);
     void settle(QPointer<QWebEngineView> view, QSize css, QSize pixels, std::chrono::steady_clock::time_point until,
-                quint64 token, QImage previous, Drawn done);
+                quint64 token, QImage previous, int agreed, Drawn done);
 
     Options m_options;
     QHash<QString, QImage> m_cache;

@@ -64,18 +64,18 @@ bool page(const QString &path, bool dark)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    caption(painter, QPointF(40, 40), QStringLiteral("Mermaid flowchart (note code block)"));
-    caption(painter, QPointF(40, 330), QStringLiteral("Mermaid sequence diagram"));
-    caption(painter, QPointF(40, 530), QStringLiteral("Diagram embed ![[Plan]] at 560 by 240"));
-    caption(painter, QPointF(660, 530), QStringLiteral("The same in the other appearance's cache key"));
-    QPointF origin(40, 56);
-    for (const QImage &picture : mermaid) {
+    caption(painter, QPointF(40, 30), QStringLiteral("Mermaid flowchart (a note's code block)"));
+    caption(painter, QPointF(720, 30), QStringLiteral("Mermaid sequence diagram"));
+    caption(painter, QPointF(40, 530), QStringLiteral("Diagram embed ![[Plan]], 560 by 240"));
+    caption(painter, QPointF(660, 530), QStringLiteral("Diagram embed ![[Flow]], the newer of two"));
+    const QList<QPointF> origins{QPointF(40, 46), QPointF(720, 46)};
+    for (qsizetype i = 0; i < mermaid.size(); ++i) {
+        const QImage &picture = mermaid[i];
         if (picture.isNull()) {
             std::fprintf(stderr, "a Mermaid picture is missing\n");
             return false;
         }
-        painter.drawImage(QRectF(origin, picture.deviceIndependentSize()), picture);
-        origin.ry() += 290;
+        painter.drawImage(QRectF(origins[i], picture.deviceIndependentSize()), picture);
     }
     const std::optional<QImage> plan = DiagramSnapshot::image(QStringLiteral("Plan"));
     const std::optional<QImage> flow = DiagramSnapshot::image(QStringLiteral("Flow"));
