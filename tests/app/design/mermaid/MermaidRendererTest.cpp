@@ -256,6 +256,27 @@ TEST_F(MermaidRendererTest, ASourceBuiltToBreakOutOfItsStringNeverRunsAsScript)
     EXPECT_EQ(seen.toString(), QStringLiteral("undefined"));
 }
 
+TEST_F(MermaidRendererTest, ThePageNavigatesNowhere)
+{
+    MermaidRenderer renderer;
+    renderer.request(source("flowchart"));
+    ASSERT_TRUE(idle(renderer));
+    QWebEnginePage *page = renderer.webPage();
+    ASSERT_NE(page, nullptr);
+    bool asked = false;
+    page->runJavaScript(QStringLiteral("location.href = 'data:text/html,<p>elsewhere</p>'; "
+                                       "window.open('zelk-mermaid:diagram'); true"),
+                        [&](const QVariant &) { asked = true; });
+    ASSERT_TRUE(waitUntil([&] { return asked; }));
+    // A whole drawing later the navigations have long been decided: the page is still the
+    // diagram page, and it still draws.
+    renderer.request(source("sequence"));
+    ASSERT_TRUE(idle(renderer));
+    EXPECT_TRUE(renderer.cached(source("sequence")));
+    EXPECT_EQ(page->url(), MermaidRenderer::pageUrl());
+    EXPECT_EQ(renderer.webPage(), page);
+}
+
 TEST_F(MermaidRendererTest, APageThatNeverFinishesLoadingFailsAtTheLimit)
 {
     MermaidRenderer::Options options;
