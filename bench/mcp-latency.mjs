@@ -1,9 +1,12 @@
-// Latency of zelk-mcp as an MCP client sees it: the official SDK client calls search_notes,
-// list_notes, read_note, create_note and update_note on generated vaults of 1,000 and 10,000
-// notes, and `rg -c WORD VAULT` runs on the same vault in the same run as the yardstick. Prints
-// medians in milliseconds.
+// Latency and memory of zelk-mcp as an MCP client sees it, on generated vaults of 1,000, 10,000
+// and 100,000 notes (about 2.2 KB each, most holding accented or capitalised words), each figure
+// beside its peer in the same run: search_notes beside `rg -c WORD VAULT`; read_note beside `cat`
+// of that file through a process; list_notes and list_tags beside `rg --files VAULT`; the first
+// call of a fresh server beside `rg -c`; the server's peak and steady resident memory beside the
+// vault's Markdown bytes. Then create_note, update_note and add_task beside `rg -c`. Medians in
+// milliseconds.
 //
-//   node bench/mcp-latency.mjs [path/to/zelk-mcp] [--runs N]
+//   node bench/mcp-latency.mjs [path/to/zelk-mcp] [--runs N] [--sizes 1000,10000,100000]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -15,7 +18,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const runsAt = args.indexOf('--runs');
 const runs = runsAt >= 0 ? Number(args[runsAt + 1]) : 15;
-const programArg = args.find((arg, i) => !arg.startsWith('--') && (runsAt < 0 || i !== runsAt + 1));
+const sizesAt = args.indexOf('--sizes');
+const sizes = sizesAt >= 0 ? args[sizesAt + 1].split(',').map(Number) : [1000, 10000, 100000];
+const programArg = args.find((arg, i) => !arg.startsWith('--') && (runsAt < 0 || i !== runsAt + 1) && (sizesAt < 0 || i !== sizesAt + 1));
 if (programArg)
     process.env.ZELK_MCP = path.resolve(programArg);
 const { connect, supportFolder } = await import(path.join(here, '..', 'tests', 'mcp', 'client', 'harness.mjs'));
@@ -23,7 +28,8 @@ const { connect, supportFolder } = await import(path.join(here, '..', 'tests', '
 const word = 'marzipan';
 const vocabulary = ('garden project meeting budget plan review draft launch client design notes idea ' +
     'research summary follow call email report team quarter goal task schedule website copy domain ' +
-    'recipe bread flour water salt running health reading article soil beans coffee').split(' ');
+    'recipe bread flour water salt running health reading article soil beans coffee café naïve Zürich ' +
+    'Straße déjà résumé jalapeño — Über École').split(' ');
 
 // A seeded generator, so every run writes the same vaults.
 function random(seed) {
@@ -46,7 +52,7 @@ function makeVault(count) {
         const folder = place === 'Inbox' ? place : path.join(place, `Folder ${i % 40}`);
         fs.mkdirSync(path.join(root, folder), { recursive: true });
         const lines = [`# Note ${i}`, ''];
-        const paragraphs = 3 + Math.floor(next() * 5);
+        const paragraphs = 10 + Math.floor(next() * 5);
         for (let p = 0; p < paragraphs; ++p) {
             const words = [];
             for (let w = 0; w < 25; ++w)
@@ -67,6 +73,34 @@ function makeVault(count) {
         fs.utimesSync(file, yesterday, yesterday);
     }
     return root;
+}
+
+function markdownBytes(folder) {
+    let total = 0;
+    for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+        const place = path.join(folder, entry.name);
+        if (entry.isDirectory())
+            total += markdownBytes(place);
+        else if (entry.name.endsWith('.md'))
+            total += fs.statSync(place).size;
+    }
+    return total;
+}
+
+// Peak and current resident memory of a process, in bytes.
+function residentMemory(pid) {
+    const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+    const field = (name) => Number(status.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))[1]) * 1024;
+    return { peak: field('VmHWM'), steady: field('VmRSS') };
+}
+
+function timeProcess(program, programArgs) {
+    const start = performance.now();
+    const run = spawnSync(program, programArgs, { encoding: 'utf8', maxBuffer: 1 << 30 });
+    const elapsed = performance.now() - start;
+    if (run.status !== 0)
+        throw new Error(`${program} failed: ${run.stderr}`);
+    return { elapsed, text: run.stdout };
 }
 
 function median(values) {
@@ -123,45 +157,77 @@ function timeRipgrep(vault) {
 }
 
 const rows = [];
-for (const count of [1000, 10000]) {
+for (const count of sizes) {
     const vault = makeVault(count);
+    const bytes = markdownBytes(vault);
     // Changes run at once, as a trusted assistant's do, so each call times the change itself.
     const support = supportFolder({
         vaultPath: vault, canRead: true, canSearch: true, canCreateNotes: true, canEditNotes: true, approval: 'trusted',
     });
+    // The big vault gets fewer rounds; every contender still runs the same number.
+    const rounds = count >= 100000 ? Math.min(runs, 7) : runs;
+    const row = { count, bytes };
+    // The page cache holds the vault for every contender; then the first call of a fresh server.
+    timeRipgrep(vault);
+    {
+        const firsts = [];
+        const rgs = [];
+        for (let run = 0; run < Math.min(rounds, 3); ++run) {
+            const fresh = await connect(support);
+            try {
+                firsts.push((await timeCall(fresh.client, 'search_notes', { query: word, limit: 20 })).elapsed);
+            } finally {
+                await fresh.close();
+            }
+            rgs.push(timeRipgrep(vault).elapsed);
+        }
+        row.first = median(firsts);
+        row.firstRg = median(rgs);
+    }
     const session = await connect(support);
     try {
-        const samples = { search_notes: [], list_notes: [], read_note: [], create_note: [], update_note: [], rg: [] };
+        const samples = {
+            search_notes: [], rg: [], read_note: [], cat: [], list_notes: [], list_tags: [], files: [],
+            create_note: [], update_note: [], rgChange: [],
+        };
         let found = 0;
         let files = 0;
-        // One warm-up round of each, so the page cache holds the vault for every contender.
         await timeCall(session.client, 'list_notes', {});
-        timeRipgrep(vault);
-        for (let run = 0; run < runs; ++run) {
+        for (let run = 0; run < rounds; ++run) {
             const search = await timeCall(session.client, 'search_notes', { query: word, limit: 200 });
             samples.search_notes.push(search.elapsed);
             found = JSON.parse(search.text).total;
+            const rg = timeRipgrep(vault);
+            samples.rg.push(rg.elapsed);
+            files = rg.files;
+            const note = `Inbox/Note ${5 * run}.md`;
+            samples.read_note.push((await timeCall(session.client, 'read_note', { note })).elapsed);
+            samples.cat.push(timeProcess('cat', [path.join(vault, note)]).elapsed);
             samples.list_notes.push((await timeCall(session.client, 'list_notes', { limit: 50 })).elapsed);
-            samples.read_note.push((await timeCall(session.client, 'read_note', { note: `Inbox/Note ${5 * run}.md` })).elapsed);
+            samples.list_tags.push((await timeCall(session.client, 'list_tags', {})).elapsed);
+            samples.files.push(timeProcess('rg', ['--files', vault]).elapsed);
+        }
+        const steadyMemory = residentMemory(session.pid());
+        for (let run = 0; run < rounds; ++run) {
             samples.create_note.push((await timeCall(session.client, 'create_note', {
                 title: `Bench ${run}`, body: `Written by the benchmark, run ${run}.\n`, tags: ['bench'],
             })).elapsed);
             // The heading is the one place the note's own name stands after "# ".
-            const edited = 5 * (run + runs);
+            const edited = 5 * (run + rounds);
             samples.update_note.push((await timeCall(session.client, 'update_note', {
                 note: `Inbox/Note ${edited}.md`, find: `# Note ${edited}\n`, replace: `# Note ${edited} (edited)\n`,
             })).elapsed);
-            const rg = timeRipgrep(vault);
-            samples.rg.push(rg.elapsed);
-            files = rg.files;
+            samples.rgChange.push(timeRipgrep(vault).elapsed);
         }
         if (found !== files)
             throw new Error(`search_notes found ${found} notes, rg ${files} files`);
-        const rg = median(samples.rg);
-        rows.push({
-            count, found, rg, search: median(samples.search_notes), list: median(samples.list_notes), read: median(samples.read_note),
-            create: median(samples.create_note), update: median(samples.update_note),
+        Object.assign(row, {
+            found, rg: median(samples.rg), search: median(samples.search_notes), read: median(samples.read_note),
+            cat: median(samples.cat), list: median(samples.list_notes), tags: median(samples.list_tags),
+            files: median(samples.files), create: median(samples.create_note), update: median(samples.update_note),
+            rgChange: median(samples.rgChange), peak: steadyMemory.peak, steady: steadyMemory.steady,
         });
+        rows.push(row);
     } finally {
         await session.close();
         fs.rmSync(vault, { recursive: true, force: true });
@@ -169,13 +235,22 @@ for (const count of [1000, 10000]) {
 }
 
 const ms = (value) => value.toFixed(1).padStart(8);
-const ratio = (value, rg) => `${(value / rg).toFixed(2)}x`.padStart(7);
-console.log(`Median latency over ${runs} calls (ms), "${word}" in the vault; ratio to rg -c in the same run`);
-console.log('   notes  matches   rg -c  search_notes        list_notes        read_note         create_note       update_note');
-const columns = ['search', 'list', 'read', 'create', 'update'];
+const times = (value, peer) => `${(value / peer).toFixed(2)}x`.padStart(7);
+console.log(`Median over ${runs} calls (ms; fewer at 100,000 notes), "${word}" in the vault; each figure beside its peer in the same run`);
+console.log('   notes    MB  matches | search_notes   rg -c        | read_note     cat         | list_notes  list_tags  rg --files      | first call   rg -c         | peak MB steady MB (x vault)');
+for (const row of rows) {
+    const mb = (value) => (value / 1e6).toFixed(0).padStart(6);
+    console.log(`${String(row.count).padStart(8)} ${mb(row.bytes)} ${String(row.found).padStart(8)} |`
+        + `${ms(row.search)} ${ms(row.rg)} ${times(row.search, row.rg)} |`
+        + `${ms(row.read)} ${ms(row.cat)} ${times(row.read, row.cat)} |`
+        + `${ms(row.list)} ${ms(row.tags)} ${ms(row.files)} ${times(row.list, row.files)} ${times(row.tags, row.files)} |`
+        + `${ms(row.first)} ${ms(row.firstRg)} ${times(row.first, row.firstRg)} |`
+        + `${mb(row.peak)} ${mb(row.steady)} ${times(row.peak, row.bytes)} ${times(row.steady, row.bytes)}`);
+}
+console.log('   notes | create_note update_note   rg -c');
 for (const row of rows)
-    console.log(`${String(row.count).padStart(8)} ${String(row.found).padStart(8)} ${ms(row.rg)}`
-        + columns.map((column) => ` ${ms(row[column])} ${ratio(row[column], row.rg)}`).join(''));
-const big = rows.find((row) => row.count === 10000);
-for (const [name, column] of [['search_notes', 'search'], ['create_note', 'create'], ['update_note', 'update']])
-    console.log(`${name} at 10,000 notes: ${(big[column] / big.rg).toFixed(2)}x rg (goal: within 3x)`);
+    console.log(`${String(row.count).padStart(8)} |${ms(row.create)} ${times(row.create, row.rgChange)}${ms(row.update)} ${times(row.update, row.rgChange)}${ms(row.rgChange)}`);
+for (const row of rows.filter((r) => r.count >= 10000))
+    console.log(`at ${row.count} notes: search_notes ${(row.search / row.rg).toFixed(2)}x rg -c (goal: at most 1x); `
+        + `read_note ${row.read.toFixed(1)} ms (goal under 20 ms at 100,000); first call ${(row.first / row.firstRg).toFixed(2)}x rg -c `
+        + `(goal: within 2x at 100,000); steady memory ${(row.steady / row.bytes).toFixed(2)}x the vault (goal: within 2.5x)`);

@@ -57,7 +57,8 @@ int main()
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     std::signal(SIGPIPE, SIG_IGN);
 
-    const zelk::MCPServer server(supportDirectory());
+    // A process that lives for a whole session: it keeps a watch on the vault.
+    const zelk::MCPServer server(supportDirectory(), zelk::ToolRegistry::builtIn(), zelk::MCPServer::Scans::watched);
 
     // The line read so far; each byte read is searched for a line end once.
     QByteArray pending;
@@ -91,7 +92,7 @@ int main()
             const bool open = refusal ? writeAll(*std::exchange(refusal, std::nullopt) + '\n')
                                       : answer(server, std::exchange(pending, QByteArray()));
             if (!open)
-                return 0;
+                ::_exit(0);
         }
     }
     // A last line without a line end is answered as well.
@@ -99,5 +100,7 @@ int main()
         writeAll(*refusal + '\n');
     else if (!pending.isEmpty())
         answer(server, std::move(pending));
-    return 0;
+    // Every reply is written (straight to the descriptor) and nothing is buffered: the kernel
+    // takes back the parse cache and the snapshot at once, rather than piece by piece.
+    ::_exit(0);
 }

@@ -82,6 +82,14 @@ struct Piece
     enum Kind { text, html, delimiter };
     Kind kind = text;
     QString content;
+
+    static Piece of(Kind kind, const QString &content)
+    {
+        Piece piece;
+        piece.kind = kind;
+        piece.content = content;
+        return piece;
+    }
     // A delimiter run: its character, what is left of it, its first length.
     QChar character;
     int count = 0;
@@ -130,7 +138,7 @@ public:
                 i = delimiterRun(i);
             } else if (c == u'[') {
                 m_brackets.push_back({qsizetype(m_pieces.size()), qsizetype(m_delimiters.size()), true});
-                Piece open{Piece::text, QStringLiteral("[")};
+                Piece open = Piece::of(Piece::text, QStringLiteral("["));
                 open.isBracket = true;
                 m_pieces.push_back(open);
                 ++i;
@@ -171,9 +179,9 @@ private:
         if (!m_pieces.empty() && m_pieces.back().kind == Piece::text && !m_pieces.back().isBracket)
             m_pieces.back().content += text;
         else
-            m_pieces.push_back({Piece::text, text});
+            m_pieces.push_back(Piece::of(Piece::text, text));
     }
-    void addHtml(const QString &html) { m_pieces.push_back({Piece::html, html}); }
+    void addHtml(const QString &html) { m_pieces.push_back(Piece::of(Piece::html, html)); }
 
     void trimTrailingSpaces()
     {
@@ -332,7 +340,7 @@ private:
         QString open = QStringLiteral("<a href=\"") + address(destination) + QLatin1Char('"');
         if (title)
             open += QStringLiteral(" title=\"") + escaped(*title) + QLatin1Char('"');
-        m_pieces[bracket.piece] = {Piece::html, open + QLatin1Char('>')};
+        m_pieces[bracket.piece] = Piece::of(Piece::html, open + QLatin1Char('>'));
         processEmphasis(bracket.delimiters);
         addHtml(QStringLiteral("</a>"));
         // No link inside a link.

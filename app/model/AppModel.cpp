@@ -5,6 +5,8 @@
 #include "design/MarkdownStyler.h"
 #include "model/AppUpdater.h"
 #include "model/InterfaceLanguage.h"
+#include "model/MeetingModel.h"
+#include "ai/AIAccess.h"
 #include "model/ReminderScheduler.h"
 #include "services/Guide.h"
 #include "support/Text.h"
@@ -71,6 +73,7 @@ AppModel::AppModel(QObject *parent)
 {
     // The chat, meeting, mail and calendar models join here, before the updater, as they are built.
     m_chat = new ChatModel(this);
+    m_meetings = new MeetingModel(AIAccess::defaultDirectory(), this);
     m_updater = new AppUpdater(AppUpdater::Configuration::ofBuild(), this);
     m_reminders = new ReminderScheduler(this);
     m_writes = new QThreadPool(this);

@@ -36,6 +36,7 @@ class QTimer;
 namespace zelk {
 
 class AppUpdater;
+class MeetingModel;
 class SearchCall;
 class ReminderScheduler;
 
@@ -263,6 +264,7 @@ public:
     void askAI(const QString &prompt);
     // Asks the chat to follow one of the vault's skills.
     void run(const VaultItem &skill);
+    MeetingModel *meetings() const { return m_meetings; }
     // The server program beside the application's executable.
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();
@@ -398,6 +400,7 @@ private:
                      const std::optional<QString> &failure, std::function<void()> done);
     void markNothingToKeep(const QString &noteID);
     ChatModel *m_chat = nullptr;
+    MeetingModel *m_meetings = nullptr;
     ReminderScheduler *m_reminders = nullptr;
     // Writes of the model's own (permissions, task lines, proposals) run one at a time, in order.
     QThreadPool *m_writes = nullptr;

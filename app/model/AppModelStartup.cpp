@@ -5,6 +5,7 @@
 #include "ai/AIAccess.h"
 #include "design/Theme.h"
 #include "model/Background.h"
+#include "model/MeetingModel.h"
 #include "model/ReminderScheduler.h"
 #include "services/ThemePalette.h"
 #include "vault/Reminders.h"
@@ -45,6 +46,9 @@ void AppModel::start()
     watchVault();
     shareVaultWithAI();
     watchProposals();
+    m_meetings->setApp(this);
+    if (m_vault)
+        m_meetings->recover(*m_vault);
 
     std::optional<Route> first;
     if (const QVariant text = settings.value(u"startRoute"_s); text.isValid())

@@ -17,6 +17,18 @@
         <translation>On-device speech recognition, on this computer. Nothing leaves it.</translation>
     </message>
     <message>
+        <source>Zelk needs the microphone. Turn it on in System Settings, under Privacy &amp; Security.</source>
+        <translation>Zelk needs the microphone. Check your sound settings.</translation>
+    </message>
+    <message>
+        <source>Zelk needs Screen &amp; System Audio Recording to hear the call. Turn it on in System Settings, then open Zelk again.</source>
+        <translation>Zelk can't hear the call's sound. Check your sound settings.</translation>
+    </message>
+    <message>
+        <source>This Mac can't transcribe that language.</source>
+        <translation>This computer can't transcribe that language.</translation>
+    </message>
+    <message>
         <source>%1 isn't installed on this Mac.</source>
         <translation>%1 isn't installed on this computer.</translation>
     </message>

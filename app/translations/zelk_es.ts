@@ -382,6 +382,48 @@
     <message>
         <source>This account has no folder for that.</source>
         <translation>Esta cuenta no tiene una carpeta para eso.</translation>
+    </message>
+    <message>
+        <source>Zelk needs the microphone. Turn it on in System Settings, under Privacy &amp; Security.</source>
+        <translation>Zelk necesita el micrófono. Revisa la configuración de sonido.</translation>
+    </message>
+    <message>
+        <source>Zelk needs Screen &amp; System Audio Recording to hear the call. Turn it on in System Settings, then open Zelk again.</source>
+        <translation>Zelk no puede oír el sonido de la llamada. Revisa la configuración de sonido.</translation>
+    </message>
+    <message>
+        <source>This Mac can't transcribe that language.</source>
+        <translation>Esta computadora no puede transcribir ese idioma.</translation>
+    </message>
+    <message>
+        <source>No display was found to capture.</source>
+        <translation>No se encontró ninguna pantalla para capturar.</translation>
+    </message>
+    <message>
+        <source>Meeting</source>
+        <translation>Reunión</translation>
+    </message>
+    <message>
+        <source>Zelk stopped hearing the microphone.</source>
+        <translation>Zelk dejó de oír el micrófono.</translation>
+    </message>
+    <message>
+        <source>Zelk stopped hearing the call.</source>
+        <translation>Zelk dejó de oír la llamada.</translation>
+    </message>
+    <message>
+        <source>An earlier meeting's transcript couldn't be saved yet. Zelk will try again.</source>
+        <translation>La transcripción de una reunión anterior aún no se pudo guardar. Zelk lo intentará de nuevo.</translation>
+    </message>
+    <message>
+        <source>%1 isn't ready. Check the AI &amp; MCP screen.</source>
+        <translation>%1 no está listo. Revisa la pantalla IA y MCP.</translation>
+    </message>
+    <message>
+        <source>Action items are waiting in Meetings.</source>
+        <translation>Hay tareas pendientes en Reuniones.</translation>
+    </message>
+    <message>
         <source>Tasks</source>
         <translation>Tareas</translation>
     </message>
@@ -420,6 +462,8 @@
     <message>
         <source>Doing</source>
         <translation>En curso</translation>
+    </message>
+    <message>
         <source>Areas you haven't touched in 30 days</source>
         <translation>Áreas que no tocas desde hace 30 días</translation>
     </message>
@@ -586,6 +630,8 @@
     <message>
         <source>Remove task</source>
         <translation>Quitar la tarea</translation>
+    </message>
+    <message>
         <source>Email</source>
         <translation>Correo</translation>
     </message>
@@ -660,6 +706,8 @@
     <message>
         <source>Not connected</source>
         <translation>No conectado</translation>
+    </message>
+    <message>
         <source>%1 is turned off. You can turn it on in Settings.</source>
         <translation>%1 está desactivado. Puedes activarlo en Ajustes.</translation>
     </message>
@@ -907,6 +955,8 @@
     <message>
         <source>default</source>
         <translation>predeterminado</translation>
+    </message>
+    <message>
         <source>Use my skill “%1”: read it with read_skill and follow it.</source>
         <translation>Usa mi habilidad “%1”: léela con read_skill y síguela.</translation>
     </message>
@@ -925,6 +975,10 @@
     <message>
         <source>Which projects have gone quiet?</source>
         <translation>¿Qué proyectos se han quedado parados?</translation>
+    </message>
+    <message>
+        <source>Call link</source>
+        <translation>Enlace de la llamada</translation>
     </message>
 </context>
 </TS>

@@ -382,6 +382,48 @@
     <message>
         <source>This account has no folder for that.</source>
         <translation>Esta conta não tem uma pasta para isso.</translation>
+    </message>
+    <message>
+        <source>Zelk needs the microphone. Turn it on in System Settings, under Privacy &amp; Security.</source>
+        <translation>O Zelk precisa do microfone. Verifique as configurações de som.</translation>
+    </message>
+    <message>
+        <source>Zelk needs Screen &amp; System Audio Recording to hear the call. Turn it on in System Settings, then open Zelk again.</source>
+        <translation>O Zelk não consegue ouvir o som da chamada. Verifique as configurações de som.</translation>
+    </message>
+    <message>
+        <source>This Mac can't transcribe that language.</source>
+        <translation>Este computador não consegue transcrever esse idioma.</translation>
+    </message>
+    <message>
+        <source>No display was found to capture.</source>
+        <translation>Nenhuma tela foi encontrada para capturar.</translation>
+    </message>
+    <message>
+        <source>Meeting</source>
+        <translation>Reunião</translation>
+    </message>
+    <message>
+        <source>Zelk stopped hearing the microphone.</source>
+        <translation>O Zelk parou de ouvir o microfone.</translation>
+    </message>
+    <message>
+        <source>Zelk stopped hearing the call.</source>
+        <translation>O Zelk parou de ouvir a chamada.</translation>
+    </message>
+    <message>
+        <source>An earlier meeting's transcript couldn't be saved yet. Zelk will try again.</source>
+        <translation>A transcrição de uma reunião anterior ainda não pôde ser salva. O Zelk vai tentar de novo.</translation>
+    </message>
+    <message>
+        <source>%1 isn't ready. Check the AI &amp; MCP screen.</source>
+        <translation>%1 não está pronto. Verifique a tela IA e MCP.</translation>
+    </message>
+    <message>
+        <source>Action items are waiting in Meetings.</source>
+        <translation>Itens de ação aguardam em Reuniões.</translation>
+    </message>
+    <message>
         <source>Tasks</source>
         <translation>Tarefas</translation>
     </message>
@@ -504,6 +546,8 @@
     <message>
         <source>Remove task</source>
         <translation>Remover tarefa</translation>
+    </message>
+    <message>
         <source>Areas you haven't touched in 30 days</source>
         <translation>Áreas que você não toca há 30 dias</translation>
     </message>
@@ -662,6 +706,8 @@
     <message>
         <source>Not connected</source>
         <translation>Não conectado</translation>
+    </message>
+    <message>
         <source>%1 is turned off. You can turn it on in Settings.</source>
         <translation>%1 está desativado. Você pode ativá-lo nos Ajustes.</translation>
     </message>
@@ -909,6 +955,8 @@
     <message>
         <source>default</source>
         <translation>padrão</translation>
+    </message>
+    <message>
         <source>Use my skill “%1”: read it with read_skill and follow it.</source>
         <translation>Use minha habilidade “%1”: leia-a com read_skill e siga-a.</translation>
     </message>
@@ -927,6 +975,10 @@
     <message>
         <source>Which projects have gone quiet?</source>
         <translation>Quais projetos ficaram parados?</translation>
+    </message>
+    <message>
+        <source>Call link</source>
+        <translation>Link da chamada</translation>
     </message>
 </context>
 </TS>

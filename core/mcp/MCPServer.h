@@ -9,12 +9,14 @@
 #include "mcp/ToolRegistry.h"
 #include "services/Proposal.h"
 #include "vault/Vault.h"
+#include "vault/WatchedVault.h"
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace zelk {
@@ -24,7 +26,12 @@ class MCPServer
 public:
     // Touches no file; the directory need not exist yet. Calls are dispatched through `tools`,
     // which must outlive the server.
-    explicit MCPServer(const QString &directory, const ToolRegistry &tools = ToolRegistry::builtIn());
+    // `watched`: a long-running server keeps a watch on the vault and answers from its last scan
+    // while the watch vouches that nothing changed (vault/WatchedVault); otherwise every call
+    // walks the vault.
+    enum class Scans { eachCall, watched };
+    explicit MCPServer(const QString &directory, const ToolRegistry &tools = ToolRegistry::builtIn(),
+                       Scans scans = Scans::eachCall);
 
     const QString &directory() const { return m_directory; }
     const AIActionLog &log() const { return m_log; }
@@ -68,11 +75,15 @@ private:
     // The vault named by the permissions, kept between calls only for its parse cache: every
     // call still scans afresh, and a rescan reads just the notes that changed on disk.
     const Vault &vaultAt(const QString &path) const;
+    // The vault as it is now, for a call.
+    VaultSnapshot scanned(const Vault &vault) const;
 
     const ToolRegistry *m_tools;
     QString m_directory;
     AIActionLog m_log;
+    Scans m_scans;
     mutable std::optional<Vault> m_vault;
+    mutable std::unique_ptr<WatchedVault> m_watched;
     mutable QString m_vaultPath;
 };
 

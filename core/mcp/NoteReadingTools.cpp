@@ -38,19 +38,17 @@ QString search(const ToolCall &call)
 {
     const QJsonObject &arguments = call.arguments;
     const QString query = ToolArguments::text(arguments, QStringLiteral("query"), QStringLiteral("A search query is required."));
-    const QList<Note> matches = call.snapshot.search(query);
-    call.log.append(AIAction(AIAction::Kind::search, query, matches.size()));
-
     // Paging: skip `offset` matches, then at most `limit`; the total counts every match.
-    const qint64 skip = std::min<qint64>(ToolArguments::offset(arguments), matches.size());
-    const qint64 end = std::min<qint64>(skip + ToolArguments::limit(arguments), matches.size());
+    const VaultSnapshot::SearchPage page
+        = call.snapshot.searchPage(query, ToolArguments::offset(arguments), ToolArguments::limit(arguments));
+    call.log.append(AIAction(AIAction::Kind::search, query, page.total));
     QJsonArray notes;
-    for (qint64 i = skip; i < end; ++i) {
-        QJsonObject record = summary(matches[i]);
-        record.insert(QStringLiteral("preview"), matches[i].preview());
+    for (const Note *note : page.notes) {
+        QJsonObject record = summary(*note);
+        record.insert(QStringLiteral("preview"), note->preview());
         notes.append(record);
     }
-    return ToolArguments::json(QJsonObject{{QStringLiteral("total"), qint64(matches.size())},
+    return ToolArguments::json(QJsonObject{{QStringLiteral("total"), qint64(page.total)},
                                            {QStringLiteral("notes"), notes}});
 }
 

@@ -26,15 +26,9 @@ const Note &find(const QJsonObject &arguments, const VaultSnapshot &snapshot)
     const QString wanted = value.toString();
     // Paths compare as Unicode text, so a precomposed and a decomposed accent name one note;
     // titles also ignore case, without the user's locale.
-    const QString exact = Text::normalizedNFC(wanted);
-    for (const Note &note : snapshot.notes)
-        if (note.id == wanted || Text::normalizedNFC(note.id) == exact)
-            return note;
-    const QString folded = Text::foldCase(wanted);
-    QList<const Note *> matches;
-    for (const Note &note : snapshot.notes)
-        if (Text::foldCase(note.title) == folded)
-            matches.append(&note);
+    if (const Note *note = snapshot.noteWithID(wanted))
+        return *note;
+    const QList<const Note *> matches = snapshot.notesTitled(wanted);
     if (matches.size() == 1)
         return *matches.first();
     if (matches.isEmpty())
@@ -51,10 +45,8 @@ const TaskItem &findTask(const QJsonObject &arguments, const VaultSnapshot &snap
     if (!value.isString() || value.toString().isEmpty())
         throw ToolError(QStringLiteral("A task id from list_tasks is required."));
     const QString wanted = value.toString();
-    for (const Note &note : snapshot.notes)
-        for (const TaskItem &task : note.tasks)
-            if (Text::exactlyEqual(task.id(), wanted))
-                return task;
+    if (const TaskItem *task = snapshot.taskWithID(wanted))
+        return *task;
     throw ToolError(QStringLiteral("No task has that id. Use list_tasks to get a fresh one."));
 }
 

@@ -38,8 +38,8 @@ std::optional<QString> refusal(const ToolDefinition &tool, const AIAccess &acces
 
 } // namespace
 
-MCPServer::MCPServer(const QString &directory, const ToolRegistry &tools)
-    : m_tools(&tools), m_directory(directory), m_log(directory)
+MCPServer::MCPServer(const QString &directory, const ToolRegistry &tools, Scans scans)
+    : m_tools(&tools), m_directory(directory), m_log(directory), m_scans(scans)
 {
 }
 
@@ -56,10 +56,20 @@ const QStringList &MCPServer::readOnlyToolNames()
 const Vault &MCPServer::vaultAt(const QString &path) const
 {
     if (!m_vault || m_vaultPath != path) {
+        m_watched.reset();
         m_vault.emplace(path);
         m_vaultPath = path;
     }
     return *m_vault;
+}
+
+VaultSnapshot MCPServer::scanned(const Vault &vault) const
+{
+    if (m_scans == Scans::eachCall)
+        return vault.scan();
+    if (!m_watched)
+        m_watched = std::make_unique<WatchedVault>(vault);
+    return m_watched->scan();
 }
 
 QString MCPServer::run(const QString &name, const QJsonObject &arguments, bool approved) const
@@ -74,7 +84,7 @@ QString MCPServer::run(const QString &name, const QJsonObject &arguments, bool a
         throw ToolError(unknownTool(name));
     if (const std::optional<QString> message = refusal(*tool->definition, access))
         throw ToolError(*message);
-    const VaultSnapshot snapshot = vault.scan();
+    const VaultSnapshot snapshot = scanned(vault);
     // Before the approval level: a proposal of a tool that cannot run could only fail later.
     if (!tool->handler)
         throw ToolError(notBuilt);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -115,30 +116,44 @@ UniqueFd openRegular(int folderFd, const QByteArray &name, const QString &shownP
     return fd;
 }
 
-QByteArray readAll(int fd, qint64 limit, const QString &shownPath)
+void readAllInto(int fd, qint64 limit, const QString &shownPath, QByteArray &buffer, qint64 expectedSize)
 {
     auto tooLarge = [&] {
         return FileError(shownPath, QStringLiteral("The file is larger than %1 MB, more than can be read.")
                                         .arg(limit >> 20), EFBIG);
     };
-    struct stat st {};
-    QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        if (st.st_size > limit)
-            throw tooLarge();
-        bytes.reserve(qsizetype(st.st_size) + 1);
+    if (expectedSize < 0) {
+        struct stat st {};
+        expectedSize = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
     }
-    char buffer[65536];
+    if (expectedSize > limit)
+        throw tooLarge();
+    // One byte more than expected, so that the end shows in the first read of a file that did
+    // not grow.
+    qsizetype room = qsizetype(std::max<qint64>(expectedSize, 4095)) + 1;
+    buffer.resize(room);
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t n = readSome(fd, buffer, sizeof buffer);
+        if (filled == room) {
+            room = std::min<qsizetype>(room * 2, qsizetype(limit) + 1);
+            buffer.resize(room);
+        }
+        const ssize_t n = readSome(fd, buffer.data() + filled, size_t(room - filled));
         if (n < 0)
             throw FileError::fromErrno(shownPath, errno);
         if (n == 0)
             break;
-        if (bytes.size() + n > limit)
+        filled += n;
+        if (filled > limit)
             throw tooLarge();
-        bytes.append(buffer, n);
     }
+    buffer.resize(filled);
+}
+
+QByteArray readAll(int fd, qint64 limit, const QString &shownPath)
+{
+    QByteArray bytes;
+    readAllInto(fd, limit, shownPath, bytes);
     return bytes;
 }
 

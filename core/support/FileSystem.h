@@ -101,6 +101,9 @@ UniqueFd openRegular(int folderFd, const QByteArray &name, const QString &shownP
                      struct stat *attributes = nullptr);
 // Reads the whole file behind `fd`, failing past `limit` bytes with a clear error.
 QByteArray readAll(int fd, qint64 limit, const QString &shownPath);
+// The same into `buffer` (its size set to the bytes read, its room kept for the next file);
+// `expectedSize`, when known from the caller's own stat, spares another.
+void readAllInto(int fd, qint64 limit, const QString &shownPath, QByteArray &buffer, qint64 expectedSize = -1);
 // The bytes of the regular file at `path`, at most `limit`. Throws FileError.
 QByteArray readFile(const QString &path, qint64 limit = noteLimit);
 

@@ -9,8 +9,19 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace zelk {
+
+struct NoteSearchForm;
+
+// A note's search form (vault/NoteSearch.h), made by the scan and shared by every copy of the
+// note. It is derived from the title, body and tags, so it takes no part in comparing notes.
+struct NoteSearchFormHandle
+{
+    std::shared_ptr<const NoteSearchForm> form;
+    bool operator==(const NoteSearchFormHandle &) const { return true; }
+};
 
 struct Note
 {
@@ -32,6 +43,8 @@ struct Note
     // One of the application's own pages (front matter "zelk: true").
     bool isZelkPage = false;
     QList<TaskItem> tasks;
+    // Empty for a note not made by a scan: the search then folds its texts itself.
+    NoteSearchFormHandle searchForm;
 
     // The last path component without its extension ("a.b" for "a.b.md").
     QString fileName() const;

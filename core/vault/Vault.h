@@ -45,6 +45,18 @@ public:
     // copy of this value. Throws FileError when a folder cannot be listed.
     VaultSnapshot scan() const;
 
+    // Told, from the scan's threads, of each folder just before it is listed (its open
+    // descriptor, ".zelk" included, before the settings in it are read), and of what it cannot
+    // vouch for: anything read through a symbolic link, whose target a watch of the listed
+    // folders would not see change.
+    struct ScanObserver
+    {
+        virtual ~ScanObserver() = default;
+        virtual void folderOpened(int fd) = 0;
+        virtual void unwatchable() = 0;
+    };
+    VaultSnapshot scan(ScanObserver *observer) const;
+
     // ".zelk/appearance.json"; the empty record when it is missing or unreadable.
     VaultAppearance appearance() const;
     void save(const VaultAppearance &appearance) const;

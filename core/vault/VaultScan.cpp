@@ -5,8 +5,11 @@
 #include "support/FileMove.h"
 #include "support/FileSystem.h"
 #include "support/FinderOrder.h"
+#include "support/Memory.h"
+#include "support/Parallel.h"
 #include "support/TextFile.h"
 #include "vault/MarkdownFile.h"
+#include "vault/NoteSearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,47 +102,6 @@ bool isMarkdownName(const char *name, size_t length)
         && (name[length - 1] | 0x20) == 'd';
 }
 
-// Runs body(i) for i in [0, count) on up to `threads` threads, the caller's included. The first
-// exception stops the remaining work and is rethrown.
-void parallelFor(size_t count, size_t grain, const std::function<void(size_t)> &body)
-{
-    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>({hardware, 16, (count + grain - 1) / std::max<size_t>(1, grain)});
-    if (threads <= 1) {
-        for (size_t i = 0; i < count; ++i)
-            body(i);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr error;
-    std::mutex errorLock;
-    auto work = [&] {
-        while (!failed.load(std::memory_order_relaxed)) {
-            const size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= count)
-                return;
-            try {
-                body(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> guard(errorLock);
-                if (!error)
-                    error = std::current_exception();
-                failed = true;
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
-    if (error)
-        std::rethrow_exception(error);
-}
-
 // The note's tags: the front matter's as written, then the inline tags of the prose that are
 // new and are no task meta tags.
 QStringList tagsOf(const MarkdownFile &file, const QString &prose)
@@ -196,9 +158,12 @@ struct Vault::Scan
     const Vault &vault;
     const Organization &organization;
     const FileSystem::Tree &tree;
+    Vault::ScanObserver *observer = nullptr;
     QString realRoot;
     std::mutex pendingLock;
     std::vector<NoteSlot *> pending;
+    // The bytes read for the notes parsed.
+    mutable std::atomic<qint64> bytesRead{0};
 
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
     // taken at once, the others wait for the parsing pass. A folder gone since its parent was
@@ -215,6 +180,8 @@ struct Vault::Scan
                 return;
             throw;
         }
+        if (observer)
+            observer->folderOpened(lister->fd());
         struct Listed
         {
             QString name;
@@ -254,6 +221,8 @@ struct Vault::Scan
                 continue;
             }
             if (S_ISLNK(attributes.stx_mode)) {
+                if (observer)
+                    observer->unwatchable();
                 // A linked note counts only when it leads to a file inside the vault (checked
                 // again on the descriptor when it is read); linked folders are never entered
                 // (no way out, no cycles).
@@ -383,7 +352,14 @@ struct Vault::Scan
             if (::statx(fd.get(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, stampMask, &attributes) != 0)
                 return;
             stampFrom(attributes, slot.stamp.bucket, slot);
-            text = TextFile::decode(FileSystem::readAll(fd.get(), FileSystem::noteLimit, location));
+            // One buffer per parsing thread, grown to the largest note it met.
+            thread_local QByteArray buffer;
+            FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
+                                    (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
+            text = TextFile::decode(buffer);
+            bytesRead += buffer.size();
+            if (buffer.capacity() > (qsizetype(1) << 20))
+                buffer = QByteArray(); // a rare large note keeps no room behind
         } catch (const FileError &) {
             return;
         }
@@ -420,6 +396,7 @@ struct Vault::Scan
         const qsizetype slash = slot.id.lastIndexOf(QLatin1Char('/'));
         const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
         note.tasks = TaskLine::tasks(*text, note.id, note.title, folderPath, note.bucket);
+        note.searchForm.form = NoteSearchForm::of(note);
 
         slot.note = std::move(note);
     }
@@ -469,10 +446,26 @@ struct Vault::Scan
 
 VaultSnapshot Vault::scan() const
 {
+    return scan(nullptr);
+}
+
+VaultSnapshot Vault::scan(ScanObserver *observer) const
+{
     const FileSystem::Tree tree = this->tree();
+    if (observer) {
+        // The root first, so that a settings folder made from now on is seen being made.
+        observer->folderOpened(tree.fd());
+        try {
+            const UniqueFd settings = tree.openFolder(Organization::fileName().section(QLatin1Char('/'), 0, 0));
+            observer->folderOpened(settings.get());
+        } catch (const FileError &error) {
+            if (error.systemError() != ENOENT)
+                observer->unwatchable();
+        }
+    }
     Organization organization = Organization::read(tree);
 
-    Scan scan{*this, organization, tree, {}, {}, {}};
+    Scan scan{*this, organization, tree, observer, {}, {}, {}};
     if (char *resolved = ::realpath(QFile::encodeName(m_root).constData(), nullptr)) {
         scan.realRoot = QFile::decodeName(resolved);
         ::free(resolved);
@@ -485,7 +478,7 @@ VaultSnapshot Vault::scan() const
     // Folders level by level, each level's folders listed in parallel.
     std::vector<Scan::Folder *> level{&root};
     while (!level.empty()) {
-        parallelFor(level.size(), 4, [&](size_t i) { scan.list(*level[i]); });
+        Parallel::forEach(level.size(), 4, [&](size_t i) { scan.list(*level[i]); });
         std::vector<Scan::Folder *> next;
         for (Scan::Folder *folder : level)
             for (auto &sub : folder->folders)
@@ -499,7 +492,7 @@ VaultSnapshot Vault::scan() const
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
         m_parsed->entries.reserve(m_parsed->entries.size() + qsizetype(scan.pending.size()));
     }
-    parallelFor((scan.pending.size() + run - 1) / run, 1, [&](size_t i) {
+    Parallel::forEach((scan.pending.size() + run - 1) / run, 1, [&](size_t i) {
         scan.parseRun(i * run, std::min(scan.pending.size(), (i + 1) * run));
     });
 
@@ -511,13 +504,14 @@ VaultSnapshot Vault::scan() const
     qsizetype count = 0;
     Scan::number(root, count);
     QList<Note> notes(count);
-    parallelFor(all.size(), 16, [&](size_t i) {
+    Parallel::forEach(all.size(), 16, [&](size_t i) {
         for (Scan::NoteSlot &slot : all[i]->notes)
             if (slot.note)
                 notes[slot.flatIndex] = *slot.note;
     });
     // The cache keeps only what this scan saw: a deleted note (or one that is no longer
     // readable) leaves it, so its memory does not outlive the file.
+    qint64 released = 0;
     {
         QSet<QString> seen;
         seen.reserve(count);
@@ -525,7 +519,12 @@ VaultSnapshot Vault::scan() const
             seen.insert(note.id);
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
         if (m_parsed->entries.size() > count)
-            m_parsed->entries.removeIf([&](const auto &entry) { return !seen.contains(entry.key()); });
+            m_parsed->entries.removeIf([&](const auto &entry) {
+                if (seen.contains(entry.key()))
+                    return false;
+                released += entry.value().note.body.size() * 2;
+                return true;
+            });
         QSet<QString> folders;
         for (Scan::Folder *folder : all)
             folders.insert(folder->id);
@@ -535,6 +534,12 @@ VaultSnapshot Vault::scan() const
 
     const QString rootName = m_root.mid(m_root.lastIndexOf(QLatin1Char('/')) + 1);
     FolderNode folders = Scan::assemble(root, rootName);
+
+    // Reading and parsing many notes on many threads leaves their heaps grown with what was
+    // freed; so do notes let go. Handed back, a long-running reader keeps only what it holds.
+    constexpr qint64 worthReturning = qint64(16) << 20;
+    if (scan.bytesRead + released > worthReturning)
+        Memory::returnFreed();
 
     VaultAppearance appearance = VaultAppearance::read(tree);
     return VaultSnapshot(std::move(notes), std::move(folders), std::move(organization), std::move(appearance));

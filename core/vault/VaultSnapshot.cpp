@@ -1,9 +1,13 @@
 #include "vault/VaultSnapshot.h"
 
+#include "support/Parallel.h"
 #include "support/Text.h"
+#include "vault/NoteSearch.h"
 
 #include <QHash>
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace zelk {
 
@@ -15,30 +19,77 @@ QString lowerKey(const QString &text)
     return text.toLower().normalized(QString::NormalizationForm_C);
 }
 
-bool isAscii(QStringView text)
-{
-    for (QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
-// Folding every body is the costly part of a search. Pure ASCII folds to its ASCII lower
-// case, so there Qt's case-insensitive search gives the same answer without a folded copy.
-bool containsIgnoringCase(const QString &haystack, const QString &foldedNeedle, bool needleIsAscii)
-{
-    if (isAscii(haystack))
-        return needleIsAscii && haystack.contains(foldedNeedle, Qt::CaseInsensitive);
-    return Text::foldCase(haystack).contains(foldedNeedle);
-}
-
 void sortNewestFirst(QList<Note> &notes)
 {
     std::stable_sort(notes.begin(), notes.end(),
                      [](const Note &a, const Note &b) { return a.modified > b.modified; });
 }
 
+using Positions = QList<qsizetype>;
+using PositionsByKey = QHash<QString, Positions>;
+
+// Adds a note's place under a key once, however many of its texts give that key.
+void addOnce(PositionsByKey &index, const QString &key, qsizetype place)
+{
+    Positions &places = index[key];
+    if (places.isEmpty() || places.last() != place)
+        places.append(place);
+}
+
 } // namespace
+
+struct VaultSnapshot::IndexCache
+{
+    struct Pieces
+    {
+        // The list the pieces were built from, held: a copy that changes its own notes detaches
+        // from it (and then no longer matches), and references into it stay valid.
+        QList<Note> notes;
+        // Lower-cased link target -> the notes linking to it.
+        std::shared_ptr<const PositionsByKey> links;
+        // Composed tag -> its notes.
+        std::shared_ptr<const PositionsByKey> tags;
+        // Composed id -> the first note with it.
+        std::shared_ptr<const QHash<QString, qsizetype>> ids;
+        // Folded title -> its notes.
+        std::shared_ptr<const PositionsByKey> titles;
+        // Composed task id -> the note and the task's place in it, first in scan order.
+        std::shared_ptr<const QHash<QString, std::pair<qsizetype, qsizetype>>> tasks;
+        std::shared_ptr<const QList<TagCount>> tagCounts;
+    };
+
+    // Copies of a snapshot whose notes were changed each get their own pieces, a few at most;
+    // past that a lookup builds what it needs for itself.
+    static constexpr size_t kept = 4;
+    std::mutex lock;
+    std::vector<std::unique_ptr<Pieces>> lists;
+
+    template<typename T, typename Build>
+    std::shared_ptr<const T> piece(const QList<Note> &current, std::shared_ptr<const T> Pieces::*member, Build build)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        Pieces *pieces = nullptr;
+        for (const auto &candidate : lists)
+            if (candidate->notes.constData() == current.constData() && candidate->notes.size() == current.size())
+                pieces = candidate.get();
+        if (!pieces) {
+            if (lists.size() == kept)
+                return std::make_shared<const T>(build(current));
+            lists.push_back(std::make_unique<Pieces>());
+            pieces = lists.back().get();
+            pieces->notes = current;
+        }
+        std::shared_ptr<const T> &slot = pieces->*member;
+        if (!slot)
+            slot = std::make_shared<const T>(build(current));
+        return slot;
+    }
+};
+
+std::shared_ptr<VaultSnapshot::IndexCache> VaultSnapshot::newIndexCache()
+{
+    return std::make_shared<IndexCache>();
+}
 
 const VaultSnapshot &VaultSnapshot::empty()
 {
@@ -69,68 +120,173 @@ std::optional<QString> VaultSnapshot::folder(Bucket role) const
 
 QList<Note> VaultSnapshot::backlinks(const Note &note) const
 {
-    const QString title = lowerKey(note.title);
-    const QString fileName = lowerKey(note.fileName());
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::links, [](const QList<Note> &all) {
+        PositionsByKey links;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            for (const QString &link : all[i].links)
+                addOnce(links, lowerKey(link), i);
+        return links;
+    });
+    const Positions byTitle = index->value(lowerKey(note.title));
+    const Positions byName = index->value(lowerKey(note.fileName()));
+    Positions linking;
+    linking.reserve(byTitle.size() + byName.size());
+    std::set_union(byTitle.begin(), byTitle.end(), byName.begin(), byName.end(), std::back_inserter(linking));
     QList<Note> out;
-    for (const Note &other : notes) {
-        if (Text::exactlyEqual(other.id, note.id))
-            continue;
-        for (const QString &link : other.links) {
-            const QString key = lowerKey(link);
-            if (key == title || key == fileName) {
-                out << other;
-                break;
-            }
-        }
-    }
+    for (qsizetype place : linking)
+        if (!Text::exactlyEqual(notes[place].id, note.id))
+            out << notes[place];
     return out;
 }
 
 QList<Note> VaultSnapshot::notesTagged(QStringView tag) const
 {
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::tags, [](const QList<Note> &all) {
+        PositionsByKey tags;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            for (const QString &t : all[i].tags)
+                addOnce(tags, Text::normalizedNFC(t), i);
+        return tags;
+    });
     QList<Note> out;
-    for (const Note &note : notes)
-        if (std::any_of(note.tags.begin(), note.tags.end(),
-                        [&](const QString &t) { return Text::exactlyEqual(t, tag); }))
-            out << note;
+    for (qsizetype place : index->value(Text::normalizedNFC(tag)))
+        out << notes[place];
     sortNewestFirst(out);
     return out;
 }
 
-QList<Note> VaultSnapshot::search(QStringView query) const
+const Note *VaultSnapshot::noteWithID(QStringView id) const
+{
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::ids, [](const QList<Note> &all) {
+        QHash<QString, qsizetype> ids;
+        ids.reserve(all.size());
+        for (qsizetype i = 0; i < all.size(); ++i)
+        {
+            const QString key = Text::normalizedNFC(all[i].id);
+            if (!ids.contains(key))
+                ids.insert(key, i);
+        }
+        return ids;
+    });
+    const auto found = index->constFind(Text::normalizedNFC(id));
+    return found == index->constEnd() ? nullptr : &notes[*found];
+}
+
+QList<const Note *> VaultSnapshot::notesTitled(QStringView title) const
+{
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::titles, [](const QList<Note> &all) {
+        PositionsByKey titles;
+        titles.reserve(all.size());
+        for (qsizetype i = 0; i < all.size(); ++i)
+            addOnce(titles, Text::foldCase(all[i].title), i);
+        return titles;
+    });
+    QList<const Note *> out;
+    for (qsizetype place : index->value(Text::foldCase(title)))
+        out << &notes[place];
+    return out;
+}
+
+const TaskItem *VaultSnapshot::taskWithID(QStringView id) const
+{
+    const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::tasks, [](const QList<Note> &all) {
+        QHash<QString, std::pair<qsizetype, qsizetype>> tasks;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            for (qsizetype t = 0; t < all[i].tasks.size(); ++t)
+            {
+                const QString key = Text::normalizedNFC(all[i].tasks[t].id());
+                if (!tasks.contains(key))
+                    tasks.insert(key, {i, t});
+            }
+        return tasks;
+    });
+    const auto found = index->constFind(Text::normalizedNFC(id));
+    return found == index->constEnd() ? nullptr : &notes[found->first].tasks[found->second];
+}
+
+namespace {
+
+struct Hit
+{
+    qsizetype place;
+    bool inTitle;
+};
+
+// Every match in scan order, the notes searched in parallel runs.
+std::vector<Hit> hitsOf(const QList<Note> &notes, QStringView query)
 {
     const QString trimmed = Text::trimBlanks(query);
     if (trimmed.isEmpty())
         return {};
-    const QString needle = Text::foldCase(trimmed);
-    const bool needleIsAscii = isAscii(needle);
-    struct Match { Note note; bool inTitle; };
-    QList<Match> matches;
-    for (const Note &note : notes) {
-        if (containsIgnoringCase(note.title, needle, needleIsAscii)) {
-            matches << Match{note, true};
-            continue;
+    const SearchNeedle needle(trimmed);
+    constexpr qsizetype run = 256;
+    const size_t runs = size_t((notes.size() + run - 1) / run);
+    std::vector<std::vector<Hit>> found(runs);
+    Parallel::forEach(runs, 4, [&](size_t r) {
+        const qsizetype end = std::min(notes.size(), qsizetype(r + 1) * run);
+        for (qsizetype i = qsizetype(r) * run; i < end; ++i) {
+            const NoteSearch::Match match = NoteSearch::match(notes[i], needle);
+            if (match != NoteSearch::Match::none)
+                found[r].push_back(Hit{i, match == NoteSearch::Match::inTitle});
         }
-        bool found = containsIgnoringCase(note.body, needle, needleIsAscii);
-        for (qsizetype i = 0; !found && i < note.tags.size(); ++i)
-            found = containsIgnoringCase(note.tags[i], needle, needleIsAscii);
-        if (found)
-            matches << Match{note, false};
-    }
-    std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
+    });
+    std::vector<Hit> hits;
+    size_t total = 0;
+    for (const auto &part : found)
+        total += part.size();
+    hits.reserve(total);
+    for (const auto &part : found)
+        hits.insert(hits.end(), part.begin(), part.end());
+    return hits;
+}
+
+// Title matches first, then newest first; scan order breaks ties (as a stable sort would).
+auto hitOrder(const QList<Note> &notes)
+{
+    return [&notes](const Hit &a, const Hit &b) {
         if (a.inTitle != b.inTitle)
             return a.inTitle;
-        return a.note.modified > b.note.modified;
-    });
+        const QDateTime &ma = notes[a.place].modified;
+        const QDateTime &mb = notes[b.place].modified;
+        if (ma != mb)
+            return ma > mb;
+        return a.place < b.place;
+    };
+}
+
+} // namespace
+
+QList<Note> VaultSnapshot::search(QStringView query) const
+{
+    std::vector<Hit> hits = hitsOf(notes, query);
+    std::sort(hits.begin(), hits.end(), hitOrder(notes));
     QList<Note> out;
-    out.reserve(matches.size());
-    for (Match &match : matches)
-        out << std::move(match.note);
+    out.reserve(qsizetype(hits.size()));
+    for (const Hit &hit : hits)
+        out << notes[hit.place];
     return out;
+}
+
+VaultSnapshot::SearchPage VaultSnapshot::searchPage(QStringView query, qsizetype offset, qsizetype limit) const
+{
+    std::vector<Hit> hits = hitsOf(notes, query);
+    SearchPage page;
+    page.total = qsizetype(hits.size());
+    const qsizetype begin = std::clamp<qsizetype>(offset, 0, page.total);
+    const qsizetype end = begin + std::clamp<qsizetype>(limit, 0, page.total - begin);
+    if (begin == end)
+        return page;
+    // Only the places up to the page's end need their order.
+    std::partial_sort(hits.begin(), hits.begin() + end, hits.end(), hitOrder(notes));
+    page.notes.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i)
+        page.notes << &notes[hits[size_t(i)].place];
+    return page;
 }
 
 QList<TagCount> VaultSnapshot::tags() const
 {
+    return *m_indexCache->piece(notes, &IndexCache::Pieces::tagCounts, [](const QList<Note> &notes) {
     // Keyed by the composed form: canonically equivalent spellings are one tag, shown as first seen.
     QHash<QString, qsizetype> index;
     QList<TagCount> counts;
@@ -152,6 +308,7 @@ QList<TagCount> VaultSnapshot::tags() const
         return Text::compareCodePoints(a.name, b.name) < 0;
     });
     return counts;
+    });
 }
 
 QList<Note> VaultSnapshot::unsorted() const

@@ -1,6 +1,7 @@
 // The immutable result of one scan and the read-only questions asked of it (role folders,
 // backlinks, notes by tag, search, tags, notes to sort, tasks). No query touches the disk or
-// fails; each is one pass over the notes and returns new copies. The scan itself lives elsewhere.
+// fails. The lookups by link, tag, path and title use indexes built on first use and shared by
+// copies (a copy whose notes were changed builds its own). The scan itself lives elsewhere.
 #pragma once
 
 #include "vault/Appearance.h"
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace zelk {
@@ -26,11 +28,11 @@ struct VaultSnapshot
     Organization organization = Organization::para();
     VaultAppearance appearance;
 
-    VaultSnapshot() = default;
+    VaultSnapshot() : m_indexCache(newIndexCache()) {}
     VaultSnapshot(QList<Note> notes, FolderNode root, Organization organization,
                   VaultAppearance appearance)
         : notes(std::move(notes)), root(std::move(root)), organization(std::move(organization)),
-          appearance(std::move(appearance)) {}
+          appearance(std::move(appearance)), m_indexCache(newIndexCache()) {}
 
     // The snapshot before the first scan and when no vault is open.
     static const VaultSnapshot &empty();
@@ -43,8 +45,22 @@ struct VaultSnapshot
     QList<Note> backlinks(const Note &note) const;
     // The notes with a tag exactly equal to `tag`, newest first.
     QList<Note> notesTagged(QStringView tag) const;
-    // Notes whose title, body or a tag contains the query ignoring case; title matches first.
+    // Notes whose title, body or a tag contains the query ignoring case (Unicode case folding);
+    // title matches first, then newest first, then in scan order.
     QList<Note> search(QStringView query) const;
+    // The same order, only the page [offset, offset + limit) of it, and the number of matches.
+    struct SearchPage
+    {
+        qsizetype total = 0;
+        QList<const Note *> notes;
+    };
+    SearchPage searchPage(QStringView query, qsizetype offset, qsizetype limit) const;
+    // The note with this id (canonically equivalent spellings equal), first in scan order.
+    const Note *noteWithID(QStringView id) const;
+    // The notes whose title equals `title` ignoring case, in scan order.
+    QList<const Note *> notesTitled(QStringView title) const;
+    // The task with this id (note id + "#" + line), first in scan order.
+    const TaskItem *taskWithID(QStringView id) const;
     // Every distinct tag with its number of uses, most used first.
     QList<TagCount> tags() const;
     // Inbox and root notes not yet filed, newest first.
@@ -53,6 +69,13 @@ struct VaultSnapshot
     QList<TaskItem> tasks() const;
     // The lower-cased (NFC) names of the notes that tasks link to.
     QSet<QString> taskNoteNames() const;
+
+    // The indexes of these notes, built on first use; shared by copies.
+    struct IndexCache;
+
+private:
+    static std::shared_ptr<IndexCache> newIndexCache();
+    std::shared_ptr<IndexCache> m_indexCache;
 };
 
 } // namespace zelk

@@ -61,6 +61,7 @@ export async function connect(support, extraEnv = {}) {
     return {
         client,
         stderr: () => stderr,
+        pid: () => transport.pid,
         async close() { await client.close(); },
     };
 }

@@ -1,0 +1,73 @@
+// Both sound sources of one meeting: the microphone ("Me") and the call's sound ("Others"),
+// each transcribed by its own SpeechSource, and pictures of the screen for the assistant.
+// start() and stop() wait on devices and models, so the meeting model calls them off the main
+// thread; the text callbacks come from the recognisers' threads.
+#pragma once
+
+#include "ai/LiveMeeting.h"
+#include "model/meeting/AudioInput.h"
+#include "support/Errors.h"
+
+#include <QImage>
+#include <QLocale>
+#include <functional>
+#include <memory>
+
+namespace zelk {
+
+class MeetingCaptureError : public Error
+{
+public:
+    enum Kind : quint8 { microphoneDenied, screenDenied, languageUnavailable, noDisplay };
+
+    explicit MeetingCaptureError(Kind kind);
+    Kind kind() const { return m_kind; }
+    static QString describe(Kind kind);
+
+private:
+    Kind m_kind;
+};
+
+class MeetingCapture
+{
+public:
+    struct Callbacks
+    {
+        // Partial text (empty when the words became final) and final lines, from any thread.
+        std::function<void(MeetingSpeaker, const QString &text)> onPartial;
+        std::function<void(MeetingSpeaker, const QString &text)> onLine;
+        // A source stopped delivering sound in the middle of the meeting, from any thread.
+        std::function<void(MeetingSpeaker)> onSourceFailed;
+        // Where in its sound (milliseconds from its first sample) a source's result was decided;
+        // optional, called just before onPartial and onLine.
+        std::function<void(MeetingSpeaker, qint64 heardMs)> onHeard;
+    };
+    // Where the two sources' sound comes from.
+    struct Inputs
+    {
+        std::function<std::unique_ptr<AudioInput>()> me = &AudioInput::microphone;
+        std::function<std::unique_ptr<AudioInput>()> others = &AudioInput::callSound;
+    };
+
+    virtual ~MeetingCapture() = default;
+    // Checks the language, loads both recognisers, opens the microphone, then the call's
+    // sound. Throws MeetingCaptureError (or what the recogniser throws); what had started keeps
+    // running until stop().
+    virtual void start(const QLocale &locale) = 0;
+    // Closes both inputs and waits until every last final line was delivered. Never throws;
+    // safe in every state.
+    virtual void stop() = 0;
+    // Main thread: the screen as it is now, or a null image when there is none.
+    virtual QImage grabScreen() = 0;
+
+    // Transcription can run here: a speech model is installed.
+    static bool isAvailable();
+    // The microphone and the call's sound, or other inputs.
+    static std::unique_ptr<MeetingCapture> create(Callbacks callbacks);
+    static std::unique_ptr<MeetingCapture> create(Callbacks callbacks, Inputs inputs);
+
+    // The picture the assistant gets: at most 1440 pixels wide (never enlarged), JPEG quality 70.
+    static QByteArray jpeg(const QImage &screen);
+};
+
+} // namespace zelk

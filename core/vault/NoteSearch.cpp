@@ -1,0 +1,284 @@
+#include "vault/NoteSearch.h"
+
+#include "support/Text.h"
+
+#include <cstring>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zelk {
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+}
+
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// Whether `text` with its ASCII letters lower-cased contains `needle` (itself folded, so with no
+// upper-case ASCII letter). The first unit is looked for eight at a time.
+bool containsAsciiLowered(QStringView text, QStringView needle)
+{
+    const qsizetype m = needle.size();
+    if (m == 0)
+        return true;
+    const qsizetype n = text.size();
+    if (n < m)
+        return false;
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *w = reinterpret_cast<const char16_t *>(needle.utf16());
+    const char16_t first = w[0];
+    // For a letter, setting bit 5 maps exactly its two cases (and nothing else) onto it.
+    const bool letter = first >= u'a' && first <= u'z';
+    const char16_t mask = letter ? 0x20 : 0;
+    const qsizetype last = n - m;
+    auto rest = [&](qsizetype at) {
+        for (qsizetype j = 1; j < m; ++j)
+            if (asciiLower(h[at + j]) != w[j])
+                return false;
+        return true;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(first));
+    const __m128i bits = _mm_set1_epi16(short(mask));
+    for (; i + 8 <= last + 1; i += 8) {
+        const __m128i block = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i)), bits);
+        unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+        while (hits) {
+            const int bit = __builtin_ctz(hits);
+            if (rest(i + bit / 2))
+                return true;
+            hits &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (char16_t(h[i] | mask) == first && rest(i))
+            return true;
+    return false;
+}
+
+const UNormalizer2 *nfc()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    static const UNormalizer2 *n = unorm2_getNFCInstance(&status);
+    return n;
+}
+
+bool isComposed(QStringView text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const bool composed = unorm2_isNormalized(nfc(), reinterpret_cast<const UChar *>(text.utf16()),
+                                              int32_t(text.size()), &status);
+    return U_SUCCESS(status) && composed;
+}
+
+// Folding alone, without the composing around it.
+QString foldedOnly(QStringView text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    const int32_t needed = u_strFoldCase(nullptr, 0, source, int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    QString out(needed, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    u_strFoldCase(reinterpret_cast<UChar *>(out.data()), needed, source, int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) ? out : QString();
+}
+
+// Whether `text`, folded one character at a time as it is read, contains `needle` (matched as
+// it goes, with the needle's borders, so that no folded copy is made).
+bool containsFoldingAsRead(QStringView text, const SearchNeedle &needle)
+{
+    const qsizetype m = needle.folded.size();
+    if (m == 0)
+        return true;
+    const char16_t *w = reinterpret_cast<const char16_t *>(needle.folded.utf16());
+    const qsizetype *borders = needle.borders.data();
+    qsizetype matched = 0;
+    auto feed = [&](char16_t unit) {
+        while (matched > 0 && w[matched] != unit)
+            matched = borders[matched - 1];
+        if (w[matched] == unit)
+            ++matched;
+        if (matched == m)
+            return true;
+        return false;
+    };
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    // Between matches only a unit that could start one needs the matcher: an ASCII one that
+    // lowers to the needle's first, or any other (its folding may give that).
+    const char16_t first = w[0];
+    const char16_t mask = first >= u'a' && first <= u'z' ? 0x20 : 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (matched == 0) {
+#if defined(__SSE2__)
+            const __m128i wanted = _mm_set1_epi16(short(first));
+            const __m128i bits = _mm_set1_epi16(short(mask));
+            const __m128i high = _mm_set1_epi16(short(0xFF80));
+            const __m128i zero = _mm_setzero_si128();
+            while (i + 8 <= n) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+                const __m128i hit = _mm_cmpeq_epi16(_mm_or_si128(block, bits), wanted);
+                const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, high), zero);
+                const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(hit, _mm_xor_si128(ascii, _mm_set1_epi16(-1)))));
+                if (found) {
+                    i += __builtin_ctz(found) / 2;
+                    break;
+                }
+                i += 8;
+            }
+#endif
+            while (i < n && h[i] < 0x80 && char16_t(h[i] | mask) != first)
+                ++i;
+            if (i >= n)
+                break;
+        }
+        const char16_t c = h[i];
+        if (c < 0x80) {
+            if (feed(asciiLower(c)))
+                return true;
+            continue;
+        }
+        const qsizetype width = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
+        UChar folded[8];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = u_strFoldCase(folded, 8, reinterpret_cast<const UChar *>(h + i), int32_t(width),
+                                             U_FOLD_CASE_DEFAULT, &status);
+        for (int32_t j = 0; j < length && U_SUCCESS(status); ++j)
+            if (feed(char16_t(folded[j])))
+                return true;
+        i += width - 1;
+    }
+    return false;
+}
+
+} // namespace
+
+SearchNeedle::SearchNeedle(QStringView query)
+    : folded(Text::foldCase(query)), isAscii(zelk::isAscii(folded)), hasUtf8(!hasLoneSurrogate(folded))
+{
+    if (hasUtf8)
+        utf8 = folded.toUtf8();
+    borders.assign(size_t(folded.size()), 0);
+    for (qsizetype i = 1, k = 0; i < folded.size(); ++i) {
+        while (k > 0 && folded[i] != folded[k])
+            k = borders[size_t(k - 1)];
+        if (folded[i] == folded[k])
+            ++k;
+        borders[size_t(i)] = k;
+    }
+}
+
+FoldedText::FoldedText(const QString &text) : m_source(text)
+{
+    if (zelk::isAscii(text))
+        return;
+    // The search's folding composes the text, folds it and composes again. Where the text is
+    // composed and folding keeps it so (almost always), that is folding alone.
+    QString folded;
+    bool asRead = false;
+    if (isComposed(text)) {
+        folded = foldedOnly(text);
+        asRead = isComposed(folded);
+    }
+    if (!asRead)
+        folded = Text::foldCase(text);
+    bool simple = folded.size() == text.size();
+    for (qsizetype i = 0; simple && i < text.size(); ++i)
+        simple = folded[i].unicode() == asciiLower(text[i].unicode());
+    if (simple)
+        return;
+    if (asRead) {
+        m_way = Way::foldedAsRead;
+        return;
+    }
+    m_way = Way::kept;
+    m_folded = folded.toUtf8();
+    // The encoder leaves room for three bytes a unit; only what it wrote is kept.
+    m_folded.squeeze();
+}
+
+bool FoldedText::contains(const SearchNeedle &needle) const
+{
+    switch (m_way) {
+    case Way::asciiLowered:
+        return containsAsciiLowered(m_source, needle.folded);
+    case Way::foldedAsRead:
+        return containsFoldingAsRead(m_source, needle);
+    case Way::kept:
+        break;
+    }
+    if (needle.utf8.isEmpty())
+        return true;
+    return ::memmem(m_folded.constData(), size_t(m_folded.size()), needle.utf8.constData(),
+                    size_t(needle.utf8.size())) != nullptr;
+}
+
+std::shared_ptr<const NoteSearchForm> NoteSearchForm::of(const Note &note)
+{
+    auto form = std::make_shared<NoteSearchForm>();
+    form->title = FoldedText(note.title);
+    form->body = FoldedText(note.body);
+    form->tagSource = note.tags;
+    form->tags.reserve(note.tags.size());
+    for (const QString &tag : note.tags)
+        form->tags.emplace_back(tag);
+    return form;
+}
+
+namespace NoteSearch {
+
+bool containsFolding(const QString &text, const SearchNeedle &needle)
+{
+    // Pure ASCII folds to its ASCII lower case: Qt's case-insensitive search answers the same.
+    if (isAscii(text))
+        return needle.isAscii && text.contains(needle.folded, Qt::CaseInsensitive);
+    return Text::foldCase(text).contains(needle.folded);
+}
+
+Match match(const Note &note, const SearchNeedle &needle)
+{
+    const NoteSearchForm *form = needle.hasUtf8 ? note.searchForm.form.get() : nullptr;
+    auto contains = [&](const FoldedText *folded, const QString &text) {
+        return folded && folded->isFormOf(text) ? folded->contains(needle) : containsFolding(text, needle);
+    };
+    if (contains(form ? &form->title : nullptr, note.title))
+        return Match::inTitle;
+    if (contains(form ? &form->body : nullptr, note.body))
+        return Match::elsewhere;
+    const bool tagsKept = form && form->tagSource.constData() == note.tags.constData()
+        && form->tagSource.size() == note.tags.size();
+    for (qsizetype i = 0; i < note.tags.size(); ++i)
+        if (contains(tagsKept ? &form->tags[size_t(i)] : nullptr, note.tags[i]))
+            return Match::elsewhere;
+    return Match::none;
+}
+
+} // namespace NoteSearch
+
+} // namespace zelk

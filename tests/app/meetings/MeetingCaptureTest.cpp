@@ -1,0 +1,336 @@
+// The capture against real peers: espeak-ng's speech laid out by sox, read by the WAV input or
+// played by paplay into a private PulseAudio server, through real pocketsphinx; the screen of
+// an Xvfb server. pocketsphinx hears synthetic speech poorly, so only the pipeline is checked
+// (lines, speakers, partials before finals, where in the sound a result was decided), never the
+// words.
+#include "MeetingSupport.h"
+
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <condition_variable>
+
+namespace zelk::test {
+namespace {
+
+struct Heard
+{
+    MeetingSpeaker speaker;
+    bool final = false;
+    QString text;
+    qint64 at = 0;
+};
+
+// Everything the capture reported, from whichever thread.
+class Recorder
+{
+public:
+    MeetingCapture::Callbacks callbacks()
+    {
+        MeetingCapture::Callbacks out;
+        out.onHeard = [this](MeetingSpeaker speaker, qint64 at) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_at[int(speaker)] = at;
+        };
+        out.onPartial = [this](MeetingSpeaker speaker, const QString &text) { record(speaker, false, text); };
+        out.onLine = [this](MeetingSpeaker speaker, const QString &text) { record(speaker, true, text); };
+        out.onSourceFailed = [this](MeetingSpeaker) { failures++; };
+        return out;
+    }
+    QList<Heard> events() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_events;
+    }
+    QList<Heard> finals(MeetingSpeaker speaker) const
+    {
+        QList<Heard> out;
+        for (const Heard &heard : events())
+            if (heard.final && heard.speaker == speaker)
+                out.append(heard);
+        return out;
+    }
+    // Every final of the speaker came after at least one non-empty partial since the last one.
+    bool partialsBeforeEachFinal(MeetingSpeaker speaker) const
+    {
+        bool partial = false;
+        for (const Heard &heard : events()) {
+            if (heard.speaker != speaker)
+                continue;
+            if (!heard.final) {
+                partial = partial || !heard.text.isEmpty();
+                continue;
+            }
+            if (!partial)
+                return false;
+            partial = false;
+        }
+        return true;
+    }
+    std::atomic<int> failures{0};
+
+private:
+    void record(MeetingSpeaker speaker, bool final, const QString &text)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_events.append({speaker, final, text, m_at[int(speaker)]});
+    }
+
+    mutable std::mutex m_lock;
+    QList<Heard> m_events;
+    qint64 m_at[2] = {0, 0};
+};
+
+// Counts down as WAV inputs reach their ends.
+class Ends
+{
+public:
+    std::function<void()> one()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_expected;
+        return [this] {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_ended;
+            m_done.notify_all();
+        };
+    }
+    bool wait()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_done.wait_for(guard, std::chrono::seconds(120), [this] { return m_ended == m_expected; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    int m_expected = 0;
+    int m_ended = 0;
+};
+
+// Two sentences with 2 seconds between them, and where each lies in the sound.
+struct Conversation
+{
+    QString wav;
+    qint64 firstEnd = 0;
+    qint64 secondStart = 0;
+    qint64 secondEnd = 0;
+};
+
+Conversation conversation(const Speech &speech)
+{
+    Conversation out;
+    const QString lead = speech.silence(u"lead.wav"_s, 0.5);
+    const QString first = speech.sentence(u"first.wav"_s, u"The quarterly report is ready for review"_s);
+    const QString gap = speech.silence(u"gap.wav"_s, 2);
+    const QString second = speech.sentence(u"second.wav"_s, u"We will ship the new release next week"_s);
+    const QString tail = speech.silence(u"tail.wav"_s, 1.5);
+    out.wav = speech.join(u"conversation.wav"_s, {lead, first, gap, second, tail});
+    out.firstEnd = 500 + Speech::millisecondsOf(first);
+    out.secondStart = out.firstEnd + 2000;
+    out.secondEnd = out.secondStart + Speech::millisecondsOf(second);
+    return out;
+}
+
+MeetingCapture::Inputs wavInputs(const QString &mine, const QString &theirs, Ends &ends)
+{
+    MeetingCapture::Inputs inputs;
+    inputs.me = [mine, done = ends.one()] { return AudioInput::wavFile(mine, 4096, done); };
+    inputs.others = [theirs, done = ends.one()] { return AudioInput::wavFile(theirs, 4096, done); };
+    return inputs;
+}
+
+class MeetingCaptureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { InterfaceLanguage::start(); }
+
+    Speech speech;
+    Recorder recorder;
+    Ends ends;
+};
+
+TEST_F(MeetingCaptureTest, TwoSentencesGiveTwoFinalsEachAfterItsSentenceAndPartials)
+{
+    const Conversation talk = conversation(speech);
+    // The call's side gets a 48 kHz stereo copy: it goes through the resampler and must give
+    // as many lines as the microphone's 22 kHz mono original.
+    const QString stereo = speech.file(u"stereo.wav"_s);
+    Speech::run(u"sox"_s, {talk.wav, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, stereo});
+    auto capture = MeetingCapture::create(recorder.callbacks(), wavInputs(talk.wav, stereo, ends));
+    capture->start(QLocale(u"en_US"_s));
+    ASSERT_TRUE(ends.wait());
+    capture->stop();
+
+    const QList<Heard> mine = recorder.finals(MeetingSpeaker::me);
+    ASSERT_EQ(mine.size(), 2);
+    EXPECT_GE(mine[0].at, talk.firstEnd);
+    EXPECT_LT(mine[0].at, talk.secondStart);
+    EXPECT_GE(mine[1].at, talk.secondEnd);
+    EXPECT_TRUE(recorder.partialsBeforeEachFinal(MeetingSpeaker::me));
+    for (const Heard &line : mine)
+        EXPECT_FALSE(line.text.isEmpty());
+
+    const QList<Heard> theirs = recorder.finals(MeetingSpeaker::others);
+    EXPECT_EQ(theirs.size(), mine.size());
+    EXPECT_TRUE(recorder.partialsBeforeEachFinal(MeetingSpeaker::others));
+    EXPECT_EQ(recorder.failures, 0);
+}
+
+TEST_F(MeetingCaptureTest, CutSentenceGivesItsFinalBeforeStopReturns)
+{
+    const Conversation talk = conversation(speech);
+    const QString cut = speech.file(u"cut.wav"_s);
+    Speech::run(u"sox"_s, {talk.wav, cut, u"trim"_s, u"0"_s, QString::number((talk.secondStart + 1200) / 1000.0)});
+    const QString quiet = speech.silence(u"quiet.wav"_s, 1);
+    auto capture = MeetingCapture::create(recorder.callbacks(), wavInputs(cut, quiet, ends));
+    capture->start(QLocale(u"en_US"_s));
+    ASSERT_TRUE(ends.wait());
+    capture->stop();
+    // Nothing may arrive after stop() returned: the cut sentence's final is already here.
+    const QList<Heard> mine = recorder.finals(MeetingSpeaker::me);
+    ASSERT_EQ(mine.size(), 2);
+    EXPECT_GE(mine[1].at, talk.secondStart);
+    EXPECT_TRUE(recorder.finals(MeetingSpeaker::others).isEmpty());
+}
+
+TEST_F(MeetingCaptureTest, UnavailableLanguageFailsWithNoInputOpened)
+{
+    int opened = 0;
+    MeetingCapture::Inputs inputs;
+    inputs.me = [&] { ++opened; return AudioInput::wavFile(u"missing.wav"_s); };
+    inputs.others = inputs.me;
+    auto capture = MeetingCapture::create(recorder.callbacks(), inputs);
+    try {
+        capture->start(QLocale(u"es_ES"_s));
+        FAIL() << "started without a Spanish model";
+    } catch (const MeetingCaptureError &error) {
+        EXPECT_EQ(error.kind(), MeetingCaptureError::languageUnavailable);
+        EXPECT_EQ(error.description(), u"This computer can't transcribe that language.");
+    }
+    EXPECT_EQ(opened, 0);
+    capture->stop();
+}
+
+TEST_F(MeetingCaptureTest, MissingMicrophoneIsRefusedBeforeTheCall)
+{
+    int callOpened = 0;
+    MeetingCapture::Inputs inputs;
+    inputs.me = [] { return AudioInput::wavFile(u"/nonexistent/microphone.wav"_s); };
+    inputs.others = [&] { ++callOpened; return AudioInput::wavFile(u"/nonexistent/call.wav"_s); };
+    auto capture = MeetingCapture::create(recorder.callbacks(), inputs);
+    try {
+        capture->start(QLocale(u"en_US"_s));
+        FAIL() << "started without a microphone";
+    } catch (const MeetingCaptureError &error) {
+        EXPECT_EQ(error.description(), u"Zelk needs the microphone. Check your sound settings.");
+    }
+    EXPECT_EQ(callOpened, 0);
+    capture->stop();
+}
+
+// A PulseAudio server of the test's own with two null sinks: "mic", whose monitor is the
+// default source, and "call", the default sink.
+class PrivatePulse
+{
+public:
+    PrivatePulse()
+    {
+        const QString socket = m_folder.file(u"native"_s);
+        qputenv("PULSE_SERVER", (u"unix:"_s + socket).toUtf8());
+        qputenv("PULSE_RUNTIME_PATH", m_folder.file(u"run"_s).toUtf8());
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(u"pulseaudio"_s,
+                       {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disallow-exit"_s,
+                        u"--disable-shm"_s, u"-L"_s, u"module-native-protocol-unix socket="_s + socket + u" auth-anonymous=1"_s,
+                        u"-L"_s, u"module-null-sink sink_name=mic"_s, u"-L"_s, u"module-null-sink sink_name=call"_s});
+        EXPECT_TRUE(m_server.waitForStarted());
+        EXPECT_TRUE(waitFor([&] { return pactl({u"info"_s}); }, 20000)) << m_server.readAll().toStdString();
+        EXPECT_TRUE(pactl({u"set-default-source"_s, u"mic.monitor"_s}));
+        EXPECT_TRUE(pactl({u"set-default-sink"_s, u"call"_s}));
+    }
+    ~PrivatePulse()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished();
+    }
+    static bool pactl(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(u"pactl"_s, arguments);
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+private:
+    TempFolder m_folder;
+    QProcess m_server;
+};
+
+TEST_F(MeetingCaptureTest, MicrophoneAndCallSoundOfAPulseServerGiveBothSpeakers)
+{
+    PrivatePulse pulse;
+    const QString mine = speech.sentence(u"mine.wav"_s, u"The quarterly report is ready for review"_s);
+    const QString theirs = speech.sentence(u"theirs.wav"_s, u"We will ship the new release next week"_s);
+    const QString tail = speech.silence(u"tail.wav"_s, 1.5);
+    const QString mineLong = speech.join(u"mine-long.wav"_s, {mine, tail});
+    const QString theirsLong = speech.join(u"theirs-long.wav"_s, {theirs, tail});
+
+    auto capture = MeetingCapture::create(recorder.callbacks());
+    capture->start(QLocale(u"en_US"_s));
+    QProcess toMicrophone, toCall;
+    toMicrophone.start(u"paplay"_s, {u"-d"_s, u"mic"_s, mineLong});
+    toCall.start(u"paplay"_s, {u"-d"_s, u"call"_s, theirsLong});
+    EXPECT_TRUE(toMicrophone.waitForFinished(60000));
+    EXPECT_TRUE(toCall.waitForFinished(60000));
+    EXPECT_EQ(toMicrophone.exitCode(), 0) << toMicrophone.readAllStandardError().toStdString();
+    EXPECT_EQ(toCall.exitCode(), 0) << toCall.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return !recorder.finals(MeetingSpeaker::me).isEmpty() && !recorder.finals(MeetingSpeaker::others).isEmpty();
+    }, 30000));
+    capture->stop();
+    EXPECT_FALSE(recorder.finals(MeetingSpeaker::me).isEmpty());
+    EXPECT_FALSE(recorder.finals(MeetingSpeaker::others).isEmpty());
+    EXPECT_EQ(recorder.failures, 0);
+}
+
+// Worker mode: grabs the screen of $DISPLAY and writes the assistant's picture to $ZELK_PICTURE.
+TEST(MeetingCaptureChild, WritesThePicture)
+{
+    if (qEnvironmentVariableIsEmpty("ZELK_PICTURE"))
+        GTEST_SKIP();
+    auto capture = MeetingCapture::create({});
+    const QByteArray picture = MeetingCapture::jpeg(capture->grabScreen());
+    QFile file(qEnvironmentVariable("ZELK_PICTURE"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(picture);
+}
+
+TEST_F(MeetingCaptureTest, WideScreenGivesAHalvedJpeg)
+{
+    QProcess xvfb;
+    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"2880x1800x24"_s, u"-nolisten"_s, u"tcp"_s});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return xvfb.canReadLine(); }, 20000));
+    const QString display = QString::fromLatin1(xvfb.readLine().trimmed());
+    const QString picture = speech.file(u"screen.jpg"_s);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, u":"_s + display);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"ZELK_PICTURE"_s, picture);
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(ZELK_TEST_PROGRAM), {u"--gtest_filter=MeetingCaptureChild.WritesThePicture"_s});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    xvfb.terminate();
+    xvfb.waitForFinished();
+
+    QImageReader reader(picture);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(1440, 900));
+}
+
+} // namespace
+} // namespace zelk::test
