@@ -31,7 +31,7 @@ constexpr int pageHeight = 600;
 constexpr qreal scale = 2;
 // How long a resized page gets to lay out before it is taken, and how many takes that far
 // apart must agree (a busy machine can hold back the page's next frame that long).
-constexpr int layoutWaitMs = 40;
+constexpr int layoutWaitMs = 80;
 constexpr int agreeingTakes = 3;
 constexpr int pollMs = 5;
 
