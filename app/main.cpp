@@ -1,6 +1,7 @@
 // The application: one model, its window "Zelk" and the tray's quick capture, one instance per
 // user. `zelk FOLDER` opens FOLDER as the vault (and remembers it, as opening one in the window
 // does); when Zelk already runs, the folder goes to that instance, which comes to the front.
+#include "design/MermaidRenderer.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "model/SingleInstance.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    zelk::MermaidRenderer::prepareEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setOrganizationName(QStringLiteral("Zelk"));

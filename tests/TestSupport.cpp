@@ -165,6 +165,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+#if defined(ZELK_TEST_BEFORE_APPLICATION)
+    // What a program must set up before its application exists (the web engine's scheme).
+    zelk::test::beforeApplication();
+#endif
 #if defined(ZELK_TEST_WIDGETS)
     QApplication app(argc, argv);
 #elif defined(ZELK_TEST_GUI)

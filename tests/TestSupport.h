@@ -101,4 +101,8 @@ private:
     bool m_had;
 };
 
+// Defined by a test program built with ZELK_TEST_BEFORE_APPLICATION: run by main() before the
+// application object is created.
+void beforeApplication();
+
 } // namespace zelk::test

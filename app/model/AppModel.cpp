@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "design/Catalog.h"
+#include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
 #include "model/AppUpdater.h"
 #include "model/InterfaceLanguage.h"
@@ -106,6 +107,8 @@ void AppModel::assign(T &field, const T &value, void (AppModel::*changed)())
 void AppModel::setVault(const std::optional<Vault> &vault)
 {
     m_vault = vault;
+    // The embeds' pictures and file list belong to the vault they came from.
+    DiagramSnapshot::setVault(m_vault);
     Q_EMIT vaultChanged();
 }
 
