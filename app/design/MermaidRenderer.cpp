@@ -302,12 +302,12 @@ void MermaidRenderer::settle(QPointer<QWebEngineView> view, QSize css, QSize pix
         view->page()->runJavaScript(probe, QWebEngineScript::MainWorld,
                                     [this, view, css, pixels, until, token, done](const QVariant &ready) {
                                         if (!ready.toBool()) {
-                                            QTimer::singleShot(pollMs, this, [=] {
+                                            QTimer::singleShot(pollMs, this, [=, this] {
                                                 settle(view, css, pixels, until, token, QImage(), 0, done);
                                             });
                                             return;
                                         }
-                                        QTimer::singleShot(layoutWaitMs, this, [=] {
+                                        QTimer::singleShot(layoutWaitMs, this, [=, this] {
                                             if (!view)
                                                 return done(std::nullopt);
                                             QImage first = view->grab().toImage();
