@@ -95,7 +95,7 @@ void ChatBlocksView::apply(const QList<ChatBlock> &blocks, int newLimit)
             if (made++ == newLimit)
                 break;
             QWidget *replacement = make(blocks[shown]);
-            m_layout->replaceWidget(m_widgets[shown], replacement);
+            delete m_layout->replaceWidget(m_widgets[shown], replacement);
             discard(m_widgets[shown]);
             m_widgets[shown] = replacement;
             m_blocks[shown] = blocks[shown];

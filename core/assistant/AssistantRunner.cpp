@@ -4,6 +4,7 @@
 #include "support/FileMove.h"
 #include "support/Text.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -38,11 +39,12 @@ bool takesPosixSyntax(const QString &shell)
     return names.contains(QFileInfo(shell).fileName());
 }
 
-// Asks a process to end and lets it go: it deletes itself once it has ended.
+// Asks a process to end and lets it go: it deletes itself once it has ended, or with the
+// application at the latest.
 void letGo(QProcess *process)
 {
     process->disconnect();
-    process->setParent(nullptr);
+    process->setParent(QCoreApplication::instance());
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater();
         return;

@@ -134,7 +134,7 @@ void SpeechBubble::set(const QString &text, Mascot::Pose pose)
     m_label->setMinimumWidth(std::min(Button::textWidth(m_label->font(), text) + 2, 440));
     if (pose != m_mascot->pose()) {
         auto *mascot = new Mascot(pose, 64, this);
-        static_cast<QHBoxLayout *>(m_row)->replaceWidget(m_mascot, mascot);
+        delete static_cast<QHBoxLayout *>(m_row)->replaceWidget(m_mascot, mascot);
         delete m_mascot;
         m_mascot = mascot;
     }
