@@ -140,7 +140,8 @@ QStringList AssistantRunner::shellArguments(const AssistantRequest &request)
 void AssistantRunner::status(AssistantProvider provider, QObject *context, std::function<void(AssistantStatus)> done,
                              std::chrono::milliseconds timeLimit)
 {
-    auto *process = new QProcess;
+    // Owned by the application, so a probe still running at exit is ended with it.
+    auto *process = new QProcess(QCoreApplication::instance());
     process->setProgram(loginShell());
     process->setArguments({QStringLiteral("-lc"), probeScript(provider)});
     process->setStandardInputFile(QProcess::nullDevice());
