@@ -5,12 +5,28 @@
 
 #include "vault/VaultSnapshot.h"
 
+#include <QFont>
+#include <optional>
+
 namespace zelk {
+
+struct StyleResult;
+struct TextRange;
 
 class MarkdownStyler
 {
 public:
     static VaultSnapshot snapshot;
+
+    // The live look of a note's Markdown, computed from the text alone (and the caches of
+    // tables, pictures, Mermaid and diagram snapshots): the caret's line, when there is one,
+    // shows its markup dimmed and its embeds as source; `width` is the room for pictures.
+    // Defined with the editor (views/editor/MarkdownStyling.cpp), whose layers it uses.
+    static StyleResult decorate(const QString &text, const std::optional<TextRange> &activeLine, qreal width);
+    // The note's base font: 15 points, or the 13-point monospaced font of the raw source.
+    static QFont baseFont(bool raw);
+    // The line holding `index`, its line feed included.
+    static TextRange lineAt(QStringView text, qsizetype index);
 };
 
 } // namespace zelk
