@@ -17,6 +17,9 @@ class MarkdownStyler
 {
 public:
     static VaultSnapshot snapshot;
+    // Whether Mermaid blocks are drawn by the shared renderer; off in programs that run no web
+    // engine (widget tests on the offscreen platform), where every block keeps its source.
+    static bool drawsMermaid;
 
     // The live look of a note's Markdown, computed from the text alone (and the caches of
     // tables, pictures, Mermaid and diagram snapshots): the caret's line, when there is one,

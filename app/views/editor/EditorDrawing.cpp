@@ -61,9 +61,10 @@ void drawBadge(QPainter &painter, const QTextDocument &document, const TextRange
         const qreal x1 = p->line.cursorToX(int(at - p->block.position()));
         const qreal x2 = p->line.cursorToX(int(to - p->block.position()));
         if (x2 > x1) {
-            const qreal height = std::min<qreal>(21, p->line.height());
-            // On a tall line (a heading) the badge sits down on the text's baseline.
-            const qreal top = p->origin.y() + p->line.y() + std::max<qreal>(1, p->line.height() - height);
+            // A little short of the line, so that badges on two lines stay apart; on a tall
+            // line (a heading) the badge sits down on the text's baseline.
+            const qreal height = std::min<qreal>(21, p->line.height() - 2);
+            const qreal top = p->origin.y() + p->line.y() + std::max<qreal>(1, p->line.height() - height - 1);
             QPainterPath path;
             path.addRoundedRect(QRectF(p->origin.x() + x1 - 3, top, x2 - x1 + 6, height), 6, 6);
             painter.fillPath(path, fill);

@@ -102,7 +102,8 @@ bool sameDrawing(const StyleResult &a, const StyleResult &b)
 MarkdownHighlighter::MarkdownHighlighter(QTextDocument *document) : QObject(document), m_document(document)
 {
     connect(document, &QTextDocument::contentsChange, this, &MarkdownHighlighter::contentsChanged);
-    connect(&MermaidRenderer::shared(), &MermaidRenderer::rendered, this, &MarkdownHighlighter::restyle);
+    if (MarkdownStyler::drawsMermaid)
+        connect(&MermaidRenderer::shared(), &MermaidRenderer::rendered, this, &MarkdownHighlighter::restyle);
     connect(&Appearance::shared(), &Appearance::changed, this, &MarkdownHighlighter::restyle);
 }
 

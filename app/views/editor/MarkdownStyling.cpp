@@ -541,7 +541,7 @@ StyleResult MarkdownStyler::decorate(const QString &text, const std::optional<Te
         s.set(m.start(), firstEnd, ink(Ink::ink3));
         s.set(m.end() - 3, m.end(), ink(Ink::ink3));
         const QStringView block = m.capturedView();
-        if (block.startsWith(u"```mermaid\n") && !s.activeStartsIn(m.start(), m.end())) {
+        if (MarkdownStyler::drawsMermaid && block.startsWith(u"```mermaid\n") && !s.activeStartsIn(m.start(), m.end())) {
             const QString source = block.mid(11, std::max<qsizetype>(0, block.size() - 14)).toString();
             MermaidRenderer &renderer = MermaidRenderer::shared();
             if (const auto picture = renderer.cached(source))

@@ -94,7 +94,7 @@ TEST_F(EditorDrawingProbe, BadgeOnAHeadingIsAtMost21High)
 TEST_F(EditorDrawingProbe, WidePictureTakesTheTextWidth)
 {
     TempFolder folder;
-    copyTree(fixturePath(QStringLiteral("vault")), folder.path());
+    copyFolder(fixturePath(QStringLiteral("vault")), folder.path());
     VaultImages::clearCache();
     DiagramSnapshot::setVault(Vault(folder.path()));
     show(QStringLiteral("Above\n![[photo.webp]]\nBelow"));
@@ -192,10 +192,14 @@ TEST_F(EditorDrawingProbe, TypingRestylesOnlyTheChangedBlocks)
 
 TEST_F(EditorDrawingProbe, CaretLineShowsItsMarkup)
 {
+    // Read-only: no caret line, every marker hidden.
+    host.setReadOnly(true);
     show(QStringLiteral("**one**\n**two**"));
+    host.highlighter->restyle();
     const auto firstFormats = [&] { return host.document()->firstBlock().layout()->formats(); };
     ASSERT_FALSE(firstFormats().isEmpty());
     EXPECT_EQ(firstFormats().front().format.foreground().color(), QColor(Qt::transparent));
+    host.setReadOnly(false);
     host.showCaretLine(true);
     QTextCursor cursor = host.textCursor();
     cursor.setPosition(1);

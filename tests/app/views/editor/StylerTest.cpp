@@ -5,7 +5,6 @@
 
 #include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
-#include "design/MermaidRenderer.h"
 #include "views/editor/StyleResult.h"
 #include "views/editor/TableRenderer.h"
 #include "views/editor/VaultImages.h"
@@ -19,7 +18,9 @@
 
 namespace zelk::test {
 
-void beforeApplication() { MermaidRenderer::prepareEngine(); }
+// No web engine here: it refuses to run as root with its sandbox, which is how the suite runs.
+// Mermaid pictures are drawn in the screenshot program.
+void beforeApplication() { MarkdownStyler::drawsMermaid = false; }
 
 namespace {
 
@@ -29,23 +30,25 @@ struct GoldenCase
     QString text;
     // The character the caret is at in the second reading (its line is the active one).
     qsizetype caret;
-    QStringList withoutCaret;
-    QStringList withCaret;
+    std::vector<std::string> withoutCaret;
+    std::vector<std::string> withCaret;
 };
 
-QStringList decorated(const QString &text, std::optional<qsizetype> caret, qreal width = 600)
+std::vector<std::string> decorated(const QString &text, std::optional<qsizetype> caret, qreal width = 600)
 {
     std::optional<TextRange> active;
     if (caret)
         active = MarkdownStyler::lineAt(text, *caret);
-    return MarkdownStyler::decorate(text, active, width).describe();
+    std::vector<std::string> lines;
+    for (const QString &line : MarkdownStyler::decorate(text, active, width).describe())
+        lines.push_back(line.toStdString());
+    return lines;
 }
 
 QString filler() { return QString(99, u'x') + u'\n'; }
 
 std::vector<GoldenCase> goldenCases()
 {
-    const QString badge = QStringLiteral("medium 14 link");
     return {
         {"BoldWord", str("**word**"), 0,
          {"run 0+2 hidden", "run 2+4 semibold 15", "run 6+2 hidden"},
@@ -60,16 +63,16 @@ std::vector<GoldenCase> goldenCases()
         {"ThreeHashesHeading", str("### x"), 0, {"run 0+4 hidden", "run 4+1 semibold 16"},
          {"run 0+4 semibold 16 ink3", "run 4+1 semibold 16"}},
         {"AccentedTag", str("#café"), 0,
-         {"run 0+5 " + badge, "badge 0+5", "link 0+5 zelk-tag:café"},
-         {"run 0+5 " + badge, "badge 0+5", "link 0+5 zelk-tag:café"}},
+         {"run 0+5 medium 14 link", "badge 0+5", "link 0+5 zelk-tag:café"},
+         {"run 0+5 medium 14 link", "badge 0+5", "link 0+5 zelk-tag:café"}},
         {"HashInsideWordNoTag", str("a#b"), 0, {}, {}},
         {"HashDigitNoTag", str("#1"), 0, {}, {}},
         {"NestedTagIsOneLink", str("#area/sub-x"), 0,
-         {"run 0+11 " + badge, "badge 0+11", "link 0+11 zelk-tag:area/sub-x"},
-         {"run 0+11 " + badge, "badge 0+11", "link 0+11 zelk-tag:area/sub-x"}},
+         {"run 0+11 medium 14 link", "badge 0+11", "link 0+11 zelk-tag:area/sub-x"},
+         {"run 0+11 medium 14 link", "badge 0+11", "link 0+11 zelk-tag:area/sub-x"}},
         {"NoteLinkBracketsHiddenOnCaretLine", str("[[Plan|alias]]"), 3,
-         {"run 0+2 hidden", "run 2+10 " + badge, "run 12+2 hidden", "badge 2+10", "link 2+10 zelk-note:Plan|alias"},
-         {"run 0+2 hidden", "run 2+10 " + badge, "run 12+2 hidden", "badge 2+10", "link 2+10 zelk-note:Plan|alias"}},
+         {"run 0+2 hidden", "run 2+10 medium 14 link", "run 12+2 hidden", "badge 2+10", "link 2+10 zelk-note:Plan|alias"},
+         {"run 0+2 hidden", "run 2+10 medium 14 link", "run 12+2 hidden", "badge 2+10", "link 2+10 zelk-note:Plan|alias"}},
         {"ImageEmbedIsNoNoteLink", str("x ![[a.png]]"), 0, {}, {}},
         {"IndentedDoneTaskAtHundred", filler() + str("  - [x] Buy milk"), 104,
          {"run 102+6 clear", "run 108+8 ink3 strike", "mark 102 done", "link 102+6 zelk-task:102"},
@@ -93,6 +96,8 @@ std::vector<GoldenCase> goldenCases()
          {"run 0+1 ink3", "run 1+4 link underline", "run 5+16 ink3", "link 1+4 https://a.org"}},
     };
 }
+
+void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
 
 class StylerGolden : public ::testing::TestWithParam<GoldenCase>
 {};
@@ -144,7 +149,7 @@ TEST(StylerQuery, EmptyResultShowsNothingFound)
 TEST(StylerQuery, TitlesKeepTheirBars)
 {
     TempFolder folder;
-    copyTree(fixturePath(str("vault")), folder.path());
+    copyFolder(fixturePath(str("vault")), folder.path());
     MarkdownStyler::snapshot = Vault(folder.path()).scan();
     const StyleResult result = MarkdownStyler::decorate(str("```query\ntag: launch\nsort: title\n```"), std::nullopt, 600);
     ASSERT_EQ(result.images.size(), 1u);
@@ -159,7 +164,7 @@ class StylerPictures : public ::testing::Test
 protected:
     void SetUp() override
     {
-        copyTree(fixturePath(str("vault")), folder.path());
+        copyFolder(fixturePath(str("vault")), folder.path());
         VaultImages::clearCache();
         DiagramSnapshot::setVault(Vault(folder.path()));
     }
@@ -260,13 +265,12 @@ TEST_F(StylerPictures, CanvasEmbedDrawsTheDiagram)
     EXPECT_TRUE(MarkdownStyler::decorate(str("![[Nowhere.canvas]]"), std::nullopt, 600).images.empty());
 }
 
-TEST(StylerMermaid, UnrenderedBlockStaysSourceAndIsRequested)
+TEST(StylerMermaid, BlockStaysSourceWithoutARenderer)
 {
-    const QString text = str("```mermaid\ngraph LR\n  A --> B\n```");
-    const StyleResult result = MarkdownStyler::decorate(text, std::nullopt, 600);
+    const StyleResult result = MarkdownStyler::decorate(str("```mermaid\ngraph LR\n  A --> B\n```"), std::nullopt, 600);
     EXPECT_TRUE(result.images.empty());
-    EXPECT_TRUE(MermaidRenderer::shared().isRendering() || MermaidRenderer::shared().hasFailed(str("graph LR\n  A --> B\n")) ||
-                MermaidRenderer::shared().cached(str("graph LR\n  A --> B\n")));
+    ASSERT_FALSE(result.runs.empty());
+    EXPECT_EQ(result.runs.front().style.family, TextStyle::Family::mono);
 }
 
 } // namespace

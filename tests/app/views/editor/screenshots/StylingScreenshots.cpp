@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <unistd.h>
 
 using namespace zelk;
 using namespace zelk::screenshots;
@@ -40,6 +41,9 @@ bool waitForMermaid(const QString &source)
 int main(int argc, char **argv)
 {
     OwnHome home;
+    // The web engine refuses to run as root inside its sandbox; these pages are the fixture's.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     MermaidRenderer::prepareEngine();
     QApplication app(argc, argv);
     InterfaceLanguage::start();
