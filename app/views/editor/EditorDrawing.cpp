@@ -86,15 +86,18 @@ qreal textWidth(const QTextEdit &edit)
 std::optional<QRectF> imageRect(const QTextDocument &document, const StyleResult &result, qsizetype index)
 {
     const StyleImage *image = result.imageAt(index);
-    if (!image || image->range.start != index)
+    if (!image || image->range.start != index || image->range.length <= 0)
         return std::nullopt;
-    const std::optional<Place> p = place(document, index);
-    if (!p)
+    // The room is the source's last line: the picture ends 8 above its bottom, so the spacing
+    // of the hidden lines above it never opens a gap.
+    const std::optional<Place> last = place(document, image->range.end() - 1);
+    if (!last)
         return std::nullopt;
     const qreal width = available(document);
     const QSizeF size = image->image.size;
     const qreal scale = width > 0 ? std::min<qreal>(1, width / std::max<qreal>(size.width(), 1)) : 1;
-    return QRectF(left(document), p->origin.y() + p->line.y() + 6, size.width() * scale, size.height() * scale);
+    const qreal bottom = last->origin.y() + last->line.y() + last->line.height() - 8;
+    return QRectF(left(document), bottom - size.height() * scale, size.width() * scale, size.height() * scale);
 }
 
 void drawMark(QPainter &painter, StyleMark::Kind kind, QPointF at, qreal width)

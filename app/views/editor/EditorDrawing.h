@@ -26,7 +26,8 @@ void paint(QPainter &painter, const QTextDocument &document, const StyleResult &
 void paintBehind(QTextEdit &edit, const StyleResult &result, const QRect &exposed);
 
 // Where the picture attached at `index` is drawn, in document coordinates: at the text's left
-// edge, 6 below the top of its first line, scaled down to the text width, never up.
+// edge, 8 above the bottom of the room its source's last line makes, scaled down to the text
+// width, never up.
 std::optional<QRectF> imageRect(const QTextDocument &document, const StyleResult &result, qsizetype index);
 
 // One mark at the top-left corner of its character, `width` the text width (for rules).

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <cmath>
 
@@ -105,6 +106,21 @@ MarkdownHighlighter::MarkdownHighlighter(QTextDocument *document) : QObject(docu
     if (MarkdownStyler::drawsMermaid)
         connect(&MermaidRenderer::shared(), &MermaidRenderer::rendered, this, &MarkdownHighlighter::restyle);
     connect(&Appearance::shared(), &Appearance::changed, this, &MarkdownHighlighter::restyle);
+}
+
+void MarkdownHighlighter::load(QTextDocument &document, const QString &text)
+{
+    document.setPlainText(text);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(7, QTextBlockFormat::LineDistanceHeight);
+    spacing.setBottomMargin(4);
+    // Loading already started a new history: the spacing is no step of it.
+    document.setUndoRedoEnabled(false);
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(spacing);
+    document.setUndoRedoEnabled(true);
+    document.setModified(false);
 }
 
 void MarkdownHighlighter::setCaret(std::function<std::optional<qsizetype>()> caret) { m_caret = std::move(caret); }

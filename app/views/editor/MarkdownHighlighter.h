@@ -23,6 +23,11 @@ class MarkdownHighlighter : public QObject
 public:
     explicit MarkdownHighlighter(QTextDocument *document);
 
+    // Puts a note's text into the document with the editor's spacing between lines (7 points,
+    // and 4 below each paragraph), which new lines take over from the line they split from.
+    // Starts a new undo history, as loading any text does.
+    static void load(QTextDocument &document, const QString &text);
+
     // Where the caret is while it counts (editable and focused), else none: its line shows its
     // markup and its embeds as source.
     void setCaret(std::function<std::optional<qsizetype>()> caret);

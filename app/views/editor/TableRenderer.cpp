@@ -3,6 +3,7 @@
 #include "design/Theme.h"
 #include "vault/MarkdownTable.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -71,16 +72,7 @@ qreal layOut(QTextLayout &layout, const Cell &cell, qreal width)
     return y;
 }
 
-qreal naturalWidth(const Cell &cell)
-{
-    QTextLayout layout(cell.text, cell.font);
-    layout.beginLayout();
-    qreal width = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        width = std::max(width, line.naturalTextWidth());
-    layout.endLayout();
-    return width;
-}
+qreal naturalWidth(const Cell &cell) { return QFontMetricsF(cell.font).horizontalAdvance(cell.text); }
 
 void paint(const Card &card, QPainter &painter, const QRectF &target)
 {

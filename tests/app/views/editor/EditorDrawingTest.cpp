@@ -26,7 +26,7 @@ protected:
     void show(const QString &text, QSize size = QSize(640, 480))
     {
         host.resize(size);
-        host.setPlainText(text);
+        host.load(text);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         QCoreApplication::processEvents();

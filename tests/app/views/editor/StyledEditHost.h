@@ -32,6 +32,12 @@ public:
         connect(highlighter, &MarkdownHighlighter::drawingChanged, viewport(), qOverload<>(&QWidget::update));
     }
 
+    void load(const QString &text)
+    {
+        MarkdownHighlighter::load(*document(), text);
+        moveCursor(QTextCursor::Start);
+    }
+
     void applyColors()
     {
         QPalette colors = palette();

@@ -47,7 +47,10 @@ int main(int argc, char **argv)
     MermaidRenderer::prepareEngine();
     QApplication app(argc, argv);
     InterfaceLanguage::start();
-    useOutput(argc, argv);
+    if (argc > 1)
+        useOutput(argc, argv);
+    else
+        QDir().mkpath(outputDir = QStringLiteral(ZELK_SCREENSHOTS));
 
     QTemporaryDir vault;
     copyTree(QStringLiteral(ZELK_TEST_DATA "/vault"), vault.path());
@@ -78,7 +81,7 @@ int main(int argc, char **argv)
         auto *host = new test::StyledEditHost(&window);
         layout->addWidget(host);
         host->setReadOnly(true);
-        host->setPlainText(note);
+        host->load(note);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             return 1;
@@ -103,5 +106,8 @@ int main(int argc, char **argv)
         save(window.grab().toImage(), QStringLiteral("caret-table-") + suffix);
     }
     QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).remove(QStringLiteral("appearance"));
+    // The renderer's pages end while the engine still runs.
+    delete &MermaidRenderer::shared();
+    settle();
     return failed ? 1 : 0;
 }
