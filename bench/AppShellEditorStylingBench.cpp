@@ -7,8 +7,8 @@
 
 #include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
-#include "design/MermaidRenderer.h"
 #include "views/editor/MarkdownHighlighter.h"
+#include "views/editor/StyleResult.h"
 #include "views/editor/VaultImages.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -91,6 +91,13 @@ void keystroke(benchmark::State &state, const QString &text, bool styled)
     }
 }
 
+void decorateOnly(benchmark::State &state, qsizetype bytes)
+{
+    const QString text = note(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownStyler::decorate(text, MarkdownStyler::lineAt(text, text.size() / 2), 880));
+}
+
 struct BigVault
 {
     BigVault()
@@ -117,13 +124,17 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
-    MermaidRenderer::prepareEngine();
+    // No web engine: a Mermaid block keeps its source, as before its picture arrives.
+    MarkdownStyler::drawsMermaid = false;
     QApplication app(argc, argv);
 
     const std::pair<const char *, qsizetype> sizes[] = {{"10KB", 10 << 10}, {"100KB", 100 << 10}, {"1MB", 1 << 20}};
     for (const auto &[name, bytes] : sizes) {
         const qsizetype size = bytes;
         const int iterations = size >= (1 << 20) ? 5 : 20;
+        benchmark::RegisterBenchmark(QStringLiteral("Decorate/%1").arg(QLatin1String(name)).toStdString().c_str(),
+                                     [size](benchmark::State &state) { decorateOnly(state, size); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
         for (const bool styled : {false, true}) {
             benchmark::RegisterBenchmark(QStringLiteral("Load/%1/%2").arg(QLatin1String(styled ? "Styled" : "Plain"), QLatin1String(name)).toStdString().c_str(),
                                          [size, styled](benchmark::State &state) { load(state, size, styled); })
@@ -148,20 +159,20 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const QString &styled, const QString &plain, int iterations) {
-        return reporter.ratio(QStringLiteral("%1/iterations:%2").arg(styled).arg(iterations),
-                              QStringLiteral("%1/iterations:%2").arg(plain).arg(iterations));
-    };
-    std::printf("\nStyled over QTextEdit's unstyled layout of the same text:\n");
+    // Each restyle over QTextEdit's own unstyled layout of the same whole text.
+    std::printf("\nRestyles over QTextEdit's unstyled layout of the same text (Load/Plain):\n");
     for (const auto &[name, bytes] : sizes) {
         const int iterations = bytes >= (1 << 20) ? 5 : 20;
-        std::printf("  %-6s load %.2f  keystroke %.2f\n", name,
-                    ratio(QStringLiteral("Load/Styled/") + QLatin1String(name), QStringLiteral("Load/Plain/") + QLatin1String(name), iterations),
-                    ratio(QStringLiteral("Key/Styled/") + QLatin1String(name), QStringLiteral("Key/Plain/") + QLatin1String(name), iterations * 2));
+        const QString plain = QStringLiteral("Load/Plain/%1/iterations:%2").arg(QLatin1String(name)).arg(iterations);
+        std::printf("  %-6s loaded and styled %.2f  styling pass alone %.2f  keystroke %.3f (plain keystroke %.3f)\n", name,
+                    reporter.ratio(QStringLiteral("Load/Styled/%1/iterations:%2").arg(QLatin1String(name)).arg(iterations), plain),
+                    reporter.ratio(QStringLiteral("Decorate/%1/iterations:%2").arg(QLatin1String(name)).arg(iterations), plain),
+                    reporter.ratio(QStringLiteral("Key/Styled/%1/iterations:%2").arg(QLatin1String(name)).arg(iterations * 2), plain),
+                    reporter.ratio(QStringLiteral("Key/Plain/%1/iterations:%2").arg(QLatin1String(name)).arg(iterations * 2), plain));
     }
-    std::printf("  broken embed in 10,000 files: keystroke %.2f (%.3f ms), vault walks in the whole run %llu\n",
-                ratio(QStringLiteral("BrokenEmbedKey/Styled"), QStringLiteral("BrokenEmbedKey/Plain"), 40),
+    std::printf("  broken embed in 10,000 files: keystroke %.3f ms (plain %.3f ms), vault walks in the whole run %llu\n",
                 reporter.times.value(QStringLiteral("BrokenEmbedKey/Styled/iterations:40")),
+                reporter.times.value(QStringLiteral("BrokenEmbedKey/Plain/iterations:40")),
                 static_cast<unsigned long long>(VaultImages::walks() - walksBefore));
     return 0;
 }

@@ -26,6 +26,10 @@ public:
     // shows its markup dimmed and its embeds as source; `width` is the room for pictures.
     // Defined with the editor (views/editor/MarkdownStyling.cpp), whose layers it uses.
     static StyleResult decorate(const QString &text, const std::optional<TextRange> &activeLine, qreal width);
+    // The same for one part of the text that starts at a line's start, ends at a line's end and
+    // cuts no construct (see the highlighter): positions are the whole text's.
+    static StyleResult decorate(const QString &text, const std::optional<TextRange> &activeLine, qreal width,
+                                const TextRange &part);
     // The note's base font: 15 points, or the 13-point monospaced font of the raw source.
     static QFont baseFont(bool raw);
     // The line holding `index`, its line feed included.

@@ -5,6 +5,7 @@
 #include "design/MermaidRenderer.h"
 #include "design/Theme.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextBlock>
@@ -102,6 +103,8 @@ bool sameDrawing(const StyleResult &a, const StyleResult &b)
 
 MarkdownHighlighter::MarkdownHighlighter(QTextDocument *document) : QObject(document), m_document(document)
 {
+    // A document tells of its changes only once it has a layout.
+    document->documentLayout();
     connect(document, &QTextDocument::contentsChange, this, &MarkdownHighlighter::contentsChanged);
     if (MarkdownStyler::drawsMermaid)
         connect(&MermaidRenderer::shared(), &MermaidRenderer::rendered, this, &MarkdownHighlighter::restyle);
@@ -156,68 +159,199 @@ void MarkdownHighlighter::caretMoved()
     const std::optional<qsizetype> caret = m_caret ? m_caret() : std::nullopt;
     const bool same = caret ? (m_active && m_document->findBlock(int(*caret)).position() == m_active->start)
                             : !m_active;
-    if (!same)
+    if (same)
+        return;
+    if (!m_styled || m_raw || m_text.size() != m_document->characterCount() - 1) {
         restyle();
+        return;
+    }
+    std::vector<TextRange> ranges;
+    if (m_active)
+        ranges.push_back(*m_active);
+    m_active = currentActiveLine(m_text);
+    if (m_active)
+        ranges.push_back(*m_active);
+    restyleParts(std::move(ranges));
 }
 
-void MarkdownHighlighter::contentsChanged(int, int removed, int added)
+namespace {
+
+// A line that opens or closes a fenced block lies in [from, to] of the text.
+bool touchesFenceLine(QStringView text, qsizetype from, qsizetype to)
+{
+    qsizetype line = from > 0 ? text.lastIndexOf(u'\n', from - 1) + 1 : 0;
+    while (line <= to && line <= text.size()) {
+        if (text.mid(line).startsWith(u"```"))
+            return true;
+        const qsizetype feed = text.indexOf(u'\n', line);
+        if (feed < 0)
+            break;
+        line = feed + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
 {
     if (m_applying || (removed == 0 && added == 0))
         return;
-    restyle();
+    if (!m_styled || m_raw) {
+        restyle();
+        return;
+    }
+    const QString text = m_document->toPlainText();
+    // A change of block formats only (the editor's spacing): nothing to style.
+    if (removed == added && text == m_text)
+        return;
+    // The document counts its closing paragraph mark in some changes: take the text's word.
+    if (position + removed > m_text.size() || m_text.size() - removed + added != text.size() ||
+        touchesFenceLine(m_text, position, position + removed) || touchesFenceLine(text, position, position + added)) {
+        restyle();
+        return;
+    }
+    std::vector<TextRange> ranges{{position, added}};
+    if (m_active) {
+        // The old caret line, where it is now.
+        TextRange old = *m_active;
+        if (old.start >= position + removed)
+            old.start += added - removed;
+        else if (old.start > position)
+            old.start = position;
+        old.length = std::min<qsizetype>(std::max<qsizetype>(old.length, 1), text.size() - old.start);
+        ranges.push_back(old);
+    }
+    m_result.edited(position, removed, added);
+    m_text = text;
+    m_active = currentActiveLine(m_text);
+    if (m_active)
+        ranges.push_back(*m_active);
+    restyleParts(std::move(ranges));
+}
+
+TextRange MarkdownHighlighter::section(TextRange range) const
+{
+    const QStringView text = m_text;
+    const qsizetype size = text.size();
+    qsizetype from = std::clamp<qsizetype>(range.start, 0, size);
+    qsizetype to = std::clamp<qsizetype>(range.end(), from, size);
+    for (;;) {
+        // Back to the line after an empty one.
+        qsizetype start = from > 0 ? text.lastIndexOf(u'\n', from - 1) + 1 : 0;
+        while (start > 0) {
+            const qsizetype previous = start - 1 > 0 ? text.lastIndexOf(u'\n', start - 2) + 1 : 0;
+            if (previous == start - 1)
+                break;
+            start = previous;
+        }
+        // On to the end of the line before the next empty one, its line feed included.
+        qsizetype end = to;
+        for (;;) {
+            const qsizetype feed = text.indexOf(u'\n', end);
+            if (feed < 0) {
+                end = size;
+                break;
+            }
+            end = feed + 1;
+            if (end >= size || text.at(end) == u'\n')
+                break;
+        }
+        // Whole fenced blocks only.
+        qsizetype wideStart = start, wideEnd = end;
+        for (const TextRange &fence : m_result.fences)
+            if (fence.meets(start, end) || (fence.start <= start && fence.end() >= end)) {
+                wideStart = std::min(wideStart, fence.start);
+                wideEnd = std::max(wideEnd, fence.end());
+            }
+        if (wideStart == start && wideEnd == end)
+            return {start, end - start};
+        from = wideStart;
+        to = wideEnd;
+    }
+}
+
+void MarkdownHighlighter::restyleParts(std::vector<TextRange> ranges)
+{
+    std::vector<TextRange> parts;
+    for (const TextRange &range : ranges)
+        parts.push_back(section(range));
+    std::sort(parts.begin(), parts.end(), [](const TextRange &a, const TextRange &b) { return a.start < b.start; });
+    std::vector<TextRange> merged;
+    for (const TextRange &part : parts) {
+        if (!merged.empty() && part.start <= merged.back().end())
+            merged.back().length = std::max(merged.back().end(), part.end()) - merged.back().start;
+        else
+            merged.push_back(part);
+    }
+    m_changedBlocks = 0;
+    for (const TextRange &part : merged) {
+        m_result.replacePart(part, MarkdownStyler::decorate(m_text, m_active, m_width, part));
+        m_changedBlocks += apply(part.start, part.end());
+    }
+    Q_EMIT drawingChanged();
 }
 
 void MarkdownHighlighter::restyle()
 {
     if (!m_document || m_applying)
         return;
-    const QString text = m_document->toPlainText();
-    m_active = currentActiveLine(text);
-    StyleResult result = m_raw ? StyleResult{} : MarkdownStyler::decorate(text, m_active, m_width);
+    m_text = m_document->toPlainText();
+    m_active = currentActiveLine(m_text);
+    StyleResult result = m_raw ? StyleResult{} : MarkdownStyler::decorate(m_text, m_active, m_width);
+    const bool drawingChanged = !sameDrawing(result, m_result);
+    m_result = std::move(result);
+    m_styled = !m_raw;
+    m_changedBlocks = apply(0, m_text.size() + 1);
+    if (drawingChanged || m_changedBlocks > 0)
+        Q_EMIT this->drawingChanged();
+}
 
+int MarkdownHighlighter::apply(qsizetype from, qsizetype to)
+{
     m_applying = true;
-    m_changedBlocks = 0;
+    int changed = 0;
     // The formats of distinct styles, made once per pass.
     std::vector<std::pair<TextStyle, QTextCharFormat>> made;
-    const auto format = [&](const TextStyle &style) -> const QTextCharFormat & {
+    const auto format = [&](const TextStyle &style) {
         for (const auto &entry : made)
             if (entry.first == style)
                 return entry.second;
         made.emplace_back(style, formatOf(style));
         return made.back().second;
     };
-    auto run = result.runs.cbegin();
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+    const std::vector<StyleRun> &runs = m_result.runs;
+    QTextBlock block = m_document->findBlock(int(std::min<qsizetype>(from, m_text.size())));
+    auto run = std::lower_bound(runs.cbegin(), runs.cend(), block.position(),
+                                [](const StyleRun &r, qsizetype at) { return r.range.end() <= at; });
+    for (; block.isValid() && block.position() < to; block = block.next()) {
         const qsizetype start = block.position();
         const qsizetype end = start + block.length() - 1;
         QList<QTextLayout::FormatRange> formats;
-        while (run != result.runs.cend() && run->range.end() <= start)
+        while (run != runs.cend() && run->range.end() <= start)
             ++run;
-        for (auto r = run; r != result.runs.cend() && r->range.start < end; ++r) {
-            const qsizetype from = std::max(r->range.start, start);
-            const qsizetype to = std::min(r->range.end(), end);
-            if (from >= to)
+        for (auto r = run; r != runs.cend() && r->range.start < end; ++r) {
+            const qsizetype first = std::max(r->range.start, start);
+            const qsizetype last = std::min(r->range.end(), end);
+            if (first >= last)
                 continue;
             if (r->style.room > 0) {
-                if (to - 1 > from)
-                    formats.append({int(from - start), int(to - 1 - from), format(TextStyle::hidden())});
-                formats.append({int(to - 1 - start), 1, roomFormat(r->style, text.at(to - 1))});
+                if (last - 1 > first)
+                    formats.append({int(first - start), int(last - 1 - first), format(TextStyle::hidden())});
+                formats.append({int(last - 1 - start), 1, roomFormat(r->style, m_text.at(last - 1))});
             } else {
-                formats.append({int(from - start), int(to - from), format(r->style)});
+                formats.append({int(first - start), int(last - first), format(r->style)});
             }
         }
         QTextLayout *layout = block.layout();
         if (layout->formats() != formats) {
             layout->setFormats(formats);
             m_document->markContentsDirty(int(start), block.length());
-            ++m_changedBlocks;
+            ++changed;
         }
     }
     m_applying = false;
-    const bool drawingChanged = !sameDrawing(result, m_result);
-    m_result = std::move(result);
-    if (drawingChanged || m_changedBlocks > 0)
-        Q_EMIT this->drawingChanged();
+    return changed;
 }
 
 } // namespace zelk

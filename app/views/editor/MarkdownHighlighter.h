@@ -54,6 +54,12 @@ Q_SIGNALS:
 private:
     void contentsChanged(int position, int removed, int added);
     std::optional<TextRange> currentActiveLine(const QString &text) const;
+    // Styles again only the parts around the given ranges (each widened to whole paragraphs
+    // between empty lines, and to whole fenced blocks), and applies them.
+    void restyleParts(std::vector<TextRange> ranges);
+    TextRange section(TextRange range) const;
+    // Gives the blocks of [from, to) the formats of the current result; returns how many changed.
+    int apply(qsizetype from, qsizetype to);
 
     QPointer<QTextDocument> m_document;
     std::function<std::optional<qsizetype>()> m_caret;
@@ -61,6 +67,9 @@ private:
     bool m_raw = false;
     bool m_applying = false;
     std::optional<TextRange> m_active;
+    // The text the result belongs to; empty until the first pass.
+    QString m_text;
+    bool m_styled = false;
     StyleResult m_result;
     int m_changedBlocks = 0;
 };

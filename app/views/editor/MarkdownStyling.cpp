@@ -175,6 +175,7 @@ public:
     }
     void mark(qsizetype index, StyleMark::Kind kind) { m_marks.push_back({{index, kind}, ++m_step}); }
     void diagram(qsizetype index, const QString &name) { m_diagrams.push_back({{index, name}, ++m_step}); }
+    void fences(std::vector<TextRange> ranges) { m_fences = std::move(ranges); }
 
     void attach(const DrawnImage &image, qsizetype from, qsizetype to)
     {
@@ -214,6 +215,7 @@ public:
         kept(m_links, result.links, [](const StyleLink &l) { return l.range.start; });
         kept(m_images, result.images, [](const StyleImage &i) { return i.range.start; });
         kept(m_diagrams, result.diagrams, [](const StyleDiagram &d) { return d.index; });
+        result.fences = m_fences;
         return result;
     }
 
@@ -278,6 +280,7 @@ private:
     std::vector<Entry<StyleLink>> m_links;
     std::vector<Entry<StyleImage>> m_images;
     std::vector<Entry<StyleDiagram>> m_diagrams;
+    std::vector<TextRange> m_fences;
 };
 
 void each(Pattern which, QStringView text, const std::function<void(const RegexMatch &)> &visit)
@@ -411,6 +414,141 @@ const StyleImage *StyleResult::imageAt(qsizetype index) const
     return image.range.contains(index) ? &image : nullptr;
 }
 
+namespace {
+
+qsizetype startOf(const StyleRun &e) { return e.range.start; }
+qsizetype startOf(const StyleBadge &e) { return e.range.start; }
+qsizetype startOf(const StyleMark &e) { return e.index; }
+qsizetype startOf(const StyleLink &e) { return e.range.start; }
+qsizetype startOf(const StyleImage &e) { return e.range.start; }
+qsizetype startOf(const StyleDiagram &e) { return e.index; }
+qsizetype startOf(const TextRange &e) { return e.start; }
+void move(StyleRun &e, qsizetype by) { e.range.start += by; }
+void move(StyleBadge &e, qsizetype by) { e.range.start += by; }
+void move(StyleMark &e, qsizetype by) { e.index += by; }
+void move(StyleImage &e, qsizetype by) { e.range.start += by; }
+void move(StyleDiagram &e, qsizetype by) { e.index += by; }
+void move(TextRange &e, qsizetype by) { e.start += by; }
+void move(StyleLink &e, qsizetype by)
+{
+    e.range.start += by;
+    // A task's link names its own offset.
+    if (e.target.startsWith(u"zelk-task:"))
+        e.target = QStringLiteral("zelk-task:") + QString::number(e.range.start);
+}
+
+template<typename T>
+void shiftAll(std::vector<T> &entries, qsizetype by)
+{
+    for (T &entry : entries)
+        move(entry, by);
+}
+
+// Entries starting in [from, to) go, those at or after `to` move by `by`.
+template<typename T>
+void cutAndMove(std::vector<T> &entries, qsizetype from, qsizetype to, qsizetype by)
+{
+    std::vector<T> kept;
+    kept.reserve(entries.size());
+    for (T &entry : entries) {
+        const qsizetype at = startOf(entry);
+        if (at >= from && at < to)
+            continue;
+        if (at >= to)
+            move(entry, by);
+        kept.push_back(std::move(entry));
+    }
+    entries = std::move(kept);
+}
+
+template<typename T>
+void insertSorted(std::vector<T> &entries, std::vector<T> &&more)
+{
+    if (more.empty())
+        return;
+    const qsizetype first = startOf(more.front());
+    auto at = std::lower_bound(entries.begin(), entries.end(), first,
+                               [](const T &entry, qsizetype start) { return startOf(entry) < start; });
+    entries.insert(at, std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+} // namespace
+
+void StyleResult::shift(qsizetype by)
+{
+    if (by == 0)
+        return;
+    shiftAll(runs, by);
+    shiftAll(badges, by);
+    shiftAll(marks, by);
+    shiftAll(links, by);
+    shiftAll(images, by);
+    shiftAll(diagrams, by);
+    shiftAll(fences, by);
+}
+
+void StyleResult::edited(qsizetype position, qsizetype removed, qsizetype added)
+{
+    const qsizetype by = added - removed;
+    // Runs crossing the edit keep their start and lose what lay in it; the caller styles that
+    // part again.
+    std::vector<StyleRun> kept;
+    kept.reserve(runs.size());
+    for (StyleRun &run : runs) {
+        if (run.range.end() <= position) {
+            kept.push_back(run);
+        } else if (run.range.start >= position + removed) {
+            run.range.start += by;
+            kept.push_back(run);
+        } else if (run.range.start < position) {
+            run.range.length = position - run.range.start;
+            kept.push_back(run);
+        }
+    }
+    runs = std::move(kept);
+    cutAndMove(badges, position, position + removed, by);
+    cutAndMove(marks, position, position + removed, by);
+    cutAndMove(links, position, position + removed, by);
+    cutAndMove(images, position, position + removed, by);
+    cutAndMove(diagrams, position, position + removed, by);
+    // A fence holding the edit grows or shrinks with it.
+    for (TextRange &fence : fences)
+        if (fence.start < position && fence.end() >= position + removed)
+            fence.length += by;
+    cutAndMove(fences, position, position + removed, by);
+}
+
+void StyleResult::replacePart(const TextRange &part, StyleResult &&inside)
+{
+    std::vector<StyleRun> kept;
+    kept.reserve(runs.size() + inside.runs.size());
+    for (const StyleRun &run : runs) {
+        if (!run.range.meets(part.start, part.end())) {
+            kept.push_back(run);
+            continue;
+        }
+        if (run.range.start < part.start)
+            kept.push_back({{run.range.start, part.start - run.range.start}, run.style});
+        if (run.range.end() > part.end())
+            kept.push_back({{part.end(), run.range.end() - part.end()}, run.style});
+    }
+    runs = std::move(kept);
+    std::stable_sort(runs.begin(), runs.end(), [](const StyleRun &a, const StyleRun &b) { return a.range.start < b.range.start; });
+    insertSorted(runs, std::move(inside.runs));
+    cutAndMove(badges, part.start, part.end(), 0);
+    insertSorted(badges, std::move(inside.badges));
+    cutAndMove(marks, part.start, part.end(), 0);
+    insertSorted(marks, std::move(inside.marks));
+    cutAndMove(links, part.start, part.end(), 0);
+    insertSorted(links, std::move(inside.links));
+    cutAndMove(images, part.start, part.end(), 0);
+    insertSorted(images, std::move(inside.images));
+    cutAndMove(diagrams, part.start, part.end(), 0);
+    insertSorted(diagrams, std::move(inside.diagrams));
+    cutAndMove(fences, part.start, part.end(), 0);
+    insertSorted(fences, std::move(inside.fences));
+}
+
 QStringList StyleResult::describe() const
 {
     QStringList lines;
@@ -452,8 +590,19 @@ TextRange MarkdownStyler::lineAt(QStringView text, qsizetype index)
 
 StyleResult MarkdownStyler::decorate(const QString &text, const std::optional<TextRange> &activeLine, qreal width)
 {
+    return decorate(text, activeLine, width, TextRange{0, text.size()});
+}
+
+StyleResult MarkdownStyler::decorate(const QString &whole, const std::optional<TextRange> &wholeActive, qreal width,
+                                     const TextRange &part)
+{
     using Ink = TextStyle::Ink;
     using Family = TextStyle::Family;
+    // The passes see only the part; positions are the part's until the end.
+    const QStringView text = QStringView(whole).mid(part.start, part.length);
+    std::optional<TextRange> activeLine = wholeActive;
+    if (activeLine)
+        activeLine->start -= part.start;
     Styling s(text, activeLine, width);
 
     each(heading, text, [&](const RegexMatch &m) {
@@ -496,7 +645,7 @@ StyleResult MarkdownStyler::decorate(const QString &text, const std::optional<Te
         const bool done = m.capturedView(2) != u" ";
         s.set(m.start(1), m.end(1), ink(Ink::clear));
         s.mark(m.start(1), done ? StyleMark::Kind::done : StyleMark::Kind::open);
-        s.link(m.start(1), m.end(1), QStringLiteral("zelk-task:") + QString::number(m.start(1)));
+        s.link(m.start(1), m.end(1), QStringLiteral("zelk-task:") + QString::number(part.start + m.start(1)));
         if (done) {
             TextStyle struck = ink(Ink::ink3);
             struck.strike = true;
@@ -560,6 +709,7 @@ StyleResult MarkdownStyler::decorate(const QString &text, const std::optional<Te
     };
     for (const TextRange &block : fences)
         drawQuery(s, block);
+    s.fences(fences);
 
     each(callout, text, [&](const RegexMatch &m) {
         const TextStyle::Fill fill = calloutFill(m.captured(2).toLower());
@@ -595,10 +745,12 @@ StyleResult MarkdownStyler::decorate(const QString &text, const std::optional<Te
         const qsizetype end = m.length() > 0 && text.at(m.end() - 1) == u'\n' ? m.end() - 1 : m.end();
         if (activeLine && activeLine->meets(m.start(), end + 1))
             return;
-        if (const auto picture = TableRenderer::image(text.mid(m.start(), end - m.start()), width))
+        if (const auto picture = TableRenderer::image(text.mid(m.start(), end - m.start()).toString(), width))
             s.attach(*picture, m.start(), end);
     });
-    return s.result();
+    StyleResult result = s.result();
+    result.shift(part.start);
+    return result;
 }
 
 DrawnImage DrawnImage::fromImage(const QImage &image, const QString &identity)

@@ -113,6 +113,16 @@ struct StyleResult
     std::vector<StyleLink> links;
     std::vector<StyleImage> images;
     std::vector<StyleDiagram> diagrams;
+    // The fenced blocks: a part styled on its own must hold each of them whole.
+    std::vector<TextRange> fences;
+
+    // Every position moved by `by`.
+    void shift(qsizetype by);
+    // The text changed at `position`: `removed` characters gave way to `added`. What followed
+    // moves along; what lay in the removed text is dropped.
+    void edited(qsizetype position, qsizetype removed, qsizetype added);
+    // Everything in `part` replaced by `inside`, the part's own result (at whole-text positions).
+    void replacePart(const TextRange &part, StyleResult &&inside);
 
     // The link over a character, if any.
     const StyleLink *linkAt(qsizetype index) const;
