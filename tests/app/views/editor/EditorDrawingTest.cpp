@@ -111,6 +111,12 @@ TEST_F(EditorDrawingProbe, WidePictureTakesTheTextWidth)
     EXPECT_NE(image.pixelColor(int(rect->left()) + 2, middle), panel);
     EXPECT_NE(image.pixelColor(int(rect->right()) - 2, middle), panel);
     EXPECT_EQ(image.pixelColor(int(rect->right()) + 2, middle), panel);
+    // The embed's line is the room: the picture's height and 14 more (to the pixel the font
+    // sizes allow).
+    const QTextBlock embed = host.document()->findBlock(6);
+    const qreal room = embed.layout()->lineAt(0).height();
+    EXPECT_NEAR(room, rect->height() + 14, 2.5);
+    EXPECT_LT(embed.layout()->lineAt(0).naturalTextWidth(), 1);
     // "Below" starts under the picture's room.
     EXPECT_GT(corner(host.toPlainText().indexOf(QStringLiteral("Below"))).y(), rect->bottom());
     DiagramSnapshot::setVault(std::nullopt);
@@ -188,6 +194,16 @@ TEST_F(EditorDrawingProbe, TypingRestylesOnlyTheChangedBlocks)
     QTest::keyClicks(&host, QStringLiteral("**y**"));
     EXPECT_LE(host.highlighter->changedBlocks(), 1);
     EXPECT_GT(host.document()->blockCount(), 600);
+}
+
+TEST_F(EditorDrawingProbe, HiddenMarkupTakesNoRoom)
+{
+    host.setReadOnly(true);
+    show(QStringLiteral("**word** and [[Plan]]"));
+    host.highlighter->restyle();
+    const QTextLine line = host.document()->firstBlock().layout()->lineAt(0);
+    EXPECT_LT(line.cursorToX(2) - line.cursorToX(0), 0.5);
+    EXPECT_LT(line.cursorToX(15) - line.cursorToX(13), 0.5);
 }
 
 TEST_F(EditorDrawingProbe, CaretLineShowsItsMarkup)
