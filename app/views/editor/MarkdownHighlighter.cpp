@@ -81,17 +81,36 @@ QTextCharFormat formatOf(const TextStyle &style)
 
 // An invisible character whose font makes its line `height` tall without taking any width:
 // the room a picture is drawn in.
-QTextCharFormat roomFormat(const TextStyle &style, QChar character)
+QTextCharFormat roomFormat(qreal room, QChar character)
 {
     QFont font = MarkdownStyler::baseFont(false);
     font.setPixelSize(100);
     const qreal perPixel = QFontMetricsF(font).height() / 100;
-    font.setPixelSize(std::max(1, int(std::floor(style.room / perPixel))));
+    font.setPixelSize(std::max(1, int(std::floor(room / perPixel))));
     font.setLetterSpacing(QFont::AbsoluteSpacing, -QFontMetricsF(font).horizontalAdvance(character));
     QTextCharFormat format;
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
     format.setForeground(QColor(Qt::transparent));
     return format;
+}
+
+// What the hidden lines of a picture's source above its last line take: their spacing, and
+// the full height of empty lines, which no format reaches.
+qreal hiddenHeight(const QTextDocument &document, const TextRange &source, qsizetype lastLine)
+{
+    qreal height = 0;
+    QFont hidden = MarkdownStyler::baseFont(false);
+    hidden.setPointSizeF(0.1);
+    const qreal hiddenLine = QFontMetricsF(hidden).height();
+    const qreal emptyLine = QFontMetricsF(document.defaultFont()).height();
+    for (QTextBlock block = document.findBlock(int(source.start)); block.isValid() && block.position() < lastLine;
+         block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.lineHeightType() == QTextBlockFormat::LineDistanceHeight)
+            height += format.lineHeight();
+        height += format.topMargin() + format.bottomMargin() + (block.length() <= 1 ? emptyLine : hiddenLine);
+    }
+    return height;
 }
 
 bool sameDrawing(const StyleResult &a, const StyleResult &b)
@@ -338,7 +357,11 @@ int MarkdownHighlighter::apply(qsizetype from, qsizetype to)
             if (r->style.room > 0) {
                 if (last - 1 > first)
                     formats.append({int(first - start), int(last - 1 - first), format(TextStyle::hidden())});
-                formats.append({int(last - 1 - start), 1, roomFormat(r->style, m_text.at(last - 1))});
+                // The picture's room less what the source's hidden lines above already take.
+                qreal room = r->style.room;
+                if (const StyleImage *image = m_result.imageAt(first))
+                    room = std::max<qreal>(1, room - hiddenHeight(*m_document, image->range, start));
+                formats.append({int(last - 1 - start), 1, roomFormat(room, m_text.at(last - 1))});
             } else {
                 formats.append({int(first - start), int(last - first), format(r->style)});
             }
