@@ -221,9 +221,12 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
         return;
     }
     const QString text = m_document->toPlainText();
-    // A change of block formats only (the editor's spacing): nothing to style.
-    if (removed == added && text == m_text)
+    // A change of block formats only (the editor's spacing): the same styles, but the room of
+    // pictures depends on the spacing.
+    if (removed == added && text == m_text) {
+        m_changedBlocks = apply(position, position + added);
         return;
+    }
     // The document counts its closing paragraph mark in some changes: take the text's word.
     if (position + removed > m_text.size() || m_text.size() - removed + added != text.size() ||
         touchesFenceLine(m_text, position, position + removed) || touchesFenceLine(text, position, position + added)) {
