@@ -1,6 +1,6 @@
 // Draws a styled note at 1280 by 800 over a copy of the fixture vault, light and dark: the
-// fixture note with every construct read-only, its top (styled-top-*.png) and scrolled to its
-// pictures (styled-bottom-*.png), and editable with the caret on its table, which shows its
+// fixture note with every construct read-only, its top (styled-top-*.png), from its query block
+// on (styled-middle-*.png) and at its end (styled-bottom-*.png), and editable with the caret on its table, which shows its
 // source (caret-table-*.png). The Mermaid block is waited for until its picture is drawn.
 // Usage: styling_screenshots [output folder].
 #include "ScreenshotSupport.h"
@@ -11,12 +11,14 @@
 #include "design/MermaidRenderer.h"
 #include "model/InterfaceLanguage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
 #include <unistd.h>
 
 using namespace zelk;
@@ -90,6 +92,12 @@ int main(int argc, char **argv)
         host->highlighter->restyle();
         settle();
         save(window.grab().toImage(), QStringLiteral("styled-top-") + suffix);
+
+        // From the query block on: its result, the png and the wide webp.
+        const QTextBlock query = host->document()->findBlock(int(note.indexOf(QStringLiteral("```query"))));
+        host->verticalScrollBar()->setValue(int(host->document()->documentLayout()->blockBoundingRect(query).top()) - 20);
+        settle();
+        save(window.grab().toImage(), QStringLiteral("styled-middle-") + suffix);
 
         host->verticalScrollBar()->setValue(host->verticalScrollBar()->maximum());
         settle();
