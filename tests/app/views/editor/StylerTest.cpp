@@ -133,6 +133,20 @@ TEST(StylerTables, DrawnWithCaretAfterItSourceWithCaretOnItsLastLine)
     EXPECT_TRUE(MarkdownStyler::decorate(text, MarkdownStyler::lineAt(text, lastLine + 1), 600).images.empty());
 }
 
+TEST(StylerLookups, LinkAndPictureUnderACharacter)
+{
+    const QString text = str("[[Plan]] and #tag\n| a | b |\n| - | - |\n");
+    const StyleResult result = MarkdownStyler::decorate(text, std::nullopt, 600);
+    ASSERT_TRUE(result.linkAt(3));
+    EXPECT_EQ(result.linkAt(3)->target, str("zelk-note:Plan"));
+    EXPECT_FALSE(result.linkAt(9));
+    ASSERT_TRUE(result.linkAt(14));
+    EXPECT_EQ(result.linkAt(14)->target, str("zelk-tag:tag"));
+    EXPECT_FALSE(result.imageAt(5));
+    ASSERT_TRUE(result.imageAt(text.indexOf(str("| -"))));
+    EXPECT_EQ(result.imageAt(text.indexOf(str("| -")))->range.start, text.indexOf(str("| a")));
+}
+
 TEST(StylerTables, InsideAFenceNeverDrawn)
 {
     EXPECT_TRUE(MarkdownStyler::decorate(str("```\n| a | b |\n| - | - |\n```"), std::nullopt, 600).images.empty());
