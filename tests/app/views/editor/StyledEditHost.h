@@ -43,6 +43,11 @@ public:
         QPalette colors = palette();
         colors.setColor(QPalette::Base, Theme::panel.color());
         colors.setColor(QPalette::Text, Theme::ink.color());
+        // The scroll bar in the same appearance.
+        colors.setColor(QPalette::Window, Theme::panel.color());
+        colors.setColor(QPalette::Button, Theme::panel.color());
+        colors.setColor(QPalette::Dark, Theme::ink3.color());
+        colors.setColor(QPalette::Mid, Theme::ink3.color());
         setPalette(colors);
     }
 
