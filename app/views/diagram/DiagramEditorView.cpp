@@ -146,7 +146,6 @@ DiagramEditorView::DiagramEditorView(AppModel *model, const QString &id, QWidget
     auto *text = new Label(QString(), Theme::font(14), Theme::ink2, problem);
     text->setObjectName(QStringLiteral("diagramProblem"));
     text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch();
     addWidget(problem);

@@ -83,8 +83,12 @@ void DiagramInspector::follow()
 void DiagramInspector::rebuild(const Layout &layout)
 {
     while (QLayoutItem *item = m_row->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // A button may be rebuilding the bar from its own click: it goes once that is over.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     m_swatches.clear();
@@ -131,6 +135,9 @@ void DiagramInspector::rebuild(const Layout &layout)
     }
     if (layout.separatorAndDelete)
         button("Delete", "delete", [editor] { editor->deleteSelection(); });
+    // Made while the bar may already be shown: shown now, so that the bar's size counts them.
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->show();
     m_row->activate();
     adjustSize();
     Q_EMIT rebuilt();

@@ -138,6 +138,11 @@ TEST_P(DiagramInspectorRows, OffersWhatFitsTheSelection)
     EXPECT_EQ(tooltips(inspector), row.buttons);
     EXPECT_EQ(inspector->findChildren<QWidget *>(QStringLiteral("diagramInspectorSeparator")).size(),
               row.buttons.contains(QStringLiteral("Delete")) ? 1 : 0);
+    // As wide as its items: the swatches, 32 for each button and the separator, 6 apart, 10 each side.
+    const int items = 7 + int(row.buttons.size()) + (row.buttons.contains(QStringLiteral("Delete")) ? 1 : 0);
+    const int separator = row.buttons.contains(QStringLiteral("Delete")) ? 1 : 0;
+    EXPECT_EQ(inspector->width(), 20 + 7 * 18 + int(row.buttons.size()) * 32 + separator + (items - 1) * 6);
+    EXPECT_EQ(inspector->height(), row.buttons.isEmpty() ? 22 : 36);
     // Centred, 16 below the top.
     EXPECT_EQ(inspector->y(), 16);
     EXPECT_LE(std::abs(inspector->geometry().center().x() - canvas->width() / 2), 1);
