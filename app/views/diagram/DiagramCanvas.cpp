@@ -187,6 +187,7 @@ DiagramCanvas::DiagramCanvas(DiagramEditor *editor, QWidget *parent) : QWidget(p
         }
     });
     connect(editor, &DiagramEditor::editingChanged, this, &DiagramCanvas::followEditing);
+    connect(editor, &DiagramEditor::diagramChanged, this, [this] { m_indexStale = true; });
     connect(m_inspector, &DiagramInspector::rebuilt, this, &DiagramCanvas::placeControls);
     for (auto signal : {&DiagramEditor::diagramChanged, &DiagramEditor::selectionChanged, &DiagramEditor::selectedEdgeChanged,
                         &DiagramEditor::selectedStrokeChanged, &DiagramEditor::toolChanged, &DiagramEditor::liveStrokeChanged,
@@ -222,6 +223,21 @@ QPointF DiagramCanvas::handleCentre(const DiagramNode &node, DiagramSide side)
 QPointF DiagramCanvas::resizeCentre(const DiagramNode &node)
 {
     return QPointF(node.x + node.width + 4, node.y + node.height + 4);
+}
+
+const DiagramNode *DiagramCanvas::indexed(const QString &id) const
+{
+    const Diagram &diagram = m_editor->diagram();
+    if (m_indexStale) {
+        m_index.clear();
+        m_index.reserve(qsizetype(diagram.nodes.size()));
+        for (std::size_t i = 0; i < diagram.nodes.size(); ++i)
+            if (!m_index.contains(diagram.nodes[i].id))
+                m_index.insert(diagram.nodes[i].id, qsizetype(i));
+        m_indexStale = false;
+    }
+    const auto found = m_index.constFind(id);
+    return found == m_index.cend() ? nullptr : &diagram.nodes[std::size_t(*found)];
 }
 
 const DiagramNode *DiagramCanvas::handled() const
@@ -268,11 +284,16 @@ void DiagramCanvas::paintGrid(QPainter &painter) const
 {
     const double spacing = gridStep(m_editor->scale());
     const QPointF offset = m_editor->offset();
-    QPainterPath dots;
+    // Each dot is the circle inscribed in a 2 × 2 square from (x, y): a round point of width 2 at
+    // its middle, all of them in one call (one path of thousands of circles fills far slower).
+    QList<QPointF> dots;
     for (double y = std::fmod(offset.y(), spacing) - spacing; y < height(); y += spacing)
         for (double x = std::fmod(offset.x(), spacing) - spacing; x < width(); x += spacing)
-            dots.addEllipse(QRectF(x, y, 2, 2));
-    painter.fillPath(dots, Theme::line.color());
+            dots.append(QPointF(x + 1, y + 1));
+    painter.save();
+    painter.setPen(QPen(Theme::line.color(), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPoints(dots.constData(), int(dots.size()));
+    painter.restore();
 }
 
 void DiagramCanvas::paintEdges(QPainter &painter) const
@@ -282,8 +303,8 @@ void DiagramCanvas::paintEdges(QPainter &painter) const
     const QColor ink2 = Theme::ink2.color();
     const QRectF visible = QRectF(m_editor->world(QPointF(0, 0)), m_editor->world(QPointF(width(), height())));
     for (const DiagramEdge &edge : diagram.edges) {
-        const DiagramNode *from = DiagramGeometry::node(diagram, edge.fromNode);
-        const DiagramNode *to = DiagramGeometry::node(diagram, edge.toNode);
+        const DiagramNode *from = indexed(edge.fromNode);
+        const DiagramNode *to = indexed(edge.toNode);
         if (!from || !to)
             continue;
         // A curve bends at most 160 out of its sides.
@@ -339,10 +360,14 @@ void DiagramCanvas::paintWorld(QPainter &painter) const
         const bool edited = editing == edge.id;
         if (!edge.label && !edited)
             continue;
-        const std::optional<std::vector<QPointF>> route = DiagramGeometry::route(diagram, edge);
-        if (!route || route->size() < 2)
+        const DiagramNode *from = indexed(edge.fromNode);
+        const DiagramNode *to = indexed(edge.toNode);
+        if (!from || !to)
             continue;
-        const QPointF middle = labelPoint(*route);
+        const std::vector<QPointF> route = DiagramGeometry::route(*from, *to, edge);
+        if (route.size() < 2)
+            continue;
+        const QPointF middle = labelPoint(route);
         if (edited) {
             const double fieldHeight = m_field->height() / m_editor->scale();
             QRectF box(0, 0, labelFieldWidth + 8, fieldHeight + 8);
@@ -417,7 +442,12 @@ void DiagramCanvas::paintStrokes(QPainter &painter) const
     QColor halo = Theme::accent();
     halo.setAlphaF(0.3);
     const QColor ink = Theme::ink.color();
+    const QRectF visible = QRectF(m_editor->world(QPointF(0, 0)), m_editor->world(QPointF(width(), height())));
     for (const DiagramStroke &stroke : m_editor->diagram().strokes) {
+        const std::optional<QRectF> bounds = DiagramGeometry::bounds(stroke);
+        const double reach = stroke.width / 2 + 3;
+        if (!bounds || !bounds->adjusted(-reach, -reach, reach, reach).intersects(visible))
+            continue;
         const std::vector<QPointF> points = DiagramGeometry::points(stroke);
         if (selected == stroke.id)
             strokeSmooth(painter, points, QPen(halo, stroke.width + 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

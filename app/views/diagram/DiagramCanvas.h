@@ -124,6 +124,8 @@ private:
     void paintWorld(QPainter &painter) const;
     void paintStrokes(QPainter &painter) const;
     void paintNode(QPainter &painter, const DiagramNode &node, const std::optional<QString> &target, const QColor &accent) const;
+    // The first node with the id, through an index made again after each change of the diagram.
+    const DiagramNode *indexed(const QString &id) const;
     // The selected node whose handles show.
     const DiagramNode *handled() const;
 
@@ -151,6 +153,9 @@ private:
     bool m_isTyping = false;
     // The node or connection the field is bound to.
     std::optional<QString> m_fieldFor;
+
+    mutable QHash<QString, qsizetype> m_index;
+    mutable bool m_indexStale = true;
 
     DiagramField *m_field;
     DiagramPalettePanel *m_palette;
