@@ -44,29 +44,23 @@ void dot(QPainter &painter, QPointF at, qreal width, const QColor &colour)
     painter.restore();
 }
 
-// A line through the points, or a dot where they all coincide.
-void strokePoints(QPainter &painter, std::span<const QPointF> points, const QPen &pen)
+// A line through the points (straight, or smoothed as a pen drawing), or a dot where they all
+// coincide.
+void strokePoints(QPainter &painter, std::span<const QPointF> points, const QPen &pen, bool smooth = false)
 {
     if (points.empty())
         return;
     if (coincide(points)) {
         dot(painter, points.front(), pen.widthF(), pen.color());
+        return;
+    }
+    if (smooth) {
+        painter.strokePath(smoothPath(points), pen);
         return;
     }
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(points.data(), int(points.size()));
-}
-
-void strokeSmooth(QPainter &painter, std::span<const QPointF> points, const QPen &pen)
-{
-    if (points.empty())
-        return;
-    if (coincide(points)) {
-        dot(painter, points.front(), pen.widthF(), pen.color());
-        return;
-    }
-    painter.strokePath(smoothPath(points), pen);
 }
 
 void arrow(QPainter &painter, QPointF a, QPointF b, const QColor &colour)
@@ -428,6 +422,9 @@ void DiagramCanvas::paintNode(QPainter &painter, const DiagramNode &node, const 
     if (room.width() <= 0 || room.height() <= 0)
         return;
     const bool isText = node.shape == DiagramShape::text;
+    // Text under 4 pixels on screen cannot be read: zoomed that far out it is left out.
+    if ((isText ? 15 : 13) * m_editor->scale() < 4)
+        return;
     painter.setFont(isText ? Theme::font(15, QFont::DemiBold) : Theme::font(13, QFont::Medium));
     painter.setPen(Theme::ink.color());
     painter.save();
@@ -450,17 +447,17 @@ void DiagramCanvas::paintStrokes(QPainter &painter) const
             continue;
         const std::vector<QPointF> points = DiagramGeometry::points(stroke);
         if (selected == stroke.id)
-            strokeSmooth(painter, points, QPen(halo, stroke.width + 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            strokePoints(painter, points, QPen(halo, stroke.width + 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), true);
         QPen pen(stroke.color ? DiagramPalette::colors(stroke.color).stroke : ink, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         pen.setMiterLimit(10);
-        strokeSmooth(painter, points, pen);
+        strokePoints(painter, points, pen, true);
     }
     const QList<QPointF> &live = m_editor->liveStroke();
     if (live.isEmpty())
         return;
     const QColor colour = m_editor->penColor() ? DiagramPalette::colors(m_editor->penColor()).stroke : ink;
-    strokeSmooth(painter, std::span<const QPointF>(live.constData(), std::size_t(live.size())),
-                 QPen(colour, DiagramEditor::penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    strokePoints(painter, std::span<const QPointF>(live.constData(), std::size_t(live.size())),
+                 QPen(colour, DiagramEditor::penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), true);
 }
 
 // --- Layout ---

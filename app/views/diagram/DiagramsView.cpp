@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace zelk {
 
@@ -244,6 +245,26 @@ void DiagramsView::readShownCards()
     }
 }
 
+namespace {
+
+// A rename or a removal: a rescan after a success, the notice after a failure, and the list
+// read again either way.
+void changeFile(const QPointer<DiagramsView> &view, const QPointer<AppModel> &model, const std::function<void(const Vault &)> &change)
+{
+    if (!model || !model->vault())
+        return;
+    try {
+        change(*model->vault());
+        model->reload(true);
+    } catch (const std::exception &error) {
+        model->setErrorMessage(Background::describe(error));
+    }
+    if (view)
+        view->readList();
+}
+
+} // namespace
+
 void DiagramsView::askToCreate()
 {
     if (!m_model)
@@ -276,16 +297,7 @@ void DiagramsView::askToRename(const DiagramFile &file)
     QPointer<DiagramsView> self(this);
     QPointer<AppModel> model = m_model;
     request.kind = ModalRequest::Prompt{QStringLiteral("Name"), QStringLiteral("Rename"), file.title, [self, model, id = file.id](const QString &name) {
-        if (!model || !model->vault())
-            return;
-        try {
-            DiagramFiles::renameDiagram(*model->vault(), id, name);
-            model->reload(true);
-        } catch (const std::exception &error) {
-            model->setErrorMessage(Background::describe(error));
-        }
-        if (self)
-            self->readList();
+        changeFile(self, model, [&](const Vault &vault) { DiagramFiles::renameDiagram(vault, id, name); });
     }};
     m_model->setModal(request);
 }
@@ -301,16 +313,7 @@ void DiagramsView::askToRemove(const DiagramFile &file)
     QPointer<DiagramsView> self(this);
     QPointer<AppModel> model = m_model;
     request.kind = ModalRequest::Confirm{QStringLiteral("Move to Trash"), [self, model, id = file.id] {
-        if (!model || !model->vault())
-            return;
-        try {
-            model->vault()->moveToTrash(id);
-            model->reload(true);
-        } catch (const std::exception &error) {
-            model->setErrorMessage(Background::describe(error));
-        }
-        if (self)
-            self->readList();
+        changeFile(self, model, [&](const Vault &vault) { vault.moveToTrash(id); });
     }};
     m_model->setModal(request);
 }

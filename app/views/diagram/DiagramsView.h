@@ -98,6 +98,9 @@ public:
     // The cards in view whose file was not read since the last list read start their reads.
     void readShownCards();
 
+    // Reads the list again, on a pool thread.
+    void readList();
+
     void askToCreate();
     void askToRename(const DiagramFile &file);
     void askToRemove(const DiagramFile &file);
@@ -107,7 +110,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void readList();
     void showFiles(std::vector<DiagramFile> files);
 
     QPointer<AppModel> m_model;

@@ -266,6 +266,8 @@ TEST_F(DiagramScreenTest, DiagramScreenLeavingStoresTheTypedTextAndSavesAtOnce)
     QTest::keyClicks(view->canvas()->field(), QStringLiteral("Half typed"));
     model->setRoute(Route::diagrams);
     settle();
+    // Written on a pool thread once the screen is gone, without waiting for the clock.
+    waitFor([&] { return onDisk().nodes.size() == 1; });
     ASSERT_EQ(onDisk().nodes.size(), 1u);
     EXPECT_EQ(onDisk().nodes.front().text, QStringLiteral("Half typed"));
 }

@@ -94,16 +94,12 @@ inline Diagram twoNodesWithEdge()
 }
 
 // A canvas over its own editor in a window of its own, 1000 by 700, at scale 1 and no offset.
-class CanvasTest : public ::testing::Test
+class CanvasTest : public ShellTest
 {
 protected:
     void SetUp() override
     {
-        QSettings settings(QStringLiteral("Zelk"), QStringLiteral("Zelk"));
-        settings.clear();
-        settings.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
-        settings.sync();
-        Appearance::shared().refresh();
+        ShellTest::SetUp();
         DiagramCanvas::setClock(&clock);
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
@@ -124,7 +120,7 @@ protected:
     {
         window.reset();
         DiagramCanvas::setClock(nullptr);
-        settle();
+        ShellTest::TearDown();
     }
     void useDark()
     {
