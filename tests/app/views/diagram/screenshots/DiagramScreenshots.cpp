@@ -108,9 +108,7 @@ int main(int argc, char **argv)
     QTemporaryDir vault;
     AppEntry::registerScreens();
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
         write(vault.filePath(QStringLiteral("Inbox/Welcome.md")), QStringLiteral("# Welcome\n"));
         write(vault.filePath(QStringLiteral("Resources/Diagrams/Launch flow.canvas")), CanvasFormat::serialized(rich()));
