@@ -292,6 +292,28 @@ TEST_F(DiagramScreenTest, DiagramScreenKeepsTheEditsWhenTheLeavingSaveFails)
     EXPECT_EQ(toastsSeen, QStringList{QStringLiteral("Your changes were kept in “%1”.").arg(kept)});
 }
 
+TEST_F(DiagramScreenTest, DiagramScreenKeepsTheEditsInTheDiagramsFolderWhenTheirFolderIsGone)
+{
+    const QString plan = QStringLiteral("Projects/Launch/Plan.canvas");
+    folder.writeText(plan, CanvasFormat::serialized(Diagram()));
+    openFolder();
+    model->setRoute(Route::diagramAt(plan));
+    settle();
+    DiagramEditorView *view = screen<DiagramEditorView>();
+    ASSERT_NE(view, nullptr);
+    waitFor([&] { return view->isLoaded(); });
+    countToasts();
+    addNode(view, QPointF(400, 300), QStringLiteral("Still here"));
+    ASSERT_TRUE(QDir(folder.file(QStringLiteral("Projects/Launch"))).removeRecursively());
+    model->setRoute(Route::diagrams);
+    settle();
+    waitFor([&] { return !toastsSeen.isEmpty(); });
+    const QString kept = QStringLiteral("Resources/Diagrams/Plan (other version).canvas");
+    ASSERT_TRUE(QFile::exists(folder.file(kept)));
+    EXPECT_EQ(CanvasFormat::parse(QString::fromUtf8(folder.read(kept))).nodes.front().text, QStringLiteral("Still here"));
+    EXPECT_EQ(toastsSeen, QStringList{QStringLiteral("Your changes were kept in “%1”.").arg(kept)});
+}
+
 TEST_F(DiagramScreenTest, DiagramScreenSavesOnAThemeRebuild)
 {
     writeFlow(Diagram());
