@@ -46,6 +46,16 @@ protected:
             waitFor([&] { return !view->isBusy(); });
         return view;
     }
+    // Flow.canvas holding one node "a", open, its notices counted.
+    DiagramEditorView *openOneNodeFlow()
+    {
+        Diagram diagram;
+        diagram.nodes.push_back(node("a", 0, 0, 100, 60));
+        writeFlow(diagram);
+        DiagramEditorView *view = openFlow();
+        countToasts();
+        return view;
+    }
     // Moves the clock on in steps of 50 ms, as the screen's timer would see it, letting every
     // read and write end.
     void tick(DiagramEditorView *view, qint64 ms)
@@ -165,12 +175,8 @@ TEST_F(DiagramScreenTest, DiagramScreenSavesOnce700msAfterTheLastChange)
 
 TEST_F(DiagramScreenTest, DiagramScreenShowsTheServersChangeWithin2Seconds)
 {
-    Diagram diagram;
-    diagram.nodes.push_back(node("a", 0, 0, 100, 60));
-    writeFlow(diagram);
-    DiagramEditorView *view = openFlow();
+    DiagramEditorView *view = openOneNodeFlow();
     ASSERT_NE(view, nullptr);
-    countToasts();
     serverUpdate(addZed());
     tick(view, 2000);
     EXPECT_TRUE(hasNode(view->editor()->diagram(), "zed"));
@@ -181,12 +187,8 @@ TEST_F(DiagramScreenTest, DiagramScreenShowsTheServersChangeWithin2Seconds)
 
 TEST_F(DiagramScreenTest, DiagramScreenKeepsBothVersionsWhenTheServerMeetsUnsavedWork)
 {
-    Diagram diagram;
-    diagram.nodes.push_back(node("a", 0, 0, 100, 60));
-    writeFlow(diagram);
-    DiagramEditorView *view = openFlow();
+    DiagramEditorView *view = openOneNodeFlow();
     ASSERT_NE(view, nullptr);
-    countToasts();
     addNode(view, QPointF(500, 400), QStringLiteral("Mine"));
     const QByteArray servers = serverUpdate(addZed());
     tick(view, 2000);
