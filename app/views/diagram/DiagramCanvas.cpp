@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <array>
 #include <cmath>
 
 namespace zelk {
@@ -278,16 +279,41 @@ void DiagramCanvas::paintGrid(QPainter &painter) const
 {
     const double spacing = gridStep(m_editor->scale());
     const QPointF offset = m_editor->offset();
-    // Each dot is the circle inscribed in a 2 × 2 square from (x, y): a round point of width 2 at
-    // its middle, all of them in one call (one path of thousands of circles fills far slower).
-    QList<QPointF> dots;
-    for (double y = std::fmod(offset.y(), spacing) - spacing; y < height(); y += spacing)
-        for (double x = std::fmod(offset.x(), spacing) - spacing; x < width(); x += spacing)
-            dots.append(QPointF(x + 1, y + 1));
-    painter.save();
-    painter.setPen(QPen(Theme::line.color(), 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPoints(dots.constData(), int(dots.size()));
-    painter.restore();
+    // Each dot is the circle inscribed in a 2 × 2 square from (x, y), stamped from pictures made
+    // once per colour at each quarter-pixel position: thousands of them in a frame.
+    const QColor colour = Theme::line.color();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    static struct Sprites
+    {
+        QRgb colour = 0;
+        qreal ratio = 0;
+        std::array<QImage, 16> images;
+    } sprites;
+    if (sprites.colour != colour.rgba() || sprites.ratio != ratio) {
+        sprites.colour = colour.rgba();
+        sprites.ratio = ratio;
+        for (int i = 0; i < 16; ++i) {
+            QImage image(QSize(3, 3) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter stamp(&image);
+            stamp.setRenderHint(QPainter::Antialiasing);
+            stamp.setPen(Qt::NoPen);
+            stamp.setBrush(colour);
+            stamp.drawEllipse(QRectF((i % 4) / 4.0, (i / 4) / 4.0, 2, 2));
+            stamp.end();
+            sprites.images[std::size_t(i)] = image;
+        }
+    }
+    for (double y = std::fmod(offset.y(), spacing) - spacing; y < height(); y += spacing) {
+        const double top = std::floor(y);
+        const int row = std::min(3, int((y - top) * 4));
+        for (double x = std::fmod(offset.x(), spacing) - spacing; x < width(); x += spacing) {
+            const double left = std::floor(x);
+            const int column = std::min(3, int((x - left) * 4));
+            painter.drawImage(QPointF(left, top), sprites.images[std::size_t(row * 4 + column)]);
+        }
+    }
 }
 
 void DiagramCanvas::paintEdges(QPainter &painter) const

@@ -6,7 +6,9 @@
 #include "design/Shapes.h"
 #include "design/Theme.h"
 
+#include <QHash>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -22,18 +24,31 @@ void paintDiagramPanel(QPainter &painter, const QRectF &rect, qreal radius)
 
 void paintDiagramPanelShadow(QPainter &painter, const QRectF &rect, qreal radius)
 {
-    // A blur of radius 8 as rings fading outwards, the whole at 6 % black.
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    // A blur of radius 8 as rings fading outwards, the whole at 6 % black; drawn once per size
+    // and radius, as every frame of the canvas paints it.
+    constexpr int blur = 8;
     constexpr int rings = 8;
-    for (int i = rings; i >= 1; --i) {
-        const qreal grow = i;
-        const QRectF ring = rect.translated(0, 3).adjusted(-grow, -grow, grow, grow);
-        painter.setBrush(QColor(0, 0, 0, int(std::lround(255 * 0.06 / rings * 1.6))));
-        painter.drawPath(Shapes::roundedRect(ring, radius + grow));
+    static QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1x%2r%3").arg(rect.width()).arg(rect.height()).arg(radius);
+    auto found = cache.constFind(key);
+    if (found == cache.cend()) {
+        if (cache.size() > 32)
+            cache.clear();
+        QImage image(QSize(int(std::ceil(rect.width())) + 2 * blur, int(std::ceil(rect.height())) + 2 * blur), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter shadow(&image);
+        shadow.setRenderHint(QPainter::Antialiasing);
+        shadow.setPen(Qt::NoPen);
+        const QRectF inner(blur, blur, rect.width(), rect.height());
+        for (int i = rings; i >= 1; --i) {
+            const qreal grow = i;
+            shadow.setBrush(QColor(0, 0, 0, int(std::lround(255 * 0.06 / rings * 1.6))));
+            shadow.drawPath(Shapes::roundedRect(inner.adjusted(-grow, -grow, grow, grow), radius + grow));
+        }
+        shadow.end();
+        found = cache.insert(key, image);
     }
-    painter.restore();
+    painter.drawImage(rect.topLeft() + QPointF(-blur, 3 - blur), *found);
 }
 
 // --- DiagramIconButton ---
