@@ -267,7 +267,7 @@ void MailStore::insert(const QList<MailRecord> &records, const QString &accountI
         for (const MailRecord &record : records) {
             const ParsedMail &mail = record.mail;
             const QString messageID = mail.messageID.isEmpty()
-                                          ? QStringLiteral("zelk-%1-%2-%3").arg(accountID, path).arg(record.uid)
+                                          ? substituteMessageID(accountID, path, record.uid)
                                           : mail.messageID;
             const QString fromName = mail.from ? mail.from->name : QString();
             const QString fromAddress = mail.from ? mail.from->address : QString();

@@ -9,6 +9,8 @@
 #include "mail/IMAPClient.h"
 #include "mail/MailError.h"
 #include "mailstore/MailAccount.h"
+#include "mailstore/MailChange.h"
+#include "mailstore/MailDraft.h"
 #include "mailstore/MailRecords.h"
 #include "support/Clock.h"
 
@@ -18,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zelk {
 
@@ -64,7 +67,35 @@ public:
     // Raises the folder's high-water mark; a smaller UID changes nothing.
     void setLastUID(quint32 uid, const QString &accountID, const QString &path);
 
+    // Stored mail matching the query, newest first, paged by its limit and offset.
+    QList<MailSummary> messages(const MailQuery &query) const;
+    std::optional<MailDetail> message(qint64 id) const;
+    // The lower-cased addresses the user has written to (To and Cc of mail in Sent folders).
+    QSet<QString> correspondents() const;
+    // Inbox mail waiting on the user, newest first: every flagged one, and unread ones from
+    // people the user writes to (never the user's own addresses).
+    QList<MailSummary> waitingOnYou(int limit) const;
+    // Search words as a full-text expression: each word quoted (its double quotes removed), the
+    // last token a prefix; all required. The expression is only ever bound, never pasted.
+    static QString searchExpression(const QString &words);
+
+    // Drafts, most recently updated first, across accounts.
+    void save(const MailDraft &draft);
+    QList<MailDraft> drafts() const;
+    std::optional<MailDraft> draft(const QString &id) const;
+    void removeDraft(const QString &id);
+
+    // Changes the stored message of `summary` (by its row id) and queues `change`, both in one
+    // transaction: a failure leaves neither.
+    void apply(const MailChange &change, const MailSummary &summary);
+    // Queues a change without touching stored messages (undo: the rows follow at the next sync).
+    void queue(const MailChange &change);
+    // The account's queued changes with their queue ids, oldest first; unreadable ones left out.
+    QList<std::pair<qint64, MailChange>> pendingChanges(const QString &accountID) const;
+    void finishChange(qint64 id);
+
 private:
+    QSet<QString> correspondentsLocked() const;
     QList<MailFolder> foldersLocked(const std::optional<QString> &accountID) const;
     void deleteFolderMessages(const QString &accountID, const QString &path);
 
