@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -70,6 +71,12 @@ TEST(MailKeychainChild, Step)
     } else if (name == u"password") {
         const auto stored = MailKeychain::password(account);
         out = stored ? QStringLiteral("password ") + *stored : QStringLiteral("none");
+    } else if (name == u"password-on-a-thread") {
+        // As the sync engine asks: from a thread of its own, with no event loop running there.
+        std::optional<QString> stored;
+        std::thread reader([&] { stored = MailKeychain::password(account); });
+        reader.join();
+        out = stored ? QStringLiteral("password ") + *stored : QStringLiteral("none");
     } else if (name == u"remove") {
         MailKeychain::remove(account);
         out = QStringLiteral("removed");
@@ -88,6 +95,7 @@ TEST(MailKeychain, RoundTripsThroughTheSecretService)
               QStringLiteral("saved\ncopies 0"));
     EXPECT_EQ(step(service, QStringLiteral("save"), account, secret), QStringLiteral("saved\ncopies 0"));
     EXPECT_EQ(step(service, QStringLiteral("password"), account), QStringLiteral("password ") + secret);
+    EXPECT_EQ(step(service, QStringLiteral("password-on-a-thread"), account), QStringLiteral("password ") + secret);
     EXPECT_EQ(step(service, QStringLiteral("password"), QStringLiteral("OTHER")), QStringLiteral("none"));
 
     // An independent reader finds one item, under the service and the account, holding the text.
