@@ -328,6 +328,40 @@ TEST_F(CanvasTest, DiagramCanvasConnectingAfterTypingKeepsTheTypedText)
     EXPECT_EQ(editor->diagram().nodes.back().text, QStringLiteral("Gamma"));
 }
 
+struct FocusLoss
+{
+    const char *name;
+    Qt::FocusReason reason;
+    bool ends;
+};
+
+void PrintTo(const FocusLoss &row, std::ostream *out) { *out << row.name; }
+
+class DiagramCanvasFocus : public CanvasTest, public ::testing::WithParamInterface<FocusLoss> {};
+
+TEST_P(DiagramCanvasFocus, TypingEndsOnlyWhenAnotherWidgetTakesTheFocus)
+{
+    Diagram diagram;
+    diagram.nodes.push_back(node("a", 0, 0, 200, 100));
+    show(diagram, QPointF(200, 200));
+    editor->setSelection({QStringLiteral("a")});
+    editor->beginEditing(QStringLiteral("a"));
+    settle();
+    QTest::keyClicks(canvas->field(), QStringLiteral("Typed"));
+    QFocusEvent out(QEvent::FocusOut, GetParam().reason);
+    QApplication::sendEvent(canvas->field(), &out);
+    settle();
+    EXPECT_EQ(!editor->editing().has_value(), GetParam().ends);
+    EXPECT_EQ(editor->diagram().nodes.front().text == QStringLiteral("Typed"), GetParam().ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, DiagramCanvasFocus,
+                         ::testing::Values(FocusLoss{"anotherWidget", Qt::MouseFocusReason, true},
+                                           FocusLoss{"tabbedAway", Qt::TabFocusReason, true},
+                                           FocusLoss{"windowToTheBack", Qt::ActiveWindowFocusReason, false},
+                                           FocusLoss{"popupOpened", Qt::PopupFocusReason, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 void wheel(QWidget *canvas, QPointF at, QPoint pixels, Qt::KeyboardModifiers modifiers)
 {
     QWindow *window = canvas->window()->windowHandle();

@@ -171,6 +171,16 @@ TEST_F(CanvasTest, DiagramInspectorIsAbsentWithNothingToOffer)
     EXPECT_EQ(editor->penColor(), QStringLiteral("2"));
     click(canvas->toolPalette()->tools()[0]);
     EXPECT_FALSE(canvas->inspector()->isVisible());
+    // Escape picks the select tool and clears the selection, which hides it again.
+    show(twoNodesWithEdge());
+    editor->setSelection({QStringLiteral("a")});
+    click(canvas->toolPalette()->tools()[6]);
+    EXPECT_TRUE(canvas->inspector()->isVisible());
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(editor->tool(), DiagramTool::select());
+    EXPECT_FALSE(canvas->inspector()->isVisible());
 }
 
 TEST_F(CanvasTest, DiagramInspectorFirstSwatchIsWhiteRingedGreen)
