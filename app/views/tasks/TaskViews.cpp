@@ -242,7 +242,11 @@ TaskCard::TaskCard(AppModel *model, const TaskItem &task, QWidget *parent)
     m_title = new Label(task.title, titleFont(13, QFont::Medium, done), done ? Theme::ink3 : Theme::ink, this);
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its height follows its width, so the card is as tall as the title's lines at the width
+    // it has, not at the label's own idea of a width.
+    QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    m_title->setSizePolicy(wrapping);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     top->addWidget(m_title, 1, Qt::AlignTop);
     stack->addLayout(top);
