@@ -208,8 +208,15 @@ void CalendarDay::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Theme::accent(), 1.5));
         painter.drawRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
     } else {
-        painter.setPen(QPen(Theme::line.color(), 0.5));
-        painter.drawRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25));
+        // The half-point hairline inside the edge: each edge pixel half covered, filled at
+        // half strength rather than stroked, which costs far more for every cell.
+        QColor hairline = Theme::line.color();
+        hairline.setAlphaF(hairline.alphaF() / 2);
+        const QRect edge = rect();
+        painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), 1), hairline);
+        painter.fillRect(QRect(edge.left(), edge.bottom(), edge.width(), 1), hairline);
+        painter.fillRect(QRect(edge.left(), edge.top() + 1, 1, edge.height() - 2), hairline);
+        painter.fillRect(QRect(edge.right(), edge.top() + 1, 1, edge.height() - 2), hairline);
     }
     if (m_today) {
         painter.setPen(Qt::NoPen);
