@@ -16,6 +16,7 @@
 #include "views/tasks/TaskViews.h"
 
 #include <QButtonGroup>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace zelk {
 
@@ -363,10 +365,45 @@ std::array<TaskRows, 5> TasksView::sorted() const
         else
             upcoming.rows << row;
     }
-    const auto byDay = [this](int a, int b) { return *m_tasks.at(a).due < *m_tasks.at(b).due; };
-    std::stable_sort(overdue.rows.begin(), overdue.rows.end(), byDay);
-    std::stable_sort(upcoming.rows.begin(), upcoming.rows.end(), byDay);
+    byDueDay(overdue);
+    byDueDay(upcoming);
     return parts;
+}
+
+void TasksView::byDueDay(TaskRows &tasks)
+{
+    // Few distinct days among many tasks: the days are sorted, the tasks only grouped under
+    // them, each group in list order.
+    QHash<QString, int> groupOf;
+    QStringList days;
+    QList<int> groups;
+    groups.reserve(tasks.size());
+    for (const int row : std::as_const(tasks.rows)) {
+        const QString &day = *tasks.all.at(row).due;
+        auto found = groupOf.constFind(day);
+        if (found == groupOf.cend()) {
+            found = groupOf.insert(day, int(days.size()));
+            days << day;
+        }
+        groups << *found;
+    }
+    QList<int> order(days.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&days](int a, int b) { return days.at(a) < days.at(b); });
+    QList<int> rankOf(days.size());
+    for (int rank = 0; rank < order.size(); ++rank)
+        rankOf[order.at(rank)] = rank;
+    QList<int> counts(days.size(), 0);
+    for (const int group : std::as_const(groups))
+        ++counts[rankOf.at(group)];
+    // Where each day's tasks begin.
+    QList<int> start(days.size() + 1, 0);
+    for (int rank = 0; rank < order.size(); ++rank)
+        start[rank + 1] = start.at(rank) + counts.at(rank);
+    QList<int> sortedRows(tasks.size());
+    for (qsizetype at = 0; at < tasks.size(); ++at)
+        sortedRows[start[rankOf.at(groups.at(at))]++] = tasks.rows.at(at);
+    tasks.rows = sortedRows;
 }
 
 QWidget *TasksView::listContent()

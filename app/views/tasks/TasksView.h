@@ -118,6 +118,8 @@ private:
     QWidget *calendarContent();
     // The list's sections: Overdue, Today, Upcoming, No date, Done.
     std::array<TaskRows, 5> sorted() const;
+    // Sorts by due day, keeping the list order within a day.
+    static void byDueDay(TaskRows &tasks);
     void updateList();
     void buildDayList();
     TaskRows dueOnSelectedDay() const;
