@@ -123,8 +123,13 @@ void CalendarChip::paintEvent(QPaintEvent *)
     Shapes::fill(painter, rect(), chipRadius, fillColor());
     painter.setPen(textColor());
     const QRect text = rect().adjusted(4, 0, -4, 0);
+    // Cut once per width, not at every paint.
+    if (m_elidedWidth != text.width()) {
+        m_elidedWidth = text.width();
+        m_elided = fontMetrics().elidedText(m_task.title, Qt::ElideRight, text.width());
+    }
     // Drawn as plain text: a title's markup shows as typed.
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_task.title, Qt::ElideRight, text.width()));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_elided);
 }
 
 void CalendarChip::mousePressEvent(QMouseEvent *event)

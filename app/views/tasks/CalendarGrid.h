@@ -47,6 +47,9 @@ private:
     AppModel *m_model;
     TaskItem m_task;
     std::optional<QPoint> m_pressedAt;
+    // The title as cut for the width it was last drawn at.
+    int m_elidedWidth = -1;
+    QString m_elided;
 };
 
 class CalendarDay : public TaskDropArea
