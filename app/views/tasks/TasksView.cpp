@@ -274,7 +274,7 @@ void TasksView::rebuild()
     buildFolderMenu();
     // The rows show the day (overdue, "Today"): a new day draws them all again.
     if (m_content && m_builtMode == m_mode && m_drawnDay == today)
-        update();
+        refresh();
     else
         build();
 }
@@ -304,7 +304,7 @@ void TasksView::build()
     static_cast<QVBoxLayout *>(m_lists->layout())->addWidget(m_content, 1);
 }
 
-void TasksView::update()
+void TasksView::refresh()
 {
     if (m_mode == PlannerMode::calendar) {
         m_grid->setTasks(m_tasks);

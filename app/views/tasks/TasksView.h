@@ -110,7 +110,8 @@ private:
     void rebuild();
     // Builds the content anew.
     void build();
-    void update();
+    // Gives the built content the tasks now.
+    void refresh();
     void add();
     void buildFolderMenu();
     QWidget *listContent();
