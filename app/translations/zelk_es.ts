@@ -434,6 +434,8 @@
     <message>
         <source>The calendar %1 does not answer.</source>
         <translation>El calendario %1 no responde.</translation>
+    </message>
+    <message>
         <source>Attachment</source>
         <translation>Adjunto</translation>
     </message>
@@ -952,7 +954,6 @@
     <message>
         <source>Transcription</source>
         <translation>Transcripción</translation>
-        <translation>Sin sesión</translation>
     </message>
     <message>
         <source>Note title</source>

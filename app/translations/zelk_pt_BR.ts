@@ -434,6 +434,8 @@
     <message>
         <source>The calendar %1 does not answer.</source>
         <translation>O calendário %1 não responde.</translation>
+    </message>
+    <message>
         <source>Attachment</source>
         <translation>Anexo</translation>
     </message>
@@ -952,7 +954,6 @@
     <message>
         <source>Transcription</source>
         <translation>Transcrição</translation>
-        <translation>Não conectado</translation>
     </message>
     <message>
         <source>Note title</source>
