@@ -9,4 +9,10 @@ namespace zelk::Memory {
 // Returns the free pages of every heap of the process (each thread's included) to the system.
 void returnFreed();
 
+// Grows the calling thread's heap by about `bytes` (at most 48 MB) in large steps and keeps the
+// room for what the thread allocates next. A heap grown a page at a time asks the system for
+// each page, and each such request holds up the page faults of every other thread: many threads
+// allocating at once (a cold scan's parses) then wait on each other.
+void prepareThreadHeap(std::size_t bytes);
+
 } // namespace zelk::Memory
