@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #if defined(__SSE2__)
@@ -91,12 +92,75 @@ const UNormalizer2 *nfc()
     return n;
 }
 
-bool isComposed(QStringView text)
+bool isComposedByICU(QStringView text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const bool composed = unorm2_isNormalized(nfc(), reinterpret_cast<const UChar *>(text.utf16()),
                                               int32_t(text.size()), &status);
     return U_SUCCESS(status) && composed;
+}
+
+// What the composed form's quick check needs of one character; the thread keeps the last few.
+struct CompositionTraits
+{
+    char32_t character = 0xFFFFFFFF;
+    quint8 combiningClass = 0;
+    quint8 check = UNORM_YES;
+};
+
+const CompositionTraits &compositionTraits(char32_t c)
+{
+    thread_local CompositionTraits recent[256];
+    CompositionTraits &slot = recent[(c ^ (c >> 8)) & 0xFF];
+    if (slot.character != c) {
+        slot.character = c;
+        slot.combiningClass = quint8(u_getCombiningClass(UChar32(c)));
+        slot.check = quint8(u_getIntPropertyValue(UChar32(c), UCHAR_NFC_QUICK_CHECK));
+    }
+    return slot;
+}
+
+// Whether the text is in composed form: the standard quick check (every character below U+0300
+// is a starter that passes it, eight such units skipped at a time), and ICU's full check only
+// where the quick one cannot tell.
+bool isComposed(QStringView text)
+{
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    quint8 lastClass = 0;
+    bool maybe = false;
+    for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        const __m128i bias = _mm_set1_epi16(short(0x8000));
+        const __m128i below = _mm_set1_epi16(short(0x0300 ^ 0x8000));
+        while (i + 8 <= n) {
+            const __m128i block = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i)), bias);
+            if (_mm_movemask_epi8(_mm_cmplt_epi16(block, below)) != 0xFFFF)
+                break;
+            lastClass = 0;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+#endif
+        const char16_t unit = h[i];
+        if (unit < 0x0300) {
+            lastClass = 0;
+            continue;
+        }
+        char32_t c = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]))
+            c = QChar::surrogateToUcs4(unit, h[++i]);
+        const CompositionTraits &traits = compositionTraits(c);
+        if (traits.combiningClass != 0 && lastClass > traits.combiningClass)
+            return false;
+        if (traits.check == UNORM_NO)
+            return false;
+        if (traits.check == UNORM_MAYBE)
+            maybe = true;
+        lastClass = traits.combiningClass;
+    }
+    return !maybe || isComposedByICU(text);
 }
 
 // The default folding of one character (one unit, or a surrogate pair), at most three code

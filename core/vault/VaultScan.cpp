@@ -364,6 +364,10 @@ struct Vault::Scan
             FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
                                     (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
             text = TextFile::decode(buffer);
+            // Room was made for a unit per byte; a text with other than ASCII needs less, and
+            // the note keeps it for as long as it lives (shrunk in place, not copied).
+            if (text && text->capacity() - text->size() > 8)
+                text->squeeze();
             bytesRead += buffer.size();
             if (buffer.capacity() > (qsizetype(1) << 20))
                 buffer = QByteArray(); // a rare large note keeps no room behind
