@@ -36,6 +36,13 @@ void returnFreed()
 #endif
 }
 
+void trimPromptly()
+{
+#if defined(__GLIBC__)
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
+}
+
 void prepareThreadHeap(std::size_t bytes)
 {
 #if defined(__GLIBC__)
