@@ -57,7 +57,7 @@ int main()
     // The protocol owns standard output and standard error stays silent: Qt's own warnings go nowhere.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     std::signal(SIGPIPE, SIG_IGN);
-    zelk::Memory::trimPromptly();
+    zelk::Memory::settleForLongRun();
 
     // A process that lives for a whole session: it keeps a watch on the vault.
     const zelk::MCPServer server(supportDirectory(), zelk::ToolRegistry::builtIn(), zelk::MCPServer::Scans::watched);

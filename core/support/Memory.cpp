@@ -17,6 +17,10 @@ namespace zelk::Memory {
 void returnFreed()
 {
 #if defined(__GLIBC__)
+    // From now on each heap gives back its free end once it passes 1 MB (the trim below does
+    // not reach the free ends of threads' heaps). Not before: while a cold scan grows the
+    // heaps, handing back and taking again would cost more than it saves.
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
     ::malloc_trim(0);
     // The trim leaves the free end of each thread's heap alone; glibc gives that back only when
     // a large block is freed in that heap. Threads started now take up the heaps the finished
@@ -36,10 +40,11 @@ void returnFreed()
 #endif
 }
 
-void trimPromptly()
+void settleForLongRun()
 {
 #if defined(__GLIBC__)
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    // Either setting fixes both thresholds; the mapping one stays at its default.
+    ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
 }
 

@@ -172,6 +172,8 @@ struct Vault::Scan
     mutable std::atomic<qint64> bytesRead{0};
     // The UTF-16 bytes of the bodies taken from the cache.
     std::atomic<qint64> reusedBytes{0};
+    // The cache was empty when the scan began: every note is read.
+    bool nothingCached = false;
 
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
     // taken at once, the others wait for the parsing pass. A folder gone since its parent was
@@ -219,6 +221,12 @@ struct Vault::Scan
             if (type != DT_UNKNOWN && !isMarkdownName(name, length))
                 continue;
             struct statx attributes {};
+            // With nothing cached, a file the listing calls regular is read anyway, and its
+            // stamp comes from the descriptor it is read through.
+            if (type == DT_REG && nothingCached) {
+                listed.push_back({std::move(*decoded), false, attributes});
+                continue;
+            }
             if (const int error = lister->attributes(name, stampMask, attributes)) {
                 if (error == ENOENT)
                     continue; // removed since the listing
@@ -266,6 +274,7 @@ struct Vault::Scan
 
         const QString prefix = atRoot ? QString() : folder.id + QLatin1Char('/');
         folder.order.reserve(listed.size());
+        folder.notes.reserve(listed.size());
         for (qsizetype place : sorted) {
             Listed &entry = listed[size_t(place)];
             const QString id = prefix + entry.name;
@@ -472,6 +481,10 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         ::free(resolved);
     }
 
+    {
+        std::shared_lock<std::shared_mutex> guard(m_parsed->lock);
+        scan.nothingCached = m_parsed->entries.isEmpty();
+    }
     Scan::Folder root;
     root.location = m_root;
     root.bucket = Bucket::other;
@@ -493,8 +506,9 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     static std::atomic<quint64> scans{0};
     const quint64 number = ++scans;
     qint64 share = 0;
+    // A note listed without its attributes counts as a common one: 2 kB of text.
     for (const Scan::NoteSlot *slot : scan.pending)
-        share += 3 * slot->stamp.size;
+        share += 3 * (slot->stamp.size > 0 ? slot->stamp.size : 2048);
     share /= qint64(std::min(Parallel::threadCount(), std::max<size_t>(1, (scan.pending.size() + run - 1) / run)));
     Parallel::forEach((scan.pending.size() + run - 1) / run, 1, [&](size_t i) {
         // A thread's first run of this scan readies its heap for its share of the notes.
