@@ -377,7 +377,10 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
     // While the camera keeps moving otherwise (a zoom, a fractional pan) the last picture is
     // shown moved and scaled; once it rests a moment, it is drawn again exactly.
     if (current && !m_settleDue && layerCovers(camera)) {
-        m_settle.start();
+        // Only a move postpones the exact picture; a repaint for anything else does not.
+        if (!m_settle.isActive() || camera != m_scaledCamera)
+            m_settle.start();
+        m_scaledCamera = camera;
         return false;
     }
     rested();

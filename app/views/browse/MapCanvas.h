@@ -197,6 +197,7 @@ private:
     LayerStyle m_layerStyle{};
     MapRaster::DotStamp m_dot;
     QTimer m_settle;
+    MapCamera m_scaledCamera; // the camera last shown by scaling the layer
     bool m_settleDue = false; // the camera has rested: draw exactly
     bool m_exact = true;
 

@@ -1,6 +1,10 @@
 #include "views/browse/MapRaster.h"
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -147,6 +151,60 @@ void rasterize(const Target &target, const QRect &area, const Prepared &stroke)
 // Tiles small enough to stay in cache while every stroke crossing them is drawn.
 constexpr int tileWidth = 256, tileHeight = 128;
 
+// The strokes over an area, a row of tiles at a time, each stroke in order within a tile: the
+// picture of strokes drawn one after another, with each pixel fetched from memory about once.
+struct Job
+{
+    QList<Prepared> strokes;
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+    QRect area;
+    int rows = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> busy{0}; // rows being drawn, counted before a row is claimed
+
+    void work()
+    {
+        for (;;) {
+            ++busy;
+            const int row = next++;
+            if (row < rows)
+                draw(row);
+            if (--busy == 0)
+                busy.notify_all();
+            if (row >= rows)
+                return;
+        }
+    }
+
+    void draw(int row) const
+    {
+        const int y = area.top() + row * tileHeight;
+        for (int x = area.left(); x <= area.right(); x += tileWidth) {
+            const QRect tile = QRect(x, y, tileWidth, tileHeight) & area;
+            const double left = tile.left(), top = tile.top(), right = tile.right() + 1.0, bottom = tile.bottom() + 1.0;
+            const Target across{bits, 4, stride, tile.top(), tile.bottom()};
+            const Target down{bits, stride, 4, tile.left(), tile.right()};
+            for (const Prepared &stroke : strokes)
+                if (stroke.right > left && stroke.left < right && stroke.bottom > top && stroke.top < bottom)
+                    rasterize(stroke.xMajor ? across : down, tile, stroke);
+        }
+    }
+};
+
+// A few threads of the map's own, apart from the global pool Qt's raster engine fans out to.
+QThreadPool &helperPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+        pool.setExpiryTimeout(2000);
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
 } // namespace
 
 void strokeLines(QImage &image, const QRect &clip, const QList<Stroke> &strokes)
@@ -177,20 +235,20 @@ void strokeLines(QImage &image, const QRect &clip, const QList<Stroke> &strokes)
                                  fixed(stroke.width * length / major / 2) - fixed(0), margin,
                                  qPremultiply(stroke.color.rgba()), box.left(), box.top(), box.right(), box.bottom()});
     }
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    // Tile by tile, each stroke in order: the picture of strokes drawn one after another, with
-    // each pixel fetched from memory about once.
-    for (int y = area.top(); y <= area.bottom(); y += tileHeight)
-        for (int x = area.left(); x <= area.right(); x += tileWidth) {
-            const QRect tile = QRect(x, y, tileWidth, tileHeight) & area;
-            const double left = tile.left(), top = tile.top(), right = tile.right() + 1.0, bottom = tile.bottom() + 1.0;
-            const Target across{bits, 4, stride, tile.top(), tile.bottom()};
-            const Target down{bits, stride, 4, tile.left(), tile.right()};
-            for (const Prepared &stroke : std::as_const(prepared))
-                if (stroke.right > left && stroke.left < right && stroke.bottom > top && stroke.top < bottom)
-                    rasterize(stroke.xMajor ? across : down, tile, stroke);
-        }
+    auto job = std::make_shared<Job>();
+    job->strokes = std::move(prepared);
+    job->bits = image.bits();
+    job->stride = image.bytesPerLine();
+    job->area = area;
+    job->rows = (area.height() + tileHeight - 1) / tileHeight;
+    // Helpers take rows of tiles as they come free; the caller draws too and never waits for a
+    // helper that has not begun, only for rows under way.
+    const int helpers = std::min(job->rows - 1, helperPool().maxThreadCount());
+    for (int i = 0; i < helpers; ++i)
+        helperPool().start([job] { job->work(); });
+    job->work();
+    for (int busy = job->busy.load(); busy > 0; busy = job->busy.load())
+        job->busy.wait(busy);
 }
 
 void scroll(QImage &image, int dx, int dy)
