@@ -348,6 +348,15 @@ bool MapCanvas::rested()
     return true;
 }
 
+bool MapCanvas::postpone(const MapCamera &camera)
+{
+    // Only a move postpones the exact picture; a repaint for anything else does not.
+    if (!m_settle.isActive() || camera != m_scaledCamera)
+        m_settle.start();
+    m_scaledCamera = camera;
+    return false;
+}
+
 bool MapCanvas::updateLayer(const MapCamera &camera)
 {
     const qreal ratio = devicePixelRatioF();
@@ -359,30 +368,31 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
     if (current && camera == m_layerCamera)
         return rested();
     if (current && camera.scale == m_layerCamera.scale) {
-        // A pan by whole device pixels moves the picture and draws only the strips laid bare.
+        // A pan moves the picture by whole device pixels and draws only the strips laid bare.
+        // A pan by a fraction of one (a fractional screen scale) lands on the nearest whole
+        // pixel, at most half a pixel off, until the camera rests.
         const QPointF shift = (camera.offset - m_layerCamera.offset) * ratio;
         const int dx = int(std::lround(shift.x())), dy = int(std::lround(shift.y()));
-        if (std::abs(shift.x() - dx) < 1e-6 && std::abs(shift.y() - dy) < 1e-6 && std::abs(dx) < device.width()
-            && std::abs(dy) < device.height()) {
+        const bool whole = std::abs(shift.x() - dx) < 1e-6 && std::abs(shift.y() - dy) < 1e-6;
+        if ((whole || !m_settleDue) && std::abs(dx) < device.width() && std::abs(dy) < device.height()) {
+            MapCamera moved = m_layerCamera;
+            moved.offset += QPointF(dx, dy) / ratio;
+            if (whole)
+                moved = camera;
             MapRaster::scroll(m_layer, dx, dy);
             const int w = device.width(), h = device.height();
             if (dx)
-                renderLayer(dx > 0 ? QRect(0, 0, dx, h) : QRect(w + dx, 0, -dx, h), camera);
+                renderLayer(dx > 0 ? QRect(0, 0, dx, h) : QRect(w + dx, 0, -dx, h), moved);
             if (dy)
-                renderLayer(dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy), camera);
-            m_layerCamera = camera;
-            return rested();
+                renderLayer(dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy), moved);
+            m_layerCamera = moved;
+            return whole ? rested() : postpone(camera);
         }
     }
-    // While the camera keeps moving otherwise (a zoom, a fractional pan) the last picture is
-    // shown moved and scaled; once it rests a moment, it is drawn again exactly.
-    if (current && !m_settleDue && layerCovers(camera)) {
-        // Only a move postpones the exact picture; a repaint for anything else does not.
-        if (!m_settle.isActive() || camera != m_scaledCamera)
-            m_settle.start();
-        m_scaledCamera = camera;
-        return false;
-    }
+    // While the camera keeps moving otherwise (a zoom) the last picture is shown moved and
+    // scaled; once it rests a moment, it is drawn again exactly.
+    if (current && !m_settleDue && layerCovers(camera))
+        return postpone(camera);
     rested();
     if (m_layer.size() != device)
         m_layer = QImage(device, QImage::Format_ARGB32_Premultiplied);
@@ -493,7 +503,8 @@ void MapCanvas::paintEvent(QPaintEvent *)
     const QPointF corner = QPointF(-m_layerPad, -m_layerPad) / m_layerRatio;
     if (!m_exact) {
         const double k = camera.scale / m_layerCamera.scale;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Only a change of scale resamples; a move keeps the pixels sharp.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, k != 1);
         painter.translate(camera.offset);
         painter.scale(k, k);
         painter.translate(-m_layerCamera.offset);

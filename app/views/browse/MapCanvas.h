@@ -161,6 +161,8 @@ private:
     bool updateLayer(const MapCamera &camera);
     // The layer is exact for the camera: no redrawing is pending. Returns true.
     bool rested();
+    // The layer stands in for `camera` until the camera rests. Returns false.
+    bool postpone(const MapCamera &camera);
     // Draws everything over `area` of the layer (device pixels) for `camera`.
     void renderLayer(const QRect &area, const MapCamera &camera);
     // Whether the layer, moved from its camera to `camera`, still covers the whole view.

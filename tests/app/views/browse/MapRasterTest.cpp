@@ -252,9 +252,12 @@ TEST_F(MapCanvasPicture, PansDrawOnlyTheBaredStripsYetMatchAFreshPicture)
 {
     auto moving = canvas();
     picture(*moving);
+    const double ratio = moving->devicePixelRatioF();
     QPointF total;
-    // Small steps move the kept picture; the long one is more than it holds and draws afresh.
-    for (const QPointF step : {QPointF(6, 3), QPointF(-40, 17), QPointF(0, -9), QPointF(1200, 0), QPointF(-1203, -3)}) {
+    // Steps of whole device pixels move the kept picture; the long one is more than it holds
+    // and draws afresh.
+    for (const QPointF pixels : {QPointF(6, 3), QPointF(-40, 17), QPointF(0, -9), QPointF(1200, 0), QPointF(-1203, -3)}) {
+        const QPointF step = pixels / ratio;
         moving->pan(step);
         total += step;
         picture(*moving);
@@ -263,6 +266,20 @@ TEST_F(MapCanvasPicture, PansDrawOnlyTheBaredStripsYetMatchAFreshPicture)
     auto fresh = canvas();
     fresh->pan(total);
     EXPECT_LE(largestDifference(picture(*moving), picture(*fresh)), 2);
+
+    // Half a device pixel lands on a whole one until the camera rests, then is drawn exactly.
+    moving->pan(QPointF(0.5, -0.5) / ratio);
+    auto later = canvas();
+    later->pan(total + QPointF(0.5, -0.5) / ratio);
+    picture(*moving);
+    EXPECT_FALSE(moving->isExact());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture(*moving);
+            return moving->isExact();
+        },
+        5000));
+    EXPECT_LE(largestDifference(picture(*moving), picture(*later)), 2);
 }
 
 TEST_F(MapCanvasPicture, AZoomShowsTheLastPictureScaledUntilTheCameraRests)
@@ -308,7 +325,8 @@ TEST_F(MapCanvasPicture, ASelectionOrADraggedNodeDrawsThePictureAgain)
     EXPECT_GT(largestDifference(dragged, selected), 50);
     const QPointF to = *shown->viewPoint(QStringLiteral("Folder/Subject 5"));
     EXPECT_NEAR(to.x() - from.x(), 60, 1e-6);
-    EXPECT_NE(dragged.pixel(to.toPoint()), selected.pixel(to.toPoint()));
+    const QPoint at = (to * dragged.devicePixelRatio()).toPoint();
+    EXPECT_NE(dragged.pixel(at), selected.pixel(at));
 }
 
 } // namespace
