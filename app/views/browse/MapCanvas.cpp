@@ -328,9 +328,8 @@ std::optional<QPointF> MapCanvas::viewPoint(const QString &id) const
 
 MapCanvas::LayerStyle MapCanvas::currentStyle()
 {
-    return {Theme::line.color().rgba(),          withOpacity(Theme::shade, 0.12).rgba(), Theme::accent().rgba(),
-            Theme::accentSoft().color().rgba(),  Theme::ink.color().rgba(),              Theme::ink2.color().rgba(),
-            fillOf(Bucket::resources).rgba(),    QRgb(labelFont(Bucket::projects).pointSizeF() * 100)};
+    return {Theme::line.color().rgba(), withOpacity(Theme::shade, 0.12).rgba(), Theme::accent().rgba(),
+            Theme::accentSoft().color().rgba(), Theme::ink.color().rgba(), Theme::ink2.color().rgba()};
 }
 
 bool MapCanvas::layerCovers(const MapCamera &camera) const

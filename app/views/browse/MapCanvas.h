@@ -153,7 +153,7 @@ private:
     QRectF labelRect(qsizetype index, QPointF centre, double nodeScale) const;
 
     // The colours the layer was drawn in: a change of theme draws it again.
-    using LayerStyle = std::array<QRgb, 8>;
+    using LayerStyle = std::array<QRgb, 6>;
     static LayerStyle currentStyle();
     // Something drawn changed: the next picture is drawn afresh.
     void invalidate();
