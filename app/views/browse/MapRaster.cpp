@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <algorithm>
 #include <cmath>
@@ -151,43 +152,26 @@ void rasterize(const Target &target, const QRect &area, const Prepared &stroke)
 // Tiles small enough to stay in cache while every stroke crossing them is drawn.
 constexpr int tileWidth = 256, tileHeight = 128;
 
-// The strokes over an area, a row of tiles at a time, each stroke in order within a tile: the
-// picture of strokes drawn one after another, with each pixel fetched from memory about once.
+// Pieces of one drawing taken by whoever is free: the caller and the helpers. `busy` counts the
+// pieces under way, raised before a piece is claimed.
 struct Job
 {
-    QList<Prepared> strokes;
-    uchar *bits = nullptr;
-    qsizetype stride = 0;
-    QRect area;
-    int rows = 0;
+    std::function<void(int)> piece;
+    int count = 0;
     std::atomic<int> next{0};
-    std::atomic<int> busy{0}; // rows being drawn, counted before a row is claimed
+    std::atomic<int> busy{0};
 
     void work()
     {
         for (;;) {
             ++busy;
-            const int row = next++;
-            if (row < rows)
-                draw(row);
+            const int index = next++;
+            if (index < count)
+                piece(index);
             if (--busy == 0)
                 busy.notify_all();
-            if (row >= rows)
+            if (index >= count)
                 return;
-        }
-    }
-
-    void draw(int row) const
-    {
-        const int y = area.top() + row * tileHeight;
-        for (int x = area.left(); x <= area.right(); x += tileWidth) {
-            const QRect tile = QRect(x, y, tileWidth, tileHeight) & area;
-            const double left = tile.left(), top = tile.top(), right = tile.right() + 1.0, bottom = tile.bottom() + 1.0;
-            const Target across{bits, 4, stride, tile.top(), tile.bottom()};
-            const Target down{bits, stride, 4, tile.left(), tile.right()};
-            for (const Prepared &stroke : strokes)
-                if (stroke.right > left && stroke.left < right && stroke.bottom > top && stroke.top < bottom)
-                    rasterize(stroke.xMajor ? across : down, tile, stroke);
         }
     }
 };
@@ -203,6 +187,46 @@ QThreadPool &helperPool()
     }();
     Q_UNUSED(sized);
     return pool;
+}
+
+int helperCount()
+{
+    return helperPool().maxThreadCount();
+}
+
+// Runs `piece` for each index below `count`, on the caller and the helpers, and returns once all
+// have run. Pieces must touch disjoint pixels.
+void inPieces(int count, const std::function<void(int)> &piece)
+{
+    if (count <= 0)
+        return;
+    auto job = std::make_shared<Job>();
+    job->piece = piece;
+    job->count = count;
+    // Helpers take pieces as they come free; the caller works too and never waits for a helper
+    // that has not begun, only for pieces under way. A helper that begins late finds none left.
+    const int helping = std::min(count - 1, helperCount());
+    for (int i = 0; i < helping; ++i)
+        helperPool().start([job] { job->work(); });
+    job->work();
+    for (int busy = job->busy.load(); busy > 0; busy = job->busy.load())
+        job->busy.wait(busy);
+}
+
+// The strokes over one row of tiles, each stroke in order within a tile: the picture of strokes
+// drawn one after another, with each pixel fetched from memory about once.
+void drawRow(const QList<Prepared> &strokes, uchar *bits, qsizetype stride, const QRect &area, int row)
+{
+    const int y = area.top() + row * tileHeight;
+    for (int x = area.left(); x <= area.right(); x += tileWidth) {
+        const QRect tile = QRect(x, y, tileWidth, tileHeight) & area;
+        const double left = tile.left(), top = tile.top(), right = tile.right() + 1.0, bottom = tile.bottom() + 1.0;
+        const Target across{bits, 4, stride, tile.top(), tile.bottom()};
+        const Target down{bits, stride, 4, tile.left(), tile.right()};
+        for (const Prepared &stroke : strokes)
+            if (stroke.right > left && stroke.left < right && stroke.bottom > top && stroke.top < bottom)
+                rasterize(stroke.xMajor ? across : down, tile, stroke);
+    }
 }
 
 } // namespace
@@ -235,20 +259,10 @@ void strokeLines(QImage &image, const QRect &clip, const QList<Stroke> &strokes)
                                  fixed(stroke.width * length / major / 2) - fixed(0), margin,
                                  qPremultiply(stroke.color.rgba()), box.left(), box.top(), box.right(), box.bottom()});
     }
-    auto job = std::make_shared<Job>();
-    job->strokes = std::move(prepared);
-    job->bits = image.bits();
-    job->stride = image.bytesPerLine();
-    job->area = area;
-    job->rows = (area.height() + tileHeight - 1) / tileHeight;
-    // Helpers take rows of tiles as they come free; the caller draws too and never waits for a
-    // helper that has not begun, only for rows under way.
-    const int helpers = std::min(job->rows - 1, helperPool().maxThreadCount());
-    for (int i = 0; i < helpers; ++i)
-        helperPool().start([job] { job->work(); });
-    job->work();
-    for (int busy = job->busy.load(); busy > 0; busy = job->busy.load())
-        job->busy.wait(busy);
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    inPieces((area.height() + tileHeight - 1) / tileHeight,
+             [&](int row) { drawRow(prepared, bits, stride, area, row); });
 }
 
 void scroll(QImage &image, int dx, int dy)
