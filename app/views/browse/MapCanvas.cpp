@@ -526,6 +526,9 @@ void MapCanvas::showEvent(QShowEvent *)
 void MapCanvas::hideEvent(QHideEvent *)
 {
     monitor(nullptr);
+    // The kept picture is the size of the view, several times over at a high screen scale.
+    m_layer = QImage();
+    rested();
 }
 
 void MapCanvas::monitor(QWindow *target)

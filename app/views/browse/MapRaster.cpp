@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
-#include <atomic>
-#include <functional>
-#include <memory>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace zelk::MapRaster {
 

@@ -1,8 +1,8 @@
-// The map's hot drawing done straight into a premultiplied ARGB32 image, one thread, no
-// QPainter: thousands of thin translucent lines and the dot lattice, which Qt's raster engine
-// strokes one span batch at a time and fans out to the global thread pool. Device pixels
-// throughout; nothing is drawn outside the clip given. The lines are split over a few helper
-// threads of the map's own; the caller works too and waits for them.
+// The map's hot drawing done straight into a premultiplied ARGB32 image without QPainter:
+// thousands of thin translucent lines and the dot lattice, which Qt's raster engine strokes one
+// span batch at a time, fanning each out to the global thread pool. Device pixels throughout;
+// nothing is drawn outside the clip given. The lines are split over a few helper threads of the
+// map's own; the caller works too and waits for them. Call from one thread at a time per image.
 #pragma once
 
 #include <QColor>
