@@ -25,6 +25,7 @@
 namespace zelk {
 
 class Button;
+class MapInputMonitor;
 
 // One legend entry: the title shown and the circle's fill.
 struct MapLegendEntry
@@ -118,7 +119,7 @@ public:
     MapLegend *legend() const { return m_legend; }
     MapZoomControls *zoomControls() const { return m_controls; }
     // The window whose input is watched, while the canvas is shown.
-    QWindow *monitoredWindow() const { return m_monitored; }
+    QWindow *monitoredWindow() const;
     // Whether the picture shown is drawn exactly for the camera (not a scaled earlier one).
     bool isExact() const { return m_exact; }
 
@@ -128,12 +129,10 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Label
@@ -144,9 +143,6 @@ private:
 
     void setCamera(const MapCamera &camera, int animateMs);
     void cameraChanged();
-    void monitor(QWindow *window);
-    // The canvas point of a window event, when it lands on the canvas or one of its children.
-    std::optional<QPointF> canvasPoint(QPointF windowPoint) const;
     void rebuildLabels();
     // Circle and name of node `index` around its view point under `camera`.
     QRectF circleRect(qsizetype index, QPointF centre, double nodeScale) const;
@@ -203,7 +199,7 @@ private:
     bool m_settleDue = false; // the camera has rested: draw exactly
     bool m_exact = true;
 
-    QPointer<QWindow> m_monitored;
+    MapInputMonitor *m_monitor = nullptr;
     MapLegend *m_legend;
     MapZoomControls *m_controls;
 };
