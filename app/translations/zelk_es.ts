@@ -1218,5 +1218,125 @@
         <source>Hours</source>
         <translation>Horas</translation>
     </message>
+    <message>
+        <source>1 waiting on you</source>
+        <translation>1 esperando por ti</translation>
+    </message>
+    <message>
+        <source>%1 waiting on you</source>
+        <translation>%1 esperando por ti</translation>
+    </message>
+    <message>
+        <source>1 suggestion</source>
+        <translation>1 sugerencia</translation>
+    </message>
+    <message>
+        <source>%1 suggestions</source>
+        <translation>%1 sugerencias</translation>
+    </message>
+    <message>
+        <source>1 task to do</source>
+        <translation>1 tarea por hacer</translation>
+    </message>
+    <message>
+        <source>%1 tasks to do</source>
+        <translation>%1 tareas por hacer</translation>
+    </message>
+    <message>
+        <source>1 overdue</source>
+        <translation>1 atrasada</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 atrasadas</translation>
+    </message>
+    <message>
+        <source>1 meeting</source>
+        <translation>1 reunión</translation>
+    </message>
+    <message>
+        <source>%1 meetings</source>
+        <translation>%1 reuniones</translation>
+    </message>
+    <message>
+        <source>Nothing planned</source>
+        <translation>Nada planeado</translation>
+    </message>
+    <message>
+        <source>in %1 min</source>
+        <translation>en %1 min</translation>
+    </message>
+    <message>
+        <source>in %1 h %2 min</source>
+        <translation>en %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>in %1 h</source>
+        <translation>en %1 h</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1h</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1d</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>1 day late</source>
+        <translation>1 día de retraso</translation>
+    </message>
+    <message>
+        <source>%1 days late</source>
+        <translation>%1 días de retraso</translation>
+    </message>
+    <message>
+        <source>Transcript saved</source>
+        <translation>Transcripción guardada</translation>
+    </message>
+    <message>
+        <source>Summary ready</source>
+        <translation>Resumen listo</translation>
+    </message>
+    <message>
+        <source>Happening now</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>Mostrar menos</translation>
+    </message>
+    <message>
+        <source>Show %1 more</source>
+        <translation>Mostrar %1 más</translation>
+    </message>
+    <message>
+        <source>Your tasks</source>
+        <translation>Tus tareas</translation>
+    </message>
+    <message>
+        <source>Open Tasks</source>
+        <translation>Abrir Tareas</translation>
+    </message>
+    <message>
+        <source>Add a task for today</source>
+        <translation>Añadir una tarea para hoy</translation>
+    </message>
+    <message>
+        <source>Nothing due this week</source>
+        <translation>Nada vence esta semana</translation>
+    </message>
+    <message>
+        <source>Nothing due today</source>
+        <translation>Nada vence hoy</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
 </context>
 </TS>

@@ -1218,5 +1218,125 @@
         <source>Hours</source>
         <translation>Horas</translation>
     </message>
+    <message>
+        <source>1 waiting on you</source>
+        <translation>1 aguardando você</translation>
+    </message>
+    <message>
+        <source>%1 waiting on you</source>
+        <translation>%1 aguardando você</translation>
+    </message>
+    <message>
+        <source>1 suggestion</source>
+        <translation>1 sugestão</translation>
+    </message>
+    <message>
+        <source>%1 suggestions</source>
+        <translation>%1 sugestões</translation>
+    </message>
+    <message>
+        <source>1 task to do</source>
+        <translation>1 tarefa a fazer</translation>
+    </message>
+    <message>
+        <source>%1 tasks to do</source>
+        <translation>%1 tarefas a fazer</translation>
+    </message>
+    <message>
+        <source>1 overdue</source>
+        <translation>1 atrasada</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 atrasadas</translation>
+    </message>
+    <message>
+        <source>1 meeting</source>
+        <translation>1 reunião</translation>
+    </message>
+    <message>
+        <source>%1 meetings</source>
+        <translation>%1 reuniões</translation>
+    </message>
+    <message>
+        <source>Nothing planned</source>
+        <translation>Nada planejado</translation>
+    </message>
+    <message>
+        <source>in %1 min</source>
+        <translation>em %1 min</translation>
+    </message>
+    <message>
+        <source>in %1 h %2 min</source>
+        <translation>em %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>in %1 h</source>
+        <translation>em %1 h</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1min</translation>
+    </message>
+    <message>
+        <source>%1h</source>
+        <translation>%1h</translation>
+    </message>
+    <message>
+        <source>%1d</source>
+        <translation>%1d</translation>
+    </message>
+    <message>
+        <source>1 day late</source>
+        <translation>1 dia de atraso</translation>
+    </message>
+    <message>
+        <source>%1 days late</source>
+        <translation>%1 dias de atraso</translation>
+    </message>
+    <message>
+        <source>Transcript saved</source>
+        <translation>Transcrição salva</translation>
+    </message>
+    <message>
+        <source>Summary ready</source>
+        <translation>Resumo pronto</translation>
+    </message>
+    <message>
+        <source>Happening now</source>
+        <translation>Acontecendo agora</translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>Mostrar menos</translation>
+    </message>
+    <message>
+        <source>Show %1 more</source>
+        <translation>Mostrar mais %1</translation>
+    </message>
+    <message>
+        <source>Your tasks</source>
+        <translation>Suas tarefas</translation>
+    </message>
+    <message>
+        <source>Open Tasks</source>
+        <translation>Abrir Tarefas</translation>
+    </message>
+    <message>
+        <source>Add a task for today</source>
+        <translation>Adicionar uma tarefa para hoje</translation>
+    </message>
+    <message>
+        <source>Nothing due this week</source>
+        <translation>Nada vence esta semana</translation>
+    </message>
+    <message>
+        <source>Nothing due today</source>
+        <translation>Nada vence hoje</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
 </context>
 </TS>

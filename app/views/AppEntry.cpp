@@ -12,6 +12,7 @@
 #include "views/browse/MapView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/tasks/TasksView.h"
+#include "views/today/TodayView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@ void AppEntry::registerScreens()
     ChatView::registerScreen();
     TasksView::registerRoute();
     MapView::registerRoute();
+    TodayView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

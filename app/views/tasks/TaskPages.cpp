@@ -19,10 +19,10 @@ QVariant TaskListModel::data(const QModelIndex &, int) const
 }
 
 Paged *pagedTasks(const QList<TaskItem> &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make,
-                  QWidget *parent)
+                  QWidget *parent, int pageSize)
 {
     auto *items = new TaskListModel(tasks);
-    auto *paged = new Paged(items, 50, spacing, nullptr, parent);
+    auto *paged = new Paged(items, pageSize, spacing, nullptr, parent);
     items->setParent(paged);
     paged->setRowWidgets([items, make = std::move(make)](const QModelIndex &index) {
         return make(items->tasks().at(index.row()));

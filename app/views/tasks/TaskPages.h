@@ -29,9 +29,9 @@ private:
     QList<TaskItem> m_tasks;
 };
 
-// A paged list of `tasks`, 50 a page, `spacing` apart, each row the widget `make` builds.
+// A paged list of `tasks`, `pageSize` a page, `spacing` apart, each row the widget `make` builds.
 Paged *pagedTasks(const QList<TaskItem> &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make,
-                  QWidget *parent);
+                  QWidget *parent, int pageSize = 50);
 
 // Takes plain text dragged onto it: lit while such a drag hovers, cleared when it leaves or
 // drops; a drop hands the text and the place's change to the model and is accepted exactly
