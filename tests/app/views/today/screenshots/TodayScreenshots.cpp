@@ -3,7 +3,6 @@
 // 800 (stacked), the today and the week span, and the empty state.
 // Usage: today_screenshots [output folder]; build/screenshots by default.
 #include "ScreenshotSupport.h"
-#include "design/Appearance.h"
 #include "model/AppModel.h"
 #include "model/ReminderScheduler.h"
 #include "views/AppEntry.h"
@@ -12,7 +11,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QSettings>
 #include <QTemporaryDir>
 
 using namespace zelk;
@@ -62,9 +60,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     AppEntry::registerScreens();
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        useAppearance(dark);
         shoot(QStringLiteral("lists"), {{QStringLiteral("day"), TodaySpan::today}, {QStringLiteral("week"), TodaySpan::week}},
               QString(), dark);
         shoot(QStringLiteral("empty"), {{QStringLiteral("empty"), TodaySpan::today}}, QString(), dark);
