@@ -1338,5 +1338,45 @@
         <source>This week</source>
         <translation>Esta semana</translation>
     </message>
+    <message>
+        <source>%1h %2m</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 min</source>
+        <translation>empieza en %1 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 h</source>
+        <translation>empieza en %1 h</translation>
+    </message>
+    <message>
+        <source>starts in %1 h %2 min</source>
+        <translation>empieza en %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 days</source>
+        <translation>empieza en %1 días</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 y %2 más</translation>
+    </message>
+    <message>
+        <source>Today, %1</source>
+        <translation>Hoy, %1</translation>
+    </message>
+    <message>
+        <source>Tomorrow, %1</source>
+        <translation>Mañana, %1</translation>
+    </message>
+    <message>
+        <source>Yesterday, %1</source>
+        <translation>Ayer, %1</translation>
+    </message>
+    <message>
+        <source>Brief ready</source>
+        <translation>Informe listo</translation>
+    </message>
 </context>
 </TS>

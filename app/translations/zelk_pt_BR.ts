@@ -1338,5 +1338,45 @@
         <source>This week</source>
         <translation>Esta semana</translation>
     </message>
+    <message>
+        <source>%1h %2m</source>
+        <translation>%1h %2min</translation>
+    </message>
+    <message>
+        <source>starts in %1 min</source>
+        <translation>começa em %1 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 h</source>
+        <translation>começa em %1 h</translation>
+    </message>
+    <message>
+        <source>starts in %1 h %2 min</source>
+        <translation>começa em %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 days</source>
+        <translation>começa em %1 dias</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 e mais %2</translation>
+    </message>
+    <message>
+        <source>Today, %1</source>
+        <translation>Hoje, %1</translation>
+    </message>
+    <message>
+        <source>Tomorrow, %1</source>
+        <translation>Amanhã, %1</translation>
+    </message>
+    <message>
+        <source>Yesterday, %1</source>
+        <translation>Ontem, %1</translation>
+    </message>
+    <message>
+        <source>Brief ready</source>
+        <translation>Resumo prévio pronto</translation>
+    </message>
 </context>
 </TS>
