@@ -1378,5 +1378,29 @@
         <source>Brief ready</source>
         <translation>Informe listo</translation>
     </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>What's this meeting about?</source>
+        <translation>¿De qué trata esta reunión?</translation>
+    </message>
+    <message>
+        <source>Prepare a brief</source>
+        <translation>Preparar un informe</translation>
+    </message>
+    <message>
+        <source>Start transcribing</source>
+        <translation>Empezar a transcribir</translation>
+    </message>
+    <message>
+        <source>New meeting</source>
+        <translation>Nueva reunión</translation>
+    </message>
+    <message>
+        <source>Tell the people on the call that you're transcribing. Speech is turned into text on this Mac; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</source>
+        <translation>Avisa a las personas de la llamada de que estás transcribiendo. La voz se convierte en texto en este ordenador; solo llega a tu IA cuando lo pides, activas Sugerir o terminas la reunión.</translation>
+    </message>
 </context>
 </TS>

@@ -1378,5 +1378,29 @@
         <source>Brief ready</source>
         <translation>Resumo prévio pronto</translation>
     </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>What's this meeting about?</source>
+        <translation>Sobre o que é esta reunião?</translation>
+    </message>
+    <message>
+        <source>Prepare a brief</source>
+        <translation>Preparar um resumo prévio</translation>
+    </message>
+    <message>
+        <source>Start transcribing</source>
+        <translation>Começar a transcrever</translation>
+    </message>
+    <message>
+        <source>New meeting</source>
+        <translation>Nova reunião</translation>
+    </message>
+    <message>
+        <source>Tell the people on the call that you're transcribing. Speech is turned into text on this Mac; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</source>
+        <translation>Avise as pessoas na chamada que você está transcrevendo. A fala vira texto neste computador; só vai para a sua IA quando você pede, ativa Sugerir ou encerra a reunião.</translation>
+    </message>
 </context>
 </TS>
