@@ -10,7 +10,7 @@ namespace zelk {
 namespace {
 
 constexpr int padding = 8;
-constexpr int circle = 6;
+constexpr int circleSize = 6;
 constexpr int gap = 5;
 
 QFont chipFont() { return Theme::font(11, QFont::Medium); }
@@ -34,41 +34,55 @@ Chip *Chip::plain(const QString &text, int maximumWidth, QWidget *parent)
     return chip;
 }
 
+QSize Chip::naturalSize(const QString &text, bool circle)
+{
+    const int lead = circle ? circleSize + gap : 0;
+    return {padding + lead + Button::textWidth(chipFont(), text) + padding, chipHeight};
+}
+
 QSize Chip::sizeHint() const
 {
-    const int lead = m_circle ? circle + gap : 0;
-    return {std::min(padding + lead + Button::textWidth(font(), m_text) + padding, maximumWidth()), chipHeight};
+    const QSize natural = naturalSize(m_text, m_circle);
+    return {std::min(natural.width(), maximumWidth()), chipHeight};
 }
 
 QString Chip::shownText() const
 {
-    const int lead = m_circle ? circle + gap : 0;
+    const int lead = m_circle ? circleSize + gap : 0;
     return Button::fitted(font(), m_text, width() - 2 * padding - lead);
 }
 
-void Chip::paintEvent(QPaintEvent *)
+void Chip::paint(QPainter &painter, const QRectF &box, const QString &text, const std::optional<ZColor> &dot, bool circle)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, (height() - chipHeight) / 2.0, width(), chipHeight);
     painter.fillPath(Shapes::capsule(box), Theme::surface().color());
-    qreal x = padding;
-    if (m_circle) {
-        const QRectF ring(x, box.center().y() - circle / 2.0, circle, circle);
-        if (m_dot) {
+    qreal x = box.left() + padding;
+    if (circle) {
+        const QRectF ring(x, box.center().y() - circleSize / 2.0, circleSize, circleSize);
+        if (dot) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(m_dot->color());
+            painter.setBrush(dot->color());
             painter.drawEllipse(ring);
         } else {
             painter.setPen(QPen(Theme::ink3.color(), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(ring.adjusted(0.5, 0.5, -0.5, -0.5));
         }
-        x += circle + gap;
+        x += circleSize + gap;
     }
+    const QFont font = chipFont();
+    const QRectF textBox(x, box.top(), box.right() - x - padding, box.height());
     painter.setPen(Theme::ink2.color());
-    painter.setFont(font());
-    painter.drawText(QRectF(x, box.top(), width() - x - padding, chipHeight), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    painter.setFont(font);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, Button::fitted(font, text, textBox.width()));
+    painter.restore();
+}
+
+void Chip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(0, (height() - chipHeight) / 2.0, width(), chipHeight), m_text, m_dot, m_circle);
 }
 
 } // namespace zelk

@@ -32,6 +32,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The natural size of a chip, and its painting into `box` (20 high), for views that draw
+    // chips themselves (a list's delegate).
+    static QSize naturalSize(const QString &text, bool circle = true);
+    static void paint(QPainter &painter, const QRectF &box, const QString &text, const std::optional<ZColor> &dot,
+                      bool circle = true);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

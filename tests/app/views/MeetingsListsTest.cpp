@@ -3,9 +3,13 @@
 // stays while its item exists and falls back to the first item once it is gone.
 #include "TestSupport.h"
 
+#include "views/meetings/MeetingsListView.h"
 #include "views/meetings/MeetingsLists.h"
 #include "views/meetings/MeetingsText.h"
 
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace zelk::test {
@@ -117,6 +121,56 @@ TEST(MeetingsLists, AnUnknownStoredSpanReadsAsUpcoming)
     EXPECT_EQ(MeetingsSpans::fromText(u"past"_s), MeetingsSpan::past);
     EXPECT_EQ(MeetingsSpans::fromText(u"later"_s), MeetingsSpan::upcoming);
     EXPECT_EQ(MeetingsSpans::text(MeetingsSpan::past), u"past"_s);
+}
+
+} // namespace
+} // namespace zelk::test
+
+namespace zelk::test {
+namespace {
+
+TEST(MeetingsListsView, RowsCarryTheirChipsAndPeopleAndAClickChooses)
+{
+    AgendaEvent zoom = event(u"z"_s, u"Design sync"_s, now.addSecs(3600));
+    zoom.joinURL = u"https://us02web.zoom.us/j/12345678901"_s;
+    zoom.people = {u"first.last@x.com"_s, u"Bea"_s, u"Cy"_s, u"Dee"_s};
+    AgendaEvent plain = event(u"p"_s, u"Planning"_s, now.addDays(1));
+    const QList<AgendaEvent> events{zoom, plain};
+    const QList<MeetingsRow> rows = MeetingsLists::upcoming(events, now, en);
+
+    MeetingsListView view;
+    view.resize(340, 600);
+    view.show(rows, MeetingsLists::current(std::nullopt, MeetingsSpan::upcoming, events, events, {}), {},
+              u"Planning"_s, u"Ask about the budget"_s, now);
+    view.QWidget::show();
+    QCoreApplication::processEvents();
+
+    MeetingsListModel *model = view.rows();
+    ASSERT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(model->shown(1).people, u"First Last, Bea and 2 more"_s);
+    EXPECT_FALSE(model->shown(1).chip);
+    ASSERT_TRUE(model->shown(4).chip);
+    EXPECT_EQ(model->shown(4).chip->text, u"Brief ready"_s);
+    // The divider is thin, a row at least its tile and padding.
+    EXPECT_EQ(view.visualRect(model->index(2)).height(), 13);
+    EXPECT_GE(view.visualRect(model->index(1)).height(), 52);
+
+    QSignalSpy chosen(&view, &MeetingsListView::chosen);
+    const QRect planning = view.visualRect(model->index(4));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, planning.center());
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<MeetingsSelection>(), rows[4].selection());
+    // Headings choose nothing.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model->index(0)).center());
+    EXPECT_EQ(chosen.count(), 1);
+
+    // The current row is drawn on the shade, the others are not.
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    view.viewport()->render(&image);
+    const QRect current = view.visualRect(model->index(1));
+    EXPECT_NE(image.pixelColor(current.right() - 20, current.center().y()), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(planning.right() - 20, planning.top() + 4), QColor(Qt::white));
 }
 
 } // namespace
