@@ -1402,5 +1402,37 @@
         <source>Tell the people on the call that you're transcribing. Speech is turned into text on this Mac; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</source>
         <translation>Avisa a las personas de la llamada de que estás transcribiendo. La voz se convierte en texto en este ordenador; solo llega a tu IA cuando lo pides, activas Sugerir o terminas la reunión.</translation>
     </message>
+    <message>
+        <source>People</source>
+        <translation>Personas</translation>
+    </message>
+    <message>
+        <source>Brief for %1</source>
+        <translation>Informe para %1</translation>
+    </message>
+    <message>
+        <source>Brief before the meeting</source>
+        <translation>Informe antes de la reunión</translation>
+    </message>
+    <message>
+        <source>Prepare again</source>
+        <translation>Preparar de nuevo</translation>
+    </message>
+    <message>
+        <source>Prepared by your AI from your notes, tasks and email</source>
+        <translation>Preparado por tu IA a partir de tus notas, tareas y correo</translation>
+    </message>
+    <message>
+        <source>Reading your notes and email about this meeting…</source>
+        <translation>Leyendo tus notas y correos sobre esta reunión…</translation>
+    </message>
+    <message>
+        <source>Your AI reads what your notes, tasks and email say about this meeting, and tells you what they want, what you owe and what to ask.</source>
+        <translation>Tu IA lee lo que tus notas, tareas y correos dicen de esta reunión y te cuenta qué quieren, qué debes y qué preguntar.</translation>
+    </message>
+    <message>
+        <source>Prepare brief</source>
+        <translation>Preparar informe</translation>
+    </message>
 </context>
 </TS>

@@ -1402,5 +1402,37 @@
         <source>Tell the people on the call that you're transcribing. Speech is turned into text on this Mac; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</source>
         <translation>Avise as pessoas na chamada que você está transcrevendo. A fala vira texto neste computador; só vai para a sua IA quando você pede, ativa Sugerir ou encerra a reunião.</translation>
     </message>
+    <message>
+        <source>People</source>
+        <translation>Pessoas</translation>
+    </message>
+    <message>
+        <source>Brief for %1</source>
+        <translation>Resumo prévio de %1</translation>
+    </message>
+    <message>
+        <source>Brief before the meeting</source>
+        <translation>Resumo antes da reunião</translation>
+    </message>
+    <message>
+        <source>Prepare again</source>
+        <translation>Preparar de novo</translation>
+    </message>
+    <message>
+        <source>Prepared by your AI from your notes, tasks and email</source>
+        <translation>Preparado pela sua IA a partir das suas notas, tarefas e e-mails</translation>
+    </message>
+    <message>
+        <source>Reading your notes and email about this meeting…</source>
+        <translation>Lendo suas notas e e-mails sobre esta reunião…</translation>
+    </message>
+    <message>
+        <source>Your AI reads what your notes, tasks and email say about this meeting, and tells you what they want, what you owe and what to ask.</source>
+        <translation>Sua IA lê o que suas notas, tarefas e e-mails dizem sobre esta reunião e conta o que querem de você, o que você deve e o que perguntar.</translation>
+    </message>
+    <message>
+        <source>Prepare brief</source>
+        <translation>Preparar resumo prévio</translation>
+    </message>
 </context>
 </TS>

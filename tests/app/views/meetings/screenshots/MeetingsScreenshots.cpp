@@ -1,10 +1,13 @@
 // Draws what is built of the Meetings screen, light and dark: the new-meeting form as its
 // popover shows it, with a title typed and English chosen, and the upcoming list of three days
-// with a chosen Zoom event, people, and a brief ready for another event.
+// with a chosen Zoom event, people, and a brief ready for another event; an event's brief, ready,
+// above its people.
 // Usage: meetings_screenshots [output folder]; build/screenshots/meetings by default.
 #include "ScreenshotSupport.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
+#include "views/meetings/MeetingBrief.h"
+#include "views/meetings/MeetingPeople.h"
 #include "views/meetings/MeetingsListView.h"
 #include "views/meetings/NewMeetingForm.h"
 
@@ -66,6 +69,22 @@ int main(int argc, char **argv)
         pane.show();
         settle();
         save(pane.grab().toImage(), QStringLiteral("meetings-upcoming-list") + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+
+        PaneCard sections(true);
+        sections.resize(720, 520);
+        auto *column = new QVBoxLayout(&sections);
+        column->setContentsMargins(40, 32, 40, 32);
+        column->setSpacing(28);
+        auto *brief = new MeetingBrief(QStringLiteral("Design sync"), [](const QString &) {}, &sections);
+        brief->show(BriefState{QStringLiteral("Design sync"),
+                               QStringLiteral("**What they want:** a date for the launch.\n\n- You owe Bea the copy deck.\n- Ask Cy about the budget."),
+                               false, true});
+        column->addWidget(brief);
+        column->addWidget(MeetingPeople::make(zoom.people, &sections));
+        column->addStretch(1);
+        sections.show();
+        settle();
+        save(sections.grab().toImage(), QStringLiteral("meetings-brief-people") + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
     }
     return failed ? 1 : 0;
 }
