@@ -1329,6 +1329,11 @@
     <message>
         <source>Move to Trash</source>
         <translation>Mover a la Papelera</translation>
+    </message>
+    <message>
+        <source>1 waiting on you</source>
+        <translation>1 esperando por ti</translation>
+    </message>
     <message>
         <source>%1 waiting on you</source>
         <translation>%1 esperando por ti</translation>
@@ -1537,6 +1542,9 @@
         <source>Your AI reads what your notes, tasks and email say about this meeting, and tells you what they want, what you owe and what to ask.</source>
         <translation>Tu IA lee lo que tus notas, tareas y correos dicen de esta reunión y te cuenta qué quieren, qué debes y qué preguntar.</translation>
     </message>
+    <message>
+        <source>Prepare brief</source>
+        <translation>Preparar informe</translation>
     </message>
 </context>
 </TS>

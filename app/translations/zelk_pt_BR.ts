@@ -1329,6 +1329,11 @@
     <message>
         <source>Move to Trash</source>
         <translation>Mover para a Lixeira</translation>
+    </message>
+    <message>
+        <source>1 waiting on you</source>
+        <translation>1 aguardando você</translation>
+    </message>
     <message>
         <source>%1 waiting on you</source>
         <translation>%1 aguardando você</translation>
@@ -1537,6 +1542,9 @@
         <source>Your AI reads what your notes, tasks and email say about this meeting, and tells you what they want, what you owe and what to ask.</source>
         <translation>Sua IA lê o que suas notas, tarefas e e-mails dizem sobre esta reunião e conta o que querem de você, o que você deve e o que perguntar.</translation>
     </message>
+    <message>
+        <source>Prepare brief</source>
+        <translation>Preparar resumo prévio</translation>
     </message>
 </context>
 </TS>
