@@ -1347,5 +1347,221 @@
         <source>Move to Trash</source>
         <translation>Mover a la Papelera</translation>
     </message>
+    <message>
+        <source>1 waiting on you</source>
+        <translation>1 esperando por ti</translation>
+    </message>
+    <message>
+        <source>%1 waiting on you</source>
+        <translation>%1 esperando por ti</translation>
+    </message>
+    <message>
+        <source>1 suggestion</source>
+        <translation>1 sugerencia</translation>
+    </message>
+    <message>
+        <source>%1 suggestions</source>
+        <translation>%1 sugerencias</translation>
+    </message>
+    <message>
+        <source>1 task to do</source>
+        <translation>1 tarea por hacer</translation>
+    </message>
+    <message>
+        <source>%1 tasks to do</source>
+        <translation>%1 tareas por hacer</translation>
+    </message>
+    <message>
+        <source>1 overdue</source>
+        <translation>1 atrasada</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 atrasadas</translation>
+    </message>
+    <message>
+        <source>1 meeting</source>
+        <translation>1 reunión</translation>
+    </message>
+    <message>
+        <source>%1 meetings</source>
+        <translation>%1 reuniones</translation>
+    </message>
+    <message>
+        <source>Nothing planned</source>
+        <translation>Nada planeado</translation>
+    </message>
+    <message>
+        <source>in %1 min</source>
+        <translation>en %1 min</translation>
+    </message>
+    <message>
+        <source>in %1 h %2 min</source>
+        <translation>en %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>in %1 h</source>
+        <translation>en %1 h</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1h</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1d</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>1 day late</source>
+        <translation>1 día de retraso</translation>
+    </message>
+    <message>
+        <source>%1 days late</source>
+        <translation>%1 días de retraso</translation>
+    </message>
+    <message>
+        <source>Transcript saved</source>
+        <translation>Transcripción guardada</translation>
+    </message>
+    <message>
+        <source>Summary ready</source>
+        <translation>Resumen listo</translation>
+    </message>
+    <message>
+        <source>Happening now</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>Mostrar menos</translation>
+    </message>
+    <message>
+        <source>Show %1 more</source>
+        <translation>Mostrar %1 más</translation>
+    </message>
+    <message>
+        <source>Your tasks</source>
+        <translation>Tus tareas</translation>
+    </message>
+    <message>
+        <source>Open Tasks</source>
+        <translation>Abrir Tareas</translation>
+    </message>
+    <message>
+        <source>Add a task for today</source>
+        <translation>Añadir una tarea para hoy</translation>
+    </message>
+    <message>
+        <source>Nothing due this week</source>
+        <translation>Nada vence esta semana</translation>
+    </message>
+    <message>
+        <source>Nothing due today</source>
+        <translation>Nada vence hoy</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>%1h %2m</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 min</source>
+        <translation>empieza en %1 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 h</source>
+        <translation>empieza en %1 h</translation>
+    </message>
+    <message>
+        <source>starts in %1 h %2 min</source>
+        <translation>empieza en %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 days</source>
+        <translation>empieza en %1 días</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 y %2 más</translation>
+    </message>
+    <message>
+        <source>Today, %1</source>
+        <translation>Hoy, %1</translation>
+    </message>
+    <message>
+        <source>Tomorrow, %1</source>
+        <translation>Mañana, %1</translation>
+    </message>
+    <message>
+        <source>Yesterday, %1</source>
+        <translation>Ayer, %1</translation>
+    </message>
+    <message>
+        <source>Brief ready</source>
+        <translation>Informe listo</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>What's this meeting about?</source>
+        <translation>¿De qué trata esta reunión?</translation>
+    </message>
+    <message>
+        <source>Prepare a brief</source>
+        <translation>Preparar un informe</translation>
+    </message>
+    <message>
+        <source>Start transcribing</source>
+        <translation>Empezar a transcribir</translation>
+    </message>
+    <message>
+        <source>New meeting</source>
+        <translation>Nueva reunión</translation>
+    </message>
+    <message>
+        <source>Tell the people on the call that you're transcribing. Speech is turned into text on this Mac; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</source>
+        <translation>Avisa a las personas de la llamada de que estás transcribiendo. La voz se convierte en texto en este ordenador; solo llega a tu IA cuando lo pides, activas Sugerir o terminas la reunión.</translation>
+    </message>
+    <message>
+        <source>People</source>
+        <translation>Personas</translation>
+    </message>
+    <message>
+        <source>Brief for %1</source>
+        <translation>Informe para %1</translation>
+    </message>
+    <message>
+        <source>Brief before the meeting</source>
+        <translation>Informe antes de la reunión</translation>
+    </message>
+    <message>
+        <source>Prepare again</source>
+        <translation>Preparar de nuevo</translation>
+    </message>
+    <message>
+        <source>Prepared by your AI from your notes, tasks and email</source>
+        <translation>Preparado por tu IA a partir de tus notas, tareas y correo</translation>
+    </message>
+    <message>
+        <source>Reading your notes and email about this meeting…</source>
+        <translation>Leyendo tus notas y correos sobre esta reunión…</translation>
+    </message>
+    <message>
+        <source>Your AI reads what your notes, tasks and email say about this meeting, and tells you what they want, what you owe and what to ask.</source>
+        <translation>Tu IA lee lo que tus notas, tareas y correos dicen de esta reunión y te cuenta qué quieren, qué debes y qué preguntar.</translation>
+    </message>
+    <message>
+        <source>Prepare brief</source>
+        <translation>Preparar informe</translation>
+    </message>
 </context>
 </TS>
