@@ -68,8 +68,7 @@ int main(int argc, char **argv)
     const QString mermaid = note.mid(mermaidStart, note.indexOf(QStringLiteral("```"), mermaidStart) - mermaidStart);
 
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         QWidget window;
