@@ -40,5 +40,13 @@
         <source>Uses the %1 account on this Mac. What you ask and the notes it reads go to %2.</source>
         <translation>Uses the %1 account on this computer. What you ask and the notes it reads go to %2.</translation>
     </message>
+    <message>
+        <source>Allow calendar access for Zelk in System Settings.</source>
+        <translation>No calendar service answered. Zelk uses Evolution Data Server; add calendar accounts in system settings.</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Open system settings</translation>
+    </message>
 </context>
 </TS>
