@@ -151,12 +151,13 @@ TEST_F(PlannerBoardTest, ColumnsThatDoNotFitScrollToTheFocusedDay)
 
     // Focusing another day of the week leaves the position; the next week scrolls again.
     week->dayArea()->horizontalScrollBar()->setValue(100);
-    week->columns().at(5)->heading()->click();
-    EXPECT_EQ(model->plannerDay(), QDate(2026, 3, 6));
+    week->columns().at(1)->heading()->click();
+    EXPECT_EQ(model->plannerDay(), QDate(2026, 3, 2));
+    EXPECT_TRUE(week->columns().at(1)->isFocused());
     EXPECT_EQ(week->dayArea()->horizontalScrollBar()->value(), 100);
     week->nextButton()->click();
-    EXPECT_EQ(model->plannerDay(), QDate(2026, 3, 13));
-    EXPECT_EQ(week->dayArea()->horizontalScrollBar()->value(), 5 * (300 + 8));
+    EXPECT_EQ(model->plannerDay(), QDate(2026, 3, 9));
+    EXPECT_EQ(week->dayArea()->horizontalScrollBar()->value(), 1 * (300 + 8));
     EXPECT_EQ(week->nextButton()->toolTip(), u"Next week"_s);
 
     // With weekends hidden a Saturday anchor has no column: the position stays.

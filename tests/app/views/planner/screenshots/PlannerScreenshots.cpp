@@ -82,7 +82,7 @@ void writeVault(const QString &root)
     QDir(root).mkpath(u".zelk"_s);
     QFile appearance(root + u"/.zelk/appearance.json"_s);
     appearance.open(QIODevice::WriteOnly);
-    appearance.write(R"({"tagColors":{"design":"1F6FA8","home":"2F855A","urgent":"C8483C"}})");
+    appearance.write(R"({"folderIcons":{},"tagColors":{"design":"1F6FA8","home":"2F855A","urgent":"C8483C"}})");
     appearance.close();
     QFile plan(root + u"/Inbox/Plan.md"_s);
     plan.open(QIODevice::WriteOnly);
