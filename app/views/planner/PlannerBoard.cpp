@@ -194,7 +194,7 @@ PlannerBoard::PlannerBoard(AppModel *model, int days, QWidget *picker, QWidget *
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_title = new ElidedLabel(QString(), Theme::font(26, QFont::DemiBold), Theme::ink, this);
+    m_title = new ElidedLabel(QString(), Theme::font(titleSize, QFont::DemiBold), Theme::ink, this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     header->addWidget(m_title, 1, Qt::AlignVCenter);
     m_backlogToggle = new PlannerToggle(Catalog::tr("Backlog"), this);
@@ -331,6 +331,7 @@ void PlannerBoard::rebuild()
     m_drawnToday = today;
     const QList<QDate> shown = shownDays();
     m_title->setText(title(shown, m_model->plannerDay(), m_days, m_locale));
+    fitTitle();
     m_backlogToggle->setOn(settings.showsBacklog());
     m_hoursToggle->setOn(settings.showsHours());
 
@@ -380,7 +381,18 @@ void PlannerBoard::rebuild()
 void PlannerBoard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitTitle();
     layoutDays();
+}
+
+void PlannerBoard::fitTitle()
+{
+    // Down to half its size before the title is cut.
+    const int room = m_title->width();
+    qreal size = titleSize;
+    while (size > titleSize / 2 && Button::textWidth(Theme::font(size, QFont::DemiBold), m_title->text()) > room)
+        size -= 1;
+    m_title->setFont(Theme::font(size, QFont::DemiBold));
 }
 
 void PlannerBoard::layoutDays()

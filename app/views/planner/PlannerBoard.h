@@ -76,6 +76,7 @@ public:
     static constexpr int backlogWidth = 280;
     static constexpr int backlogGap = 12;
     static constexpr int daySpacing = 8;
+    static constexpr qreal titleSize = 26;
 
     // `days` 1 or 7; the picker is the host's and goes into the header.
     PlannerBoard(AppModel *model, int days, QWidget *picker, QWidget *parent = nullptr);
@@ -123,6 +124,7 @@ private:
     void follow();
     void rebuild();
     void layoutDays();
+    void fitTitle();
 
     AppModel *m_model;
     int m_days;

@@ -67,10 +67,6 @@ HoursBlock::HoursBlock(AppModel *model, const AgendaEvent &event, const std::opt
     m_title = new ElidedLabel(event.title, Theme::font(12), task ? Theme::accentText() : Theme::ink, this);
     m_title->setMaximumLines(height > 30 ? 2 : 1);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->addWidget(m_title, 0, Qt::AlignTop | Qt::AlignLeft);
-    layout->addStretch(1);
     if (task) {
         usePointerCursor(this);
         setToolTip(event.title);
@@ -87,6 +83,14 @@ QColor HoursBlock::fillColor() const
     QColor fill = m_event.color.value_or(Theme::accent());
     fill.setAlphaF(0.18);
     return fill;
+}
+
+void HoursBlock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The title at the top left inside 6 and 2 points of padding.
+    const int lines = QFontMetrics(m_title->font()).lineSpacing() * m_title->maximumLines();
+    m_title->setGeometry(6, 2, std::max(width() - 12, 0), std::clamp(height() - 4, 0, lines));
 }
 
 void HoursBlock::paintEvent(QPaintEvent *)

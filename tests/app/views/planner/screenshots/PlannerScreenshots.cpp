@@ -87,7 +87,7 @@ void writeVault(const QString &root)
     QFile plan(root + u"/Inbox/Plan.md"_s);
     plan.open(QIODevice::WriteOnly);
     plan.write("# Plan\n\n"
-               "- [ ] Write the launch brief #due/2026-03-04 #at/15:00 #dur/90 #design\n"
+               "- [ ] Write the launch brief #due/2026-03-04 #at/15:00 #dur/90 #design #block/5c1d2e3f\n"
                "- [ ] Review the pricing page #due/2026-03-04 #dur/120 #design\n"
                "- [ ] Book the dentist #due/2026-03-04 #dur/15 #home\n"
                "- [x] Send the invoice #due/2026-03-04\n"
