@@ -86,7 +86,7 @@ void PlannerSettings::setWorkHours(int hours)
 void PlannerSettings::write(const QString &key, const QVariant &value)
 {
     QSettings settings = defaults();
-    const bool same = settings.contains(key) && settings.value(key) == value;
+    const bool same = settings.contains(key) && settings.value(key).toString() == value.toString();
     settings.setValue(key, value);
     if (!same)
         Q_EMIT changed();

@@ -11,6 +11,9 @@
 #include "views/planner/PlannerBoard.h"
 #include "views/planner/PlannerCards.h"
 #include "views/planner/PlannerColumns.h"
+#include "views/DetailRouting.h"
+#include "views/MainView.h"
+#include "views/planner/PlannerHours.h"
 #include "views/tasks/TasksView.h"
 
 #include <QAbstractButton>
@@ -58,6 +61,29 @@ TEST_F(PlannerBoardTest, TheTasksScreensDayModeShowsTheBoardWithItsPicker)
         return week && week->days() == 7;
     }));
     EXPECT_EQ(screen->plannerPage()->findChild<PlannerBoard *>()->columns().size(), 7);
+}
+
+TEST_F(PlannerBoardTest, TheShellsHoursPanelSharesTheDayAndTheHoursButtonHidesItAtOnce)
+{
+    userDefaults().setValue(u"plannerMode"_s, u"week"_s);
+    open();
+    TasksView::registerRoute();
+    model->setRoute(Route::tasks);
+    auto *main = shown(new MainView(model.get()), QSize(1280, 800));
+    ASSERT_TRUE(main->hoursPanel());
+    auto *hours = main->hoursPanel()->findChild<PlannerHours *>();
+    ASSERT_TRUE(hours);
+    EXPECT_EQ(main->hoursPanel()->width(), 268);
+    auto *week = main->findChild<PlannerBoard *>();
+    ASSERT_TRUE(week);
+    week->nextButton()->click();
+    EXPECT_EQ(hours->titleLabel()->text(), u"Wed, Mar 11"_s);
+    hours->previousButton()->click();
+    EXPECT_EQ(week->titleLabel()->text(), u"1 \u2013 Mar 7"_s);
+    week->hoursButton()->click();
+    EXPECT_FALSE(main->hoursPanel());
+    week->hoursButton()->click();
+    EXPECT_TRUE(main->hoursPanel());
 }
 
 struct PeriodCase
