@@ -79,7 +79,9 @@ TEST_F(PlannerBoardTest, TheShellsHoursPanelSharesTheDayAndTheHoursButtonHidesIt
     week->nextButton()->click();
     EXPECT_EQ(hours->titleLabel()->text(), u"Wed, Mar 11"_s);
     hours->previousButton()->click();
-    EXPECT_EQ(week->titleLabel()->text(), u"1 \u2013 Mar 7"_s);
+    EXPECT_EQ(model->plannerDay(), QDate(2026, 3, 10));
+    EXPECT_EQ(week->titleLabel()->text(), u"8 \u2013 Mar 14"_s);
+    EXPECT_TRUE(week->columns().at(2)->isFocused());
     week->hoursButton()->click();
     EXPECT_FALSE(main->hoursPanel());
     week->hoursButton()->click();
