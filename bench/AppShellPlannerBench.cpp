@@ -73,10 +73,13 @@ struct Fixture
     }
 };
 
+std::unique_ptr<Fixture> shared;
+
 Fixture &fixture()
 {
-    static Fixture shared;
-    return shared;
+    if (!shared)
+        shared = std::make_unique<Fixture>();
+    return *shared;
 }
 
 void DropToDrawnBlock(benchmark::State &state)
@@ -140,6 +143,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("drop to drawn block / warm rescan plus bare create-to-change round trip: %.3f (goal: within 1.5)\n",
                 reporter.ratio(u"DropToDrawnBlock/min_time:2.000"_s, u"WarmRescanAndBareRoundTrip/min_time:2.000"_s));
+    std::fflush(stdout);
+    // The panel and the model go while the application still exists.
+    shared.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "model/PlannerSettings.h"
 #include "views/ElidedLabel.h"
 #include "views/planner/PlannerColumns.h"
+#include "views/planner/PlannerHours.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -304,8 +305,7 @@ void PlannerBoard::load()
     if (!end.isValid())
         end = first;
     QPointer<PlannerBoard> board(this);
-    m_model->agenda()->events(first.startOfDay(), end.startOfDay(),
-                              [board, generation](const QList<AgendaEvent> &events, const CalendarAgenda::Failure &) {
+    plannerEvents(m_model->agenda(), first.startOfDay(), end.startOfDay(), [board, generation](const QList<AgendaEvent> &events) {
         if (!board || generation != board->m_loadGeneration)
             return;
         board->m_events = events;

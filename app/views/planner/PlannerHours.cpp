@@ -58,6 +58,25 @@ private:
 
 } // namespace
 
+void plannerEvents(CalendarAgenda *agenda, const QDateTime &from, const QDateTime &to,
+                   std::function<void(const QList<AgendaEvent> &)> done)
+{
+    const QDateTime windowStart = agenda->today().startOfDay();
+    const QDateTime windowEnd = agenda->today().addDays(CalendarAgenda::windowDays).startOfDay();
+    if (agenda->status() == CalendarAgenda::Status::fullAccess && agenda->revision() > 0 && from >= windowStart
+        && to <= windowEnd) {
+        QList<AgendaEvent> inRange;
+        for (const AgendaEvent &event : agenda->events())
+            if (event.end > from && event.start < to)
+                inRange << event;
+        done(inRange);
+        return;
+    }
+    agenda->events(from, to, [done = std::move(done)](const QList<AgendaEvent> &events, const CalendarAgenda::Failure &) {
+        done(events);
+    });
+}
+
 // --- HoursBlock ---
 
 HoursBlock::HoursBlock(AppModel *model, const AgendaEvent &event, const std::optional<TaskItem> &task, QWidget *parent)
@@ -397,8 +416,7 @@ void PlannerHours::load()
     if (!end.isValid())
         end = start;
     QPointer<PlannerHours> hours(this);
-    m_model->agenda()->events(start, end, [hours, generation, start, end](const QList<AgendaEvent> &events,
-                                                                          const CalendarAgenda::Failure &) {
+    plannerEvents(m_model->agenda(), start, end, [hours, generation, start, end](const QList<AgendaEvent> &events) {
         if (!hours || generation != hours->m_loadGeneration)
             return;
         QList<AgendaEvent> kept;

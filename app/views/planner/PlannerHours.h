@@ -82,6 +82,12 @@ private:
     std::optional<qreal> m_target;
 };
 
+// The agenda's events from `from` to `to`: taken from its window of days when the range lies in
+// it and it has been read, so a refresh that raised the revision needs no second read; else
+// read from the calendar. `done` may run before this returns.
+void plannerEvents(CalendarAgenda *agenda, const QDateTime &from, const QDateTime &to,
+                   std::function<void(const QList<AgendaEvent> &)> done);
+
 class PlannerHours : public QWidget
 {
     Q_OBJECT
