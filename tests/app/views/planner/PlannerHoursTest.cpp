@@ -194,6 +194,29 @@ TEST_F(PlannerHoursTest, WithoutACalendarServiceThePromptStaysUntilTheDaemonsRun
     restarted.waitForFinished();
 }
 
+TEST_F(PlannerHoursTest, AnEventBegunTheDayBeforeIsDrawnFromTheDaysStartAndTheNextDaysEventsStayOut)
+{
+    open();
+    connectCalendar();
+    const QDate thursday(2026, 3, 5);
+    model->setPlannerDay(thursday);
+    PlannerHours *panel = hours();
+    const int loads = panel->loads();
+    peerAdd(vevent(u"night"_s, u"Night shift"_s, QDateTime(thursday.addDays(-1), QTime(22, 0)), QDateTime(thursday, QTime(8, 0)))
+            + vevent(u"next"_s, u"Next morning"_s, QDateTime(thursday.addDays(1), QTime(0, 0)), QDateTime(thursday.addDays(1), QTime(1, 0)))
+            + vevent(u"meeting"_s, u"Meeting"_s, QDateTime(thursday, QTime(7, 0)), QDateTime(thursday, QTime(7, 30))));
+    ASSERT_TRUE(waitFor([&] { return panel->loads() > loads && panel->blocks().size() == 2; }, 60000));
+    const QList<HoursBlock *> blocks = panel->blocks();
+    EXPECT_EQ(blocks[0]->event().title, u"Night shift"_s);
+    // From midnight: eight hours, six of them above the first line.
+    EXPECT_EQ(blocks[0]->y() - PlannerHours::inset, -6 * 44);
+    EXPECT_EQ(blocks[0]->height(), 8 * 44 - 2);
+    EXPECT_EQ(blocks[1]->event().title, u"Meeting"_s);
+    // Ordinary events take no clicks: they reach the hours beneath.
+    EXPECT_TRUE(blocks[1]->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(blocks[1]->task());
+}
+
 TEST_F(PlannerHoursTest, ATaskDroppedOnAnotherDayBecomesABlockThatFollowsThePeer)
 {
     vault.writeText(u"Inbox/Plan.md"_s, u"- [ ] Draft the brief\n- [ ] Other\n"_s);
