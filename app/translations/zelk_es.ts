@@ -1219,9 +1219,116 @@
         <translation>Horas</translation>
     </message>
     <message>
-        <source>Left from %@</source>
-        <translation>Pendiente desde %@</translation>
+        <source>Select (V)</source>
+        <translation>Seleccionar (V)</translation>
     </message>
+    <message>
+        <source>Rectangle (R)</source>
+        <translation>Rectángulo (R)</translation>
+    </message>
+    <message>
+        <source>Ellipse (O)</source>
+        <translation>Elipse (O)</translation>
+    </message>
+    <message>
+        <source>Diamond (D)</source>
+        <translation>Rombo (D)</translation>
+    </message>
+    <message>
+        <source>Sticky note (S)</source>
+        <translation>Nota adhesiva (S)</translation>
+    </message>
+    <message>
+        <source>Text (T)</source>
+        <translation>Texto (T)</translation>
+    </message>
+    <message>
+        <source>Pen (P)</source>
+        <translation>Lápiz (P)</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rehacer</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Etiqueta</translation>
+    </message>
+    <message>
+        <source>Curved or straight</source>
+        <translation>Curva o recta</translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation>Flecha</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplicar</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Drag to connect</source>
+        <translation>Arrastra para conectar</translation>
+    </message>
+    <message>
+        <source>other version</source>
+        <translation>otra versión</translation>
+    </message>
+    <message>
+        <source>This diagram changed outside Zelk. Both versions were kept.</source>
+        <translation>Este diagrama cambió fuera de Zelk. Se conservaron las dos versiones.</translation>
+    </message>
+    <message>
+        <source>Your changes were kept in “%@”.</source>
+        <translation>Tus cambios se guardaron en “%@”.</translation>
+    </message>
+    <message>
+        <source>This file isn&apos;t a diagram Zelk can read, so it was left as it is.</source>
+        <translation>Este archivo no es un diagrama que Zelk pueda leer, así que se dejó como estaba.</translation>
+    </message>
+    <message>
+        <source>Flows and maps saved as .canvas files, which also open in Obsidian.</source>
+        <translation>Flujos y mapas guardados como archivos .canvas, que también se abren en Obsidian.</translation>
+    </message>
+    <message>
+        <source>New diagram</source>
+        <translation>Nuevo diagrama</translation>
+    </message>
+    <message>
+        <source>No diagrams yet</source>
+        <translation>Aún no hay diagramas</translation>
+    </message>
+    <message>
+        <source>Remove diagram</source>
+        <translation>Quitar diagrama</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Crear</translation>
+    </message>
+    <message>
+        <source>Rename “%@”</source>
+        <translation>Renombrar “%@”</translation>
+    </message>
+    <message>
+        <source>Remove diagram?</source>
+        <translation>¿Quitar el diagrama?</translation>
+    </message>
+    <message>
+        <source>“%@” goes to the Trash, so you can still get it back.</source>
+        <translation>“%@” va a la Papelera, así que aún puedes recuperarlo.</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Mover a la Papelera</translation>
     <message>
         <source>1 person</source>
         <translation>1 persona</translation>
@@ -1286,9 +1393,6 @@
         <source>Allow calendar access for Zelk in System Settings.</source>
         <translation>Ningún servicio de calendario respondió. Zelk usa Evolution Data Server; añade cuentas de calendario en los ajustes del sistema.</translation>
     </message>
-    <message>
-        <source>Open System Settings</source>
-        <translation>Abrir ajustes del sistema</translation>
     </message>
 </context>
 </TS>

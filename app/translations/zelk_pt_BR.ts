@@ -1219,9 +1219,116 @@
         <translation>Horas</translation>
     </message>
     <message>
-        <source>Left from %@</source>
-        <translation>Deixada em %@</translation>
+        <source>Select (V)</source>
+        <translation>Selecionar (V)</translation>
     </message>
+    <message>
+        <source>Rectangle (R)</source>
+        <translation>Retângulo (R)</translation>
+    </message>
+    <message>
+        <source>Ellipse (O)</source>
+        <translation>Elipse (O)</translation>
+    </message>
+    <message>
+        <source>Diamond (D)</source>
+        <translation>Losango (D)</translation>
+    </message>
+    <message>
+        <source>Sticky note (S)</source>
+        <translation>Nota adesiva (S)</translation>
+    </message>
+    <message>
+        <source>Text (T)</source>
+        <translation>Texto (T)</translation>
+    </message>
+    <message>
+        <source>Pen (P)</source>
+        <translation>Caneta (P)</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Refazer</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Rótulo</translation>
+    </message>
+    <message>
+        <source>Curved or straight</source>
+        <translation>Curva ou reta</translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation>Seta</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplicar</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Apagar</translation>
+    </message>
+    <message>
+        <source>Drag to connect</source>
+        <translation>Arraste para conectar</translation>
+    </message>
+    <message>
+        <source>other version</source>
+        <translation>outra versão</translation>
+    </message>
+    <message>
+        <source>This diagram changed outside Zelk. Both versions were kept.</source>
+        <translation>Este diagrama mudou fora do Zelk. As duas versões foram mantidas.</translation>
+    </message>
+    <message>
+        <source>Your changes were kept in “%@”.</source>
+        <translation>Suas alterações foram mantidas em “%@”.</translation>
+    </message>
+    <message>
+        <source>This file isn&apos;t a diagram Zelk can read, so it was left as it is.</source>
+        <translation>Este arquivo não é um diagrama que o Zelk consiga ler, então ficou como estava.</translation>
+    </message>
+    <message>
+        <source>Flows and maps saved as .canvas files, which also open in Obsidian.</source>
+        <translation>Fluxos e mapas salvos como arquivos .canvas, que também abrem no Obsidian.</translation>
+    </message>
+    <message>
+        <source>New diagram</source>
+        <translation>Novo diagrama</translation>
+    </message>
+    <message>
+        <source>No diagrams yet</source>
+        <translation>Nenhum diagrama ainda</translation>
+    </message>
+    <message>
+        <source>Remove diagram</source>
+        <translation>Remover diagrama</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Criar</translation>
+    </message>
+    <message>
+        <source>Rename “%@”</source>
+        <translation>Renomear “%@”</translation>
+    </message>
+    <message>
+        <source>Remove diagram?</source>
+        <translation>Remover diagrama?</translation>
+    </message>
+    <message>
+        <source>“%@” goes to the Trash, so you can still get it back.</source>
+        <translation>“%@” vai para a Lixeira, então você ainda pode recuperá-lo.</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Mover para a Lixeira</translation>
     <message>
         <source>1 person</source>
         <translation>1 pessoa</translation>
@@ -1286,9 +1393,6 @@
         <source>Allow calendar access for Zelk in System Settings.</source>
         <translation>Nenhum serviço de calendário respondeu. O Zelk usa o Evolution Data Server; adicione contas de calendário nos ajustes do sistema.</translation>
     </message>
-    <message>
-        <source>Open System Settings</source>
-        <translation>Abrir ajustes do sistema</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,8 @@
 #include "views/RootView.h"
 #include "views/SettingsView.h"
 #include "views/browse/MapView.h"
+#include "views/diagram/DiagramEditorView.h"
+#include "views/diagram/DiagramsView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/tasks/TasksView.h"
 
@@ -31,6 +33,8 @@ void AppEntry::registerScreens()
     ChatView::registerScreen();
     TasksView::registerRoute();
     MapView::registerRoute();
+    DiagramsView::registerRoute();
+    DiagramEditorView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

@@ -1,4 +1,5 @@
 #include "views/browse/MapCanvas.h"
+#include "views/browse/MapInputMonitor.h"
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
@@ -61,14 +62,6 @@ protected:
 private:
     QString m_icon;
 };
-
-// Wheel movement in points: the trackpad's pixels, else a point per degree of the wheel.
-QPointF wheelPoints(const QWheelEvent *event)
-{
-    if (!event->pixelDelta().isNull())
-        return QPointF(event->pixelDelta());
-    return QPointF(event->angleDelta()) / 8.0;
-}
 
 } // namespace
 
@@ -181,11 +174,17 @@ MapCanvas::MapCanvas(QWidget *parent)
     connect(m_controls->zoomOut(), &Button::clicked, this, [this] { zoomFromCenter(0.8); });
     connect(m_controls->zoomIn(), &Button::clicked, this, [this] { zoomFromCenter(1.25); });
     connect(m_controls->level(), &Button::clicked, this, &MapCanvas::fit);
+    // Keys always pass: the map takes none, and text typed anywhere must arrive.
+    m_monitor = new MapInputMonitor(this);
+    m_monitor->onScroll = [this](QPointF points) { pan(points); };
+    m_monitor->onMagnify = [this](double factor, QPointF at) { zoom(factor, at); };
 }
 
-MapCanvas::~MapCanvas()
+MapCanvas::~MapCanvas() = default;
+
+QWindow *MapCanvas::monitoredWindow() const
 {
-    monitor(nullptr);
+    return m_monitor->window();
 }
 
 void MapCanvas::setMap(const ConnectionMap &map)
@@ -387,27 +386,6 @@ void MapCanvas::resizeEvent(QResizeEvent *)
     m_controls->move(width() - 20 - m_controls->width(), height() - 20 - m_controls->height());
 }
 
-void MapCanvas::showEvent(QShowEvent *)
-{
-    monitor(window()->windowHandle());
-}
-
-void MapCanvas::hideEvent(QHideEvent *)
-{
-    monitor(nullptr);
-}
-
-void MapCanvas::monitor(QWindow *target)
-{
-    if (m_monitored == target)
-        return;
-    if (m_monitored)
-        m_monitored->removeEventFilter(this);
-    m_monitored = target;
-    if (m_monitored)
-        m_monitored->installEventFilter(this);
-}
-
 void MapCanvas::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -442,46 +420,6 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent *event)
     if (press.dragging)
         return;
     setSelected(press.node.isEmpty() ? std::nullopt : std::optional<QString>(press.node));
-}
-
-std::optional<QPointF> MapCanvas::canvasPoint(QPointF windowPoint) const
-{
-    QWidget *top = window();
-    QWidget *under = top->childAt(windowPoint.toPoint());
-    if (!under || (under != this && !isAncestorOf(under)))
-        return std::nullopt;
-    return QPointF(mapFrom(top, windowPoint.toPoint())) + (windowPoint - windowPoint.toPoint());
-}
-
-bool MapCanvas::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_monitored || !isVisible())
-        return false;
-    // Keys always pass: the map takes none, and text typed anywhere must arrive.
-    if (event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const std::optional<QPointF> at = canvasPoint(wheel->position());
-        if (!at)
-            return false;
-        const QPointF points = wheelPoints(wheel);
-        // Ctrl stands in for Command: a point of vertical scroll is 1 % of zoom.
-        if (wheel->modifiers() & Qt::ControlModifier)
-            zoom(1 + points.y() * 0.01, *at);
-        else
-            pan(points);
-        return true;
-    }
-    if (event->type() == QEvent::NativeGesture) {
-        auto *gesture = static_cast<QNativeGestureEvent *>(event);
-        if (gesture->gestureType() != Qt::ZoomNativeGesture)
-            return false;
-        const std::optional<QPointF> at = canvasPoint(gesture->position());
-        if (!at)
-            return false;
-        zoom(1 + gesture->value(), *at);
-        return true;
-    }
-    return false;
 }
 
 } // namespace zelk

@@ -21,6 +21,7 @@
 namespace zelk {
 
 class Button;
+class MapInputMonitor;
 
 // One legend entry: the title shown and the circle's fill.
 struct MapLegendEntry
@@ -110,7 +111,7 @@ public:
     MapLegend *legend() const { return m_legend; }
     MapZoomControls *zoomControls() const { return m_controls; }
     // The window whose input is watched, while the canvas is shown.
-    QWindow *monitoredWindow() const { return m_monitored; }
+    QWindow *monitoredWindow() const;
 
 Q_SIGNALS:
     void selectionChanged();
@@ -118,12 +119,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Label
@@ -134,9 +132,6 @@ private:
 
     void setCamera(const MapCamera &camera, int animateMs);
     void cameraChanged();
-    void monitor(QWindow *window);
-    // The canvas point of a window event, when it lands on the canvas or one of its children.
-    std::optional<QPointF> canvasPoint(QPointF windowPoint) const;
     void rebuildLabels();
     // Circle and name of node `index` around its view point under `camera`.
     QRectF circleRect(qsizetype index, QPointF centre, double nodeScale) const;
@@ -164,7 +159,7 @@ private:
     };
     std::optional<Press> m_press;
 
-    QPointer<QWindow> m_monitored;
+    MapInputMonitor *m_monitor = nullptr;
     MapLegend *m_legend;
     MapZoomControls *m_controls;
 };

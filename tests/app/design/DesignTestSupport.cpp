@@ -10,13 +10,6 @@
 
 namespace zelk::test {
 
-void useAppearance(bool dark)
-{
-    QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-        .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    Appearance::shared().refresh();
-}
-
 QImage grabbed(QWidget *widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);

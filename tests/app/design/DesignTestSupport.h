@@ -3,6 +3,8 @@
 // sleeping for a fixed time.
 #pragma once
 
+#include "../views/screenshots/ScreenshotSupport.h"
+
 #include <QAbstractAnimation>
 #include <QColor>
 #include <QCoreApplication>
@@ -14,7 +16,7 @@
 namespace zelk::test {
 
 // Colours resolve dark (or light) from here on: the stored appearance setting, read again.
-void useAppearance(bool dark);
+using screenshots::useAppearance;
 
 // The widget drawn as it is on screen, at one pixel per point.
 QImage grabbed(QWidget *widget);

@@ -2,6 +2,7 @@
 // appearance: the controls page, the folder art closed and open, each kind of modal card over
 // a page, the icon picker, and the diagram primitives (every node outline in every preset colour,
 // custom colours and a smoothed pen drawing). Usage: design_gallery [output folder].
+#include "../../views/screenshots/ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "design/Controls.h"
 #include "design/DiagramPrimitives.h"
@@ -458,9 +459,7 @@ int main(int argc, char **argv)
     QDir().mkpath(outputDir);
 
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        screenshots::useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
         controlsPage(suffix);
         folderArtPage(suffix);

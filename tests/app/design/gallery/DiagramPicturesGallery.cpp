@@ -1,6 +1,7 @@
 // Draws the pictures of diagrams in notes into PNGs, 1280 by 800, light and dark: Mermaid
 // diagrams drawn by the renderer in the real web engine, and a vault diagram's embed snapshot.
 // Needs a display server (xvfb-run). Usage: diagram_pictures_gallery [output folder].
+#include "../../views/screenshots/ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "design/DiagramSnapshot.h"
 #include "design/MermaidRenderer.h"
@@ -102,9 +103,7 @@ int main(int argc, char **argv)
     DiagramSnapshot::setVault(Vault(QStringLiteral(ZELK_TEST_DATA "/snapshot-vault")));
     int written = 0;
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        screenshots::useAppearance(dark);
         const QString path = outputDir + QStringLiteral("/diagram-pictures-") + (dark ? QStringLiteral("dark") : QStringLiteral("light"))
                            + QStringLiteral(".png");
         if (!page(path, dark)) {

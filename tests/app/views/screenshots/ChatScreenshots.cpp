@@ -114,9 +114,7 @@ int main(int argc, char **argv)
     storeConversations(vault.path());
 
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        screenshots::useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         QFile::remove(scenario.filePath(QStringLiteral("status-claude")));
 

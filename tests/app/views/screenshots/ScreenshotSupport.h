@@ -1,6 +1,9 @@
 // What the screenshot programs share: letting the event loop and the pool finish, writing a
-// picture into the output folder (a failure ends the program with 1), and copying a fixture.
+// picture into the output folder (a failure ends the program with 1), copying a fixture and
+// choosing the appearance.
 #pragma once
+
+#include "design/Appearance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <cstdio>
@@ -75,6 +79,14 @@ inline void copyTree(const QString &from, const QString &to)
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(file, target);
     }
+}
+
+// The stored appearance, read again at once (as the settings screen's choice is).
+inline void useAppearance(bool dark)
+{
+    QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
+        .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    Appearance::shared().refresh();
 }
 
 } // namespace zelk::screenshots

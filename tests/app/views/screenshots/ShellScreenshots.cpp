@@ -48,9 +48,7 @@ int main(int argc, char **argv)
     copyTree(QStringLiteral(ZELK_TEST_DATA "/para"), vault.path());
 
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         AppModel model;

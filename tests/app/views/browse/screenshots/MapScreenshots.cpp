@@ -39,9 +39,7 @@ int main(int argc, char **argv)
 
     AppEntry::registerScreens();
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         AppModel model;

@@ -2,6 +2,8 @@
 // 4 March 2026, light and dark: a list of task rows, a board of task cards, the task menu open
 // over a row with its Duration submenu, and the edit, due-date and removal questions.
 // Usage: taskviews_screenshots [output folder]; build/screenshots/tasks by default.
+#include "../../screenshots/ScreenshotSupport.h"
+
 #include "design/Appearance.h"
 #include "design/ModalHost.h"
 #include "design/PageElements.h"
@@ -256,9 +258,7 @@ int main(int argc, char **argv)
     copyTree(QStringLiteral(ZELK_TEST_DATA "/vault"), vault.path());
 
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        screenshots::useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         AppModel model;

@@ -53,9 +53,7 @@ int main(int argc, char **argv)
     copyTree(QStringLiteral(ZELK_TEST_DATA "/screenshot-vault"), vault.path());
     AppEntry::registerScreens();
     for (const bool dark : {false, true}) {
-        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk"))
-            .setValue(QStringLiteral("appearance"), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        Appearance::shared().refresh();
+        useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         AppModel model;
         model.reminders()->setClock([] { return wednesday; });

@@ -1,0 +1,191 @@
+// Changes to stored mail: applied and queued in one transaction, the queue read in order, and
+// the changes that undo an update.
+#include "MailStoreSupport.h"
+
+#include "mailstore/MailChange.h"
+#include "support/Json.h"
+
+using namespace zelk;
+using namespace zelk::test;
+
+namespace {
+
+const QString A = QStringLiteral("A");
+const QString inbox = QStringLiteral("INBOX");
+
+MailChange change(MailChange::Kind kind, bool isOn, const MailSummary &summary)
+{
+    MailChange c;
+    c.accountID = summary.accountID;
+    c.folder = summary.folder;
+    c.uid = summary.uid;
+    c.messageID = summary.messageID;
+    c.kind = kind;
+    c.isOn = isOn;
+    return c;
+}
+
+class ChangeTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        store.emplace(supportDirectory());
+        store->saveFolders({imapFolder("INBOX", "Inbox", MailFolderRole::inbox), imapFolder("Archive", "Archive", MailFolderRole::archive)}, A);
+        store->insert({record(1, QStringLiteral("Read one"), QStringLiteral("a@x.com"), QStringLiteral("alpha"), true),
+                       record(2, QStringLiteral("Unread one"), QStringLiteral("b@x.com"), QStringLiteral("beta"))},
+                      A, inbox);
+    }
+    MailSummary summary(const QString &subject) const
+    {
+        for (const MailSummary &s : store->messages({}))
+            if (s.subject == subject)
+                return s;
+        return {};
+    }
+    int unread() const { return store->folder(A, MailFolderRole::inbox)->unread; }
+    QList<MailChange> queued() const
+    {
+        QList<MailChange> out;
+        for (const auto &[id, c] : store->pendingChanges(A))
+            out << c;
+        return out;
+    }
+
+    std::optional<MailStore> store;
+};
+
+} // namespace
+
+TEST_F(ChangeTest, AReadChangeShowsAtOnceAndIsQueued)
+{
+    const MailSummary read = summary(QStringLiteral("Read one"));
+    EXPECT_EQ(unread(), 1);
+    const MailChange unmark = change(MailChange::Kind::read, false, read);
+    store->apply(unmark, read);
+    EXPECT_EQ(unread(), 2);
+    EXPECT_FALSE(summary(QStringLiteral("Read one")).isRead);
+    const MailChange flag = change(MailChange::Kind::flagged, true, read);
+    store->apply(flag, read);
+    EXPECT_TRUE(summary(QStringLiteral("Read one")).isFlagged);
+    EXPECT_EQ(queued(), (QList<MailChange>{unmark, flag}));
+    EXPECT_TRUE(store->pendingChanges(QStringLiteral("OTHER")).isEmpty());
+}
+
+TEST_F(ChangeTest, AMoveLeavesListsAndSearchAtOnce)
+{
+    const MailSummary gone = summary(QStringLiteral("Unread one"));
+    MailChange move = change(MailChange::Kind::move, false, gone);
+    move.target = MailFolderRole::archive;
+    store->apply(move, gone);
+    EXPECT_EQ(pluck(store->messages({}), &MailSummary::subject), strings({"Read one"}));
+    MailQuery search;
+    search.words = QStringLiteral("beta");
+    EXPECT_TRUE(store->messages(search).isEmpty());
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM message_search")), QStringLiteral("1"));
+    EXPECT_EQ(unread(), 0);
+    // A later change to the mail that left still queues.
+    const MailChange read = change(MailChange::Kind::read, true, gone);
+    store->apply(read, gone);
+    EXPECT_EQ(queued(), (QList<MailChange>{move, read}));
+}
+
+TEST_F(ChangeTest, AQueueEntryThatFailsTakesTheRowChangeBackWithIt)
+{
+    const MailSummary unreadOne = summary(QStringLiteral("Unread one"));
+    sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON changes BEGIN SELECT RAISE(ABORT, 'queue refused'); END;"));
+    try {
+        store->apply(change(MailChange::Kind::read, true, unreadOne), unreadOne);
+        ADD_FAILURE() << "applied";
+    } catch (const MailError &error) {
+        EXPECT_EQ(error.reply(), QStringLiteral("queue refused"));
+    }
+    EXPECT_FALSE(summary(QStringLiteral("Unread one")).isRead);
+    MailChange move = change(MailChange::Kind::move, false, unreadOne);
+    move.targetPath = QStringLiteral("Archive");
+    EXPECT_THROW(store->apply(move, unreadOne), MailError);
+    EXPECT_EQ(store->messages({}).size(), 2);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM message_search")), QStringLiteral("2"));
+    EXPECT_THROW(store->queue(move), MailError);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM changes")), QStringLiteral("0"));
+}
+
+TEST_F(ChangeTest, TheQueueKeepsItsOrderAndSkipsWhatItCannotRead)
+{
+    const MailSummary read = summary(QStringLiteral("Read one"));
+    const MailChange first = change(MailChange::Kind::flagged, true, read);
+    MailChange second = change(MailChange::Kind::move, false, read);
+    second.uid.reset();
+    second.target = MailFolderRole::trash;
+    second.targetPath = QStringLiteral("Trash");
+    store->queue(first);
+    sql(QStringLiteral("INSERT INTO changes (account, json) VALUES ('A', '{\"accountID\":\"A\",\"folder\":\"INBOX\",\"messageID\":\"x\",\"isOn\":true}')"));
+    store->queue(second);
+    const auto pending = store->pendingChanges(A);
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_EQ(pending[0].second, first);
+    EXPECT_EQ(pending[1].second, second);
+    EXPECT_LT(pending[0].first, pending[1].first);
+    EXPECT_EQ(sql(QStringLiteral("SELECT json FROM changes ORDER BY id LIMIT 1")).toUtf8(), Json::write(first.toJson(), Json::compact));
+
+    store->finishChange(pending[0].first);
+    store->finishChange(123456);
+    EXPECT_EQ(queued(), QList<MailChange>{second});
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM changes")), QStringLiteral("2"));
+    sql(QStringLiteral("DROP TABLE changes"));
+    EXPECT_TRUE(store->pendingChanges(A).isEmpty());
+}
+
+TEST(MailChange, JsonLeavesOutWhatIsAbsentAndRequiresTheRest)
+{
+    MailChange c;
+    c.accountID = QStringLiteral("A");
+    c.folder = QStringLiteral("INBOX");
+    c.messageID = QStringLiteral("m@x");
+    c.kind = MailChange::Kind::flagged;
+    EXPECT_EQ(Json::write(c.toJson(), Json::compact),
+              QByteArray(R"({"accountID":"A","folder":"INBOX","isOn":false,"kind":"flagged","messageID":"m@x"})"));
+    c.uid = 4294967295u;
+    c.target = MailFolderRole::archive;
+    c.targetPath = QStringLiteral("Archive");
+    EXPECT_EQ(MailChange::fromJson(c.toJson()), c);
+    for (const char *key : {"accountID", "folder", "messageID", "kind", "isOn"}) {
+        QJsonObject without = c.toJson();
+        without.remove(QString::fromLatin1(key));
+        EXPECT_FALSE(MailChange::fromJson(without)) << key;
+    }
+    QJsonObject badKind = c.toJson();
+    badKind.insert(QStringLiteral("kind"), QStringLiteral("Move"));
+    EXPECT_FALSE(MailChange::fromJson(badKind));
+    QJsonObject badUID = c.toJson();
+    badUID.insert(QStringLiteral("uid"), 1.5);
+    EXPECT_FALSE(MailChange::fromJson(badUID));
+}
+
+TEST_F(ChangeTest, ReversesMoveBackFirstThenRestoreTheFlags)
+{
+    // Marked read and archived: undo moves it back from the archive by Message-ID, then makes
+    // it unread in the folder it came from.
+    const MailSummary before = summary(QStringLiteral("Unread one"));
+    MailChange read = change(MailChange::Kind::read, true, before);
+    MailChange move = change(MailChange::Kind::move, false, before);
+    move.target = MailFolderRole::archive;
+    const QList<MailChange> undo = MailChange::reverses({read, move}, before, QStringLiteral("Archive"));
+    ASSERT_EQ(undo.size(), 2);
+    EXPECT_EQ(undo[0].kind, MailChange::Kind::move);
+    EXPECT_EQ(undo[0].folder, QStringLiteral("Archive"));
+    EXPECT_EQ(undo[0].targetPath, QStringLiteral("INBOX"));
+    EXPECT_FALSE(undo[0].target);
+    EXPECT_FALSE(undo[0].uid);
+    EXPECT_EQ(undo[0].messageID, before.messageID);
+    EXPECT_EQ(undo[1].kind, MailChange::Kind::read);
+    EXPECT_EQ(undo[1].folder, QStringLiteral("INBOX"));
+    EXPECT_FALSE(undo[1].isOn);
+    EXPECT_FALSE(undo[1].uid);
+
+    // Queued as logged, without touching stored rows.
+    for (const MailChange &c : undo)
+        store->queue(c);
+    EXPECT_EQ(queued(), undo);
+    EXPECT_FALSE(summary(QStringLiteral("Unread one")).isRead);
+}
