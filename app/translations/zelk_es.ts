@@ -1329,6 +1329,11 @@
     <message>
         <source>Move to Trash</source>
         <translation>Mover a la Papelera</translation>
+    </message>
+    <message>
+        <source>Left from %@</source>
+        <translation>Pendiente desde %@</translation>
+    </message>
     <message>
         <source>1 person</source>
         <translation>1 persona</translation>
@@ -1393,6 +1398,9 @@
         <source>Allow calendar access for Zelk in System Settings.</source>
         <translation>Ningún servicio de calendario respondió. Zelk usa Evolution Data Server; añade cuentas de calendario en los ajustes del sistema.</translation>
     </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Abrir ajustes del sistema</translation>
     </message>
 </context>
 </TS>

@@ -1329,6 +1329,11 @@
     <message>
         <source>Move to Trash</source>
         <translation>Mover para a Lixeira</translation>
+    </message>
+    <message>
+        <source>Left from %@</source>
+        <translation>Deixada em %@</translation>
+    </message>
     <message>
         <source>1 person</source>
         <translation>1 pessoa</translation>
@@ -1393,6 +1398,9 @@
         <source>Allow calendar access for Zelk in System Settings.</source>
         <translation>Nenhum serviço de calendário respondeu. O Zelk usa o Evolution Data Server; adicione contas de calendário nos ajustes do sistema.</translation>
     </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Abrir ajustes do sistema</translation>
     </message>
 </context>
 </TS>
