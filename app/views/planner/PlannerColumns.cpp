@@ -54,12 +54,12 @@ void PlannerColumn::paintEvent(QPaintEvent *)
 
 Paged *PlannerColumn::cardList(const QList<TaskItem> &tasks, int pageSize, bool namingDays)
 {
-    auto *items = new TaskListModel(tasks);
+    auto *items = new TaskListModel(TaskRows::every(tasks));
     auto *paged = new Paged(items, pageSize, 8, nullptr, m_scroll->page());
     items->setParent(paged);
     AppModel *model = m_model;
     paged->setRowWidgets([items, model, namingDays](const QModelIndex &index) -> QWidget * {
-        const TaskItem &task = items->tasks().at(index.row());
+        const TaskItem &task = items->task(index.row());
         return new PlannerCard(model, task, namingDays ? task.due : std::nullopt);
     });
     return paged;
