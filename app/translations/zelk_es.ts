@@ -1563,5 +1563,77 @@
         <source>Prepare brief</source>
         <translation>Preparar informe</translation>
     </message>
+    <message>
+        <source>Left from %@</source>
+        <translation>Pendiente desde %@</translation>
+    </message>
+    <message>
+        <source>1 person</source>
+        <translation>1 persona</translation>
+    </message>
+    <message>
+        <source>%lld people</source>
+        <translation>%lld personas</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Unirse</translation>
+    </message>
+    <message>
+        <source>New task</source>
+        <translation>Nueva tarea</translation>
+    </message>
+    <message>
+        <source>Backlog</source>
+        <translation>Pendientes</translation>
+    </message>
+    <message>
+        <source>Add to backlog</source>
+        <translation>Añadir a pendientes</translation>
+    </message>
+    <message>
+        <source>Tasks without a day land here, along with what wasn't finished.</source>
+        <translation>Las tareas sin día llegan aquí, junto con lo que no se terminó.</translation>
+    </message>
+    <message>
+        <source>Hide Saturdays and Sundays</source>
+        <translation>Ocultar sábados y domingos</translation>
+    </message>
+    <message>
+        <source>Work hours per day: %lld</source>
+        <translation>Horas de trabajo al día: %lld</translation>
+    </message>
+    <message>
+        <source>Previous day</source>
+        <translation>Día anterior</translation>
+    </message>
+    <message>
+        <source>Previous week</source>
+        <translation>Semana anterior</translation>
+    </message>
+    <message>
+        <source>Next day</source>
+        <translation>Día siguiente</translation>
+    </message>
+    <message>
+        <source>Planner settings</source>
+        <translation>Ajustes del planificador</translation>
+    </message>
+    <message>
+        <source>See your appointments here, and drag tasks to set their time.</source>
+        <translation>Consulta aquí tus citas y arrastra tareas para fijar su hora.</translation>
+    </message>
+    <message>
+        <source>Connect your calendar</source>
+        <translation>Conectar tu calendario</translation>
+    </message>
+    <message>
+        <source>Allow calendar access for Zelk in System Settings.</source>
+        <translation>Ningún servicio de calendario respondió. Zelk usa Evolution Data Server; añade cuentas de calendario en los ajustes del sistema.</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Abrir ajustes del sistema</translation>
+    </message>
 </context>
 </TS>

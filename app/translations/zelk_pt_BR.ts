@@ -1563,5 +1563,77 @@
         <source>Prepare brief</source>
         <translation>Preparar resumo prévio</translation>
     </message>
+    <message>
+        <source>Left from %@</source>
+        <translation>Deixada em %@</translation>
+    </message>
+    <message>
+        <source>1 person</source>
+        <translation>1 pessoa</translation>
+    </message>
+    <message>
+        <source>%lld people</source>
+        <translation>%lld pessoas</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Entrar</translation>
+    </message>
+    <message>
+        <source>New task</source>
+        <translation>Nova tarefa</translation>
+    </message>
+    <message>
+        <source>Backlog</source>
+        <translation>Pendências</translation>
+    </message>
+    <message>
+        <source>Add to backlog</source>
+        <translation>Adicionar às pendências</translation>
+    </message>
+    <message>
+        <source>Tasks without a day land here, along with what wasn't finished.</source>
+        <translation>Tarefas sem dia vêm para cá, junto com o que não foi concluído.</translation>
+    </message>
+    <message>
+        <source>Hide Saturdays and Sundays</source>
+        <translation>Ocultar sábados e domingos</translation>
+    </message>
+    <message>
+        <source>Work hours per day: %lld</source>
+        <translation>Horas de trabalho por dia: %lld</translation>
+    </message>
+    <message>
+        <source>Previous day</source>
+        <translation>Dia anterior</translation>
+    </message>
+    <message>
+        <source>Previous week</source>
+        <translation>Semana anterior</translation>
+    </message>
+    <message>
+        <source>Next day</source>
+        <translation>Próximo dia</translation>
+    </message>
+    <message>
+        <source>Planner settings</source>
+        <translation>Ajustes do planejador</translation>
+    </message>
+    <message>
+        <source>See your appointments here, and drag tasks to set their time.</source>
+        <translation>Veja seus compromissos aqui e arraste tarefas para definir o horário.</translation>
+    </message>
+    <message>
+        <source>Connect your calendar</source>
+        <translation>Conectar seu calendário</translation>
+    </message>
+    <message>
+        <source>Allow calendar access for Zelk in System Settings.</source>
+        <translation>Nenhum serviço de calendário respondeu. O Zelk usa o Evolution Data Server; adicione contas de calendário nos ajustes do sistema.</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Abrir ajustes do sistema</translation>
+    </message>
 </context>
 </TS>
