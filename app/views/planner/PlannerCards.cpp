@@ -167,29 +167,13 @@ void PlannerCard::paintEvent(QPaintEvent *)
     }
 }
 
-void PlannerCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressedAt = event->position().toPoint();
-}
+void PlannerCard::mousePressEvent(QMouseEvent *event) { m_pointer.press(event); }
 
-void PlannerCard::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
-        return;
-    m_pressedAt.reset();
-    dragTask(this, m_task, event->position().toPoint());
-}
+void PlannerCard::mouseMoveEvent(QMouseEvent *event) { m_pointer.move(this, m_task, event); }
 
 void PlannerCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressedAt.reset();
-    if (click)
+    if (m_pointer.release(this, event))
         m_model->open(m_task);
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/CalendarAgenda.h"
 #include "vault/TaskLine.h"
+#include "views/tasks/TaskViews.h"
 
 #include <QFrame>
 #include <QToolButton>
@@ -82,7 +83,7 @@ private:
     DurationMenu *m_duration;
     Label *m_start = nullptr;
     Label *m_leftFrom = nullptr;
-    std::optional<QPoint> m_pressedAt;
+    TaskPointer m_pointer;
 };
 
 class PlannerMeeting : public QFrame

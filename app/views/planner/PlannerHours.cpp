@@ -119,29 +119,17 @@ void HoursBlock::paintEvent(QPaintEvent *)
     Shapes::fill(painter, rect(), blockRadius, fillColor());
 }
 
-void HoursBlock::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressedAt = event->position().toPoint();
-}
+void HoursBlock::mousePressEvent(QMouseEvent *event) { m_pointer.press(event); }
 
 void HoursBlock::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_task || !m_pressedAt || !(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
-        return;
-    m_pressedAt.reset();
-    dragTask(this, *m_task, event->position().toPoint());
+    if (m_task)
+        m_pointer.move(this, *m_task, event);
 }
 
 void HoursBlock::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressedAt.reset();
-    if (click && m_task)
+    if (m_pointer.release(this, event) && m_task)
         m_model->open(*m_task);
 }
 

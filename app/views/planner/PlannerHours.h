@@ -8,6 +8,7 @@
 
 #include "model/CalendarAgenda.h"
 #include "vault/TaskLine.h"
+#include "views/tasks/TaskViews.h"
 
 #include <QWidget>
 #include <optional>
@@ -49,7 +50,7 @@ private:
     AgendaEvent m_event;
     std::optional<TaskItem> m_task;
     ElidedLabel *m_title;
-    std::optional<QPoint> m_pressedAt;
+    TaskPointer m_pointer;
 };
 
 class PlannerHours;

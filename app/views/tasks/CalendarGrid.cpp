@@ -132,29 +132,13 @@ void CalendarChip::paintEvent(QPaintEvent *)
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_elided);
 }
 
-void CalendarChip::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressedAt = event->position().toPoint();
-}
+void CalendarChip::mousePressEvent(QMouseEvent *event) { m_pointer.press(event); }
 
-void CalendarChip::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
-        return;
-    m_pressedAt.reset();
-    dragTask(this, m_task, event->position().toPoint());
-}
+void CalendarChip::mouseMoveEvent(QMouseEvent *event) { m_pointer.move(this, m_task, event); }
 
 void CalendarChip::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressedAt.reset();
-    if (click)
+    if (m_pointer.release(this, event))
         Q_EMIT clicked();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "views/tasks/TaskPages.h"
+#include "views/tasks/TaskViews.h"
 
 #include <QDate>
 #include <QLocale>
@@ -46,7 +47,7 @@ protected:
 private:
     AppModel *m_model;
     TaskItem m_task;
-    std::optional<QPoint> m_pressedAt;
+    TaskPointer m_pointer;
     // The title as cut for the width it was last drawn at.
     int m_elidedWidth = -1;
     QString m_elided;

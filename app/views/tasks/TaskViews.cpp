@@ -74,6 +74,31 @@ void dragTask(QWidget *source, const TaskItem &task, const QPoint &hotSpot)
     drag->exec(Qt::MoveAction);
 }
 
+void TaskPointer::press(QMouseEvent *event)
+{
+    if (!isPrimaryClick(event)) {
+        event->ignore();
+        return;
+    }
+    m_pressedAt = event->position().toPoint();
+}
+
+void TaskPointer::move(QWidget *source, const TaskItem &task, QMouseEvent *event)
+{
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    dragTask(source, task, event->position().toPoint());
+}
+
+bool TaskPointer::release(const QWidget *view, const QMouseEvent *event)
+{
+    const bool click = m_pressedAt && isPrimaryClick(event) && view->rect().contains(event->position().toPoint());
+    m_pressedAt.reset();
+    return click;
+}
+
 // --- TaskCheck ---
 
 TaskCheck::TaskCheck(AppModel *model, const TaskItem &task, QWidget *parent)
@@ -287,29 +312,13 @@ void TaskCard::paintEvent(QPaintEvent *)
     Shapes::strokeInside(painter, area, cardRadius, Theme::line.color());
 }
 
-void TaskCard::mousePressEvent(QMouseEvent *event)
-{
-    if (!isPrimaryClick(event)) {
-        event->ignore();
-        return;
-    }
-    m_pressedAt = event->position().toPoint();
-}
+void TaskCard::mousePressEvent(QMouseEvent *event) { m_pointer.press(event); }
 
-void TaskCard::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
-        return;
-    m_pressedAt.reset();
-    dragTask(this, m_task, event->position().toPoint());
-}
+void TaskCard::mouseMoveEvent(QMouseEvent *event) { m_pointer.move(this, m_task, event); }
 
 void TaskCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressedAt && isPrimaryClick(event) && rect().contains(event->position().toPoint());
-    m_pressedAt.reset();
-    if (click)
+    if (m_pointer.release(this, event))
         m_model->open(m_task);
 }
 

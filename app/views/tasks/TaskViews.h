@@ -13,8 +13,11 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QList>
+#include <QPoint>
+#include <optional>
 
 class QMimeData;
+class QMouseEvent;
 
 namespace zelk {
 
@@ -24,6 +27,21 @@ class ElidedLabel;
 // Starts the drag of a task from `source`: its payload as plain text, the source's picture held
 // at `hotSpot`. Returns once the drag is over.
 void dragTask(QWidget *source, const TaskItem &task, const QPoint &hotSpot);
+
+// The pointer over a task card, chip or block: a left press, a drag of the task once the pointer
+// moved the drag distance with the button held, and a release inside that counts as a click.
+class TaskPointer
+{
+public:
+    // Anything but the left button is ignored, so it reaches the parent.
+    void press(QMouseEvent *event);
+    void move(QWidget *source, const TaskItem &task, QMouseEvent *event);
+    // True when this release ends a click inside `view`.
+    bool release(const QWidget *view, const QMouseEvent *event);
+
+private:
+    std::optional<QPoint> m_pressedAt;
+};
 
 // An 18-point circle whose hit area is the circle: a click completes the task, or reopens it
 // when it is done (a doing task becomes done). Done: filled with the accent and a white check;
@@ -155,7 +173,7 @@ private:
     ElidedLabel *m_preview = nullptr;
     TaskFacts *m_facts;
     ElidedLabel *m_note;
-    std::optional<QPoint> m_pressedAt;
+    TaskPointer m_pointer;
 };
 
 } // namespace zelk
