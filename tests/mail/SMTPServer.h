@@ -21,13 +21,13 @@ class SMTPServer
 {
 public:
     // `methods`: the logins offered, e.g. "PLAIN,LOGIN"; `implicitTLS`: TLS from the first byte.
-    // `user` and `password` (a made-up pair when empty): the one login the server accepts, e.g.
+    // `login` and `secret` (a made-up pair when empty): the one login the server accepts, e.g.
     // an IMAP server's, for an account that logs in to both with the same pair.
     explicit SMTPServer(const QString &methods = QStringLiteral("PLAIN,LOGIN"), bool implicitTLS = false,
-                        const QString &user = QString(), const QString &password = QString())
+                        const QString &login = QString(), const QString &secret = QString())
         : m_dir(QStringLiteral("/tmp/zs-XXXXXX")),
-          m_user(user.isEmpty() ? QStringLiteral("sender@example.com") : user),
-          m_password(password.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : password),
+          m_user(login.isEmpty() ? QStringLiteral("sender@example.com") : login),
+          m_password(secret.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : secret),
           m_implicitTLS(implicitTLS)
     {
         const QString here = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath();
