@@ -77,18 +77,7 @@ void zelkFetch(benchmark::State &state)
 void mbsyncPull(benchmark::State &state)
 {
     bench::MbsyncPeer mbsync(*dovecot);
-    for (auto _ : state) {
-        state.PauseTiming();
-        mbsync.clear();
-        state.ResumeTiming();
-        const QString failure = mbsync.run();
-        if (!failure.isEmpty()) {
-            state.SkipWithError(failure.toUtf8().constData());
-            return;
-        }
-    }
-    if (mbsync.pulled() != messageCount)
-        state.SkipWithError("mbsync did not pull the whole mailbox");
+    mbsync.time(state, true, messageCount);
     state.SetBytesProcessed(state.iterations() * mailboxBytes);
 }
 

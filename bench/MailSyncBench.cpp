@@ -92,18 +92,7 @@ void zelkFirstSync(benchmark::State &state)
 void mbsyncFirstSync(benchmark::State &state)
 {
     bench::MbsyncPeer mbsync(*dovecot);
-    for (auto _ : state) {
-        state.PauseTiming();
-        mbsync.clear();
-        state.ResumeTiming();
-        const QString failure = mbsync.run();
-        if (!failure.isEmpty()) {
-            state.SkipWithError(failure.toUtf8().constData());
-            return;
-        }
-    }
-    if (mbsync.pulled() != firstCount)
-        state.SkipWithError("mbsync did not pull the whole mailbox");
+    mbsync.time(state, true, firstCount);
 }
 
 // Set up once the Inbox holds 10,000 messages: the engine's store filled (2,000 per sync).
@@ -122,15 +111,7 @@ bench::MbsyncPeer *incrementalPeer = nullptr;
 
 void mbsyncNothingNew(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const QString failure = incrementalPeer->run();
-        if (!failure.isEmpty()) {
-            state.SkipWithError(failure.toUtf8().constData());
-            return;
-        }
-    }
-    if (incrementalPeer->pulled() != storedCount)
-        state.SkipWithError("mbsync does not hold the whole mailbox");
+    incrementalPeer->time(state, false, storedCount);
 }
 
 } // namespace

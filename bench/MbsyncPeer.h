@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 namespace zelk::bench {
 
@@ -50,6 +51,26 @@ public:
         if (mbsync.exitStatus() == QProcess::NormalExit && mbsync.exitCode() == 0)
             return QString();
         return QStringLiteral("mbsync failed: ") + QString::fromUtf8(mbsync.readAllStandardError());
+    }
+
+    // Times each iteration's run; `fresh`: from an empty Maildir each time (a first sync). Skips
+    // with mbsync's error, or when the local Inbox does not end with `expected` messages.
+    void time(benchmark::State &state, bool fresh, qsizetype expected)
+    {
+        for (auto _ : state) {
+            if (fresh) {
+                state.PauseTiming();
+                clear();
+                state.ResumeTiming();
+            }
+            const QString failure = run();
+            if (!failure.isEmpty()) {
+                state.SkipWithError(failure.toUtf8().constData());
+                return;
+            }
+        }
+        if (pulled() != expected)
+            state.SkipWithError("mbsync did not pull the whole mailbox");
     }
 
     // The messages of the local Inbox.

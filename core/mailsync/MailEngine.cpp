@@ -102,28 +102,26 @@ void MailEngine::sync(const MailAccount &account, const std::optional<QString> &
     // Local changes reach the server before any folder is read.
     replay(account, *client);
 
-    QStringList paths;
+    // Each path with the role that picks its window; the extra folder may be unknown to the store.
+    QList<std::pair<QString, bool>> paths;
     const QList<MailFolder> folders = m_store.folders(account.id);
     for (const MailFolderRole role : {MailFolderRole(MailFolderRole::inbox), MailFolderRole(MailFolderRole::sent)})
         for (const MailFolder &folder : folders)
             if (folder.role == role)
-                paths.append(folder.path);
-    if (extra && !paths.contains(*extra))
-        paths.append(*extra);
-    for (const QString &path : paths)
-        syncFolder(path, account, *client);
+                paths.append({folder.path, role == MailFolderRole::sent});
+    if (extra && std::none_of(paths.begin(), paths.end(), [&](const auto &p) { return p.first == *extra; })) {
+        const auto known = std::find_if(folders.begin(), folders.end(), [&](const MailFolder &f) { return f.path == *extra; });
+        paths.append({*extra, known != folders.end() && known->role == MailFolderRole::sent});
+    }
+    for (const auto &[path, isSent] : paths)
+        syncFolder(path, isSent, account, *client);
 }
 
-void MailEngine::syncFolder(const QString &path, const MailAccount &account, IMAPClient &client)
+void MailEngine::syncFolder(const QString &path, bool isSent, const MailAccount &account, IMAPClient &client)
 {
     // Read-only, so that syncing never changes a flag on the server.
     const IMAPSelection selection = client.select(path, true);
     const quint32 lastUID = m_store.syncState(account.id, path, selection.uidValidity);
-
-    bool isSent = false;
-    for (const MailFolder &folder : m_store.folders(account.id))
-        if (folder.path == path)
-            isSent = folder.role == MailFolderRole::sent;
     const QDateTime since = m_clock.now().addSecs(-(isSent ? sentWindow : window));
     const QList<quint32> server = client.uids(since); // ascending
     const QSet<quint32> stored = m_store.storedUIDs(account.id, path);

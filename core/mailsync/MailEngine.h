@@ -79,7 +79,7 @@ private:
     std::optional<QString> password(const QString &accountID) const;
     std::unique_ptr<IMAPClient> imap(const MailAccount &account) const;
     std::unique_ptr<IMAPClient> imap(const MailAccount &account, const QString &password) const;
-    void syncFolder(const QString &path, const MailAccount &account, IMAPClient &client);
+    void syncFolder(const QString &path, bool isSent, const MailAccount &account, IMAPClient &client);
     void replay(const MailAccount &account, IMAPClient &client);
     void apply(const MailChange &change, IMAPClient &client);
 

@@ -2,23 +2,12 @@
 // UIDPLUS (copy, mark deleted, expunge); changes the server will never take are dropped,
 // changes that failed because the server could not be reached stay queued.
 #include "MailSyncSupport.h"
+#include "mailstore/MailStoreSupport.h"
 
 using namespace zelk;
 using namespace zelk::test;
 
 namespace {
-
-MailChange change(MailChange::Kind kind, bool isOn, const MailSummary &summary)
-{
-    MailChange c;
-    c.accountID = summary.accountID;
-    c.folder = summary.folder;
-    c.uid = summary.uid;
-    c.messageID = summary.messageID;
-    c.kind = kind;
-    c.isOn = isOn;
-    return c;
-}
 
 class ReplayTest : public EngineTest, public testing::WithParamInterface<DovecotServer::Extensions>
 {

@@ -143,30 +143,31 @@ protected:
         ADD_FAILURE() << "no stored message " << subject.toStdString();
         return {};
     }
-    // The server's flags of each message of `mailbox`, by UID: "uid flags" lines.
+    // The server's flags of each message of `mailbox` (doveadm fetch), by UID.
     QMap<quint32, QString> serverFlags(const QString &mailbox = QStringLiteral("INBOX")) const
     {
-        const QString out = dovecot->doveadm(QStringLiteral("-f tab fetch"), {QStringLiteral("uid flags"), QStringLiteral("mailbox"),
-                                                                       mailbox, QStringLiteral("all")});
         QMap<quint32, QString> flags;
-        for (const QString &line : out.split(u'\n').mid(1)) {
-            const QStringList fields = line.split(u'\t');
-            if (fields.size() >= 2)
-                flags.insert(fields[0].toUInt(), fields[1].trimmed());
-        }
+        const QMap<QString, QString> byUID = serverFields(QStringLiteral("uid"), mailbox);
+        for (auto it = byUID.begin(); it != byUID.end(); ++it)
+            flags.insert(it.key().toUInt(), it.value());
         return flags;
     }
+    // The same by subject.
     QMap<QString, QString> serverSubjects(const QString &mailbox = QStringLiteral("INBOX")) const
     {
-        const QString out = dovecot->doveadm(QStringLiteral("-f tab fetch"), {QStringLiteral("hdr.subject flags"), QStringLiteral("mailbox"),
-                                                                       mailbox, QStringLiteral("all")});
-        QMap<QString, QString> bySubject;
+        return serverFields(QStringLiteral("hdr.subject"), mailbox);
+    }
+    QMap<QString, QString> serverFields(const QString &key, const QString &mailbox) const
+    {
+        const QString out = dovecot->doveadm(QStringLiteral("-f tab fetch"), {key + QStringLiteral(" flags"),
+                                                                              QStringLiteral("mailbox"), mailbox, QStringLiteral("all")});
+        QMap<QString, QString> fields;
         for (const QString &line : out.split(u'\n').mid(1)) {
-            const QStringList fields = line.split(u'\t');
-            if (fields.size() >= 2)
-                bySubject.insert(fields[0].trimmed(), fields[1].trimmed());
+            const QStringList parts = line.split(u'\t');
+            if (parts.size() >= 2)
+                fields.insert(parts[0].trimmed(), parts[1].trimmed());
         }
-        return bySubject;
+        return fields;
     }
 
     TempFolder temp;
