@@ -116,6 +116,10 @@ int main(int argc, char **argv)
     std::printf("\nApplied and painted over the model's application alone:");
     for (const char *name : {"Tasks/List", "Tasks/Kanban", "Tasks/Month"})
         std::printf(" %s %.2f", name + 6, reporter.ratio(QStringLiteral("%1/iterations:20").arg(QLatin1String(name)), apply));
+    // The screen's own part: what drawing adds to the application, over the application.
+    std::printf("\nThe screen's own part over the model's application:");
+    for (const char *name : {"Tasks/List", "Tasks/Kanban", "Tasks/Month"})
+        std::printf(" %s %.2f", name + 6, reporter.ratio(QStringLiteral("%1/iterations:20").arg(QLatin1String(name)), apply) - 1);
     std::printf("\n");
     return 0;
 }

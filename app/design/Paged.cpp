@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -230,7 +231,11 @@ public:
     // A row's widget leaves the spacing below it free.
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        editor->setGeometry(option.rect.adjusted(0, 0, 0, -m_spacing));
+        QRect row = option.rect.adjusted(0, 0, 0, -m_spacing);
+        // Never wider than what shows of the list.
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(parent()))
+            row.setWidth(std::min(row.width(), view->viewport()->width() - row.left()));
+        editor->setGeometry(row);
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -270,7 +275,7 @@ Paged::Paged(QAbstractItemModel *items, int pageSize, int spacing, QAbstractItem
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     m_view->setPalette(palette);
-    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
 
     auto *footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(0, 10, 0, 10);
@@ -289,6 +294,7 @@ Paged::Paged(QAbstractItemModel *items, int pageSize, int spacing, QAbstractItem
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &Paged::fitHeight);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &Paged::fitHeight);
     connect(m_model, &QAbstractItemModel::modelReset, this, &Paged::fitHeight);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &Paged::renewRows);
     refresh();
     fitHeight();
 }
@@ -323,10 +329,29 @@ void Paged::refresh()
 
 bool Paged::eventFilter(QObject *watched, QEvent *event)
 {
-    // Rows that wrap change height with the width.
-    if (watched == m_view && event->type() == QEvent::Resize)
+    // Rows that wrap change height with the width, and every row is as wide as the viewport:
+    // the list view itself lays its rows out again only when its height changes. The viewport
+    // has its new size here, the view not yet.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent *>(event)->oldSize().width() != m_view->viewport()->width()) {
+        m_view->doItemsLayout();
         fitHeight();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void Paged::renewRows(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    // Only the changed rows get new widgets; the view lets the old ones go once the event is over.
+    if (!m_makeRow)
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        if (m_view->indexWidget(index))
+            m_view->setIndexWidget(index, m_makeRow(index));
+    }
+    m_view->doItemsLayout();
+    fitHeight();
 }
 
 void Paged::fitHeight()

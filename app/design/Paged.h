@@ -83,7 +83,8 @@ public:
     // The delegate that draws one row (the view's own default until set).
     void setRowDelegate(QAbstractItemDelegate *delegate);
     // Rows that are widgets: `make` builds the widget of each row once it is shown (and only
-    // then); the row is as tall as its widget at the list's width.
+    // then), and again when the source says the row's data changed; the row is as tall as its
+    // widget at the list's width. Rows that stay keep their widgets.
     void setRowWidgets(std::function<QWidget *(const QModelIndex &index)> make);
 
 protected:
@@ -91,6 +92,7 @@ protected:
 
 private:
     void refresh();
+    void renewRows(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void fitHeight();
 
     PagedModel *m_model;

@@ -60,12 +60,19 @@ void fill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &col
 
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width)
 {
-    const qreal inset = width / 2;
+    // The ring between the outline and the outline moved in by `width`, filled: the same line
+    // as a pen of that width along the middle, at a fraction of a stroke's cost.
+    QPainterPath ring = roundedRect(rect, radius);
+    const QRectF inner = rect.normalized().adjusted(width, width, -width, -width);
+    // A line as wide as the shape fills it.
+    if (inner.width() > 0 && inner.height() > 0)
+        ring.addPath(roundedRect(inner, std::max(radius - width, qreal(0))));
+    ring.setFillRule(Qt::OddEvenFill);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color, width));
-    painter.drawPath(roundedRect(rect.adjusted(inset, inset, -inset, -inset), std::max(radius - inset, qreal(0))));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(ring);
     painter.restore();
 }
 

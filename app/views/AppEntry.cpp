@@ -10,8 +10,11 @@
 #include "views/RootView.h"
 #include "views/SettingsView.h"
 #include "views/browse/MapView.h"
+#include "views/diagram/DiagramEditorView.h"
+#include "views/diagram/DiagramsView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/tasks/TasksView.h"
+#include "views/today/TodayView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +34,9 @@ void AppEntry::registerScreens()
     ChatView::registerScreen();
     TasksView::registerRoute();
     MapView::registerRoute();
+    DiagramsView::registerRoute();
+    DiagramEditorView::registerRoute();
+    TodayView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

@@ -8,7 +8,9 @@
 #include "vault/VaultError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <algorithm>
 
 namespace zelk {
@@ -141,12 +143,32 @@ QString DiagramFiles::saveDiagram(const Vault &vault, const QString &path, const
     return text;
 }
 
-void DiagramFiles::saveDiagramCopy(const Vault &vault, const QString &path, const QString &text,
-                                   const QString &title)
+QString DiagramFiles::saveDiagramCopy(const Vault &vault, const QString &path, const QString &text,
+                                      const QString &title)
 {
     const QString location = vault.resolve(path);
+    return writeCopy(vault, containingFolder(vault, path, location), text, title);
+}
+
+QString DiagramFiles::writeCopy(const Vault &vault, const QString &folder, const QString &text, const QString &title)
+{
     const QString name = Vault::fileName(title);
-    TextFile::write(freeLocation(containingFolder(vault, path, location), name), text);
+    // Written whole beside its place, then moved in without replacing: a file that took the free
+    // name meanwhile is never overwritten, the next number is taken instead.
+    const QString staged = folder + QStringLiteral("/.") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+    TextFile::write(staged, text);
+    for (int attempt = 0;; ++attempt) {
+        const QString destination = freeLocation(folder, name);
+        try {
+            FileMove::withoutReplacing(staged, destination);
+            return vault.relativePath(destination);
+        } catch (const FileError &) {
+            if (attempt < 100 && FileMove::exists(destination) && FileMove::exists(staged))
+                continue;
+            QFile::remove(staged);
+            throw;
+        }
+    }
 }
 
 QString DiagramFiles::renameDiagram(const Vault &vault, const QString &path, const QString &title)

@@ -49,9 +49,12 @@ struct DiagramFiles
     // otherwise; a missing file is a FileError and is never created). Returns the text written.
     static QString saveDiagram(const Vault &vault, const QString &path, const Diagram &diagram,
                                const QString &expecting);
-    // Writes `text` unchanged under a free name made from the title, in the folder of `path`.
-    static void saveDiagramCopy(const Vault &vault, const QString &path, const QString &text,
-                                const QString &title);
+    // Writes `text` unchanged under a free name made from the title, in the folder of `path`,
+    // never over a file that appears meanwhile. Returns the copy's vault-relative path.
+    static QString saveDiagramCopy(const Vault &vault, const QString &path, const QString &text,
+                                   const QString &title);
+    // The same into a resolved folder inside the vault.
+    static QString writeCopy(const Vault &vault, const QString &folder, const QString &text, const QString &title);
     // Moves the file to a free name made from the title in its folder (the file itself counts
     // as taken). Returns the new vault-relative path.
     static QString renameDiagram(const Vault &vault, const QString &path, const QString &title);

@@ -123,8 +123,13 @@ void CalendarChip::paintEvent(QPaintEvent *)
     Shapes::fill(painter, rect(), chipRadius, fillColor());
     painter.setPen(textColor());
     const QRect text = rect().adjusted(4, 0, -4, 0);
+    // Cut once per width, not at every paint.
+    if (m_elidedWidth != text.width()) {
+        m_elidedWidth = text.width();
+        m_elided = fontMetrics().elidedText(m_task.title, Qt::ElideRight, text.width());
+    }
     // Drawn as plain text: a title's markup shows as typed.
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_task.title, Qt::ElideRight, text.width()));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_elided);
 }
 
 void CalendarChip::mousePressEvent(QMouseEvent *event)
@@ -157,9 +162,10 @@ void CalendarChip::contextMenuEvent(QContextMenuEvent *event) { TaskMenu::popUp(
 
 // --- CalendarDay ---
 
-CalendarDay::CalendarDay(AppModel *model, const QDate &date, const QList<TaskItem> &tasks, bool isToday, QWidget *parent)
+CalendarDay::CalendarDay(AppModel *model, const QDate &date, const TaskRows &tasks, bool isToday, QWidget *parent)
     : TaskDropArea(model, [key = keyOf(date)](TaskEdit &edit) { edit.due = key; }, parent), m_date(date),
-      m_key(keyOf(date)), m_today(isToday)
+      m_key(keyOf(date)), m_today(isToday), m_shownTasks(tasks.first(chipLimit)),
+      m_taskCount(tasks.size())
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(4, 4, 4, 4);
@@ -169,14 +175,14 @@ CalendarDay::CalendarDay(AppModel *model, const QDate &date, const QList<TaskIte
     m_number->setAlignment(Qt::AlignCenter);
     m_number->setFixedSize(20, 20);
     stack->addWidget(m_number, 0, Qt::AlignLeft);
-    for (const TaskItem &task : tasks.first(std::min<qsizetype>(3, tasks.size()))) {
+    for (const TaskItem &task : std::as_const(m_shownTasks)) {
         auto *chip = new CalendarChip(model, task, this);
         connect(chip, &CalendarChip::clicked, this, &CalendarDay::clicked);
         m_chips << chip;
         stack->addWidget(chip);
     }
-    if (tasks.size() > 3) {
-        m_overflow = new Label(u'+' + QString::number(tasks.size() - 3), Theme::font(11), Theme::ink3, this);
+    if (tasks.size() > chipLimit) {
+        m_overflow = new Label(u'+' + QString::number(tasks.size() - chipLimit), Theme::font(11), Theme::ink3, this);
         stack->addWidget(m_overflow);
     }
     stack->addStretch(1);
@@ -207,8 +213,15 @@ void CalendarDay::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Theme::accent(), 1.5));
         painter.drawRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
     } else {
-        painter.setPen(QPen(Theme::line.color(), 0.5));
-        painter.drawRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25));
+        // The half-point hairline inside the edge: each edge pixel half covered, filled at
+        // half strength rather than stroked, which costs far more for every cell.
+        QColor hairline = Theme::line.color();
+        hairline.setAlphaF(hairline.alphaF() / 2);
+        const QRect edge = rect();
+        painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), 1), hairline);
+        painter.fillRect(QRect(edge.left(), edge.bottom(), edge.width(), 1), hairline);
+        painter.fillRect(QRect(edge.left(), edge.top() + 1, 1, edge.height() - 2), hairline);
+        painter.fillRect(QRect(edge.right(), edge.top() + 1, 1, edge.height() - 2), hairline);
     }
     if (m_today) {
         painter.setPen(Qt::NoPen);
@@ -326,6 +339,56 @@ void CalendarGrid::goToToday()
     select(keyOf(today));
 }
 
+QList<TaskRows> CalendarGrid::dueByDay() const
+{
+    // Only exact day texts of the month shown: "2026-03-05", never "2026-3-5".
+    QList<TaskRows> days(m_month.daysInMonth(), TaskRows{m_tasks, {}});
+    const QString month = keyOf(m_month).chopped(2);
+    for (int row = 0; row < m_tasks.size(); ++row) {
+        const std::optional<QString> &due = m_tasks.at(row).due;
+        if (!due || due->size() != month.size() + 2 || !due->startsWith(month))
+            continue;
+        const QChar tens = due->at(month.size()), ones = due->at(month.size() + 1);
+        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+            continue;
+        const int day = (tens.unicode() - u'0') * 10 + (ones.unicode() - u'0');
+        if (day >= 1 && day <= days.size())
+            days[day - 1].rows << row;
+    }
+    return days;
+}
+
+CalendarDay *CalendarGrid::makeDay(const QDate &date, const TaskRows &tasks)
+{
+    auto *day = new CalendarDay(m_model, date, tasks, date == m_model->now().date(), m_cells);
+    day->setSelected(day->key() == m_selectedDay);
+    day->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    connect(day, &CalendarDay::clicked, this, [this, key = day->key()] { select(key); });
+    return day;
+}
+
+void CalendarGrid::setTasks(const QList<TaskItem> &tasks)
+{
+    m_tasks = tasks;
+    const auto due = dueByDay();
+    auto *grid = static_cast<QGridLayout *>(m_cells->layout());
+    for (CalendarDay *&cell : m_days) {
+        const TaskRows &now = due.at(cell->date().day() - 1);
+        // A cell shows its first chips and the count of the rest.
+        if (now.size() == cell->taskCount() && now.first(CalendarDay::chipLimit) == cell->shownTasks())
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(cell), &row, &column, &rows, &columns);
+        CalendarDay *made = makeDay(cell->date(), now);
+        grid->removeWidget(cell);
+        // The cell may be what a drop or a click is still on: it goes once that is over.
+        discard(cell);
+        grid->addWidget(made, row, column);
+        cell = made;
+    }
+    static_cast<Cells *>(m_cells)->border->raise();
+}
+
 CalendarDay *CalendarGrid::day(const QString &key) const
 {
     for (CalendarDay *cell : m_days)
@@ -358,11 +421,7 @@ void CalendarGrid::build()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
-    QHash<QString, QList<TaskItem>> due;
-    for (const TaskItem &task : std::as_const(m_tasks))
-        if (task.due)
-            due[*task.due] << task;
-    const QDate today = m_model->now().date();
+    const auto due = dueByDay();
     const auto rows = weeks(m_month, m_locale);
     m_rows = rows.size();
     for (int row = 0; row < rows.size(); ++row) {
@@ -371,16 +430,13 @@ void CalendarGrid::build()
             const std::optional<QDate> date = rows[row][column];
             QWidget *cell;
             if (date) {
-                auto *day = new CalendarDay(m_model, *date, due.value(keyOf(*date)), *date == today, m_cells);
-                day->setSelected(day->key() == m_selectedDay);
-                connect(day, &CalendarDay::clicked, this, [this, key = day->key()] { select(key); });
+                CalendarDay *day = makeDay(*date, due.at(date->day() - 1));
                 m_days << day;
                 cell = day;
             } else {
                 cell = new Blank(m_cells);
                 m_blanks << cell;
             }
-            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
             grid->addWidget(cell, row, column);
         }
     }

@@ -47,6 +47,9 @@ private:
     AppModel *m_model;
     TaskItem m_task;
     std::optional<QPoint> m_pressedAt;
+    // The title as cut for the width it was last drawn at.
+    int m_elidedWidth = -1;
+    QString m_elided;
 };
 
 class CalendarDay : public TaskDropArea
@@ -54,7 +57,10 @@ class CalendarDay : public TaskDropArea
     Q_OBJECT
 
 public:
-    CalendarDay(AppModel *model, const QDate &date, const QList<TaskItem> &tasks, bool isToday, QWidget *parent = nullptr);
+    // Chips shown at most; "+N" counts the rest.
+    static constexpr int chipLimit = 3;
+
+    CalendarDay(AppModel *model, const QDate &date, const TaskRows &tasks, bool isToday, QWidget *parent = nullptr);
 
     const QDate &date() const { return m_date; }
     // The day text "YYYY-MM-DD" the cell stands for.
@@ -63,6 +69,9 @@ public:
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     QList<CalendarChip *> chips() const { return m_chips; }
+    // The tasks of the chips, and how many are due in all.
+    const QList<TaskItem> &shownTasks() const { return m_shownTasks; }
+    qsizetype taskCount() const { return m_taskCount; }
     // "+N" when more than three tasks are due; null otherwise.
     Label *overflowLabel() const { return m_overflow; }
     Label *numberLabel() const { return m_number; }
@@ -82,6 +91,8 @@ private:
     bool m_today;
     bool m_selected = false;
     bool m_pressed = false;
+    QList<TaskItem> m_shownTasks;
+    qsizetype m_taskCount;
     Label *m_number;
     QList<CalendarChip *> m_chips;
     Label *m_overflow = nullptr;
@@ -103,6 +114,8 @@ public:
 
     const QDate &month() const { return m_month; }
     const QString &selectedDay() const { return m_selectedDay; }
+    // The tasks now: only the cells whose chips or count change are built again.
+    void setTasks(const QList<TaskItem> &tasks);
     // Moves the month shown by `months`.
     void shift(int months);
     // Today's month, and today selected.
@@ -126,6 +139,9 @@ Q_SIGNALS:
 
 private:
     void build();
+    // The month's tasks by day of the month, from the first.
+    QList<TaskRows> dueByDay() const;
+    CalendarDay *makeDay(const QDate &date, const TaskRows &tasks);
     void select(const QString &day);
 
     AppModel *m_model;

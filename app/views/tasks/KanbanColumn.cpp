@@ -18,7 +18,7 @@ constexpr qreal columnRadius = 14;
 
 } // namespace
 
-KanbanColumn::KanbanColumn(AppModel *model, TaskStatus status, const QList<TaskItem> &tasks, QWidget *parent)
+KanbanColumn::KanbanColumn(AppModel *model, TaskStatus status, const TaskRows &tasks, QWidget *parent)
     : TaskDropArea(model, [status](TaskEdit &edit) { edit.status = status; }, parent), m_status(status)
 {
     auto *stack = new QVBoxLayout(this);
@@ -38,6 +38,17 @@ KanbanColumn::KanbanColumn(AppModel *model, TaskStatus status, const QList<TaskI
     scroll->finish();
     stack->addWidget(scroll, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+TaskRows KanbanColumn::tasksOf(TaskStatus status, const QList<TaskItem> &tasks)
+{
+    return TaskRows::where(tasks, [status](const TaskItem &task) { return task.status == status; });
+}
+
+void KanbanColumn::setTasks(const TaskRows &tasks)
+{
+    m_count->setText(QString::number(tasks.size()));
+    setPagedTasks(m_cards, tasks);
 }
 
 QString KanbanColumn::title(TaskStatus status)

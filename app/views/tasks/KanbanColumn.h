@@ -15,9 +15,14 @@ class KanbanColumn : public TaskDropArea
     Q_OBJECT
 
 public:
-    KanbanColumn(AppModel *model, TaskStatus status, const QList<TaskItem> &tasks, QWidget *parent = nullptr);
+    KanbanColumn(AppModel *model, TaskStatus status, const TaskRows &tasks, QWidget *parent = nullptr);
+
+    // The tasks of `status` among `tasks`, in their order.
+    static TaskRows tasksOf(TaskStatus status, const QList<TaskItem> &tasks);
 
     TaskStatus status() const { return m_status; }
+    // The column's tasks now; the cards of tasks that stay are kept.
+    void setTasks(const TaskRows &tasks);
     Label *titleLabel() const { return m_title; }
     Label *countLabel() const { return m_count; }
     Paged *cards() const { return m_cards; }

@@ -5,29 +5,112 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <numeric>
 
 namespace zelk {
 
-TaskListModel::TaskListModel(const QList<TaskItem> &tasks, QObject *parent) : QAbstractListModel(parent), m_tasks(tasks) {}
+TaskRows TaskRows::every(const QList<TaskItem> &all)
+{
+    TaskRows made{all, QList<int>(all.size())};
+    std::iota(made.rows.begin(), made.rows.end(), 0);
+    return made;
+}
+
+TaskRows TaskRows::where(const QList<TaskItem> &all, const std::function<bool(const TaskItem &)> &keep)
+{
+    TaskRows made{all, {}};
+    for (int row = 0; row < all.size(); ++row)
+        if (keep(all.at(row)))
+            made.rows << row;
+    return made;
+}
+
+QList<TaskItem> TaskRows::first(qsizetype count) const
+{
+    QList<TaskItem> tasks;
+    tasks.reserve(std::min(count, size()));
+    for (qsizetype row = 0; row < std::min(count, size()); ++row)
+        tasks << at(row);
+    return tasks;
+}
+
+TaskListModel::TaskListModel(const TaskRows &tasks, QObject *parent) : QAbstractListModel(parent), m_tasks(tasks) {}
+
+void TaskListModel::setTasks(const TaskRows &tasks, int window)
+{
+    const TaskRows old = m_tasks;
+    const qsizetype oldSize = old.size();
+    const qsizetype newSize = tasks.size();
+    const qsizetype delta = newSize - oldSize;
+    const qsizetype reach = std::min<qsizetype>({window, oldSize, newSize});
+    qsizetype front = 0;
+    while (front < reach && old.at(front) == tasks.at(front))
+        ++front;
+    // A run inserted or removed at `front`, the shown rows after it the same as before.
+    const qsizetype shownEnd = std::min<qsizetype>(window, newSize);
+    bool shifted = front < reach && delta != 0;
+    for (qsizetype row = front + std::max<qsizetype>(delta, 0); shifted && row < shownEnd; ++row)
+        shifted = tasks.at(row) == old.at(row - delta);
+    if (shifted && delta > 0) {
+        beginInsertRows({}, int(front), int(front + delta - 1));
+        m_tasks = tasks;
+        endInsertRows();
+        return;
+    }
+    if (shifted) {
+        beginRemoveRows({}, int(front), int(front - delta - 1));
+        m_tasks = tasks;
+        endRemoveRows();
+        return;
+    }
+    // Otherwise the count changes at the end, and the shown rows that differ change in place.
+    if (delta > 0) {
+        beginInsertRows({}, int(oldSize), int(newSize - 1));
+        m_tasks = tasks;
+        endInsertRows();
+    } else if (delta < 0) {
+        beginRemoveRows({}, int(newSize), int(oldSize - 1));
+        m_tasks = tasks;
+        endRemoveRows();
+    } else {
+        m_tasks = tasks;
+    }
+    for (qsizetype row = front; row < reach;) {
+        if (old.at(row) == tasks.at(row)) {
+            ++row;
+            continue;
+        }
+        qsizetype last = row;
+        while (last + 1 < reach && !(old.at(last + 1) == tasks.at(last + 1)))
+            ++last;
+        Q_EMIT dataChanged(index(int(row)), index(int(last)));
+        row = last + 1;
+    }
+}
 
 int TaskListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_tasks.size()); }
 
-QVariant TaskListModel::data(const QModelIndex &, int) const
+QVariant TaskListModel::data(const QModelIndex &index, int role) const
 {
-    // The rows are widgets; the view draws no text of its own.
-    return {};
+    // The rows are widgets that draw themselves; the title is the row's text for the rest.
+    if (!index.isValid() || index.row() >= m_tasks.size() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return {};
+    return m_tasks.at(index.row()).title;
 }
 
-Paged *pagedTasks(const QList<TaskItem> &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make,
-                  QWidget *parent)
+Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent,
+                  int pageSize)
 {
     auto *items = new TaskListModel(tasks);
-    auto *paged = new Paged(items, 50, spacing, nullptr, parent);
+    auto *paged = new Paged(items, pageSize, spacing, nullptr, parent);
     items->setParent(paged);
-    paged->setRowWidgets([items, make = std::move(make)](const QModelIndex &index) {
-        return make(items->tasks().at(index.row()));
-    });
+    paged->setRowWidgets([items, make = std::move(make)](const QModelIndex &index) { return make(items->task(index.row())); });
     return paged;
+}
+
+void setPagedTasks(Paged *paged, const TaskRows &tasks)
+{
+    static_cast<TaskListModel *>(paged->model()->sourceModel())->setTasks(tasks, paged->model()->shown());
 }
 
 TaskDropArea::TaskDropArea(AppModel *model, std::function<void(TaskEdit &)> change, QWidget *parent)

@@ -14,24 +14,49 @@ namespace zelk {
 class AppModel;
 class Paged;
 
+// Some tasks of a list, by their places in it: choosing, sorting and sectioning move only the
+// places, never the tasks.
+struct TaskRows
+{
+    QList<TaskItem> all;
+    QList<int> rows;
+
+    // Every task of `all`, in its order.
+    static TaskRows every(const QList<TaskItem> &all);
+    // Those of `all` that `keep` takes, in their order.
+    static TaskRows where(const QList<TaskItem> &all, const std::function<bool(const TaskItem &)> &keep);
+    qsizetype size() const { return rows.size(); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    const TaskItem &at(qsizetype row) const { return all.at(rows.at(row)); }
+    // The first `count` tasks, copied.
+    QList<TaskItem> first(qsizetype count) const;
+};
+
 class TaskListModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
-    explicit TaskListModel(const QList<TaskItem> &tasks, QObject *parent = nullptr);
+    explicit TaskListModel(const TaskRows &tasks, QObject *parent = nullptr);
 
-    const QList<TaskItem> &tasks() const { return m_tasks; }
+    const TaskItem &task(int row) const { return m_tasks.at(row); }
+    // Takes the new tasks as the few rows that differ among the first `window` (those a view
+    // shows): a run inserted or removed there, or the rows changed in place; the rows beyond
+    // it only say how many there are. Rows that stay keep their widgets.
+    void setTasks(const TaskRows &tasks, int window);
     int rowCount(const QModelIndex &parent = {}) const override;
+    // The title, for the rows' accessible text.
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<TaskItem> m_tasks;
+    TaskRows m_tasks;
 };
 
-// A paged list of `tasks`, 50 a page, `spacing` apart, each row the widget `make` builds.
-Paged *pagedTasks(const QList<TaskItem> &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make,
-                  QWidget *parent);
+// A paged list of `tasks`, `pageSize` a page, `spacing` apart, each row the widget `make` builds.
+Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent,
+                  int pageSize = 50);
+// Gives such a list new tasks; only the shown rows that differ are built again.
+void setPagedTasks(Paged *paged, const TaskRows &tasks);
 
 // Takes plain text dragged onto it: lit while such a drag hovers, cleared when it leaves or
 // drops; a drop hands the text and the place's change to the model and is accepted exactly

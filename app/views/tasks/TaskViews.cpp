@@ -43,6 +43,24 @@ std::optional<Note> descriptionOf(const AppModel *model, const TaskItem &task)
 
 bool isPrimaryClick(const QMouseEvent *event) { return event->button() == Qt::LeftButton; }
 
+// What a screen reader says of a row or a card: the title as its name, the rest as its
+// description, since the texts are drawn rather than labels of their own.
+void describe(QWidget *view, const TaskItem &task, const TaskFacts *facts)
+{
+    view->setAccessibleName(task.title);
+    QStringList parts;
+    if (task.status == TaskStatus::doing)
+        parts << Catalog::tr("Doing");
+    if (facts->dueLabel())
+        parts << facts->dueLabel()->text();
+    if (facts->priorityLabel())
+        parts << facts->priorityLabel()->text();
+    for (const TagChip *chip : facts->tagChips())
+        parts << u'#' + chip->name();
+    parts << task.noteTitle;
+    view->setAccessibleDescription(parts.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 void dragTask(QWidget *source, const TaskItem &task, const QPoint &hotSpot)
@@ -183,6 +201,7 @@ TaskRow::TaskRow(AppModel *model, const TaskItem &task, QWidget *parent)
     m_note->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(m_note);
 
+    describe(this, task, m_facts);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     usePointerCursor(this);
 }
@@ -223,7 +242,11 @@ TaskCard::TaskCard(AppModel *model, const TaskItem &task, QWidget *parent)
     m_title = new Label(task.title, titleFont(13, QFont::Medium, done), done ? Theme::ink3 : Theme::ink, this);
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its height follows its width, so the card is as tall as the title's lines at the width
+    // it has, not at the label's own idea of a width.
+    QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    m_title->setSizePolicy(wrapping);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     top->addWidget(m_title, 1, Qt::AlignTop);
     stack->addLayout(top);
@@ -243,6 +266,7 @@ TaskCard::TaskCard(AppModel *model, const TaskItem &task, QWidget *parent)
     m_note = new ElidedLabel(task.noteTitle, Theme::font(12), Theme::ink3, this);
     stack->addWidget(m_note);
 
+    describe(this, task, m_facts);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     usePointerCursor(this);
 }

@@ -11,17 +11,21 @@
 #include "model/AppModel.h"
 #include "support/Text.h"
 #include "views/DetailRouting.h"
+#include "views/planner/PlannerBoard.h"
 #include "views/tasks/CalendarGrid.h"
 #include "views/tasks/KanbanColumn.h"
 #include "views/tasks/TaskViews.h"
 
 #include <QButtonGroup>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <numeric>
 
 namespace zelk {
 
@@ -107,8 +111,6 @@ void ModePicker::paintEvent(QPaintEvent *)
 
 // --- TasksView ---
 
-std::function<QWidget *(AppModel *, int, ModePicker *)> TasksView::plannerBoard;
-
 void TasksView::registerRoute()
 {
     DetailRegistry::shared().add(Route::tasks, {[](AppModel *model, const Route &) { return new TasksView(model); }, {}, {}});
@@ -187,8 +189,12 @@ TasksView::TasksView(AppModel *model, QWidget *parent)
 
     connect(&PlannerSettings::shared(), &PlannerSettings::changed, this, &TasksView::followMode);
     connect(model, &AppModel::tasksChanged, this, &TasksView::rebuild);
-    connect(model, &AppModel::themeIDChanged, this, &TasksView::rebuild);
-    connect(&Appearance::shared(), &Appearance::changed, this, &TasksView::rebuild);
+    const auto redraw = [this] {
+        m_builtMode.reset();
+        rebuild();
+    };
+    connect(model, &AppModel::themeIDChanged, this, redraw);
+    connect(&Appearance::shared(), &Appearance::changed, this, redraw);
     m_midnight->setSingleShot(true);
     connect(m_midnight, &QTimer::timeout, this, [this] {
         if (TaskDay::string(m_model->now()) != m_drawnDay)
@@ -213,22 +219,7 @@ void TasksView::followMode()
                     discard(widget);
                 delete item;
             }
-            auto *picker = new ModePicker;
-            if (plannerBoard) {
-                layout->addWidget(plannerBoard(m_model, mode == PlannerMode::day ? 1 : 7, picker));
-            } else {
-                // The planner's place, with a picker to leave it by.
-                auto *place = new QWidget(m_plannerPage);
-                auto *column = new QVBoxLayout(place);
-                column->setContentsMargins(40, 28, 40, 20);
-                auto *top = new QHBoxLayout;
-                top->addStretch(1);
-                picker->setParent(place);
-                top->addWidget(picker);
-                column->addLayout(top);
-                column->addWidget(new ScreenPlace(Catalog::tr("Planner"), QString(), place), 1);
-                layout->addWidget(place);
-            }
+            layout->addWidget(new PlannerBoard(m_model, mode == PlannerMode::day ? 1 : 7, new ModePicker));
         }
         m_stack->setCurrentWidget(m_plannerPage);
         return;
@@ -257,7 +248,7 @@ void TasksView::rebuild()
     if (m_mode.isPlanner())
         return;
     ++m_builds;
-    m_drawnDay = TaskDay::string(m_model->now());
+    const QString today = TaskDay::string(m_model->now());
     m_tasks = shown(m_model->tasks(), m_folder);
     const auto open = std::count_if(m_tasks.cbegin(), m_tasks.cend(), [](const TaskItem &task) { return task.status != TaskStatus::done; });
     m_title->setText(title(open));
@@ -265,10 +256,21 @@ void TasksView::rebuild()
                                                 ? Catalog::tr("Add a task to the selected day")
                                                 : Catalog::tr("Add a task. Tags like #due/2026-11-05 work too."));
     buildFolderMenu();
+    // The rows show the day (overdue, "Today"): a new day draws them all again.
+    if (m_content && m_builtMode == m_mode && m_drawnDay == today)
+        refresh();
+    else
+        build();
+}
 
+void TasksView::build()
+{
+    m_drawnDay = TaskDay::string(m_model->now());
+    m_builtMode = m_mode;
     if (m_content)
         discard(m_content);
     m_sections.clear();
+    m_sectionBlocks.clear();
     m_empty = nullptr;
     m_columns.clear();
     m_grid = nullptr;
@@ -278,12 +280,36 @@ void TasksView::rebuild()
     m_nothingDue = nullptr;
     m_dayCards = nullptr;
     if (m_mode == PlannerMode::calendar)
-        m_content = calendarContent(m_tasks);
+        m_content = calendarContent();
     else if (m_mode == PlannerMode::kanban)
-        m_content = kanbanContent(m_tasks);
+        m_content = kanbanContent();
     else
-        m_content = listContent(m_tasks);
+        m_content = listContent();
     static_cast<QVBoxLayout *>(m_lists->layout())->addWidget(m_content, 1);
+}
+
+void TasksView::refresh()
+{
+    if (m_mode == PlannerMode::calendar) {
+        m_grid->setTasks(m_tasks);
+        const TaskRows due = dueOnSelectedDay();
+        setPagedTasks(m_dayCards, due);
+        m_nothingDue->setVisible(due.isEmpty());
+    } else if (m_mode == PlannerMode::kanban) {
+        for (KanbanColumn *column : std::as_const(m_columns))
+            column->setTasks(KanbanColumn::tasksOf(column->status(), m_tasks));
+    } else {
+        updateList();
+    }
+}
+
+QList<std::pair<QString, Paged *>> TasksView::sections() const
+{
+    QList<std::pair<QString, Paged *>> shownSections;
+    for (const auto &section : m_sections)
+        if (section.second->model()->sourceModel()->rowCount() > 0)
+            shownSections << section;
+    return shownSections;
 }
 
 void TasksView::buildFolderMenu()
@@ -304,81 +330,125 @@ void TasksView::add()
     m_model->addTask(text, m_mode == PlannerMode::calendar ? std::optional<QString>(m_selectedDay) : std::nullopt, m_folder);
 }
 
-QWidget *TasksView::listContent(const QList<TaskItem> &tasks)
+std::array<TaskRows, 5> TasksView::sorted() const
+{
+    std::array<TaskRows, 5> parts;
+    auto &[overdue, dueToday, upcoming, undated, done] = parts;
+    for (TaskRows &part : parts)
+        part.all = m_tasks;
+    for (int row = 0; row < m_tasks.size(); ++row) {
+        const TaskItem &task = m_tasks.at(row);
+        if (task.status == TaskStatus::done)
+            done.rows << row;
+        else if (!task.due)
+            undated.rows << row;
+        else if (*task.due < m_drawnDay)
+            overdue.rows << row;
+        else if (*task.due == m_drawnDay)
+            dueToday.rows << row;
+        else
+            upcoming.rows << row;
+    }
+    byDueDay(overdue);
+    byDueDay(upcoming);
+    return parts;
+}
+
+void TasksView::byDueDay(TaskRows &tasks)
+{
+    // Few distinct days among many tasks: the days are sorted, the tasks only grouped under
+    // them, each group in list order.
+    QHash<QString, int> groupOf;
+    QStringList days;
+    QList<int> groups;
+    groups.reserve(tasks.size());
+    for (const int row : std::as_const(tasks.rows)) {
+        const QString &day = *tasks.all.at(row).due;
+        auto found = groupOf.constFind(day);
+        if (found == groupOf.cend()) {
+            found = groupOf.insert(day, int(days.size()));
+            days << day;
+        }
+        groups << *found;
+    }
+    QList<int> order(days.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&days](int a, int b) { return days.at(a) < days.at(b); });
+    QList<int> rankOf(days.size());
+    for (int rank = 0; rank < order.size(); ++rank)
+        rankOf[order.at(rank)] = rank;
+    QList<int> counts(days.size(), 0);
+    for (const int group : std::as_const(groups))
+        ++counts[rankOf.at(group)];
+    // Where each day's tasks begin.
+    QList<int> start(days.size() + 1, 0);
+    for (int rank = 0; rank < order.size(); ++rank)
+        start[rank + 1] = start.at(rank) + counts.at(rank);
+    QList<int> sortedRows(tasks.size());
+    for (qsizetype at = 0; at < tasks.size(); ++at)
+        sortedRows[start[rankOf.at(groups.at(at))]++] = tasks.rows.at(at);
+    tasks.rows = sortedRows;
+}
+
+QWidget *TasksView::listContent()
 {
     auto *page = new ScrollPage(QMargins(0, 0, 0, 0), 20, m_lists);
     page->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (tasks.isEmpty()) {
-        m_empty = new Label(Catalog::tr("No tasks yet. Add one above, or type - [ ] in any note."), Theme::font(14),
-                            Theme::ink2, page->page());
-        page->column()->addWidget(m_empty);
-        page->finish();
-        return page;
-    }
-    const QString today = m_drawnDay;
-    QList<TaskItem> overdue, dueToday, upcoming, undated, done;
-    for (const TaskItem &task : tasks) {
-        if (task.status == TaskStatus::done)
-            done << task;
-        else if (!task.due)
-            undated << task;
-        else if (*task.due < today)
-            overdue << task;
-        else if (*task.due == today)
-            dueToday << task;
-        else
-            upcoming << task;
-    }
-    const auto byDay = [](const TaskItem &a, const TaskItem &b) { return *a.due < *b.due; };
-    std::stable_sort(overdue.begin(), overdue.end(), byDay);
-    std::stable_sort(upcoming.begin(), upcoming.end(), byDay);
-    const std::pair<QString, QList<TaskItem>> parts[] = {{Catalog::tr("Overdue"), overdue},
-                                                          {Catalog::tr("Today"), dueToday},
-                                                          {Catalog::tr("Upcoming"), upcoming},
-                                                          {Catalog::tr("No date"), undated},
-                                                          {Catalog::tr("Done"), done}};
-    for (const auto &[heading, items] : parts) {
-        if (items.isEmpty())
-            continue;
+    m_empty = new Label(Catalog::tr("No tasks yet. Add one above, or type - [ ] in any note."), Theme::font(14),
+                        Theme::ink2, page->page());
+    page->column()->addWidget(m_empty);
+    const QString headings[] = {Catalog::tr("Overdue"), Catalog::tr("Today"), Catalog::tr("Upcoming"),
+                                Catalog::tr("No date"), Catalog::tr("Done")};
+    const auto parts = sorted();
+    for (int part = 0; part < 5; ++part) {
         auto *section = new QWidget(page->page());
         auto *stack = new QVBoxLayout(section);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
-        stack->addWidget(new SectionLabel(heading, section));
-        Paged *rows = pagedTasks(items, 0, [this](const TaskItem &task) { return new TaskRow(m_model, task); }, section);
+        stack->addWidget(new SectionLabel(headings[part], section));
+        Paged *rows = pagedTasks(parts.at(part), 0, [this](const TaskItem &task) { return new TaskRow(m_model, task); }, section);
         stack->addWidget(rows);
-        m_sections << std::pair(heading, rows);
+        m_sections << std::pair(headings[part], rows);
+        m_sectionBlocks << section;
         page->column()->addWidget(section);
+        section->setVisible(!parts.at(part).isEmpty());
     }
+    m_empty->setVisible(m_tasks.isEmpty());
     page->finish();
     return page;
 }
 
-QWidget *TasksView::kanbanContent(const QList<TaskItem> &tasks)
+void TasksView::updateList()
+{
+    const auto parts = sorted();
+    for (int part = 0; part < 5; ++part) {
+        setPagedTasks(m_sections.at(part).second, parts.at(part));
+        m_sectionBlocks.at(part)->setVisible(!parts.at(part).isEmpty());
+    }
+    m_empty->setVisible(m_tasks.isEmpty());
+}
+
+QWidget *TasksView::kanbanContent()
 {
     auto *board = new QWidget(m_lists);
     auto *row = new QHBoxLayout(board);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     for (const TaskStatus status : TaskStatus::allCases()) {
-        QList<TaskItem> items;
-        for (const TaskItem &task : tasks)
-            if (task.status == status)
-                items << task;
-        auto *column = new KanbanColumn(m_model, status, items, board);
+        auto *column = new KanbanColumn(m_model, status, KanbanColumn::tasksOf(status, m_tasks), board);
         m_columns << column;
         row->addWidget(column, 1);
     }
     return board;
 }
 
-QWidget *TasksView::calendarContent(const QList<TaskItem> &tasks)
+QWidget *TasksView::calendarContent()
 {
     auto *month = new QWidget(m_lists);
     auto *row = new QHBoxLayout(month);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);
-    m_grid = new CalendarGrid(m_model, m_month, m_selectedDay, tasks, QLocale(), month);
+    m_grid = new CalendarGrid(m_model, m_month, m_selectedDay, m_tasks, QLocale(), month);
     row->addWidget(m_grid, 1);
     connect(m_grid, &CalendarGrid::monthChanged, this, [this](const QDate &shown) { m_month = shown; });
     connect(m_grid, &CalendarGrid::selectedDayChanged, this, &TasksView::setSelectedDay);
@@ -390,6 +460,13 @@ QWidget *TasksView::calendarContent(const QList<TaskItem> &tasks)
     row->addWidget(m_dayList);
     buildDayList();
     return month;
+}
+
+Label *TasksView::nothingDue() const { return m_nothingDue && !m_nothingDue->isHidden() ? m_nothingDue : nullptr; }
+
+TaskRows TasksView::dueOnSelectedDay() const
+{
+    return TaskRows::where(m_tasks, [this](const TaskItem &task) { return task.due == m_selectedDay; });
 }
 
 void TasksView::buildDayList()
@@ -408,16 +485,10 @@ void TasksView::buildDayList()
     m_dayHeading = new Label(valid ? DisplayText::formatted(*date, u"EEEEdMMMM"_s) : QString(),
                              Theme::font(13, QFont::DemiBold), Theme::ink, m_dayBody);
     stack->addWidget(m_dayHeading);
-    QList<TaskItem> due;
-    for (const TaskItem &task : std::as_const(m_tasks))
-        if (task.due == m_selectedDay)
-            due << task;
-    m_nothingDue = nullptr;
-    m_dayCards = nullptr;
-    if (due.isEmpty()) {
-        m_nothingDue = new Label(Catalog::tr("Nothing due this day"), Theme::font(13), Theme::ink2, m_dayBody);
-        stack->addWidget(m_nothingDue);
-    }
+    const TaskRows due = dueOnSelectedDay();
+    m_nothingDue = new Label(Catalog::tr("Nothing due this day"), Theme::font(13), Theme::ink2, m_dayBody);
+    stack->addWidget(m_nothingDue);
+    m_nothingDue->setVisible(due.isEmpty());
     auto *scroll = new ScrollPage(QMargins(), 0, m_dayBody);
     m_dayCards = pagedTasks(due, 8, [this](const TaskItem &task) { return new TaskCard(m_model, task); }, scroll->page());
     scroll->column()->addWidget(m_dayCards);

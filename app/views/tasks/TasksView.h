@@ -3,16 +3,19 @@
 // mode picker, the add field with the folder filter, and the mode's content (the month grid
 // with the chosen day's cards, the list in sections by due day, the three status columns).
 // The filter, the month and the chosen day are the visit's own; the mode is a user default.
-// Everything shown is built again when the tasks, the theme or the appearance change and when
-// the day turns on the model's clock. Main thread only.
+// Everything shown is built again when the theme or the appearance change, when the mode
+// changes and when the day turns on the model's clock; new tasks or another filter update what
+// is shown in place, building again only the rows whose task changed. Main thread only.
 #pragma once
 
 #include "model/PlannerSettings.h"
+#include "views/tasks/TaskPages.h"
 #include "vault/VaultSnapshot.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -60,10 +63,6 @@ public:
     explicit TasksView(AppModel *model, QWidget *parent = nullptr);
     static void registerRoute();
 
-    // What fills the day and week modes: the planner, given its days and its own picker; until
-    // it is set, the planner's place with the picker.
-    static std::function<QWidget *(AppModel *model, int days, ModePicker *picker)> plannerBoard;
-
     // The tasks of `folder` and its subfolders, all when none, in the given order.
     static QList<TaskItem> shown(const QList<TaskItem> &tasks, const std::optional<QString> &folder);
     // The folders the filter offers: below a top-level place, none of the archive's.
@@ -89,27 +88,38 @@ public:
     SelectMenu *folderMenu() const { return m_folderMenu; }
     QWidget *content() const { return m_content; }
     // The list mode's sections in order: title and rows.
-    QList<std::pair<QString, Paged *>> sections() const { return m_sections; }
+    QList<std::pair<QString, Paged *>> sections() const;
     // "No tasks yet…", or null.
-    Label *emptyLabel() const { return m_empty; }
+    Label *emptyLabel() const { return m_tasks.isEmpty() ? m_empty : nullptr; }
     QList<KanbanColumn *> columns() const { return m_columns; }
     CalendarGrid *grid() const { return m_grid; }
     Label *dayHeading() const { return m_dayHeading; }
     // "Nothing due this day", or null.
-    Label *nothingDue() const { return m_nothingDue; }
+    Label *nothingDue() const;
     Paged *dayCards() const { return m_dayCards; }
-    // How many times the content was built; an unchanged rescan adds none.
+    // How many times the content was built or updated; an unchanged rescan adds none.
     int builds() const { return m_builds; }
 
 private:
     void followMode();
+    // Shows the tasks, in place when the content is of the mode and the day in force.
     void rebuild();
+    // Builds the content anew.
+    void build();
+    // Gives the built content the tasks now.
+    void refresh();
     void add();
     void buildFolderMenu();
-    QWidget *listContent(const QList<TaskItem> &tasks);
-    QWidget *kanbanContent(const QList<TaskItem> &tasks);
-    QWidget *calendarContent(const QList<TaskItem> &tasks);
+    QWidget *listContent();
+    QWidget *kanbanContent();
+    QWidget *calendarContent();
+    // The list's sections: Overdue, Today, Upcoming, No date, Done.
+    std::array<TaskRows, 5> sorted() const;
+    // Sorts by due day, keeping the list order within a day.
+    static void byDueDay(TaskRows &tasks);
+    void updateList();
     void buildDayList();
+    TaskRows dueOnSelectedDay() const;
     void armMidnight();
 
     AppModel *m_model;
@@ -129,8 +139,12 @@ private:
     ZelkField *m_field;
     SelectMenu *m_folderMenu;
     QPointer<QWidget> m_content;
+    // The list's five sections in order, hidden while empty.
     QList<std::pair<QString, Paged *>> m_sections;
+    QList<QWidget *> m_sectionBlocks;
     Label *m_empty = nullptr;
+    // What the content was built for.
+    std::optional<PlannerMode> m_builtMode;
     QList<KanbanColumn *> m_columns;
     CalendarGrid *m_grid = nullptr;
     QWidget *m_dayList = nullptr;

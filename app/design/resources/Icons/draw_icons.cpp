@@ -315,6 +315,83 @@ const std::map<QString, Drawing> &drawings()
                  poly(p, {tip - 9 * along + 8 * across, tip, tip - 9 * along - 8 * across});
              }
          }},
+        {QStringLiteral("cursor"), [](QPainter &p) {
+             QPainterPath arrow;
+             arrow.moveTo(16, 9);
+             arrow.lineTo(48, 34);
+             arrow.lineTo(33, 36);
+             arrow.lineTo(42, 53);
+             arrow.lineTo(35, 56);
+             arrow.lineTo(27, 39);
+             arrow.lineTo(16, 49);
+             arrow.closeSubpath();
+             p.drawPath(arrow);
+         }},
+        {QStringLiteral("shape-rectangle"), [](QPainter &p) { p.drawRoundedRect(QRectF(9, 15, 46, 34), 5, 5); }},
+        {QStringLiteral("shape-ellipse"), [](QPainter &p) { p.drawEllipse(QRectF(8, 14, 48, 36)); }},
+        {QStringLiteral("shape-diamond"), [](QPainter &p) {
+             QPainterPath diamond;
+             diamond.moveTo(32, 8);
+             diamond.lineTo(56, 32);
+             diamond.lineTo(32, 56);
+             diamond.lineTo(8, 32);
+             diamond.closeSubpath();
+             p.drawPath(diamond);
+         }},
+        {QStringLiteral("shape-sticky"), [](QPainter &p) {
+             poly(p, {{40, 54}, {12, 54}, {10, 52}, {10, 12}, {12, 10}, {52, 10}, {54, 12}, {54, 40}, {40, 54}});
+             poly(p, {{40, 54}, {40, 40}, {54, 40}});
+         }},
+        {QStringLiteral("shape-text"), [](QPainter &p) {
+             line(p, 12, 12, 52, 12);
+             line(p, 12, 12, 12, 18);
+             line(p, 52, 12, 52, 18);
+             line(p, 32, 12, 32, 52);
+             line(p, 24, 52, 40, 52);
+         }},
+        {QStringLiteral("undo"), [](QPainter &p) {
+             QPainterPath turn;
+             turn.moveTo(14, 26);
+             turn.lineTo(38, 26);
+             turn.cubicTo(48, 26, 54, 33, 54, 40);
+             turn.cubicTo(54, 47, 48, 54, 38, 54);
+             turn.lineTo(26, 54);
+             p.drawPath(turn);
+             poly(p, {{24, 15}, {13, 26}, {24, 37}});
+         }},
+        {QStringLiteral("redo"), [](QPainter &p) {
+             QPainterPath turn;
+             turn.moveTo(50, 26);
+             turn.lineTo(26, 26);
+             turn.cubicTo(16, 26, 10, 33, 10, 40);
+             turn.cubicTo(10, 47, 16, 54, 26, 54);
+             turn.lineTo(38, 54);
+             p.drawPath(turn);
+             poly(p, {{40, 15}, {51, 26}, {40, 37}});
+         }},
+        {QStringLiteral("line-style"), [](QPainter &p) {
+             QPainterPath curve;
+             curve.moveTo(10, 52);
+             curve.cubicTo(10, 22, 54, 42, 54, 12);
+             p.drawPath(curve);
+             dot(p, 10, 52, 5);
+             dot(p, 54, 12, 5);
+         }},
+        {QStringLiteral("arrow"), [](QPainter &p) {
+             line(p, 10, 32, 52, 32);
+             poly(p, {{38, 18}, {52, 32}, {38, 46}});
+         }},
+        {QStringLiteral("duplicate"), [](QPainter &p) {
+             p.drawRoundedRect(QRectF(22, 22, 32, 32), 5, 5);
+             poly(p, {{42, 14}, {42, 12}, {40, 10}, {12, 10}, {10, 12}, {10, 40}, {12, 42}, {14, 42}});
+         }},
+        {QStringLiteral("delete"), [](QPainter &p) {
+             line(p, 9, 16, 55, 16);
+             poly(p, {{24, 16}, {24, 9}, {40, 9}, {40, 16}});
+             poly(p, {{14, 16}, {17, 55}, {47, 55}, {50, 16}});
+             line(p, 27, 26, 27, 45);
+             line(p, 37, 26, 37, 45);
+         }},
     };
     return all;
 }

@@ -209,6 +209,22 @@ TEST_F(TaskViews, ALongTitleIsCutInTheRowAndWrapsInTheCard)
     EXPECT_GT(card->titleLabel()->height(), 2 * QFontMetrics(card->titleLabel()->font()).height());
 }
 
+// A card laid out at the height it asks for its width, as a list lays its rows out, gives its
+// title the lines it needs at that width and no more.
+TEST_F(TaskViews, ACardIsAsTallAsItsTitleNeedsAtItsWidth)
+{
+    for (const QString &title : {u"Call Ana"_s, u"Choose a venue"_s}) {
+        TaskCard card(&model, task(title));
+        ASSERT_TRUE(card.hasHeightForWidth());
+        card.resize(260, card.heightForWidth(260));
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        Label *label = card.titleLabel();
+        EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << title.toStdString();
+        EXPECT_LT(label->height(), 2 * QFontMetrics(label->font()).lineSpacing()) << title.toStdString();
+    }
+}
+
 TEST_F(TaskViews, ClickingARowOrACardOpensTheTask)
 {
     TaskRow *row = show<TaskRow>(u"Call Ana"_s);

@@ -8,6 +8,7 @@
 #include "model/PlannerSettings.h"
 #include "views/DetailRouting.h"
 #include "views/MainView.h"
+#include "views/ElidedLabel.h"
 #include "views/tasks/CalendarGrid.h"
 #include "views/tasks/KanbanColumn.h"
 #include "views/tasks/TaskViews.h"
@@ -16,7 +17,10 @@
 #include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QMenu>
+#include <QAccessible>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 using namespace zelk;
@@ -183,6 +187,64 @@ TEST_F(TasksScreen, AnUnchangedRescanRebuildsNothing)
     settle();
     EXPECT_EQ(view->builds(), builds);
     EXPECT_EQ(view->sections().at(0).second->view()->indexWidget(view->sections().at(0).second->model()->index(0, 0)), row);
+}
+
+// A changed task gets a new row; the rows of the tasks that stay keep their widgets, also
+// when a task comes in above them.
+TEST_F(TasksScreen, AChangedRescanRebuildsOnlyTheChangedRows)
+{
+    vault.writeText(u"Projects/A.md"_s, u"- [ ] Call Ana\n- [ ] Buy milk\n- [ ] Pay rent\n"_s);
+    TasksView *view = show();
+    Paged *undated = view->sections().at(0).second;
+    const auto rowAt = [&](int row) { return qobject_cast<TaskRow *>(undated->view()->indexWidget(undated->model()->index(row, 0))); };
+    const QPointer<TaskRow> first = rowAt(0), second = rowAt(1), third = rowAt(2);
+    vault.writeText(u"Projects/A.md"_s, u"- [ ] Call Ana\n- [ ] Buy oat milk\n- [ ] Pay rent\n"_s);
+    model.rescan();
+    settle();
+    EXPECT_EQ(titles(undated), QStringList({u"Call Ana"_s, u"Buy oat milk"_s, u"Pay rent"_s}));
+    EXPECT_EQ(rowAt(0), first);
+    EXPECT_EQ(rowAt(2), third);
+    EXPECT_FALSE(second) << "the changed row's old widget is gone";
+
+}
+
+TEST_F(TasksScreen, ATaskComingInAboveKeepsTheRowsBelow)
+{
+    vault.writeText(u"Projects/A.md"_s, u"- [ ] Call Ana #due/2026-03-10\n- [ ] Pay rent #due/2026-03-12\n"_s);
+    TasksView *view = show();
+    Paged *upcoming = view->sections().at(0).second;
+    const auto rowAt = [&](int row) { return upcoming->view()->indexWidget(upcoming->model()->index(row, 0)); };
+    QWidget *first = rowAt(0);
+    QWidget *second = rowAt(1);
+    vault.writeText(u"Projects/B.md"_s, u"- [ ] Sooner #due/2026-03-06\n"_s);
+    model.rescan();
+    settle();
+    ASSERT_EQ(view->sections().at(0).second, upcoming);
+    EXPECT_EQ(titles(upcoming), QStringList({u"Sooner"_s, u"Call Ana"_s, u"Pay rent"_s}));
+    EXPECT_EQ(rowAt(1), first);
+    EXPECT_EQ(rowAt(2), second);
+}
+
+// The rows end where the page's viewport ends, left of its scroll indicator, and say their
+// texts to assistive technology.
+TEST_F(TasksScreen, RowsFitBesideTheIndicatorAndAreReadable)
+{
+    vault.writeText(u"Projects/Many.md"_s, many(30, u"#due/2026-03-04"_s));
+    TasksView *view = show();
+    auto *page = qobject_cast<QScrollArea *>(view->content());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->verticalScrollBar()->isVisible());
+    Paged *today = view->sections().at(0).second;
+    for (int row = 0; row < today->model()->rowCount(); ++row) {
+        auto *line = qobject_cast<TaskRow *>(today->view()->indexWidget(today->model()->index(row, 0)));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->mapTo(page->viewport(), QPoint(line->width(), 0)).x(), page->viewport()->width()) << row;
+        EXPECT_LE(line->noteLabel()->geometry().right(), line->width());
+        QAccessibleInterface *said = QAccessible::queryAccessibleInterface(line);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->text(QAccessible::Name), line->task().title);
+        EXPECT_TRUE(said->text(QAccessible::Description).contains(u"Many"_s)) << said->text(QAccessible::Description).toStdString();
+    }
 }
 
 class TasksScreenStoredMode : public TasksScreen, public ::testing::WithParamInterface<const char *> {};
