@@ -3,20 +3,16 @@
 // an empty Maildir in the same run. Reports both throughputs in MB/s and their ratio.
 #include "../tests/mail/DovecotServer.h"
 #include "BenchReport.h"
+#include "MbsyncPeer.h"
 
 #include "mail/IMAPClient.h"
 #include "mail/MailStream.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 using namespace zelk;
 
@@ -45,21 +41,12 @@ QByteArray messageOf(int number)
 // Delivered as files straight into the Inbox's Maildir, which Dovecot indexes on first use.
 bool seed()
 {
-    const QString maildir = dovecot->folder() + QStringLiteral("/mail/") + dovecot->user() + QStringLiteral("/Maildir");
-    for (const char *sub : {"cur", "new", "tmp"})
-        if (!QDir().mkpath(maildir + u'/' + QLatin1String(sub)))
-            return false;
+    QList<QByteArray> messages;
     for (int i = 1; i <= messageCount; ++i) {
-        QFile file(maildir + QStringLiteral("/cur/1766743200.M%1P1.bench:2,").arg(i));
-        const QByteArray bytes = messageOf(i);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-        mailboxBytes += bytes.size();
+        messages.append(messageOf(i));
+        mailboxBytes += messages.last().size();
     }
-    if (::getuid() == 0)
-        return QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("5028:5028"),
-                                                           dovecot->folder() + QStringLiteral("/mail")}) == 0;
-    return true;
+    return dovecot->deliverFiles(messages);
 }
 
 qint64 fetchAll()
@@ -89,43 +76,8 @@ void zelkFetch(benchmark::State &state)
 
 void mbsyncPull(benchmark::State &state)
 {
-    QTemporaryDir local;
-    const QString config = local.filePath(QStringLiteral("mbsyncrc"));
-    const auto imaps = dovecot->server(MailSecurity::tls);
-    QFile file(config);
-    file.open(QIODevice::WriteOnly);
-    // Without a disk flush per message, so the comparison is of the conversation, not of fsync.
-    file.write(QStringLiteral("FSync no\n\nIMAPAccount bench\nHost localhost\nPort %1\nUser %2\n"
-                              "PassCmd \"printenv ZELK_BENCH_PASSWORD\"\nSSLType IMAPS\nCertificateFile %3\n\n"
-                              "IMAPStore remote\nAccount bench\n\n"
-                              "MaildirStore local\nPath %4/store/\nInbox %4/store/INBOX\n\n"
-                              "Channel bench\nFar :remote:\nNear :local:\nPatterns INBOX\nCreate Near\nSync Pull\n"
-                              "SyncState *\n")
-                   .arg(imaps.port)
-                   .arg(dovecot->user(), dovecot->authorityPath(), local.path())
-                   .toUtf8());
-    file.close();
-    // The password reaches mbsync through its environment, never through a file.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZELK_BENCH_PASSWORD"), dovecot->password());
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(local.filePath(QStringLiteral("store"))).removeRecursively();
-        QDir().mkpath(local.filePath(QStringLiteral("store")));
-        state.ResumeTiming();
-        QProcess mbsync;
-        mbsync.setProcessEnvironment(environment);
-        mbsync.start(QStringLiteral("mbsync"), {QStringLiteral("-q"), QStringLiteral("-c"), config, QStringLiteral("-a")});
-        mbsync.waitForFinished(300000);
-        if (mbsync.exitStatus() != QProcess::NormalExit || mbsync.exitCode() != 0) {
-            state.SkipWithError(("mbsync failed: " + mbsync.readAllStandardError()).constData());
-            return;
-        }
-    }
-    const qsizetype pulled = QDir(local.filePath(QStringLiteral("store/INBOX/cur"))).count()
-        + QDir(local.filePath(QStringLiteral("store/INBOX/new"))).count() - 4;
-    if (pulled != messageCount)
-        state.SkipWithError("mbsync did not pull the whole mailbox");
+    bench::MbsyncPeer mbsync(*dovecot);
+    mbsync.time(state, true, messageCount);
     state.SetBytesProcessed(state.iterations() * mailboxBytes);
 }
 

@@ -5,6 +5,8 @@
 
 #include "mail/MailServer.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -92,6 +94,44 @@ public:
     {
         save.start(QStringLiteral("doveadm"), {QStringLiteral("-c"), configuration(), QStringLiteral("save"),
                                                QStringLiteral("-u"), user(), QStringLiteral("-m"), mailbox});
+    }
+
+    // Writes messages as files straight into a mailbox's Maildir, dated `received` (the date a
+    // search by day sees), which Dovecot takes in at its next look; far faster than a save each.
+    bool deliverFiles(const QList<QByteArray> &messages, const QString &mailbox = QStringLiteral("INBOX"),
+                      const QDateTime &received = QDateTime::currentDateTimeUtc()) const
+    {
+        QString maildir = m_dir.path() + QStringLiteral("/mail/") + user() + QStringLiteral("/Maildir");
+        if (mailbox != u"INBOX")
+            maildir += u'/' + mailbox;
+        for (const char *sub : {"cur", "new", "tmp"})
+            if (!QDir().mkpath(maildir + u'/' + QLatin1String(sub)))
+                return false;
+        const QString stamp = QString::number(received.toSecsSinceEpoch());
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            QFile file(maildir + QStringLiteral("/cur/%1.M%2P%3.%4.test:2,")
+                                     .arg(stamp).arg(i + 1).arg(::getpid()).arg(QUuid::createUuid().toString(QUuid::Id128)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(messages[i]) != messages[i].size() || !file.flush() ||
+                !file.setFileTime(received, QFileDevice::FileModificationTime))
+                return false;
+        }
+        if (::getuid() == 0)
+            return QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("5028:5028"),
+                                                               m_dir.path() + QStringLiteral("/mail")}) == 0;
+        return true;
+    }
+
+    // Runs doveadm on this instance for its user: `command` (global options first, e.g. "-f tab
+    // fetch", or "flags add"), then "-u" and the user, then `arguments`; its standard output.
+    QString doveadm(const QString &command, const QStringList &arguments, int *exitCode = nullptr) const
+    {
+        QProcess run;
+        run.start(QStringLiteral("doveadm"), QStringList{QStringLiteral("-c"), configuration()} +
+                                                 command.split(u' ') + QStringList{QStringLiteral("-u"), user()} + arguments);
+        run.waitForFinished(60000);
+        if (exitCode)
+            *exitCode = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+        return QString::fromUtf8(run.readAllStandardOutput());
     }
 
 private:

@@ -21,8 +21,13 @@ class SMTPServer
 {
 public:
     // `methods`: the logins offered, e.g. "PLAIN,LOGIN"; `implicitTLS`: TLS from the first byte.
-    explicit SMTPServer(const QString &methods = QStringLiteral("PLAIN,LOGIN"), bool implicitTLS = false)
-        : m_dir(QStringLiteral("/tmp/zs-XXXXXX")), m_password(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+    // `login` and `secret` (a made-up pair when empty): the one login the server accepts, e.g.
+    // an IMAP server's, for an account that logs in to both with the same pair.
+    explicit SMTPServer(const QString &methods = QStringLiteral("PLAIN,LOGIN"), bool implicitTLS = false,
+                        const QString &login = QString(), const QString &secret = QString())
+        : m_dir(QStringLiteral("/tmp/zs-XXXXXX")),
+          m_user(login.isEmpty() ? QStringLiteral("sender@example.com") : login),
+          m_password(secret.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : secret),
           m_implicitTLS(implicitTLS)
     {
         const QString here = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath();
@@ -49,7 +54,7 @@ public:
 
     bool isRunning() const { return m_port > 0; }
     QString startError() { return QString::fromUtf8(m_server.readAllStandardError()); }
-    QString user() const { return QStringLiteral("sender@example.com"); }
+    const QString &user() const { return m_user; }
     const QString &password() const { return m_password; }
     QList<QSslCertificate> authority() const
     {
@@ -82,6 +87,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_user;
     QString m_password;
     bool m_implicitTLS;
     QProcess m_server;

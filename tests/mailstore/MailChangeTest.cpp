@@ -13,18 +13,6 @@ namespace {
 const QString A = QStringLiteral("A");
 const QString inbox = QStringLiteral("INBOX");
 
-MailChange change(MailChange::Kind kind, bool isOn, const MailSummary &summary)
-{
-    MailChange c;
-    c.accountID = summary.accountID;
-    c.folder = summary.folder;
-    c.uid = summary.uid;
-    c.messageID = summary.messageID;
-    c.kind = kind;
-    c.isOn = isOn;
-    return c;
-}
-
 class ChangeTest : public StoreTest
 {
 protected:

@@ -36,6 +36,19 @@ inline IMAPFolder imapFolder(const char *path, const char *name, MailFolderRole 
     return IMAPFolder{QString::fromUtf8(path), QString::fromUtf8(name), role};
 }
 
+// A change to the stored message `summary` describes, by its UID.
+inline MailChange change(MailChange::Kind kind, bool isOn, const MailSummary &summary)
+{
+    MailChange c;
+    c.accountID = summary.accountID;
+    c.folder = summary.folder;
+    c.uid = summary.uid;
+    c.messageID = summary.messageID;
+    c.kind = kind;
+    c.isOn = isOn;
+    return c;
+}
+
 class StoreTest : public testing::Test
 {
 protected:

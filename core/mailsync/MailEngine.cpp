@@ -1,0 +1,263 @@
+#include "mailsync/MailEngine.h"
+
+#include "mail/MIME.h"
+#include "mail/MailStream.h"
+#include "mailstore/MailKeychain.h"
+
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+// Closes the client when the operation leaves, on success and on error alike.
+struct Closing
+{
+    IMAPClient &client;
+    ~Closing() { client.close(); }
+};
+
+MailConnector orDefault(const MailConnector &connector)
+{
+    return connector ? connector : MailStream::connector();
+}
+
+std::unique_ptr<IMAPClient> loggedIn(const MailConnector &connector, const MailAccount &account,
+                                     const QString &password, const IMAPLimits &limits)
+{
+    auto client = std::make_unique<IMAPClient>(connector(account.imap), limits);
+    try {
+        client->start(account.username, password, account.imap.security);
+    } catch (...) {
+        client->close();
+        throw;
+    }
+    return client;
+}
+
+bool replayLater(const MailError &error)
+{
+    return error.kind() != MailError::Kind::refused && error.kind() != MailError::Kind::noFolder;
+}
+
+} // namespace
+
+MailEngine::MailEngine(MailStore &store, Options options)
+    : m_store(store),
+      m_connector(orDefault(options.connector)),
+      m_password(options.password ? options.password : MailPasswordLookup(&MailKeychain::password)),
+      m_clock(options.clock ? *options.clock : Clock::system()),
+      m_continuous(options.continuous ? *options.continuous : ContinuousClock::system()),
+      m_imapLimits(options.imapLimits),
+      m_smtpLimits(options.smtpLimits)
+{
+}
+
+QList<IMAPFolder> MailEngine::test(const MailAccount &account, const QString &password, const MailConnector &connector,
+                                   IMAPLimits limits)
+{
+    const auto client = loggedIn(orDefault(connector), account, password, limits);
+    Closing closing{*client};
+    return client->folders();
+}
+
+QList<QList<quint32>> MailEngine::chunked(const QList<quint32> &values, int size)
+{
+    QList<QList<quint32>> groups;
+    for (qsizetype start = 0; start < values.size(); start += size)
+        groups.append(values.mid(start, size));
+    return groups;
+}
+
+std::optional<QString> MailEngine::password(const QString &accountID) const
+{
+    return m_password(accountID);
+}
+
+std::unique_ptr<IMAPClient> MailEngine::imap(const MailAccount &account) const
+{
+    const std::optional<QString> secret = password(account.id);
+    if (!secret)
+        throw MailError::noPassword();
+    return imap(account, *secret);
+}
+
+std::unique_ptr<IMAPClient> MailEngine::imap(const MailAccount &account, const QString &password) const
+{
+    return loggedIn(m_connector, account, password, m_imapLimits);
+}
+
+void MailEngine::refreshFolders(const MailAccount &account)
+{
+    const auto client = imap(account);
+    Closing closing{*client};
+    m_store.saveFolders(client->folders(), account.id);
+}
+
+void MailEngine::sync(const MailAccount &account, const std::optional<QString> &extra)
+{
+    const auto client = imap(account);
+    Closing closing{*client};
+    m_store.saveFolders(client->folders(), account.id);
+    // Local changes reach the server before any folder is read.
+    replay(account, *client);
+
+    // Each path with the role that picks its window; the extra folder may be unknown to the store.
+    QList<std::pair<QString, bool>> paths;
+    const QList<MailFolder> folders = m_store.folders(account.id);
+    for (const MailFolderRole role : {MailFolderRole(MailFolderRole::inbox), MailFolderRole(MailFolderRole::sent)})
+        for (const MailFolder &folder : folders)
+            if (folder.role == role)
+                paths.append({folder.path, role == MailFolderRole::sent});
+    if (extra && std::none_of(paths.begin(), paths.end(), [&](const auto &p) { return p.first == *extra; })) {
+        const auto known = std::find_if(folders.begin(), folders.end(), [&](const MailFolder &f) { return f.path == *extra; });
+        paths.append({*extra, known != folders.end() && known->role == MailFolderRole::sent});
+    }
+    for (const auto &[path, isSent] : paths)
+        syncFolder(path, isSent, account, *client);
+}
+
+void MailEngine::syncFolder(const QString &path, bool isSent, const MailAccount &account, IMAPClient &client)
+{
+    // Read-only, so that syncing never changes a flag on the server.
+    const IMAPSelection selection = client.select(path, true);
+    const quint32 lastUID = m_store.syncState(account.id, path, selection.uidValidity);
+    const QDateTime since = m_clock.now().addSecs(-(isSent ? sentWindow : window));
+    const QList<quint32> server = client.uids(since); // ascending
+    const QSet<quint32> stored = m_store.storedUIDs(account.id, path);
+    const QSet<quint32> onServer(server.begin(), server.end());
+
+    // Gone from the server; stored mail older than the window stays.
+    QList<quint32> vanished;
+    for (const quint32 uid : stored)
+        if (server.isEmpty() || (!onServer.contains(uid) && uid >= server.first()))
+            vanished.append(uid);
+    std::sort(vanished.begin(), vanished.end());
+    m_store.remove(vanished, account.id, path);
+
+    QList<quint32> known;
+    QList<quint32> fresh;
+    for (const quint32 uid : server)
+        (stored.contains(uid) ? known : fresh).append(uid);
+    for (const QList<quint32> &group : chunked(known, flagGroup))
+        m_store.updateFlags(client.flags(group), account.id, path);
+
+    // The newest first when there are too many: the rest come at later syncs.
+    if (fresh.size() > maxMessages)
+        fresh = fresh.mid(fresh.size() - maxMessages);
+    for (const QList<quint32> &batch : chunked(fresh, fetchBatch)) {
+        QList<MailRecord> records;
+        for (const IMAPMessage &message : client.bodies(batch, bodyLimit)) {
+            MailRecord record;
+            record.uid = message.uid;
+            record.isRead = message.isRead();
+            record.isFlagged = message.isFlagged();
+            record.mail = MIME::parse(message.body.value_or(QByteArray()));
+            records.append(std::move(record));
+        }
+        m_store.insert(records, account.id, path);
+    }
+    m_store.setLastUID(std::max(lastUID, server.isEmpty() ? 0u : server.last()), account.id, path);
+}
+
+void MailEngine::flush(const MailAccount &account)
+{
+    if (m_store.pendingChanges(account.id).isEmpty())
+        return;
+    const auto client = imap(account);
+    Closing closing{*client};
+    replay(account, *client);
+}
+
+void MailEngine::replay(const MailAccount &account, IMAPClient &client)
+{
+    for (const auto &[id, change] : m_store.pendingChanges(account.id)) {
+        try {
+            apply(change, client);
+        } catch (const MailError &error) {
+            // Refused or without a destination: the server will never take it. Anything else
+            // may pass later, so it and every later change stay queued.
+            if (replayLater(error))
+                throw;
+        }
+        m_store.finishChange(id);
+    }
+}
+
+void MailEngine::apply(const MailChange &change, IMAPClient &client)
+{
+    client.select(change.folder, false);
+    const QList<quint32> uids = change.uid ? QList<quint32>{*change.uid} : client.uids(change.messageID);
+    if (uids.isEmpty())
+        return;
+    switch (change.kind) {
+    case MailChange::Kind::read:
+        client.setFlag(QStringLiteral("\\Seen"), change.isOn, uids);
+        break;
+    case MailChange::Kind::flagged:
+        client.setFlag(QStringLiteral("\\Flagged"), change.isOn, uids);
+        break;
+    case MailChange::Kind::move: {
+        std::optional<QString> destination = change.targetPath;
+        if (!destination && change.target)
+            if (const auto folder = m_store.folder(change.accountID, *change.target))
+                destination = folder->path;
+        if (!destination)
+            throw MailError::noFolder();
+        client.move(uids, *destination);
+        break;
+    }
+    }
+}
+
+bool MailEngine::waitForMail(const MailAccount &account, double seconds, std::stop_token stop)
+{
+    const std::optional<MailFolder> inbox = m_store.folder(account.id, MailFolderRole::inbox);
+    if (!inbox) {
+        // The caller syncs next, which lists the folders again.
+        m_continuous.pause(noInboxPause, stop);
+        return true;
+    }
+    const auto client = imap(account);
+    Closing closing{*client};
+    client->select(inbox->path, true);
+    return client->idle(seconds, stop);
+}
+
+std::optional<QByteArray> MailEngine::attachment(qint64 index, const MailSummary &summary, const MailAccount &account)
+{
+    QList<IMAPMessage> messages;
+    {
+        const auto client = imap(account);
+        Closing closing{*client};
+        client->select(summary.folder, true);
+        messages = client->bodies({summary.uid}, std::nullopt);
+    }
+    for (const IMAPMessage &message : messages)
+        if (message.uid == summary.uid && message.body)
+            return MIME::attachment(index, *message.body);
+    return std::nullopt;
+}
+
+void MailEngine::send(const OutgoingMail &mail, const MailAccount &from)
+{
+    const std::optional<QString> secret = password(from.id);
+    if (!secret)
+        throw MailError::noPassword();
+    SMTPClient(m_connector(from.smtp), m_smtpLimits).send(mail, from.username, *secret, from.smtp.security);
+
+    // Sent: the copy is best effort, the delivery already succeeded.
+    if (from.savesSent)
+        return;
+    const std::optional<MailFolder> sent = m_store.folder(from.id, MailFolderRole::sent);
+    if (!sent)
+        return;
+    try {
+        const auto client = imap(from, *secret);
+        Closing closing{*client};
+        client->append(mail.rfc822(), sent->path, QStringLiteral("\\Seen"));
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace zelk
