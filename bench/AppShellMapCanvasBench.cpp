@@ -1,28 +1,29 @@
 // The connection map's canvas panned and zoomed over 300 subjects and 3,000 edges at 1280 by
-// 800: each frame one step of a pan or a Ctrl+wheel zoom, then the whole canvas painted (dots,
-// edges, nodes and names), beside bare QPainter drawing of the same lines and circles in the
-// same run. Prints the mean and worst frame and their ratios to the bare drawing.
+// 800: each frame one step of a pan or a Ctrl+wheel zoom, or a rest after a zoom, then the whole
+// canvas painted (dots, edges, nodes and names), beside bare QPainter drawing of the same lines
+// and circles in the same run. Prints the mean and worst frame, the frames drawn exactly at
+// rest apart, and their ratios to the bare drawing.
 // Goal: frames under 16 ms.
-#include "BenchReport.h"
-
 #include "views/browse/MapCanvas.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 
 using namespace zelk;
 
 namespace {
 
 constexpr QSize canvasSize(1280, 800);
-constexpr int frames = 20;
+constexpr int frames = 44;
 
 const ConnectionMap &map()
 {
@@ -47,20 +48,44 @@ const ConnectionMap &map()
     return built;
 }
 
-QMap<QString, double> worst;
-
-// Frame i: panning for 5 frames, then zooming in or out by Ctrl+wheel for 5.
-void step(MapCanvas &canvas, int i)
+// One frame's time in ms, by benchmark and by kind of frame.
+struct Frames
 {
-    const int phase = (i / 5) % 4;
+    QList<double> all, moving, rested;
+};
+QMap<QString, Frames> timings;
+
+// Frame i of a cycle of 22: a pan for 5 frames, a Ctrl+wheel zoom in for 5, a rest, a pan back
+// for 5, a zoom out for 5, a rest. A rest is the camera standing still past the canvas's settle
+// time: the picture drawn again exactly.
+enum class Step { pan, zoom, rest };
+
+Step step(MapCamera &camera, int i)
+{
+    const int at = i % 22;
+    if (at == 10 || at == 21)
+        return Step::rest;
+    const int phase = at < 10 ? at / 5 : 2 + (at - 11) / 5;
     if (phase == 0)
-        canvas.pan(QPointF(6, 3));
+        camera.offset += QPointF(6, 3);
     else if (phase == 1)
-        canvas.zoom(1.03, QPointF(500, 300));
+        camera = camera.zoomed(1.03, QPointF(500, 300));
     else if (phase == 2)
-        canvas.pan(QPointF(-6, -3));
+        camera.offset -= QPointF(6, 3);
     else
-        canvas.zoom(1 / 1.03, QPointF(500, 300));
+        camera = camera.zoomed(1 / 1.03, QPointF(500, 300));
+    return phase % 2 ? Step::zoom : Step::pan;
+}
+
+void record(Frames &frames, Step kind, double ms)
+{
+    frames.all.append(ms);
+    (kind == Step::rest ? frames.rested : frames.moving).append(ms);
+}
+
+double ms(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void canvasFrames(benchmark::State &state)
@@ -71,17 +96,28 @@ void canvasFrames(benchmark::State &state)
     canvas.setSelected(map().nodes[7].id);
     QImage image(canvasSize, QImage::Format_ARGB32_Premultiplied);
     canvas.render(&image); // the first picture fits the map
-    double longest = 0;
+    Frames &frames = timings[QStringLiteral("canvas")];
     int i = 0;
     for (auto _ : state) {
+        MapCamera camera = canvas.camera();
+        const Step kind = step(camera, i++);
+        if (kind == Step::rest) {
+            state.PauseTiming();
+            QTest::qWait(MapCanvas::settleMs + 30);
+            state.ResumeTiming();
+        }
         const auto start = std::chrono::steady_clock::now();
-        step(canvas, i++);
+        if (kind == Step::pan)
+            canvas.pan(camera.offset - canvas.camera().offset);
+        else if (kind == Step::zoom)
+            canvas.zoom(camera.scale / canvas.camera().scale, QPointF(500, 300));
         image.fill(Qt::white);
         canvas.render(&image);
         benchmark::DoNotOptimize(image.constBits());
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        record(frames, kind, ms(start));
+        if (kind == Step::rest && !canvas.isExact())
+            state.SkipWithError("the rested picture is not drawn exactly");
     }
-    worst[QStringLiteral("canvas")] = longest;
 }
 
 // The same lines and circles through QPainter alone, under the same camera steps.
@@ -92,15 +128,11 @@ void bareFrames(benchmark::State &state)
     for (qsizetype n = 0; n < map().nodes.size(); ++n)
         index.insert(map().nodes[n].id, n);
     QImage image(canvasSize, QImage::Format_ARGB32_Premultiplied);
-    double longest = 0;
+    Frames &frames = timings[QStringLiteral("bare")];
     int i = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const int phase = (i++ / 5) % 4;
-        camera = phase == 0   ? MapCamera{camera.scale, camera.offset + QPointF(6, 3)}
-                 : phase == 1 ? camera.zoomed(1.03, QPointF(500, 300))
-                 : phase == 2 ? MapCamera{camera.scale, camera.offset - QPointF(6, 3)}
-                              : camera.zoomed(1 / 1.03, QPointF(500, 300));
+        const Step kind = step(camera, i++);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -116,9 +148,18 @@ void bareFrames(benchmark::State &state)
             painter.drawEllipse(p, 10, 10);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        record(frames, kind, ms(start));
     }
-    worst[QStringLiteral("bare")] = longest;
+}
+
+double mean(const QList<double> &times)
+{
+    return times.isEmpty() ? 0 : std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+}
+
+double worst(const QList<double> &times)
+{
+    return times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end());
 }
 
 } // namespace
@@ -132,14 +173,18 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Map/BareQPainterFrame", bareFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(frames);
     benchmark::Initialize(&argc, argv);
     map();
-    bench::RatioReporter reporter;
+    benchmark::ConsoleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const QString ours = QStringLiteral("Map/CanvasFrame/iterations:%1/real_time").arg(frames).remove(QStringLiteral("/real_time"));
-    const QString theirs = QStringLiteral("Map/BareQPainterFrame/iterations:%1").arg(frames);
-    const double bareWorst = worst.value(QStringLiteral("bare"));
-    std::printf("\nCanvas frame: mean %.2f ms, worst %.2f ms; bare QPainter: mean %.2f ms, worst %.2f ms\n",
-                reporter.times.value(ours), worst.value(QStringLiteral("canvas")), reporter.times.value(theirs), bareWorst);
-    std::printf("Ratios to bare QPainter: mean %.2f, worst %.2f\n", reporter.ratio(ours, theirs),
-                bareWorst > 0 ? worst.value(QStringLiteral("canvas")) / bareWorst : 0.0);
+    const Frames canvas = timings.value(QStringLiteral("canvas")), bare = timings.value(QStringLiteral("bare"));
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("\nCanvas frame: mean %.2f ms, worst %.2f ms (%lld frames)\n", mean(canvas.all), worst(canvas.all),
+                qint64(canvas.all.size()));
+    std::printf("  while panning or zooming: mean %.2f ms, worst %.2f ms; drawn exactly at rest: mean %.2f ms, worst %.2f ms\n",
+                mean(canvas.moving), worst(canvas.moving), mean(canvas.rested), worst(canvas.rested));
+    std::printf("Bare QPainter frame: mean %.2f ms, worst %.2f ms\n", mean(bare.all), worst(bare.all));
+    std::printf("Ratios to bare QPainter: mean %.3f, worst %.3f; exact picture at rest: mean %.3f, worst %.3f\n",
+                ratio(mean(canvas.all), mean(bare.all)), ratio(worst(canvas.all), worst(bare.all)),
+                ratio(mean(canvas.rested), mean(bare.all)), ratio(worst(canvas.rested), worst(bare.all)));
+    std::printf("Goal: frames under 16 ms\n");
     return 0;
 }

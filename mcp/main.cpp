@@ -4,6 +4,7 @@
 #include "ai/AIAccess.h"
 #include "mcp/MCPServer.h"
 #include "support/FileSystem.h"
+#include "support/Memory.h"
 
 #include <QDir>
 #include <QtGlobal>
@@ -56,6 +57,7 @@ int main()
     // The protocol owns standard output and standard error stays silent: Qt's own warnings go nowhere.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     std::signal(SIGPIPE, SIG_IGN);
+    zelk::Memory::settleForLongRun();
 
     // A process that lives for a whole session: it keeps a watch on the vault.
     const zelk::MCPServer server(supportDirectory(), zelk::ToolRegistry::builtIn(), zelk::MCPServer::Scans::watched);

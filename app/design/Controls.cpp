@@ -95,11 +95,37 @@ bool ZelkField::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void ZelkField::setCornerRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void ZelkField::setTextSize(qreal points) { m_edit->setFont(Theme::font(points)); }
+
+void ZelkField::setShowsFocus(bool shows)
+{
+    if (shows && !m_showsFocus)
+        m_edit->installEventFilter(this);
+    m_showsFocus = shows;
+    update();
+}
+
+bool ZelkField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ZelkField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    Shapes::fill(painter, rect(), 7, m_fill.color());
-    Shapes::strokeInside(painter, rect(), 7, Theme::line.color());
+    Shapes::fill(painter, rect(), m_radius, m_fill.color());
+    if (showsFocusNow())
+        Shapes::strokeInside(painter, rect(), m_radius, Theme::accent(), 1.5);
+    else
+        Shapes::strokeInside(painter, rect(), m_radius, Theme::line.color());
 }
 
 // --- SelectMenu ---

@@ -46,8 +46,8 @@ protected:
 };
 
 // A single-line field without the platform's frame: text 13 in ink, horizontal padding 10,
-// height exactly `height`, `fill` in a rounded rectangle of radius 7 with a hairline. Return
-// emits `submitted`.
+// height exactly `height`, `fill` in a rounded rectangle of radius 7 with a hairline (or the
+// accent ring while focused, where asked). Return emits `submitted`.
 class ZelkField : public QWidget
 {
     Q_OBJECT
@@ -59,6 +59,12 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QString text() const { return m_edit->text(); }
     void setText(const QString &text) { m_edit->setText(text); }
+    // The rounded rectangle's radius (7 by default), the text's size (13) and the border drawn
+    // 1.5 wide in the accent while the field has the focus (off by default).
+    void setCornerRadius(qreal radius);
+    void setTextSize(qreal points);
+    void setShowsFocus(bool shows);
+    bool showsFocusNow() const { return m_showsFocus && m_edit->hasFocus(); }
 
 Q_SIGNALS:
     void textChanged(const QString &text);
@@ -67,12 +73,15 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyColours();
 
     QLineEdit *m_edit;
     ZColor m_fill;
+    qreal m_radius = 7;
+    bool m_showsFocus = false;
 };
 
 // A drop-down menu drawn like a field: the title (13 regular when taller than 30, else 12

@@ -3,5 +3,6 @@
 namespace zelk {
 
 VaultSnapshot MarkdownStyler::snapshot = VaultSnapshot::empty();
+bool MarkdownStyler::drawsMermaid = true;
 
 } // namespace zelk

@@ -425,6 +425,8 @@ private:
         bool due = false;
         int writes = 0;
         int changes = -1;
+        // A calendar write of the pass succeeded.
+        bool wroteCalendar = false;
     };
     void reconcileBlocks(const QString &root, const QList<TaskBlock> &wanted, const QList<TaskBlock> &existing);
     void apply(const BlockChange &change, const QHash<QString, TaskBlock> &before, const QHash<QString, QString> &blockOfEvent,

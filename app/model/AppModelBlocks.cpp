@@ -192,6 +192,7 @@ void AppModel::blockWriteAnswered(const QString &id, const std::optional<QString
         }
     } else {
         m_blockErrors.remove(id);
+        m_blockPass.wroteCalendar = true;
     }
     if (--m_blockPass.writes == 0)
         endBlockPass();
@@ -209,8 +210,13 @@ void AppModel::endBlockPass()
 {
     const bool due = m_blockPass.due;
     const int changes = m_blockPass.changes;
+    const bool wrote = m_blockPass.wroteCalendar;
     m_blockPass = {};
     Q_EMIT blocksSynced(changes);
+    // The screens see the calendar's new state now, not only once its change notification
+    // comes (a modification can take a third of a second to be announced).
+    if (wrote)
+        m_agenda->refresh();
     if (due)
         QMetaObject::invokeMethod(this, &AppModel::syncBlocks, Qt::QueuedConnection);
 }

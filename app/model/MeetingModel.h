@@ -71,6 +71,8 @@ public:
     const QList<MeetingMessage> &messages() const { return m_messages; }
     const QList<MeetingProposal> &proposals() const { return m_proposals; }
     bool isAgentRunning() const { return m_isAgentRunning; }
+    // From prepareBrief() to the end of its run only; other assistant turns leave it false.
+    bool isPreparingBrief() const { return m_isPreparingBrief; }
     const std::optional<QString> &progress() const { return m_progress; }
     bool isSharingScreen() const { return m_isSharingScreen; }
     bool isSummarizing() const { return m_isSummarizing; }
@@ -138,6 +140,7 @@ Q_SIGNALS:
     void messagesChanged();
     void proposalsChanged();
     void isAgentRunningChanged();
+    void isPreparingBriefChanged();
     void progressChanged();
     void isSharingScreenChanged();
     void isSummarizingChanged();
@@ -206,6 +209,7 @@ private:
     QList<MeetingMessage> m_messages;
     QList<MeetingProposal> m_proposals;
     bool m_isAgentRunning = false;
+    bool m_isPreparingBrief = false;
     std::optional<QString> m_progress;
     bool m_isSharingScreen = false;
     bool m_isSummarizing = false;

@@ -89,6 +89,7 @@ void MeetingModel::prepareBrief(const QString &title)
         return;
     const AssistantRequest brief = request(MeetingPrompts::brief(title), std::nullopt);
     setAgentRunning(true);
+    assign(m_isPreparingBrief, true, &MeetingModel::isPreparingBriefChanged);
     assign(m_brief, std::optional<QString>(), &MeetingModel::briefChanged);
     assign(m_briefTitle, std::optional<QString>(title), &MeetingModel::briefTitleChanged);
     auto text = std::make_shared<QString>();
@@ -101,6 +102,7 @@ void MeetingModel::prepareBrief(const QString &title)
         },
         [this, text] {
             assign(m_brief, text->isEmpty() ? std::nullopt : std::optional<QString>(*text), &MeetingModel::briefChanged);
+            assign(m_isPreparingBrief, false, &MeetingModel::isPreparingBriefChanged);
             setAgentRunning(false);
         });
 }

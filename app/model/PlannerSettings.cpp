@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 
 #include <QSettings>
+#include <algorithm>
 
 namespace zelk {
 
@@ -52,6 +53,43 @@ void PlannerSettings::setMode(PlannerMode mode)
 bool PlannerSettings::showsHours() const
 {
     return defaults().value(QStringLiteral("plannerHours"), true).toBool();
+}
+
+void PlannerSettings::setShowsHours(bool shows) { write(QStringLiteral("plannerHours"), shows); }
+
+bool PlannerSettings::showsBacklog() const
+{
+    return defaults().value(QStringLiteral("plannerBacklog"), true).toBool();
+}
+
+void PlannerSettings::setShowsBacklog(bool shows) { write(QStringLiteral("plannerBacklog"), shows); }
+
+bool PlannerSettings::hidesWeekends() const
+{
+    return defaults().value(QStringLiteral("plannerHideWeekends"), false).toBool();
+}
+
+void PlannerSettings::setHidesWeekends(bool hides) { write(QStringLiteral("plannerHideWeekends"), hides); }
+
+int PlannerSettings::workHours() const
+{
+    bool ok = false;
+    const int hours = defaults().value(QStringLiteral("plannerWorkHours"), 8).toInt(&ok);
+    return ok ? std::clamp(hours, fewestWorkHours, mostWorkHours) : 8;
+}
+
+void PlannerSettings::setWorkHours(int hours)
+{
+    write(QStringLiteral("plannerWorkHours"), std::clamp(hours, fewestWorkHours, mostWorkHours));
+}
+
+void PlannerSettings::write(const QString &key, const QVariant &value)
+{
+    QSettings settings = defaults();
+    const bool same = settings.contains(key) && settings.value(key).toString() == value.toString();
+    settings.setValue(key, value);
+    if (!same)
+        Q_EMIT changed();
 }
 
 } // namespace zelk

@@ -1,6 +1,7 @@
-// The tasks screen's remembered settings in the user defaults: the mode ("plannerMode") and
-// whether the hours panel is wanted beside the planner ("plannerHours"). One object signals
-// every change, so the shell's panel follows the screen's picker at once. Main thread only.
+// The tasks screen's remembered settings in the user defaults: the mode ("plannerMode"), whether
+// the hours panel is wanted beside the planner ("plannerHours"), and the planner's backlog,
+// weekends and work hours. One object signals every change, so the shell's panel follows the
+// screen's picker and the planner's buttons at once. Main thread only.
 #pragma once
 
 #include "support/RawValue.h"
@@ -39,12 +40,25 @@ public:
     void setMode(PlannerMode mode);
     // "plannerHours", default true.
     bool showsHours() const;
+    void setShowsHours(bool shows);
+    // "plannerBacklog", default true.
+    bool showsBacklog() const;
+    void setShowsBacklog(bool shows);
+    // "plannerHideWeekends", default false.
+    bool hidesWeekends() const;
+    void setHidesWeekends(bool hides);
+    // "plannerWorkHours", default 8; what is stored outside 1 to 16 reads as the nearer end.
+    static constexpr int fewestWorkHours = 1;
+    static constexpr int mostWorkHours = 16;
+    int workHours() const;
+    void setWorkHours(int hours);
 
 Q_SIGNALS:
     void changed();
 
 private:
     using QObject::QObject;
+    void write(const QString &key, const QVariant &value);
 };
 
 } // namespace zelk

@@ -40,5 +40,17 @@
         <source>Uses the %1 account on this Mac. What you ask and the notes it reads go to %2.</source>
         <translation>Uses the %1 account on this computer. What you ask and the notes it reads go to %2.</translation>
     </message>
+    <message>
+        <source>Tell the people on the call that you're transcribing. Speech is turned into text on this Mac; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</source>
+        <translation>Tell the people on the call that you're transcribing. Speech is turned into text on this computer; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</translation>
+    </message>
+    <message>
+        <source>Allow calendar access for Zelk in System Settings.</source>
+        <translation>No calendar service answered. Zelk uses Evolution Data Server; add calendar accounts in system settings.</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Open system settings</translation>
+    </message>
 </context>
 </TS>

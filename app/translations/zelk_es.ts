@@ -450,6 +450,8 @@
     <message>
         <source>The calendar %1 does not answer.</source>
         <translation>El calendario %1 no responde.</translation>
+    </message>
+    <message>
         <source>Attachment</source>
         <translation>Adjunto</translation>
     </message>
@@ -968,7 +970,6 @@
     <message>
         <source>Transcription</source>
         <translation>Transcripción</translation>
-        <translation>Sin sesión</translation>
     </message>
     <message>
         <source>Note title</source>
@@ -1235,6 +1236,22 @@
         <translation>Horas</translation>
     </message>
     <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ubicación</translation>
+    </message>
+    <message>
+        <source>Edited</source>
+        <translation>Editada</translation>
+    </message>
+    <message>
+        <source>Nothing found</source>
+        <translation>No se encontró nada</translation>
+    </message>
+    <message>
         <source>Select (V)</source>
         <translation>Seleccionar (V)</translation>
     </message>
@@ -1345,6 +1362,294 @@
     <message>
         <source>Move to Trash</source>
         <translation>Mover a la Papelera</translation>
+    </message>
+    <message>
+        <source>1 waiting on you</source>
+        <translation>1 esperando por ti</translation>
+    </message>
+    <message>
+        <source>%1 waiting on you</source>
+        <translation>%1 esperando por ti</translation>
+    </message>
+    <message>
+        <source>1 suggestion</source>
+        <translation>1 sugerencia</translation>
+    </message>
+    <message>
+        <source>%1 suggestions</source>
+        <translation>%1 sugerencias</translation>
+    </message>
+    <message>
+        <source>1 task to do</source>
+        <translation>1 tarea por hacer</translation>
+    </message>
+    <message>
+        <source>%1 tasks to do</source>
+        <translation>%1 tareas por hacer</translation>
+    </message>
+    <message>
+        <source>1 overdue</source>
+        <translation>1 atrasada</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 atrasadas</translation>
+    </message>
+    <message>
+        <source>1 meeting</source>
+        <translation>1 reunión</translation>
+    </message>
+    <message>
+        <source>%1 meetings</source>
+        <translation>%1 reuniones</translation>
+    </message>
+    <message>
+        <source>Nothing planned</source>
+        <translation>Nada planeado</translation>
+    </message>
+    <message>
+        <source>in %1 min</source>
+        <translation>en %1 min</translation>
+    </message>
+    <message>
+        <source>in %1 h %2 min</source>
+        <translation>en %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>in %1 h</source>
+        <translation>en %1 h</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1h</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1d</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>1 day late</source>
+        <translation>1 día de retraso</translation>
+    </message>
+    <message>
+        <source>%1 days late</source>
+        <translation>%1 días de retraso</translation>
+    </message>
+    <message>
+        <source>Transcript saved</source>
+        <translation>Transcripción guardada</translation>
+    </message>
+    <message>
+        <source>Summary ready</source>
+        <translation>Resumen listo</translation>
+    </message>
+    <message>
+        <source>Happening now</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>Mostrar menos</translation>
+    </message>
+    <message>
+        <source>Show %1 more</source>
+        <translation>Mostrar %1 más</translation>
+    </message>
+    <message>
+        <source>Your tasks</source>
+        <translation>Tus tareas</translation>
+    </message>
+    <message>
+        <source>Open Tasks</source>
+        <translation>Abrir Tareas</translation>
+    </message>
+    <message>
+        <source>Add a task for today</source>
+        <translation>Añadir una tarea para hoy</translation>
+    </message>
+    <message>
+        <source>Nothing due this week</source>
+        <translation>Nada vence esta semana</translation>
+    </message>
+    <message>
+        <source>Nothing due today</source>
+        <translation>Nada vence hoy</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>%1h %2m</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 min</source>
+        <translation>empieza en %1 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 h</source>
+        <translation>empieza en %1 h</translation>
+    </message>
+    <message>
+        <source>starts in %1 h %2 min</source>
+        <translation>empieza en %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 days</source>
+        <translation>empieza en %1 días</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 y %2 más</translation>
+    </message>
+    <message>
+        <source>Today, %1</source>
+        <translation>Hoy, %1</translation>
+    </message>
+    <message>
+        <source>Tomorrow, %1</source>
+        <translation>Mañana, %1</translation>
+    </message>
+    <message>
+        <source>Yesterday, %1</source>
+        <translation>Ayer, %1</translation>
+    </message>
+    <message>
+        <source>Brief ready</source>
+        <translation>Informe listo</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>What's this meeting about?</source>
+        <translation>¿De qué trata esta reunión?</translation>
+    </message>
+    <message>
+        <source>Prepare a brief</source>
+        <translation>Preparar un informe</translation>
+    </message>
+    <message>
+        <source>Start transcribing</source>
+        <translation>Empezar a transcribir</translation>
+    </message>
+    <message>
+        <source>New meeting</source>
+        <translation>Nueva reunión</translation>
+    </message>
+    <message>
+        <source>Tell the people on the call that you're transcribing. Speech is turned into text on this Mac; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</source>
+        <translation>Avisa a las personas de la llamada de que estás transcribiendo. La voz se convierte en texto en este ordenador; solo llega a tu IA cuando lo pides, activas Sugerir o terminas la reunión.</translation>
+    </message>
+    <message>
+        <source>People</source>
+        <translation>Personas</translation>
+    </message>
+    <message>
+        <source>Brief for %1</source>
+        <translation>Informe para %1</translation>
+    </message>
+    <message>
+        <source>Brief before the meeting</source>
+        <translation>Informe antes de la reunión</translation>
+    </message>
+    <message>
+        <source>Prepare again</source>
+        <translation>Preparar de nuevo</translation>
+    </message>
+    <message>
+        <source>Prepared by your AI from your notes, tasks and email</source>
+        <translation>Preparado por tu IA a partir de tus notas, tareas y correo</translation>
+    </message>
+    <message>
+        <source>Reading your notes and email about this meeting…</source>
+        <translation>Leyendo tus notas y correos sobre esta reunión…</translation>
+    </message>
+    <message>
+        <source>Your AI reads what your notes, tasks and email say about this meeting, and tells you what they want, what you owe and what to ask.</source>
+        <translation>Tu IA lee lo que tus notas, tareas y correos dicen de esta reunión y te cuenta qué quieren, qué debes y qué preguntar.</translation>
+    </message>
+    <message>
+        <source>Prepare brief</source>
+        <translation>Preparar informe</translation>
+    </message>
+    <message>
+        <source>Left from %@</source>
+        <translation>Pendiente desde %@</translation>
+    </message>
+    <message>
+        <source>1 person</source>
+        <translation>1 persona</translation>
+    </message>
+    <message>
+        <source>%lld people</source>
+        <translation>%lld personas</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Unirse</translation>
+    </message>
+    <message>
+        <source>New task</source>
+        <translation>Nueva tarea</translation>
+    </message>
+    <message>
+        <source>Backlog</source>
+        <translation>Pendientes</translation>
+    </message>
+    <message>
+        <source>Add to backlog</source>
+        <translation>Añadir a pendientes</translation>
+    </message>
+    <message>
+        <source>Tasks without a day land here, along with what wasn't finished.</source>
+        <translation>Las tareas sin día llegan aquí, junto con lo que no se terminó.</translation>
+    </message>
+    <message>
+        <source>Hide Saturdays and Sundays</source>
+        <translation>Ocultar sábados y domingos</translation>
+    </message>
+    <message>
+        <source>Work hours per day: %lld</source>
+        <translation>Horas de trabajo al día: %lld</translation>
+    </message>
+    <message>
+        <source>Previous day</source>
+        <translation>Día anterior</translation>
+    </message>
+    <message>
+        <source>Previous week</source>
+        <translation>Semana anterior</translation>
+    </message>
+    <message>
+        <source>Next day</source>
+        <translation>Día siguiente</translation>
+    </message>
+    <message>
+        <source>Planner settings</source>
+        <translation>Ajustes del planificador</translation>
+    </message>
+    <message>
+        <source>See your appointments here, and drag tasks to set their time.</source>
+        <translation>Consulta aquí tus citas y arrastra tareas para fijar su hora.</translation>
+    </message>
+    <message>
+        <source>Connect your calendar</source>
+        <translation>Conectar tu calendario</translation>
+    </message>
+    <message>
+        <source>Allow calendar access for Zelk in System Settings.</source>
+        <translation>Ningún servicio de calendario respondió. Zelk usa Evolution Data Server; añade cuentas de calendario en los ajustes del sistema.</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Abrir ajustes del sistema</translation>
     </message>
 </context>
 </TS>

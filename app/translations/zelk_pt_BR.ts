@@ -450,6 +450,8 @@
     <message>
         <source>The calendar %1 does not answer.</source>
         <translation>O calendário %1 não responde.</translation>
+    </message>
+    <message>
         <source>Attachment</source>
         <translation>Anexo</translation>
     </message>
@@ -968,7 +970,6 @@
     <message>
         <source>Transcription</source>
         <translation>Transcrição</translation>
-        <translation>Não conectado</translation>
     </message>
     <message>
         <source>Note title</source>
@@ -1235,6 +1236,22 @@
         <translation>Horas</translation>
     </message>
     <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>Edited</source>
+        <translation>Editada</translation>
+    </message>
+    <message>
+        <source>Nothing found</source>
+        <translation>Nada encontrado</translation>
+    </message>
+    <message>
         <source>Select (V)</source>
         <translation>Selecionar (V)</translation>
     </message>
@@ -1345,6 +1362,294 @@
     <message>
         <source>Move to Trash</source>
         <translation>Mover para a Lixeira</translation>
+    </message>
+    <message>
+        <source>1 waiting on you</source>
+        <translation>1 aguardando você</translation>
+    </message>
+    <message>
+        <source>%1 waiting on you</source>
+        <translation>%1 aguardando você</translation>
+    </message>
+    <message>
+        <source>1 suggestion</source>
+        <translation>1 sugestão</translation>
+    </message>
+    <message>
+        <source>%1 suggestions</source>
+        <translation>%1 sugestões</translation>
+    </message>
+    <message>
+        <source>1 task to do</source>
+        <translation>1 tarefa a fazer</translation>
+    </message>
+    <message>
+        <source>%1 tasks to do</source>
+        <translation>%1 tarefas a fazer</translation>
+    </message>
+    <message>
+        <source>1 overdue</source>
+        <translation>1 atrasada</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 atrasadas</translation>
+    </message>
+    <message>
+        <source>1 meeting</source>
+        <translation>1 reunião</translation>
+    </message>
+    <message>
+        <source>%1 meetings</source>
+        <translation>%1 reuniões</translation>
+    </message>
+    <message>
+        <source>Nothing planned</source>
+        <translation>Nada planejado</translation>
+    </message>
+    <message>
+        <source>in %1 min</source>
+        <translation>em %1 min</translation>
+    </message>
+    <message>
+        <source>in %1 h %2 min</source>
+        <translation>em %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>in %1 h</source>
+        <translation>em %1 h</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1min</translation>
+    </message>
+    <message>
+        <source>%1h</source>
+        <translation>%1h</translation>
+    </message>
+    <message>
+        <source>%1d</source>
+        <translation>%1d</translation>
+    </message>
+    <message>
+        <source>1 day late</source>
+        <translation>1 dia de atraso</translation>
+    </message>
+    <message>
+        <source>%1 days late</source>
+        <translation>%1 dias de atraso</translation>
+    </message>
+    <message>
+        <source>Transcript saved</source>
+        <translation>Transcrição salva</translation>
+    </message>
+    <message>
+        <source>Summary ready</source>
+        <translation>Resumo pronto</translation>
+    </message>
+    <message>
+        <source>Happening now</source>
+        <translation>Acontecendo agora</translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>Mostrar menos</translation>
+    </message>
+    <message>
+        <source>Show %1 more</source>
+        <translation>Mostrar mais %1</translation>
+    </message>
+    <message>
+        <source>Your tasks</source>
+        <translation>Suas tarefas</translation>
+    </message>
+    <message>
+        <source>Open Tasks</source>
+        <translation>Abrir Tarefas</translation>
+    </message>
+    <message>
+        <source>Add a task for today</source>
+        <translation>Adicionar uma tarefa para hoje</translation>
+    </message>
+    <message>
+        <source>Nothing due this week</source>
+        <translation>Nada vence esta semana</translation>
+    </message>
+    <message>
+        <source>Nothing due today</source>
+        <translation>Nada vence hoje</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>%1h %2m</source>
+        <translation>%1h %2min</translation>
+    </message>
+    <message>
+        <source>starts in %1 min</source>
+        <translation>começa em %1 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 h</source>
+        <translation>começa em %1 h</translation>
+    </message>
+    <message>
+        <source>starts in %1 h %2 min</source>
+        <translation>começa em %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>starts in %1 days</source>
+        <translation>começa em %1 dias</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 e mais %2</translation>
+    </message>
+    <message>
+        <source>Today, %1</source>
+        <translation>Hoje, %1</translation>
+    </message>
+    <message>
+        <source>Tomorrow, %1</source>
+        <translation>Amanhã, %1</translation>
+    </message>
+    <message>
+        <source>Yesterday, %1</source>
+        <translation>Ontem, %1</translation>
+    </message>
+    <message>
+        <source>Brief ready</source>
+        <translation>Resumo prévio pronto</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Sistema</translation>
+    </message>
+    <message>
+        <source>What's this meeting about?</source>
+        <translation>Sobre o que é esta reunião?</translation>
+    </message>
+    <message>
+        <source>Prepare a brief</source>
+        <translation>Preparar um resumo prévio</translation>
+    </message>
+    <message>
+        <source>Start transcribing</source>
+        <translation>Começar a transcrever</translation>
+    </message>
+    <message>
+        <source>New meeting</source>
+        <translation>Nova reunião</translation>
+    </message>
+    <message>
+        <source>Tell the people on the call that you're transcribing. Speech is turned into text on this Mac; it only goes to your AI when you ask, turn on Suggest, or end the meeting.</source>
+        <translation>Avise as pessoas na chamada que você está transcrevendo. A fala vira texto neste computador; só vai para a sua IA quando você pede, ativa Sugerir ou encerra a reunião.</translation>
+    </message>
+    <message>
+        <source>People</source>
+        <translation>Pessoas</translation>
+    </message>
+    <message>
+        <source>Brief for %1</source>
+        <translation>Resumo prévio de %1</translation>
+    </message>
+    <message>
+        <source>Brief before the meeting</source>
+        <translation>Resumo antes da reunião</translation>
+    </message>
+    <message>
+        <source>Prepare again</source>
+        <translation>Preparar de novo</translation>
+    </message>
+    <message>
+        <source>Prepared by your AI from your notes, tasks and email</source>
+        <translation>Preparado pela sua IA a partir das suas notas, tarefas e e-mails</translation>
+    </message>
+    <message>
+        <source>Reading your notes and email about this meeting…</source>
+        <translation>Lendo suas notas e e-mails sobre esta reunião…</translation>
+    </message>
+    <message>
+        <source>Your AI reads what your notes, tasks and email say about this meeting, and tells you what they want, what you owe and what to ask.</source>
+        <translation>Sua IA lê o que suas notas, tarefas e e-mails dizem sobre esta reunião e conta o que querem de você, o que você deve e o que perguntar.</translation>
+    </message>
+    <message>
+        <source>Prepare brief</source>
+        <translation>Preparar resumo prévio</translation>
+    </message>
+    <message>
+        <source>Left from %@</source>
+        <translation>Deixada em %@</translation>
+    </message>
+    <message>
+        <source>1 person</source>
+        <translation>1 pessoa</translation>
+    </message>
+    <message>
+        <source>%lld people</source>
+        <translation>%lld pessoas</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Entrar</translation>
+    </message>
+    <message>
+        <source>New task</source>
+        <translation>Nova tarefa</translation>
+    </message>
+    <message>
+        <source>Backlog</source>
+        <translation>Pendências</translation>
+    </message>
+    <message>
+        <source>Add to backlog</source>
+        <translation>Adicionar às pendências</translation>
+    </message>
+    <message>
+        <source>Tasks without a day land here, along with what wasn't finished.</source>
+        <translation>Tarefas sem dia vêm para cá, junto com o que não foi concluído.</translation>
+    </message>
+    <message>
+        <source>Hide Saturdays and Sundays</source>
+        <translation>Ocultar sábados e domingos</translation>
+    </message>
+    <message>
+        <source>Work hours per day: %lld</source>
+        <translation>Horas de trabalho por dia: %lld</translation>
+    </message>
+    <message>
+        <source>Previous day</source>
+        <translation>Dia anterior</translation>
+    </message>
+    <message>
+        <source>Previous week</source>
+        <translation>Semana anterior</translation>
+    </message>
+    <message>
+        <source>Next day</source>
+        <translation>Próximo dia</translation>
+    </message>
+    <message>
+        <source>Planner settings</source>
+        <translation>Ajustes do planejador</translation>
+    </message>
+    <message>
+        <source>See your appointments here, and drag tasks to set their time.</source>
+        <translation>Veja seus compromissos aqui e arraste tarefas para definir o horário.</translation>
+    </message>
+    <message>
+        <source>Connect your calendar</source>
+        <translation>Conectar seu calendário</translation>
+    </message>
+    <message>
+        <source>Allow calendar access for Zelk in System Settings.</source>
+        <translation>Nenhum serviço de calendário respondeu. O Zelk usa o Evolution Data Server; adicione contas de calendário nos ajustes do sistema.</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Abrir ajustes do sistema</translation>
     </message>
 </context>
 </TS>

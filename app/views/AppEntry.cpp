@@ -14,6 +14,7 @@
 #include "views/diagram/DiagramsView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/tasks/TasksView.h"
+#include "views/today/TodayView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@ void AppEntry::registerScreens()
     MapView::registerRoute();
     DiagramsView::registerRoute();
     DiagramEditorView::registerRoute();
+    TodayView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

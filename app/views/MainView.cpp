@@ -8,6 +8,7 @@
 #include "views/DetailRouting.h"
 #include "views/HeaderBar.h"
 #include "views/SearchResultsView.h"
+#include "views/planner/PlannerHours.h"
 #include "views/Sidebar.h"
 #include "views/ToastView.h"
 
@@ -39,18 +40,18 @@ private:
     DetailArea *m_area;
 };
 
-// The hours panel: 268 wide on the panel colour, radius 16 with a hairline. The day's hours
-// come with the planner; until then it names its place.
+// The hours panel: 268 wide on the panel colour, radius 16 with a hairline, holding the
+// planner day's hours.
 class HoursPanel : public QWidget
 {
 public:
-    explicit HoursPanel(QWidget *parent) : QWidget(parent)
+    HoursPanel(AppModel *model, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("HoursPanel"));
         setFixedWidth(268);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ScreenPlace(Catalog::tr("Hours"), QString(), this));
+        layout->addWidget(new PlannerHours(model, this));
     }
 
 protected:
@@ -190,7 +191,7 @@ void MainView::followHours()
     if (shown) {
         auto *side = new QVBoxLayout;
         side->setContentsMargins(10, 52, 10, 10);
-        m_hours = new HoursPanel(this);
+        m_hours = new HoursPanel(m_model, this);
         side->addWidget(m_hours);
         row->addLayout(side);
         m_centre->setContentsMargins(0, 0, 0, 10);

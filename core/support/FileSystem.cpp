@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zelk {
@@ -50,6 +52,38 @@ std::optional<QString> realPathOf(int fd)
         return std::nullopt;
     target.truncate(n);
     return QFile::decodeName(target);
+}
+
+// Opens `relative` below the folder `rootFd`, refusing every link on the way and every step out
+// of it: what opens this way lies inside the folder without its path being read back. -1 with
+// errno otherwise (ELOOP at a link, EXDEV for a step out, ENOSYS on a kernel without openat2).
+int openBeneath(int rootFd, const char *relative, int flags)
+{
+#if defined(SYS_openat2)
+    struct open_how how {};
+    how.flags = quint64(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return int(::syscall(SYS_openat2, rootFd, relative, &how, sizeof how));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Read-only, and without blocking on a FIFO put where a file belongs.
+constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// The descriptor, once it is known to be a regular file (its attributes into `attributes`).
+UniqueFd regularOnly(UniqueFd fd, const QString &shownPath, struct stat *attributes)
+{
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw FileError::fromErrno(shownPath, errno);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(shownPath, QStringLiteral("It isn't a regular file."), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (attributes)
+        *attributes = st;
+    return fd;
 }
 
 } // namespace
@@ -101,19 +135,10 @@ void writeAll(int fd, const char *data, qsizetype size, const QString &shownPath
 UniqueFd openRegular(int folderFd, const QByteArray &name, const QString &shownPath, bool followLink,
                      struct stat *attributes)
 {
-    // Non-blocking, so that a FIFO put where a file belongs cannot hold the program.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW);
-    UniqueFd fd(::openat(folderFd, name.constData(), flags));
+    UniqueFd fd(::openat(folderFd, name.constData(), readFlags | (followLink ? 0 : O_NOFOLLOW)));
     if (!fd)
         throw FileError::fromErrno(shownPath, errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw FileError::fromErrno(shownPath, errno);
-    if (!S_ISREG(st.st_mode))
-        throw FileError(shownPath, QStringLiteral("It isn't a regular file."), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    if (attributes)
-        *attributes = st;
-    return fd;
+    return regularOnly(std::move(fd), shownPath, attributes);
 }
 
 void readAllInto(int fd, qint64 limit, const QString &shownPath, QByteArray &buffer, qint64 expectedSize)
@@ -243,6 +268,12 @@ UniqueFd Tree::openFile(const QString &relative, struct stat *attributes) const
     const QByteArray bytes = QFile::encodeName(relative);
     const auto [at, name] = reach(bytes, held);
     const bool walked = at != m_fd.get();
+    // Most paths hold no link at all: opened with no link followed and no step out, the file is
+    // inside without its path being read back from the kernel. Anything else (a link on the way,
+    // a kernel without the call, a failure) takes the checked way below, which answers as ever.
+    if (!walked && !m_realRoot.isEmpty())
+        if (UniqueFd fd(openBeneath(m_fd.get(), name.constData(), readFlags)); fd)
+            return regularOnly(std::move(fd), shown, attributes);
     UniqueFd fd = openRegular(at, name, shown, /*followLink=*/!walked, attributes);
     // Checked on the descriptor that will be read: a file swapped for a link after any earlier
     // check cannot slip through.

@@ -5,6 +5,8 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace zelk::FinderOrder {
 
 namespace {
@@ -39,6 +41,30 @@ int compare(QStringView a, QStringView b)
     if (r != 0)
         return r < 0 ? -1 : 1;
     return Text::compareCodePoints(a, b);
+}
+
+std::vector<qsizetype> sortedOrder(const QStringList &names)
+{
+    std::vector<qsizetype> order(size_t(names.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    // Keys compare as the collator compares their strings; making them costs more than a few
+    // comparisons, so short lists compare directly.
+    if (names.size() < 16) {
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return less(names[a], names[b]); });
+        return order;
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        keys.push_back(collator().sortKey(name));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int r = keys[size_t(a)].compare(keys[size_t(b)]);
+        if (r != 0)
+            return r < 0;
+        return Text::compareCodePoints(names[a], names[b]) < 0;
+    });
+    return order;
 }
 
 } // namespace zelk::FinderOrder

@@ -6,7 +6,20 @@
 
 namespace zelk::Memory {
 
-// Returns the free pages of every heap of the process (each thread's included) to the system.
+// Returns the free pages of every heap of the process (each thread's included) to the system,
+// and from then on has each heap give back its free end past 1 MB.
 void returnFreed();
+
+// For a long-running process, at its start: blocks of 128 kB and more get mappings of their own,
+// handed back the moment they are freed (glibc's default raises that threshold with every large
+// block freed, and such blocks then stay in threads' heaps, where no trim reaches all of them);
+// a heap keeps at most 32 MB free at its end until the first trim, 1 MB after it.
+void settleForLongRun();
+
+// Grows the calling thread's heap by about `bytes` (at most 48 MB) in large steps and keeps the
+// room for what the thread allocates next. A heap grown a page at a time asks the system for
+// each page, and each such request holds up the page faults of every other thread: many threads
+// allocating at once (a cold scan's parses) then wait on each other.
+void prepareThreadHeap(std::size_t bytes);
 
 } // namespace zelk::Memory

@@ -2,7 +2,10 @@
 
 #include "support/Text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #if defined(__SSE2__)
@@ -89,7 +92,7 @@ const UNormalizer2 *nfc()
     return n;
 }
 
-bool isComposed(QStringView text)
+bool isComposedByICU(QStringView text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const bool composed = unorm2_isNormalized(nfc(), reinterpret_cast<const UChar *>(text.utf16()),
@@ -97,8 +100,97 @@ bool isComposed(QStringView text)
     return U_SUCCESS(status) && composed;
 }
 
-// Folding alone, without the composing around it.
-QString foldedOnly(QStringView text)
+// What the composed form's quick check needs of one character; the thread keeps the last few.
+struct CompositionTraits
+{
+    char32_t character = 0xFFFFFFFF;
+    quint8 combiningClass = 0;
+    quint8 check = UNORM_YES;
+};
+
+const CompositionTraits &compositionTraits(char32_t c)
+{
+    thread_local CompositionTraits recent[256];
+    CompositionTraits &slot = recent[(c ^ (c >> 8)) & 0xFF];
+    if (slot.character != c) {
+        slot.character = c;
+        slot.combiningClass = quint8(u_getCombiningClass(UChar32(c)));
+        slot.check = quint8(u_getIntPropertyValue(UChar32(c), UCHAR_NFC_QUICK_CHECK));
+    }
+    return slot;
+}
+
+// Whether the text is in composed form: the standard quick check (every character below U+0300
+// is a starter that passes it, eight such units skipped at a time), and ICU's full check only
+// where the quick one cannot tell.
+bool isComposed(QStringView text)
+{
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    quint8 lastClass = 0;
+    bool maybe = false;
+    for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        const __m128i bias = _mm_set1_epi16(short(0x8000));
+        const __m128i below = _mm_set1_epi16(short(0x0300 ^ 0x8000));
+        while (i + 8 <= n) {
+            const __m128i block = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i)), bias);
+            if (_mm_movemask_epi8(_mm_cmplt_epi16(block, below)) != 0xFFFF)
+                break;
+            lastClass = 0;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+#endif
+        const char16_t unit = h[i];
+        if (unit < 0x0300) {
+            lastClass = 0;
+            continue;
+        }
+        char32_t c = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]))
+            c = QChar::surrogateToUcs4(unit, h[++i]);
+        const CompositionTraits &traits = compositionTraits(c);
+        if (traits.combiningClass != 0 && lastClass > traits.combiningClass)
+            return false;
+        if (traits.check == UNORM_NO)
+            return false;
+        if (traits.check == UNORM_MAYBE)
+            maybe = true;
+        lastClass = traits.combiningClass;
+    }
+    return !maybe || isComposedByICU(text);
+}
+
+// The default folding of one character (one unit, or a surrogate pair), at most three code
+// points; the thread keeps the last few it met, since a text uses few characters again and again.
+struct FoldedCharacter
+{
+    char32_t character = 0xFFFFFFFF;
+    quint8 length = 0;
+    char16_t units[6] = {};
+};
+
+const FoldedCharacter &foldedCharacter(const char16_t *at, qsizetype width)
+{
+    thread_local FoldedCharacter recent[256];
+    const char32_t c = width == 2 ? QChar::surrogateToUcs4(at[0], at[1]) : char32_t(at[0]);
+    FoldedCharacter &slot = recent[(c ^ (c >> 8)) & 0xFF];
+    if (slot.character != c) {
+        UChar folded[8];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = u_strFoldCase(folded, 8, reinterpret_cast<const UChar *>(at), int32_t(width),
+                                             U_FOLD_CASE_DEFAULT, &status);
+        slot.character = c;
+        slot.length = U_SUCCESS(status) && length <= 6 ? quint8(length) : 0;
+        std::memcpy(slot.units, folded, size_t(slot.length) * sizeof(char16_t));
+    }
+    return slot;
+}
+
+// Folding alone, without the composing around it, as a string of its own.
+QString foldedWhole(QStringView text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const auto *source = reinterpret_cast<const UChar *>(text.utf16());
@@ -107,6 +199,49 @@ QString foldedOnly(QStringView text)
     status = U_ZERO_ERROR;
     u_strFoldCase(reinterpret_cast<UChar *>(out.data()), needed, source, int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
     return U_SUCCESS(status) ? out : QString();
+}
+
+// The same into `out`: one character at a time (the
+// default folding of a character does not depend on its neighbours), ASCII eight units at a
+// time without ICU.
+QStringView foldOnlyInto(QStringView text, std::vector<char16_t> &out)
+{
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    // A unit folds to at most three.
+    if (out.size() < size_t(3 * n))
+        out.resize(size_t(3 * n));
+    char16_t *o = out.data();
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i beforeA = _mm_set1_epi16(short(u'A' - 1));
+        const __m128i afterZ = _mm_set1_epi16(short(u'Z' + 1));
+        const __m128i bit = _mm_set1_epi16(0x20);
+        for (; i + 8 <= n; i += 8, o += 8) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high), zero)) != 0xFFFF)
+                break;
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(block, beforeA), _mm_cmplt_epi16(block, afterZ));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_add_epi16(block, _mm_and_si128(upper, bit)));
+        }
+#endif
+        for (const qsizetype stop = std::min(n, i + 8); i < stop; ++i) {
+            const char16_t c = h[i];
+            if (c < 0x80) {
+                *o++ = asciiLower(c);
+                continue;
+            }
+            const qsizetype width = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
+            const FoldedCharacter &folded = foldedCharacter(h + i, width);
+            for (quint8 j = 0; j < folded.length; ++j)
+                *o++ = folded.units[j];
+            i += width - 1;
+        }
+    }
+    return QStringView(out.data(), o - out.data());
 }
 
 // Whether `text`, folded one character at a time as it is read, contains `needle` (matched as
@@ -165,12 +300,9 @@ bool containsFoldingAsRead(QStringView text, const SearchNeedle &needle)
             continue;
         }
         const qsizetype width = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
-        UChar folded[8];
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = u_strFoldCase(folded, 8, reinterpret_cast<const UChar *>(h + i), int32_t(width),
-                                             U_FOLD_CASE_DEFAULT, &status);
-        for (int32_t j = 0; j < length && U_SUCCESS(status); ++j)
-            if (feed(char16_t(folded[j])))
+        const FoldedCharacter &folded = foldedCharacter(h + i, width);
+        for (quint8 j = 0; j < folded.length; ++j)
+            if (feed(folded.units[j]))
                 return true;
         i += width - 1;
     }
@@ -199,15 +331,30 @@ FoldedText::FoldedText(const QString &text) : m_source(text)
     if (zelk::isAscii(text))
         return;
     // The search's folding composes the text, folds it and composes again. Where the text is
-    // composed and folding keeps it so (almost always), that is folding alone.
-    QString folded;
+    // composed and folding keeps it so (almost always), that is folding alone, made here in a
+    // buffer the thread keeps.
+    // The buffer stays below the allocator's threshold for blocks of their own: one such
+    // block freed raises that threshold for good, and large texts then stay in the heaps
+    // where a trim cannot always reach them. Longer texts are folded into a string of their own.
+    constexpr qsizetype buffered = 16 * 1024;
+    thread_local std::vector<char16_t> foldedOnly;
+    QString ownFolding;
+    QString fullyFolded;
+    QStringView folded;
     bool asRead = false;
     if (isComposed(text)) {
-        folded = foldedOnly(text);
+        if (text.size() <= buffered) {
+            folded = foldOnlyInto(text, foldedOnly);
+        } else {
+            ownFolding = foldedWhole(text);
+            folded = ownFolding;
+        }
         asRead = isComposed(folded);
     }
-    if (!asRead)
-        folded = Text::foldCase(text);
+    if (!asRead) {
+        fullyFolded = Text::foldCase(text);
+        folded = fullyFolded;
+    }
     bool simple = folded.size() == text.size();
     for (qsizetype i = 0; simple && i < text.size(); ++i)
         simple = folded[i].unicode() == asciiLower(text[i].unicode());
@@ -218,7 +365,7 @@ FoldedText::FoldedText(const QString &text) : m_source(text)
         return;
     }
     m_way = Way::kept;
-    m_folded = folded.toUtf8();
+    m_folded = fullyFolded.toUtf8();
     // The encoder leaves room for three bytes a unit; only what it wrote is kept.
     m_folded.squeeze();
 }

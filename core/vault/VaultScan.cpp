@@ -56,7 +56,8 @@ struct Vault::ParsedNotes
     struct Entry
     {
         Stamp stamp;
-        Note note;
+        // The note's place in `notes`.
+        qsizetype index = -1;
         // Read within the file system's time granularity of its last change: a second save in
         // the same clock tick would keep the stamp, so the next scan reads it again.
         bool racy = false;
@@ -64,8 +65,12 @@ struct Vault::ParsedNotes
 
     // Lookups share the lock (scans list folders in parallel); stores take it alone.
     std::shared_mutex lock;
-    // Added or replaced; after each scan only the notes it saw remain.
+    // The notes of the last scan, each by its id: only what that scan saw. The list is the
+    // snapshot's own (shared, not copied), so the cache costs no second copy of any note.
     QHash<QString, Entry> entries;
+    QList<Note> notes;
+    // The UTF-16 bytes of those notes' bodies.
+    qint64 bodyBytes = 0;
 
     // The name order of each folder's last listing, so that an unchanged folder is not sorted
     // again: the names in listing order and, for each place in name order, the listing index.
@@ -118,7 +123,8 @@ QStringList tagsOf(const MarkdownFile &file, const QString &prose)
             if (numeric)
                 continue;
         }
-        if (TaskLine::meta().contains(QString(QLatin1Char('#') + tag)))
+        // Every meta tag holds a "/": the others are spared the pattern.
+        if (tag.contains(QLatin1Char('/')) && TaskLine::meta().contains(QString(QLatin1Char('#') + tag)))
             continue;
         seen.insert(tag);
         tags.append(tag);
@@ -164,6 +170,10 @@ struct Vault::Scan
     std::vector<NoteSlot *> pending;
     // The bytes read for the notes parsed.
     mutable std::atomic<qint64> bytesRead{0};
+    // The UTF-16 bytes of the bodies taken from the cache.
+    std::atomic<qint64> reusedBytes{0};
+    // The cache was empty when the scan began: every note is read.
+    bool nothingCached = false;
 
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
     // taken at once, the others wait for the parsing pass. A folder gone since its parent was
@@ -211,6 +221,12 @@ struct Vault::Scan
             if (type != DT_UNKNOWN && !isMarkdownName(name, length))
                 continue;
             struct statx attributes {};
+            // With nothing cached, a file the listing calls regular is read anyway, and its
+            // stamp comes from the descriptor it is read through.
+            if (type == DT_REG && nothingCached) {
+                listed.push_back({std::move(*decoded), false, attributes});
+                continue;
+            }
             if (const int error = lister->attributes(name, stampMask, attributes)) {
                 if (error == ENOENT)
                     continue; // removed since the listing
@@ -251,18 +267,14 @@ struct Vault::Scan
                 sorted = found->sorted;
         }
         if (sorted.size() != listed.size()) {
-            sorted.resize(listed.size());
-            for (size_t i = 0; i < sorted.size(); ++i)
-                sorted[i] = qsizetype(i);
-            std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) {
-                return FinderOrder::less(listed[size_t(a)].name, listed[size_t(b)].name);
-            });
+            sorted = FinderOrder::sortedOrder(names);
             std::unique_lock<std::shared_mutex> guard(vault.m_parsed->lock);
             vault.m_parsed->orders.insert(folder.id, ParsedNotes::Order{names, sorted});
         }
 
         const QString prefix = atRoot ? QString() : folder.id + QLatin1Char('/');
         folder.order.reserve(listed.size());
+        folder.notes.reserve(listed.size());
         for (qsizetype place : sorted) {
             Listed &entry = listed[size_t(place)];
             const QString id = prefix + entry.name;
@@ -286,15 +298,19 @@ struct Vault::Scan
         // Cached notes whose stamp still matches, looked up under the lock; no file is opened.
         std::vector<NoteSlot *> missing;
         {
+            qint64 reused = 0;
             std::shared_lock<std::shared_mutex> guard(vault.m_parsed->lock);
+            const ParsedNotes &parsed = *vault.m_parsed;
             for (NoteSlot &slot : folder.notes) {
-                const auto found = vault.m_parsed->entries.constFind(slot.id);
-                if (found != vault.m_parsed->entries.constEnd() && found->stamp == slot.stamp
-                    && !found->racy)
-                    slot.note = found->note;
-                else
+                const auto found = parsed.entries.constFind(slot.id);
+                if (found != parsed.entries.constEnd() && found->stamp == slot.stamp && !found->racy) {
+                    slot.note = parsed.notes[found->index];
+                    reused += slot.note->body.size() * 2;
+                } else {
                     missing.push_back(&slot);
+                }
             }
+            reusedBytes += reused;
         }
         if (!missing.empty()) {
             std::lock_guard<std::mutex> guard(pendingLock);
@@ -357,6 +373,10 @@ struct Vault::Scan
             FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
                                     (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
             text = TextFile::decode(buffer);
+            // Room was made for a unit per byte; a text with other than ASCII needs less, and
+            // the note keeps it for as long as it lives (shrunk in place, not copied).
+            if (text && text->capacity() - text->size() > 8)
+                text->squeeze();
             bytesRead += buffer.size();
             if (buffer.capacity() > (qsizetype(1) << 20))
                 buffer = QByteArray(); // a rare large note keeps no room behind
@@ -401,16 +421,6 @@ struct Vault::Scan
         slot.note = std::move(note);
     }
 
-    // Parses a run of pending notes, then stores them under one taking of the lock.
-    void parseRun(size_t begin, size_t end)
-    {
-        for (size_t i = begin; i < end; ++i)
-            parse(*pending[i]);
-        std::unique_lock<std::shared_mutex> guard(vault.m_parsed->lock);
-        for (size_t i = begin; i < end; ++i)
-            if (const NoteSlot &slot = *pending[i]; slot.note)
-                vault.m_parsed->entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, *slot.note, slot.racy});
-    }
 
     // Gives every note its place in the flat list: depth first, a subfolder's notes at the
     // subfolder's place among the folder's names.
@@ -471,6 +481,10 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         ::free(resolved);
     }
 
+    {
+        std::shared_lock<std::shared_mutex> guard(m_parsed->lock);
+        scan.nothingCached = m_parsed->entries.isEmpty();
+    }
     Scan::Folder root;
     root.location = m_root;
     root.bucket = Bucket::other;
@@ -488,12 +502,24 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
 
     // The notes to read, in parallel; where they sit in the snapshot does not depend on it.
     constexpr size_t run = 32;
-    if (!scan.pending.empty()) {
-        std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
-        m_parsed->entries.reserve(m_parsed->entries.size() + qsizetype(scan.pending.size()));
-    }
+    // What each thread will hold: a note's text as UTF-16 (twice its bytes) and its records.
+    static std::atomic<quint64> scans{0};
+    const quint64 number = ++scans;
+    qint64 share = 0;
+    // A note listed without its attributes counts as a common one: 2 kB of text.
+    for (const Scan::NoteSlot *slot : scan.pending)
+        share += 3 * (slot->stamp.size > 0 ? slot->stamp.size : 2048);
+    share /= qint64(std::min(Parallel::threadCount(), std::max<size_t>(1, (scan.pending.size() + run - 1) / run)));
     Parallel::forEach((scan.pending.size() + run - 1) / run, 1, [&](size_t i) {
-        scan.parseRun(i * run, std::min(scan.pending.size(), (i + 1) * run));
+        // A thread's first run of this scan readies its heap for its share of the notes.
+        thread_local quint64 prepared = 0;
+        if (prepared != number) {
+            prepared = number;
+            if (share > (qint64(1) << 20))
+                Memory::prepareThreadHeap(size_t(share));
+        }
+        for (size_t at = i * run, end = std::min(scan.pending.size(), at + run); at < end; ++at)
+            scan.parse(*scan.pending[at]);
     });
 
     // The flat list: places first, then the copies in parallel, then the tree by moves alone.
@@ -509,22 +535,25 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
             if (slot.note)
                 notes[slot.flatIndex] = *slot.note;
     });
-    // The cache keeps only what this scan saw: a deleted note (or one that is no longer
-    // readable) leaves it, so its memory does not outlive the file.
+    // The cache becomes what this scan saw: a deleted note (or one that is no longer readable)
+    // leaves it, so its memory does not outlive the file.
     qint64 released = 0;
     {
-        QSet<QString> seen;
-        seen.reserve(count);
-        for (const Note &note : notes)
-            seen.insert(note.id);
+        QHash<QString, ParsedNotes::Entry> entries;
+        entries.reserve(count);
+        qint64 bodyBytes = 0;
+        for (Scan::Folder *folder : all)
+            for (const Scan::NoteSlot &slot : folder->notes)
+                if (slot.flatIndex >= 0) {
+                    entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, slot.flatIndex, slot.racy});
+                    bodyBytes += notes[slot.flatIndex].body.size() * 2;
+                }
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
-        if (m_parsed->entries.size() > count)
-            m_parsed->entries.removeIf([&](const auto &entry) {
-                if (seen.contains(entry.key()))
-                    return false;
-                released += entry.value().note.body.size() * 2;
-                return true;
-            });
+        // Whatever of the last scan's notes this one did not take up again is let go.
+        released = std::max<qint64>(0, m_parsed->bodyBytes - scan.reusedBytes);
+        m_parsed->entries = std::move(entries);
+        m_parsed->notes = notes;
+        m_parsed->bodyBytes = bodyBytes;
         QSet<QString> folders;
         for (Scan::Folder *folder : all)
             folders.insert(folder->id);

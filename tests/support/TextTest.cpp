@@ -3,6 +3,7 @@
 #include "support/Text.h"
 
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -113,4 +114,41 @@ TEST(FinderOrder, NumericCaseInsensitiveWithTieBreak)
     EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta"),
                                   QStringLiteral("note 1"), QStringLiteral("Note 2"), QStringLiteral("note 10")}));
     EXPECT_NE(FinderOrder::compare(u"a", u"A"), 0);
+}
+
+// The key sort must give exactly the pairwise order, ties between equal keys included: names
+// equal but for case, accents, composition or leading zeros, digit runs, punctuation, emoji.
+TEST(FinderOrder, SortedOrderEqualsThePairwiseSort)
+{
+    const QStringList pieces{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("é"), QStringLiteral("e\u0301"),
+                             QStringLiteral("E"), QStringLiteral("ß"), QStringLiteral("ss"), QStringLiteral("1"),
+                             QStringLiteral("01"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral(" "),
+                             QStringLiteral("-"), QStringLiteral("_"), QStringLiteral("."), QStringLiteral("Ü"),
+                             QStringLiteral("z"), QStringLiteral("😀"), QStringLiteral("İ"), QStringLiteral("ı")};
+    QStringList names;
+    quint32 state = 12345;
+    QSet<QString> seen;
+    while (names.size() < 3000) {
+        QString name;
+        state = state * 1664525u + 1013904223u;
+        const int length = 1 + int(state >> 29);
+        for (int i = 0; i < length; ++i) {
+            state = state * 1664525u + 1013904223u;
+            name += pieces[qsizetype((state >> 16) % quint32(pieces.size()))];
+        }
+        // A folder never lists one name twice.
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    for (qsizetype count : {qsizetype(5), qsizetype(40), names.size()}) {
+        const QStringList some = names.mid(0, count);
+        std::vector<qsizetype> expected(size_t(some.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = qsizetype(i);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](qsizetype a, qsizetype b) { return FinderOrder::less(some[a], some[b]); });
+        EXPECT_EQ(FinderOrder::sortedOrder(some), expected) << count << " names";
+    }
 }

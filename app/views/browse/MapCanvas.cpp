@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace zelk {
@@ -171,6 +172,12 @@ MapCanvas::MapCanvas(QWidget *parent)
         m_progress = 1;
         update();
     });
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        m_settleDue = true;
+        update();
+    });
     connect(m_controls->zoomOut(), &Button::clicked, this, [this] { zoomFromCenter(0.8); });
     connect(m_controls->zoomIn(), &Button::clicked, this, [this] { zoomFromCenter(1.25); });
     connect(m_controls->level(), &Button::clicked, this, &MapCanvas::fit);
@@ -197,6 +204,12 @@ void MapCanvas::setMap(const ConnectionMap &map)
     rebuildLabels();
     if (m_press && !m_press->node.isEmpty() && !m_index.contains(m_press->node))
         m_press.reset();
+    invalidate();
+}
+
+void MapCanvas::invalidate()
+{
+    ++m_version;
     update();
 }
 
@@ -226,7 +239,7 @@ void MapCanvas::setSelected(const std::optional<QString> &id)
     if (m_selected == id)
         return;
     m_selected = id;
-    update();
+    invalidate();
     Q_EMIT selectionChanged();
 }
 
@@ -312,42 +325,130 @@ std::optional<QPointF> MapCanvas::viewPoint(const QString &id) const
     return shownCamera().toView(MapGeometry::worldPoint(m_map.nodes[*found], m_moved));
 }
 
-void MapCanvas::paintEvent(QPaintEvent *)
+MapCanvas::LayerStyle MapCanvas::currentStyle()
 {
-    // The first fit waits for the first picture, when the layout has given the canvas its size.
-    if (!m_didFit)
-        fit();
-    const MapCamera camera = shownCamera();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    return {Theme::line.color().rgba(), withOpacity(Theme::shade, 0.12).rgba(), Theme::accent().rgba(),
+            Theme::accentSoft().color().rgba(), Theme::ink.color().rgba(), Theme::ink2.color().rgba()};
+}
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::line.color());
-    painter.drawPath(MapGeometry::dotGrid(size(), camera));
+bool MapCanvas::layerCovers(const MapCamera &camera) const
+{
+    const double k = camera.scale / m_layerCamera.scale;
+    const QRectF layer(QPointF(-m_layerPad, -m_layerPad) / m_layerRatio, QSizeF(m_layer.size()) / m_layerRatio);
+    const QRectF moved((layer.topLeft() - m_layerCamera.offset) * k + camera.offset, layer.size() * k);
+    return moved.contains(QRectF(rect()));
+}
+
+bool MapCanvas::rested()
+{
+    m_settle.stop();
+    m_settleDue = false;
+    return true;
+}
+
+bool MapCanvas::postpone(const MapCamera &camera)
+{
+    // Only a move postpones the exact picture; a repaint for anything else does not.
+    if (!m_settle.isActive() || camera != m_scaledCamera)
+        m_settle.start();
+    m_scaledCamera = camera;
+    return false;
+}
+
+bool MapCanvas::updateLayer(const MapCamera &camera)
+{
+    const qreal ratio = devicePixelRatioF();
+    const int pad = int(std::ceil(layerMargin * ratio));
+    const QSize device(int(std::ceil(width() * ratio)) + 2 * pad, int(std::ceil(height() * ratio)) + 2 * pad);
+    const LayerStyle style = currentStyle();
+    const bool current = !m_layer.isNull() && m_layer.size() == device && m_layerRatio == ratio && m_layerVersion == m_version
+                         && m_layerStyle == style;
+    if (current && camera == m_layerCamera)
+        return rested();
+    if (current && camera.scale == m_layerCamera.scale) {
+        // A pan moves the picture by whole device pixels and draws only the strips laid bare.
+        // A pan by a fraction of one (a fractional screen scale) lands on the nearest whole
+        // pixel, at most half a pixel off, until the camera rests.
+        const QPointF shift = (camera.offset - m_layerCamera.offset) * ratio;
+        const int dx = int(std::lround(shift.x())), dy = int(std::lround(shift.y()));
+        const bool whole = std::abs(shift.x() - dx) < 1e-6 && std::abs(shift.y() - dy) < 1e-6;
+        if ((whole || !m_settleDue) && std::abs(dx) < device.width() && std::abs(dy) < device.height()) {
+            MapCamera moved = m_layerCamera;
+            moved.offset += QPointF(dx, dy) / ratio;
+            if (whole)
+                moved = camera;
+            MapRaster::scroll(m_layer, dx, dy);
+            const int w = device.width(), h = device.height();
+            if (dx)
+                renderLayer(dx > 0 ? QRect(0, 0, dx, h) : QRect(w + dx, 0, -dx, h), moved);
+            if (dy)
+                renderLayer(dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy), moved);
+            m_layerCamera = moved;
+            return whole ? rested() : postpone(camera);
+        }
+    }
+    // While the camera keeps moving otherwise (a zoom) the last picture is shown moved and
+    // scaled; once it rests a moment, it is drawn again exactly.
+    if (current && !m_settleDue && layerCovers(camera))
+        return postpone(camera);
+    rested();
+    if (m_layer.size() != device)
+        m_layer = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    m_layer.setDevicePixelRatio(ratio);
+    m_layerRatio = ratio;
+    m_layerPad = pad;
+    m_layerVersion = m_version;
+    m_layerStyle = style;
+    m_layerCamera = camera;
+    renderLayer(m_layer.rect(), camera);
+    return true;
+}
+
+void MapCanvas::renderLayer(const QRect &area, const MapCamera &camera)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::fill_n(reinterpret_cast<quint32 *>(m_layer.scanLine(y)) + area.left(), area.width(), 0u);
+    const qreal ratio = m_layerRatio;
+    const QPointF pad(m_layerPad, m_layerPad);
+    const auto device = [&](QPointF view) { return view * ratio + pad; };
+
+    // The whole layer's lattice, whatever the area, so a strip's dots are the full picture's.
+    const double dot = MapGeometry::dotDiameter * ratio;
+    if (!m_dot.matches(dot, Theme::line.color()))
+        m_dot = MapRaster::DotStamp(dot, Theme::line.color());
+    const QRectF layerView(-pad / ratio, QSizeF(m_layer.size()) / ratio);
+    for (const QPointF &corner : MapGeometry::dotCorners(layerView, camera))
+        m_dot.stamp(m_layer, area, device(corner));
 
     const qsizetype count = m_map.nodes.size();
     QList<QPointF> points(count);
     for (qsizetype i = 0; i < count; ++i)
         points[i] = camera.toView(MapGeometry::worldPoint(m_map.nodes[i], m_moved));
 
-    // Edges in list order, one stroke each; the pen changes only where highlighting does.
-    const QPen plain(withOpacity(Theme::shade, 0.12), 1.5);
-    const QPen lit(Theme::accent(), 2);
-    painter.setBrush(Qt::NoBrush);
-    int current = -1;
+    // Edges in list order, each its own stroke; the lit ones are the selection's.
+    const QColor plain = withOpacity(Theme::shade, 0.12);
+    const QColor lit = Theme::accent();
+    QList<MapRaster::Stroke> strokes;
+    strokes.reserve(m_map.edges.size());
     for (const GraphEdge &edge : std::as_const(m_map.edges)) {
         const auto source = m_index.constFind(edge.source);
         const auto target = m_index.constFind(edge.target);
         if (source == m_index.cend() || target == m_index.cend())
             continue;
-        const int highlighted = m_selected && (*m_selected == edge.source || *m_selected == edge.target) ? 1 : 0;
-        if (highlighted != current) {
-            painter.setPen(highlighted ? lit : plain);
-            current = highlighted;
-        }
-        painter.drawLine(points[*source], points[*target]);
+        const bool highlighted = m_selected && (*m_selected == edge.source || *m_selected == edge.target);
+        strokes.append(MapRaster::Stroke{device(points[*source]), device(points[*target]), (highlighted ? 2 : 1.5) * ratio,
+                                         highlighted ? lit : plain});
     }
+    MapRaster::strokeLines(m_layer, area, strokes);
 
+    // Nodes through QPainter, in device pixels, only those reaching the area.
+    m_layer.setDevicePixelRatio(1);
+    QPainter painter(&m_layer);
+    painter.setClipRect(area);
+    painter.translate(pad);
+    painter.scale(ratio, ratio);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF reach(QPointF(area.topLeft()) - pad, QSizeF(area.size()));
     const double s = MapGeometry::nodeScale(camera.scale);
     const QColor accent = Theme::accent();
     const QColor soft = Theme::accentSoft().color();
@@ -355,7 +456,14 @@ void MapCanvas::paintEvent(QPaintEvent *)
         const GraphNode &node = m_map.nodes[i];
         const double r = MapGeometry::radius(node.bucket) * s;
         const QPointF centre = points[i];
-        if (m_selected && *m_selected == node.id) {
+        const bool chosen = m_selected && *m_selected == node.id;
+        const QRectF label = labelRect(i, centre, s);
+        const double halo = (chosen ? 1.6 : 1) * r;
+        const QRectF bounds = QRectF(centre.x() - halo, centre.y() - halo, 2 * halo, 2 * halo).united(label);
+        const QRectF shown(bounds.topLeft() * ratio, bounds.size() * ratio);
+        if (!shown.adjusted(-2, -2, 2, 2).intersects(reach))
+            continue;
+        if (chosen) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(soft);
             painter.drawEllipse(centre, 1.6 * r, 1.6 * r);
@@ -368,7 +476,6 @@ void MapCanvas::paintEvent(QPaintEvent *)
         painter.setPen(QPen(accent, ring));
         painter.drawEllipse(centre, r - ring / 2, r - ring / 2);
 
-        const QRectF label = labelRect(i, centre, s);
         painter.save();
         painter.translate(label.topLeft());
         painter.scale(s, s);
@@ -377,6 +484,30 @@ void MapCanvas::paintEvent(QPaintEvent *)
         painter.drawStaticText(QPointF(0, 0), m_labels[i].text);
         painter.restore();
     }
+    painter.end();
+    m_layer.setDevicePixelRatio(ratio);
+}
+
+void MapCanvas::paintEvent(QPaintEvent *)
+{
+    // The first fit waits for the first picture, when the layout has given the canvas its size.
+    if (!m_didFit)
+        fit();
+    if (width() <= 0 || height() <= 0)
+        return;
+    const MapCamera camera = shownCamera();
+    m_exact = updateLayer(camera);
+    QPainter painter(this);
+    const QPointF corner = QPointF(-m_layerPad, -m_layerPad) / m_layerRatio;
+    if (!m_exact) {
+        const double k = camera.scale / m_layerCamera.scale;
+        // Only a change of scale resamples; a move keeps the pixels sharp.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, k != 1);
+        painter.translate(camera.offset);
+        painter.scale(k, k);
+        painter.translate(-m_layerCamera.offset);
+    }
+    painter.drawImage(corner, m_layer);
 }
 
 void MapCanvas::resizeEvent(QResizeEvent *)
@@ -384,6 +515,13 @@ void MapCanvas::resizeEvent(QResizeEvent *)
     // A resize keeps the camera; only the controls follow the corners.
     m_legend->move(20, 20);
     m_controls->move(width() - 20 - m_controls->width(), height() - 20 - m_controls->height());
+}
+
+void MapCanvas::hideEvent(QHideEvent *)
+{
+    // The kept picture is the size of the view, several times over at a high screen scale.
+    m_layer = QImage();
+    rested();
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent *event)
@@ -408,7 +546,7 @@ void MapCanvas::mouseMoveEvent(QMouseEvent *event)
     } else {
         m_animation.stop();
         m_moved[m_press->node] = MapGeometry::dragged(m_press->start, translation, m_camera.scale);
-        update();
+        invalidate();
     }
 }
 

@@ -2,21 +2,25 @@
 // the edges and the nodes in one pass, finding nodes through an id index. Over it, as child
 // widgets, the legend (top left) and the zoom controls (bottom right). A press on a node drags
 // it, on the empty canvas pans; the wheel, Ctrl+wheel and pinches are taken from the top-level
-// window before any child sees them, and only when they land inside the canvas. Main thread only.
+// window before any child sees them, and only when they land inside the canvas. The picture is
+// kept in a device-pixel layer: a pan moves it and draws only the strips laid bare, a zoom shows
+// it scaled until the camera rests and then draws it again exactly. Main thread only.
 #pragma once
 
 #include "views/browse/MapGeometry.h"
+#include "views/browse/MapRaster.h"
 
 #include "design/Theme.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QStaticText>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
 #include <QWidget>
+#include <array>
 #include <optional>
-
-
 
 namespace zelk {
 
@@ -77,6 +81,10 @@ class MapCanvas : public QWidget
 public:
     static constexpr int buttonZoomMs = 150;
     static constexpr int refitMs = 200;
+    // How long the camera rests before a scaled picture is drawn again exactly.
+    static constexpr int settleMs = 120;
+    // The layer reaches this far past each side, so a zoom out shows no bare border.
+    static constexpr int layerMargin = 128;
 
     explicit MapCanvas(QWidget *parent = nullptr);
     ~MapCanvas() override;
@@ -112,6 +120,8 @@ public:
     MapZoomControls *zoomControls() const { return m_controls; }
     // The window whose input is watched, while the canvas is shown.
     QWindow *monitoredWindow() const;
+    // Whether the picture shown is drawn exactly for the camera (not a scaled earlier one).
+    bool isExact() const { return m_exact; }
 
 Q_SIGNALS:
     void selectionChanged();
@@ -119,6 +129,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -136,6 +147,22 @@ private:
     // Circle and name of node `index` around its view point under `camera`.
     QRectF circleRect(qsizetype index, QPointF centre, double nodeScale) const;
     QRectF labelRect(qsizetype index, QPointF centre, double nodeScale) const;
+
+    // The colours the layer was drawn in: a change of theme draws it again.
+    using LayerStyle = std::array<QRgb, 6>;
+    static LayerStyle currentStyle();
+    // Something drawn changed: the next picture is drawn afresh.
+    void invalidate();
+    // Brings the layer to `camera`; false when the old layer is to be shown scaled instead.
+    bool updateLayer(const MapCamera &camera);
+    // The layer is exact for the camera: no redrawing is pending. Returns true.
+    bool rested();
+    // The layer stands in for `camera` until the camera rests. Returns false.
+    bool postpone(const MapCamera &camera);
+    // Draws everything over `area` of the layer (device pixels) for `camera`.
+    void renderLayer(const QRect &area, const MapCamera &camera);
+    // Whether the layer, moved from its camera to `camera`, still covers the whole view.
+    bool layerCovers(const MapCamera &camera) const;
 
     ConnectionMap m_map;
     QHash<QString, qsizetype> m_index;
@@ -158,6 +185,19 @@ private:
         bool dragging = false;
     };
     std::optional<Press> m_press;
+
+    QImage m_layer; // device pixels: the view and a margin on each side
+    MapCamera m_layerCamera;
+    qreal m_layerRatio = 0;
+    int m_layerPad = 0; // the margin in device pixels
+    quint64 m_version = 0;
+    quint64 m_layerVersion = 0;
+    LayerStyle m_layerStyle{};
+    MapRaster::DotStamp m_dot;
+    QTimer m_settle;
+    MapCamera m_scaledCamera; // the camera last shown by scaling the layer
+    bool m_settleDue = false; // the camera has rested: draw exactly
+    bool m_exact = true;
 
     MapInputMonitor *m_monitor = nullptr;
     MapLegend *m_legend;

@@ -56,16 +56,18 @@ double dotStep(double scale)
     return step;
 }
 
-QPainterPath dotGrid(QSizeF size, const MapCamera &camera)
+QList<QPointF> dotCorners(const QRectF &area, const MapCamera &camera)
 {
     const double step = dotStep(camera.scale);
-    const double x0 = std::fmod(camera.offset.x(), step) - step;
-    const double y0 = std::fmod(camera.offset.y(), step) - step;
-    QPainterPath path;
-    for (double y = y0; y < size.height(); y += step)
-        for (double x = x0; x < size.width(); x += step)
-            path.addEllipse(QRectF(x, y, 2, 2));
-    return path;
+    // The lattice runs through the offset; the first dot lies up to a step before the area.
+    const double x0 = area.left() + std::fmod(camera.offset.x() - area.left(), step) - step;
+    const double y0 = area.top() + std::fmod(camera.offset.y() - area.top(), step) - step;
+    QList<QPointF> corners;
+    corners.reserve(qsizetype((area.width() / step + 2) * (area.height() / step + 2)));
+    for (double y = y0; y < area.bottom(); y += step)
+        for (double x = x0; x < area.right(); x += step)
+            corners.append(QPointF(x, y));
+    return corners;
 }
 
 double nodeScale(double scale)

@@ -6,7 +6,8 @@
 #include "services/ConnectionMap.h"
 
 #include <QHash>
-#include <QPainterPath>
+#include <QList>
+#include <QRectF>
 #include <QPointF>
 #include <QSizeF>
 #include <optional>
@@ -55,8 +56,10 @@ QPointF dragged(QPointF start, QPointF translation, double scale);
 
 // The lattice step: 24 points scaled, doubled until at least 14.
 double dotStep(double scale);
-// Every dot of the lattice over a view of `size`: circles 2 across, one path.
-QPainterPath dotGrid(QSizeF size, const MapCamera &camera);
+// The lattice's dots are circles this wide.
+inline constexpr double dotDiameter = 2;
+// The top-left corner of every dot of the lattice over `area` of the view, row by row.
+QList<QPointF> dotCorners(const QRectF &area, const MapCamera &camera);
 
 // Nodes are drawn at the zoom, but never below 0.6 or above 1.6 of their size.
 double nodeScale(double scale);

@@ -17,17 +17,27 @@ CallPlatformLogo::CallPlatformLogo(CallPlatform platform, int size, QWidget *par
     setFixedSize(size, size);
 }
 
+void CallPlatformLogo::paint(QPainter &painter, CallPlatform platform, const QRectF &rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const std::optional<QImage> picture = platform.logoName().isEmpty()
+                                              ? std::nullopt
+                                              : DesignResources::image(platform.logoName(), QStringLiteral("Logos"));
+    if (picture) {
+        painter.drawImage(rect, *picture);
+    } else {
+        const qreal side = std::max<qreal>(0, rect.width() - 3);
+        Icon::paint(painter, QStringLiteral("chat"),
+                    QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side), Theme::ink2.color());
+    }
+    painter.restore();
+}
+
 void CallPlatformLogo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_has) {
-        painter.drawImage(QRectF(rect()), *DesignResources::image(m_platform.logoName(), QStringLiteral("Logos")));
-        return;
-    }
-    const qreal side = std::max(0, width() - 3);
-    const QRectF icon((width() - side) / 2, (height() - side) / 2, side, side);
-    Icon::paint(painter, QStringLiteral("chat"), icon, Theme::ink2.color());
+    paint(painter, m_platform, QRectF(rect()));
 }
 
 } // namespace zelk

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace zelk {
 
 class CallPlatformLogo : public QWidget
@@ -17,6 +19,8 @@ public:
 
     // Whether the service's own picture is drawn (else the chat icon).
     bool hasPicture() const { return m_has; }
+    // Draws the logo (or the chat icon) into `rect`, for views that paint it themselves.
+    static void paint(QPainter &painter, CallPlatform platform, const QRectF &rect);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -98,10 +98,11 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
     return m_tasks.at(index.row()).title;
 }
 
-Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent)
+Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent,
+                  int pageSize)
 {
     auto *items = new TaskListModel(tasks);
-    auto *paged = new Paged(items, 50, spacing, nullptr, parent);
+    auto *paged = new Paged(items, pageSize, spacing, nullptr, parent);
     items->setParent(paged);
     paged->setRowWidgets([items, make = std::move(make)](const QModelIndex &index) { return make(items->task(index.row())); });
     return paged;

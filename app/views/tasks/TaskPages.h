@@ -52,8 +52,9 @@ private:
     TaskRows m_tasks;
 };
 
-// A paged list of `tasks`, 50 a page, `spacing` apart, each row the widget `make` builds.
-Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent);
+// A paged list of `tasks`, `pageSize` a page, `spacing` apart, each row the widget `make` builds.
+Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent,
+                  int pageSize = 50);
 // Gives such a list new tasks; only the shown rows that differ are built again.
 void setPagedTasks(Paged *paged, const TaskRows &tasks);
 

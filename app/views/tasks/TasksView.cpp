@@ -11,6 +11,7 @@
 #include "model/AppModel.h"
 #include "support/Text.h"
 #include "views/DetailRouting.h"
+#include "views/planner/PlannerBoard.h"
 #include "views/tasks/CalendarGrid.h"
 #include "views/tasks/KanbanColumn.h"
 #include "views/tasks/TaskViews.h"
@@ -109,8 +110,6 @@ void ModePicker::paintEvent(QPaintEvent *)
 }
 
 // --- TasksView ---
-
-std::function<QWidget *(AppModel *, int, ModePicker *)> TasksView::plannerBoard;
 
 void TasksView::registerRoute()
 {
@@ -220,22 +219,7 @@ void TasksView::followMode()
                     discard(widget);
                 delete item;
             }
-            auto *picker = new ModePicker;
-            if (plannerBoard) {
-                layout->addWidget(plannerBoard(m_model, mode == PlannerMode::day ? 1 : 7, picker));
-            } else {
-                // The planner's place, with a picker to leave it by.
-                auto *place = new QWidget(m_plannerPage);
-                auto *column = new QVBoxLayout(place);
-                column->setContentsMargins(40, 28, 40, 20);
-                auto *top = new QHBoxLayout;
-                top->addStretch(1);
-                picker->setParent(place);
-                top->addWidget(picker);
-                column->addLayout(top);
-                column->addWidget(new ScreenPlace(Catalog::tr("Planner"), QString(), place), 1);
-                layout->addWidget(place);
-            }
+            layout->addWidget(new PlannerBoard(m_model, mode == PlannerMode::day ? 1 : 7, new ModePicker));
         }
         m_stack->setCurrentWidget(m_plannerPage);
         return;

@@ -63,10 +63,6 @@ public:
     explicit TasksView(AppModel *model, QWidget *parent = nullptr);
     static void registerRoute();
 
-    // What fills the day and week modes: the planner, given its days and its own picker; until
-    // it is set, the planner's place with the picker.
-    static std::function<QWidget *(AppModel *model, int days, ModePicker *picker)> plannerBoard;
-
     // The tasks of `folder` and its subfolders, all when none, in the given order.
     static QList<TaskItem> shown(const QList<TaskItem> &tasks, const std::optional<QString> &folder);
     // The folders the filter offers: below a top-level place, none of the archive's.

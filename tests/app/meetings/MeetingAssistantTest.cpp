@@ -59,6 +59,9 @@ TEST_F(MeetingAssistantTest, QuestionAfterASuggestionCarriesNothingNew)
     settleTurn();
     claude->answer(u"s-1"_s, u"Cut the travel line."_s);
     meetings->ask(u"What can we cut?"_s);
+    // A question is no brief: the brief section must not read "Preparing" meanwhile.
+    EXPECT_TRUE(meetings->isAgentRunning());
+    EXPECT_FALSE(meetings->isPreparingBrief());
     settleTurn();
     const std::string input = claude->read(u"stdin"_s).toStdString();
     EXPECT_THAT(input, ::testing::HasSubstr("(nothing new)"));

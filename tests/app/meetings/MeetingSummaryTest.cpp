@@ -76,6 +76,7 @@ TEST_F(MeetingSummaryTest, BriefKeepsItsTitleAndText)
     claude->answer(u"s-2"_s, u"Nothing in your notes is related."_s);
     meetings->prepareBrief(u"Budget review"_s);
     EXPECT_TRUE(meetings->isAgentRunning());
+    EXPECT_TRUE(meetings->isPreparingBrief());
     EXPECT_EQ(meetings->briefTitle(), u"Budget review"_s);
     meetings->prepareBrief(u"Other"_s); // a run is going: nothing happens
     EXPECT_EQ(meetings->briefTitle(), u"Budget review"_s);
@@ -88,6 +89,7 @@ TEST_F(MeetingSummaryTest, BriefKeepsItsTitleAndText)
     ASSERT_TRUE(waitFor([&] { return !meetings->isAgentRunning(); }, 30000));
     EXPECT_FALSE(meetings->brief());
     EXPECT_EQ(meetings->briefTitle(), u"Standup"_s);
+    EXPECT_FALSE(meetings->isPreparingBrief());
 }
 
 } // namespace

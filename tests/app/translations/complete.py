@@ -61,6 +61,10 @@ def translations(ts_file, twice):
         source = message.findtext("source") or ""
         if source in done:
             twice.append(f"{pathlib.Path(ts_file).name}: {source!r} is listed twice")
+        # lrelease keeps the last of several translations, so a message holding two (or two
+        # sources) shows one text under another's key.
+        if len(message.findall("source")) != 1 or len(message.findall("translation")) != 1:
+            twice.append(f"{pathlib.Path(ts_file).name}: {source!r} holds more than one text")
         translation = message.find("translation")
         finished = translation is not None and translation.get("type") not in ("unfinished", "obsolete")
         if finished and (translation.text or list(translation)):

@@ -140,12 +140,19 @@ TEST_P(MapViewDots, SpacingDoublesUpToFourteen)
     EXPECT_NEAR(MapGeometry::dotStep(GetParam().scale), GetParam().step, 1e-9);
     // The lattice follows the offset: a dot lies at offset modulo the step, less one step.
     const MapCamera camera{GetParam().scale, QPointF(37, -5)};
-    const QPainterPath grid = MapGeometry::dotGrid(QSizeF(200, 100), camera);
+    const QList<QPointF> dots = MapGeometry::dotCorners(QRectF(0, 0, 200, 100), camera);
     const double step = GetParam().step;
-    const QRectF first = grid.toSubpathPolygons().first().boundingRect();
-    EXPECT_NEAR(first.left(), std::fmod(37.0, step) - step, 1e-6);
-    EXPECT_NEAR(first.top(), std::fmod(-5.0, step) - step, 1e-6);
-    EXPECT_NEAR(first.width(), 2, 1e-6);
+    ASSERT_FALSE(dots.isEmpty());
+    EXPECT_NEAR(dots.first().x(), std::fmod(37.0, step) - step, 1e-6);
+    EXPECT_NEAR(dots.first().y(), std::fmod(-5.0, step) - step, 1e-6);
+    EXPECT_NEAR(dots[1].x() - dots[0].x(), step, 1e-6);
+    EXPECT_LT(dots.last().x(), 200);
+    EXPECT_GT(dots.last().x() + step, 200);
+    // A wider area reaches the same lattice.
+    const QList<QPointF> wider = MapGeometry::dotCorners(QRectF(-50, -30, 300, 200), camera);
+    const double along = (dots.first().x() - wider.first().x()) / step;
+    EXPECT_NEAR(along, std::round(along), 1e-6);
+    EXPECT_LE(wider.first().x(), -50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Map, MapViewDots,

@@ -119,8 +119,10 @@ TEST_F(DiagramsListTest, DiagramsListShowsThreeCardsARowAndOpensOne)
     EXPECT_EQ(cards[3]->y(), cards[0]->y() + DiagramCard::height + DiagramGrid::spacing);
     waitFor([&] { return cards[0]->diagram().has_value(); });
     EXPECT_TRUE(cards[0]->diagram().has_value());
+    // The click replaces the list, cards and all: the id is read before it.
+    const QString opened = cards[2]->file().id;
     click(cards[2]);
-    EXPECT_EQ(model->route(), Route::diagramAt(cards[2]->file().id));
+    EXPECT_EQ(model->route(), Route::diagramAt(opened));
 }
 
 // --- Miniatures ---

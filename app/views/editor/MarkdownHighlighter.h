@@ -1,0 +1,77 @@
+// Live styling of a QTextDocument holding a note's Markdown: after each change of the text, of
+// the caret's line, the width or the raw switch, the styler's result is turned into QTextLayout
+// formats per block, as a syntax highlighter applies them. Only blocks whose formats differ from
+// the last pass are given new ones and laid out again; formats live outside the document, so
+// neither the text nor its undo stack ever changes. Pictures and Mermaid renders that arrive and
+// changes of appearance restyle too. Main thread only.
+#pragma once
+
+#include "views/editor/StyleResult.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTextDocument>
+#include <functional>
+#include <optional>
+
+namespace zelk {
+
+class MarkdownHighlighter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MarkdownHighlighter(QTextDocument *document);
+
+    // Puts a note's text into the document with the editor's spacing between lines (7 points,
+    // and 4 below each paragraph), which new lines take over from the line they split from.
+    // Starts a new undo history, as loading any text does.
+    static void load(QTextDocument &document, const QString &text);
+
+    // Where the caret is while it counts (editable and focused), else none: its line shows its
+    // markup and its embeds as source.
+    void setCaret(std::function<std::optional<qsizetype>()> caret);
+    // The room pictures may take, in points.
+    void setWidth(qreal width);
+    // The plain source: no styling at all.
+    void setRaw(bool raw);
+    bool isRaw() const { return m_raw; }
+
+    // Restyles when the caret's line is no longer the one of the last pass.
+    void caretMoved();
+    // Runs the styler over the whole text and applies what changed.
+    void restyle();
+
+    const StyleResult &result() const { return m_result; }
+    std::optional<TextRange> activeLine() const { return m_active; }
+    // Blocks given new formats by the last pass.
+    int changedBlocks() const { return m_changedBlocks; }
+
+Q_SIGNALS:
+    // After a pass whose badges, marks or pictures differ from the last one's.
+    void drawingChanged();
+
+private:
+    void contentsChanged(int position, int removed, int added);
+    std::optional<TextRange> currentActiveLine(const QString &text) const;
+    // Styles again only the parts around the given ranges (each widened to whole paragraphs
+    // between empty lines, and to whole fenced blocks), and applies them.
+    void restyleParts(std::vector<TextRange> ranges);
+    TextRange section(TextRange range) const;
+    // Gives the blocks of [from, to) the formats of the current result; returns how many changed.
+    int apply(qsizetype from, qsizetype to);
+
+    QPointer<QTextDocument> m_document;
+    std::function<std::optional<qsizetype>()> m_caret;
+    qreal m_width = 560;
+    bool m_raw = false;
+    bool m_applying = false;
+    std::optional<TextRange> m_active;
+    // The text the result belongs to; empty until the first pass.
+    QString m_text;
+    bool m_styled = false;
+    StyleResult m_result;
+    int m_changedBlocks = 0;
+};
+
+} // namespace zelk

@@ -1,0 +1,186 @@
+#include "views/today/TodayLists.h"
+
+#include "design/Catalog.h"
+#include "design/DisplayText.h"
+#include "support/RawValue.h"
+#include "support/Text.h"
+
+#include <QSettings>
+#include <algorithm>
+#include <array>
+
+namespace zelk {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr std::array<QStringView, 2> spanTexts{u"today", u"week"};
+
+QSettings defaults() { return QSettings(u"Zelk"_s, u"Zelk"_s); }
+
+// A counted phrase: the singular text for 1, the plural key with the number otherwise.
+void addPhrase(QStringList &phrases, qsizetype count, const char *one, const char *many)
+{
+    if (count == 1)
+        phrases << Catalog::tr(one);
+    else if (count > 1)
+        phrases << Catalog::tr(many).arg(count);
+}
+
+// Whole minutes from `from` to `to`, truncated toward zero.
+qint64 minutesBetween(const QDateTime &from, const QDateTime &to) { return from.secsTo(to) / 60; }
+
+} // namespace
+
+TodaySpan TodaySpans::fromText(const QString &text)
+{
+    return caseWithRawValue<TodaySpan>(text, spanTexts).value_or(TodaySpan::today);
+}
+
+QString TodaySpans::text(TodaySpan span) { return spanTexts[std::size_t(span)].toString(); }
+
+TodaySpan TodaySpans::stored() { return fromText(defaults().value(u"todaySpan"_s).toString()); }
+
+void TodaySpans::store(TodaySpan span) { defaults().setValue(u"todaySpan"_s, text(span)); }
+
+TodayLists TodayLists::derive(const QList<TaskItem> &tasks, const QList<AgendaEvent> &events, TodaySpan span,
+                              const QDateTime &now)
+{
+    TodayLists lists;
+    lists.todayKey = TaskDay::string(now);
+    lists.lastKey = TaskDay::string(now.addDays(span == TodaySpan::week ? 6 : 0));
+
+    for (const TaskItem &task : tasks) {
+        if (task.status != TaskStatus::done && task.due && *task.due < lists.todayKey)
+            lists.overdue << task;
+        if (task.due && lists.todayKey <= *task.due && *task.due <= lists.lastKey)
+            lists.due << task;
+    }
+    std::stable_sort(lists.due.begin(), lists.due.end(), [](const TaskItem &a, const TaskItem &b) {
+        if (*a.due != *b.due)
+            return *a.due < *b.due;
+        return a.line < b.line;
+    });
+    for (const TaskItem &task : std::as_const(lists.due)) {
+        if (task.status != TaskStatus::done)
+            ++lists.toDo;
+        if (lists.groups.isEmpty() || lists.groups.last().key != *task.due)
+            lists.groups.append({*task.due, {}});
+        lists.groups.last().tasks << task;
+    }
+
+    const QDate today = now.toLocalTime().date();
+    const QDateTime dayStart = today.startOfDay();
+    const QDateTime spanEnd = today.addDays(span == TodaySpan::week ? 7 : 1).startOfDay();
+    for (const AgendaEvent &event : events) {
+        if (event.start >= dayStart && event.start < spanEnd)
+            lists.meetings << event;
+        if (event.end > now && event.start.toLocalTime().date() == today
+            && (!lists.nextMeeting || event.start < lists.nextMeeting->start))
+            lists.nextMeeting = event;
+    }
+    std::stable_sort(lists.meetings.begin(), lists.meetings.end(),
+                     [](const AgendaEvent &a, const AgendaEvent &b) { return a.start < b.start; });
+    return lists;
+}
+
+namespace TodayText {
+
+QString capitalized(const QString &text, const QLocale &locale)
+{
+    const QString first = Text::firstCharacters(text, 1);
+    return locale.toUpper(first) + text.mid(first.size());
+}
+
+QString title(const QDateTime &now, const QLocale &locale)
+{
+    return capitalized(DisplayText::formatted(now, u"EEEEMMMMd"_s, locale), locale);
+}
+
+QString summary(const TodayCounts &counts, const QLocale &locale)
+{
+    QStringList phrases;
+    addPhrase(phrases, counts.waiting, "1 waiting on you", "%1 waiting on you");
+    addPhrase(phrases, counts.suggestions, "1 suggestion", "%1 suggestions");
+    addPhrase(phrases, counts.toDo, "1 task to do", "%1 tasks to do");
+    addPhrase(phrases, counts.overdue, "1 overdue", "%1 overdue");
+    addPhrase(phrases, counts.meetings, "1 meeting", "%1 meetings");
+    if (phrases.isEmpty())
+        return Catalog::tr("Nothing planned");
+    return locale.createSeparatedList(phrases);
+}
+
+QString startsIn(const QDateTime &moment, const QDateTime &now)
+{
+    const qint64 minutes = minutesBetween(now, moment);
+    if (minutes <= 59)
+        return Catalog::tr("in %1 min").arg(std::max<qint64>(minutes, 1));
+    if (const qint64 rest = minutes % 60; rest != 0)
+        return Catalog::tr("in %1 h %2 min").arg(minutes / 60).arg(rest);
+    return Catalog::tr("in %1 h").arg(minutes / 60);
+}
+
+QString ago(const QDateTime &moment, const QDateTime &now)
+{
+    const qint64 minutes = std::max<qint64>(minutesBetween(moment, now), 0);
+    if (minutes < 60)
+        return Catalog::tr("%1m").arg(minutes);
+    if (minutes >= 1440)
+        return Catalog::tr("%1d").arg(minutes / 1440);
+    return Catalog::tr("%1h").arg(minutes / 60);
+}
+
+QString dayName(const QString &day, const QDateTime &now, const QLocale &locale)
+{
+    if (day == TaskDay::string(now))
+        return Catalog::tr("Today");
+    const std::optional<QDateTime> date = TaskDay::date(day);
+    if (!date || !date->isValid())
+        return day;
+    if (now.toLocalTime().date().daysTo(date->date()) == 1)
+        return Catalog::tr("Tomorrow");
+    return capitalized(DisplayText::formatted(*date, u"EEEE"_s, locale), locale);
+}
+
+QString late(const QString &day, const QDateTime &now)
+{
+    const std::optional<QDateTime> date = TaskDay::date(day);
+    if (!date || !date->isValid())
+        return {};
+    const qint64 days = date->date().daysTo(now.toLocalTime().date());
+    if (days == 1)
+        return Catalog::tr("1 day late");
+    return Catalog::tr("%1 days late").arg(days);
+}
+
+std::optional<MeetingEntry> entryFor(const AgendaEvent &event, const QList<MeetingEntry> &meetings)
+{
+    const QDate day = event.start.toLocalTime().date();
+    for (const MeetingEntry &entry : meetings)
+        if (entry.date().toLocalTime().date() == day && Text::caseInsensitiveEqual(entry.name(), event.title))
+            return entry;
+    return std::nullopt;
+}
+
+StatusChip entryChip(const MeetingEntry &entry)
+{
+    if (entry.note.tags.contains(MeetingNote::transcriptTag))
+        return StatusChip{Catalog::tr("Transcript saved"), Theme::ink3};
+    return StatusChip{Catalog::tr("Summary ready"), Theme::green};
+}
+
+std::optional<StatusChip> status(const AgendaEvent &event, const QList<MeetingEntry> &meetings, const QDateTime &now)
+{
+    if (const std::optional<MeetingEntry> entry = entryFor(event, meetings))
+        return entryChip(*entry);
+    if (event.start <= now && event.end > now) {
+        const quint32 accent = Theme::palette().accent;
+        return StatusChip{Catalog::tr("Happening now"), ZColor{accent, accent}};
+    }
+    return std::nullopt;
+}
+
+} // namespace TodayText
+
+} // namespace zelk

@@ -1,0 +1,333 @@
+// The map's own drawing beside QPainter's: lines of every slant against QPainter's antialiased
+// strokes, clipping and tiling that change no pixel, dots stamped as QPainter fills them, the
+// picture moved by whole pixels; and the canvas's kept picture, panned, zoomed and rested,
+// against a canvas drawn afresh at the same camera.
+#include "TestSupport.h"
+
+#include "views/browse/MapCanvas.h"
+#include "views/browse/MapRaster.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zelk::test {
+namespace {
+
+QImage blank(QSize size = QSize(120, 90))
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage painted(const MapRaster::Stroke &stroke, QSize size = QSize(120, 90))
+{
+    QImage image = blank(size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(stroke.color, stroke.width));
+    painter.drawLine(stroke.from, stroke.to);
+    return image;
+}
+
+QImage rastered(const QList<MapRaster::Stroke> &strokes, const QList<QRect> &clips, QSize size = QSize(120, 90))
+{
+    QImage image = blank(size);
+    for (const QRect &clip : clips)
+        MapRaster::strokeLines(image, clip, strokes);
+    return image;
+}
+
+qint64 alphaSum(const QImage &image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+// The largest difference of any channel, over the pixels `counted` keeps (all by default).
+int largestDifference(const QImage &a, const QImage &b, const std::function<bool(QPoint)> &counted = {})
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (counted && !counted(QPoint(x, y)))
+                continue;
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+struct LineCase
+{
+    const char *name;
+    QPointF from, to;
+    double width;
+    QColor color;
+};
+
+void PrintTo(const LineCase &row, std::ostream *out) { *out << row.name; }
+
+class MapRasterLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(MapRasterLines, CoverWhatQPainterCovers)
+{
+    const LineCase &row = GetParam();
+    const MapRaster::Stroke stroke{row.from, row.to, row.width, row.color};
+    const QImage theirs = painted(stroke);
+    const QImage ours = rastered({stroke}, {QRect(0, 0, 120, 90)});
+    // The same ink overall, and no pixel far from QPainter's: the line's shape and its
+    // antialiasing agree, not only its length.
+    const double total = double(alphaSum(theirs));
+    ASSERT_GT(total, 0);
+    EXPECT_NEAR(double(alphaSum(ours)) / total, 1.0, 0.04);
+    // The caps are cut square to the axis rather than to the line; they lie under the nodes.
+    const auto body = [&](QPoint p) {
+        const double reach = row.width + 1.5;
+        return QLineF(QPointF(p) + QPointF(0.5, 0.5), row.from).length() > reach
+               && QLineF(QPointF(p) + QPointF(0.5, 0.5), row.to).length() > reach;
+    };
+    EXPECT_LE(largestDifference(ours, theirs, body), qAlpha(row.color.rgba()) * 0.2);
+    // The colour is the stroke's wherever it lands.
+    const QRgb middle = ours.pixel(((row.from + row.to) / 2).toPoint());
+    EXPECT_GT(qAlpha(middle), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Map, MapRasterLines,
+    ::testing::Values(LineCase{"level", {10.3, 40.5}, {100.8, 40.5}, 1.5, QColor(0, 0, 0, 30)},
+                      LineCase{"upright", {60.5, 5.2}, {60.5, 80.7}, 1.5, QColor(0, 0, 0, 30)},
+                      LineCase{"diagonal", {10, 10}, {80, 80}, 2, QColor(0x3d, 0x6b, 0x50)},
+                      LineCase{"shallow", {5.5, 20.25}, {115.5, 49.75}, 1.5, QColor(20, 40, 60, 200)},
+                      LineCase{"steep", {30.7, 85}, {52.1, 3.3}, 2, QColor(0x3d, 0x6b, 0x50)},
+                      LineCase{"backwards", {110.2, 70.6}, {12.9, 31.1}, 1.5, QColor(255, 255, 255, 40)},
+                      LineCase{"leavingThePicture", {-40, 20}, {160, 75}, 1.5, QColor(0, 0, 0, 30)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MapRaster, StrokesComposeInOrderAsSeparateDrawings)
+{
+    const QList<MapRaster::Stroke> strokes{{{10, 45}, {110, 45}, 2, QColor(0x3d, 0x6b, 0x50)},
+                                           {{60, 5}, {60, 85}, 1.5, QColor(0, 0, 0, 30)},
+                                           {{10, 20}, {110, 70}, 1.5, QColor(0, 0, 0, 30)}};
+    QImage theirs = blank();
+    QPainter painter(&theirs);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const MapRaster::Stroke &stroke : strokes) {
+        painter.setPen(QPen(stroke.color, stroke.width));
+        painter.drawLine(stroke.from, stroke.to);
+    }
+    painter.end();
+    const QImage ours = rastered(strokes, {QRect(0, 0, 120, 90)});
+    // Where the translucent line crosses the green one, it lies over it, as QPainter's does.
+    const QImage green = rastered({strokes.first()}, {QRect(0, 0, 120, 90)});
+    EXPECT_LT(qGreen(ours.pixel(60, 45)), qGreen(green.pixel(60, 45)));
+    const auto crossing = [](QPoint p) { return QRect(55, 40, 10, 10).contains(p); };
+    EXPECT_LE(largestDifference(ours, theirs, crossing), 3);
+    const auto bodies = [](QPoint p) { return p.x() > 14 && p.x() < 106 && p.y() > 8 && p.y() < 82; };
+    EXPECT_LE(largestDifference(ours, theirs, bodies), 60);
+}
+
+TEST(MapRaster, ClipsAndTilesChangeNoPixelInside)
+{
+    // Long strokes across many tiles, drawn whole and in pieces: a strip drawn alone must
+    // match the whole picture exactly, or a panned map would show seams.
+    const QSize size(700, 400);
+    QList<MapRaster::Stroke> strokes;
+    for (int i = 0; i < 40; ++i)
+        strokes.append({{3.3 + i * 17.1, 1.7 + i * 3.9}, {690.2 - i * 11.3, 397.6 - i * 7.7}, i % 5 ? 1.5 : 2,
+                        i % 5 ? QColor(0, 0, 0, 30) : QColor(0x3d, 0x6b, 0x50)});
+    const QImage whole = rastered(strokes, {QRect(QPoint(), size)}, size);
+    const QList<QRect> pieces{QRect(0, 0, 6, 400), QRect(6, 0, 300, 133), QRect(6, 133, 300, 267), QRect(306, 0, 394, 3),
+                              QRect(306, 3, 394, 397)};
+    const QImage pieced = rastered(strokes, pieces, size);
+    EXPECT_LE(largestDifference(whole, pieced), 1);
+    // Nothing lands outside the clip.
+    const QImage clipped = rastered(strokes, {QRect(100, 100, 50, 50)}, size);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (!QRect(100, 100, 50, 50).contains(x, y)) {
+                ASSERT_EQ(clipped.pixel(x, y), 0u) << x << "," << y;
+            }
+}
+
+TEST(MapRaster, ZeroWidthOrLengthDrawsNothing)
+{
+    const QImage image = rastered({{{10, 10}, {10, 10}, 1.5, Qt::black}, {{10, 10}, {90, 60}, 0, Qt::black}}, {QRect(0, 0, 120, 90)});
+    EXPECT_EQ(alphaSum(image), 0);
+}
+
+TEST(MapRaster, DotsAreQPaintersCirclesAtEveryEighthOfAPixel)
+{
+    const MapRaster::DotStamp dot(2, QColor(0, 0, 0, 40));
+    for (const QPointF at : {QPointF(10, 10), QPointF(20.25, 10.5), QPointF(30.875, 11.125), QPointF(-1.5, 40.625)}) {
+        QImage ours = blank(QSize(50, 50));
+        dot.stamp(ours, ours.rect(), at);
+        QImage theirs = blank(QSize(50, 50));
+        QPainter painter(&theirs);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 40));
+        painter.drawEllipse(QRectF(at, QSizeF(2, 2)));
+        painter.end();
+        EXPECT_LE(largestDifference(ours, theirs), 2) << at.x() << "," << at.y();
+    }
+    EXPECT_TRUE(dot.matches(2, QColor(0, 0, 0, 40)));
+    EXPECT_FALSE(dot.matches(4, QColor(0, 0, 0, 40)));
+}
+
+struct ScrollCase
+{
+    const char *name;
+    int dx, dy;
+};
+
+void PrintTo(const ScrollCase &row, std::ostream *out) { *out << row.name; }
+
+class MapRasterScroll : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(MapRasterScroll, MovesEveryPixelByTheShift)
+{
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 4, y * 5, (x + y) % 256, 255));
+    const QImage before = image.copy();
+    const int dx = GetParam().dx, dy = GetParam().dy;
+    MapRaster::scroll(image, dx, dy);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QRect(0, 0, 64, 48).contains(x - dx, y - dy)) {
+                ASSERT_EQ(image.pixel(x, y), before.pixel(x - dx, y - dy)) << x << "," << y;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Map, MapRasterScroll,
+                         ::testing::Values(ScrollCase{"right", 6, 0}, ScrollCase{"left", -7, 0}, ScrollCase{"down", 0, 3},
+                                           ScrollCase{"up", 0, -5}, ScrollCase{"downLeft", -6, 3}, ScrollCase{"upRight", 9, -11},
+                                           ScrollCase{"none", 0, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --- The canvas's kept picture ---
+
+ConnectionMap crowdedMap()
+{
+    ConnectionMap map;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 40; ++i)
+        map.nodes.append(GraphNode{QStringLiteral("Folder/Subject %1").arg(i), QStringLiteral("Subject %1").arg(i),
+                                   i % 3 == 0 ? Bucket::projects : i % 3 == 1 ? Bucket::areas : Bucket::resources, i,
+                                   random.generateDouble(), random.generateDouble()});
+    for (int i = 0; i < 150; ++i) {
+        const int a = int(random.bounded(40)), b = (a + 1 + int(random.bounded(39))) % 40;
+        map.edges.append(GraphEdge{map.nodes[std::min(a, b)].id, map.nodes[std::max(a, b)].id, 1});
+    }
+    return map;
+}
+
+class MapCanvasPicture : public ::testing::Test
+{
+protected:
+    // A canvas fitted to the crowded map at 900 by 700, not yet drawn.
+    static std::unique_ptr<MapCanvas> canvas(const QString &selected = QStringLiteral("Folder/Subject 3"))
+    {
+        auto made = std::make_unique<MapCanvas>();
+        made->resize(900, 700);
+        made->setMap(crowdedMap());
+        made->setSelected(selected);
+        made->fit();
+        return made;
+    }
+    static QImage picture(MapCanvas &canvas) { return canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+};
+
+TEST_F(MapCanvasPicture, PansDrawOnlyTheBaredStripsYetMatchAFreshPicture)
+{
+    auto moving = canvas();
+    picture(*moving);
+    const double ratio = moving->devicePixelRatioF();
+    QPointF total;
+    // Steps of whole device pixels move the kept picture; the long one is more than it holds
+    // and draws afresh.
+    for (const QPointF pixels : {QPointF(6, 3), QPointF(-40, 17), QPointF(0, -9), QPointF(1200, 0), QPointF(-1203, -3)}) {
+        const QPointF step = pixels / ratio;
+        moving->pan(step);
+        total += step;
+        picture(*moving);
+        EXPECT_TRUE(moving->isExact());
+    }
+    auto fresh = canvas();
+    fresh->pan(total);
+    EXPECT_LE(largestDifference(picture(*moving), picture(*fresh)), 2);
+
+    // Half a device pixel lands on a whole one until the camera rests, then is drawn exactly.
+    moving->pan(QPointF(0.5, -0.5) / ratio);
+    auto later = canvas();
+    later->pan(total + QPointF(0.5, -0.5) / ratio);
+    picture(*moving);
+    EXPECT_FALSE(moving->isExact());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture(*moving);
+            return moving->isExact();
+        },
+        5000));
+    EXPECT_LE(largestDifference(picture(*moving), picture(*later)), 2);
+}
+
+TEST_F(MapCanvasPicture, AZoomShowsTheLastPictureScaledUntilTheCameraRests)
+{
+    auto zooming = canvas();
+    picture(*zooming);
+    zooming->zoom(1.25, QPointF(300, 200));
+    picture(*zooming);
+    EXPECT_FALSE(zooming->isExact());
+    // Pictures asked for meanwhile do not postpone the exact one.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture(*zooming);
+            return zooming->isExact();
+        },
+        5000));
+    auto fresh = canvas();
+    fresh->zoom(1.25, QPointF(300, 200));
+    EXPECT_LE(largestDifference(picture(*zooming), picture(*fresh)), 2);
+    // A zoom out past what the kept picture holds draws afresh at once: no bare border.
+    zooming->zoom(0.4, QPointF(450, 350));
+    picture(*zooming);
+    EXPECT_TRUE(zooming->isExact());
+}
+
+TEST_F(MapCanvasPicture, ASelectionOrADraggedNodeDrawsThePictureAgain)
+{
+    auto shown = canvas();
+    picture(*shown);
+    shown->setSelected(QStringLiteral("Folder/Subject 11"));
+    const QImage selected = picture(*shown);
+    EXPECT_LE(largestDifference(selected, picture(*canvas(QStringLiteral("Folder/Subject 11")))), 2);
+    EXPECT_GT(largestDifference(selected, picture(*canvas())), 50);
+
+    // A drag of a node by the mouse: the node and its edges are drawn where it went.
+    const QPointF from = *shown->viewPoint(QStringLiteral("Folder/Subject 5"));
+    QMouseEvent press(QEvent::MouseButtonPress, from, shown->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown.get(), &press);
+    QMouseEvent move(QEvent::MouseMove, from + QPointF(60, 40), shown->mapToGlobal(from + QPointF(60, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown.get(), &move);
+    const QImage dragged = picture(*shown);
+    EXPECT_GT(largestDifference(dragged, selected), 50);
+    const QPointF to = *shown->viewPoint(QStringLiteral("Folder/Subject 5"));
+    EXPECT_NEAR(to.x() - from.x(), 60, 1e-6);
+    const QPoint at = (to * dragged.devicePixelRatio()).toPoint();
+    EXPECT_NE(dragged.pixel(at), selected.pixel(at));
+}
+
+} // namespace
+} // namespace zelk::test
