@@ -26,17 +26,6 @@ QString translated(const char *text)
     return QCoreApplication::translate("Catalog", text);
 }
 
-QString trimmedOf(const QString &text, QStringView characters)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && characters.contains(text[start]))
-        ++start;
-    while (end > start && characters.contains(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // The link form the Mail application opens; the escapes leave no character a link cannot hold.
 QString mailLink(const QString &id)
 {
@@ -112,7 +101,7 @@ QStringList readLedger(const Vault &vault)
 MailMessage::MailMessage(const QString &id, const QString &subject, const QString &sender,
                          const std::optional<QDateTime> &date, const QString &snippet,
                          const std::optional<QString> &link)
-    : id(trimmedOf(id, u"<> \n\t"))
+    : id(Text::trimmedOf(id, u"<> \n\t"))
     , subject(Text::trimWhiteSpace(subject))
     , sender(Text::trimWhiteSpace(sender))
     , date(date)
@@ -132,7 +121,7 @@ std::optional<QString> MailMessage::idFromLink(const QString &link)
     const auto text = Text::percentDecoded(rest);
     if (!text)
         return std::nullopt;
-    const QString result = trimmedOf(*text, u"<> ");
+    const QString result = Text::trimmedOf(*text, u"<> ");
     if (result.isEmpty())
         return std::nullopt;
     return result;
