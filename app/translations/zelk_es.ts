@@ -428,6 +428,22 @@
         <translation>Resumen</translation>
     </message>
     <message>
+        <source>Email from </source>
+        <translation>Correo de </translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Open email</source>
+        <translation>Abrir correo</translation>
+    </message>
+    <message>
         <source>There is no default calendar.</source>
         <translation>No hay un calendario predeterminado.</translation>
     </message>

@@ -428,6 +428,22 @@
         <translation>Resumo</translation>
     </message>
     <message>
+        <source>Email from </source>
+        <translation>E-mail de </translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>Open email</source>
+        <translation>Abrir e-mail</translation>
+    </message>
+    <message>
         <source>There is no default calendar.</source>
         <translation>Não há um calendário padrão.</translation>
     </message>

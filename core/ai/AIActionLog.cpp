@@ -1,6 +1,8 @@
 #include "ai/AIActionLog.h"
 
+#include "mailstore/MailStore.h"
 #include "support/RawValue.h"
+#include "vault/Vault.h"
 #include "support/SupportDirectory.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QTimeZone>
@@ -107,9 +110,27 @@ bool AIAction::changesVault() const
 
 bool AIAction::canUndo() const
 {
-    if (!changesVault() || isUndone)
+    // An entry missing what its reversal needs could only be marked undone with nothing done.
+    if (!changesVault() || isUndone || !noteID)
         return false;
-    return kind != Kind::trash || trashedTo.has_value();
+    switch (kind) {
+    case Kind::file:
+    case Kind::rename:
+    case Kind::moveFolder:
+        return fromFolder.has_value();
+    case Kind::append:
+        return appended.has_value();
+    case Kind::edit:
+        return after.has_value();
+    case Kind::trash:
+        return trashedTo.has_value();
+    case Kind::draftEmail:
+        return after.has_value();
+    case Kind::updateEmail:
+        return !mailReverses(before).isEmpty();
+    default:
+        return true;
+    }
 }
 
 QString AIAction::kindText(Kind kind)
@@ -264,6 +285,87 @@ std::vector<AIAction> AIActionLog::recent(qsizetype limit) const
     for (std::size_t i = 0; i < count; ++i)
         result.push_back(std::move(merged[i].action));
     return result;
+}
+
+QList<MailChange> mailReverses(const std::optional<QString> &before)
+{
+    if (!before)
+        return {};
+    const auto document = Json::parseStrict(before->toUtf8());
+    if (!document || !document->isArray())
+        return {};
+    QList<MailChange> changes;
+    for (const QJsonValue &value : document->array()) {
+        const auto change = value.isObject() ? MailChange::fromJson(value.toObject()) : std::nullopt;
+        if (!change)
+            return {};
+        changes.append(*change);
+    }
+    return changes;
+}
+
+QString mailReversesText(const QList<MailChange> &changes)
+{
+    QJsonArray array;
+    for (const MailChange &change : changes)
+        array.append(change.toJson());
+    return Json::writeText(array, Json::compact);
+}
+
+void AIActionLog::undo(const AIAction &action, const Vault &vault) const
+{
+    if (!action.canUndo())
+        return;
+    const QString &noteID = *action.noteID;
+    switch (action.kind) {
+    case AIAction::Kind::file:
+        vault.move(noteID, *action.fromFolder);
+        break;
+    case AIAction::Kind::createNote:
+        vault.moveToTrash(noteID);
+        break;
+    case AIAction::Kind::createFolder:
+        vault.moveEmptyFolderToTrash(noteID);
+        break;
+    case AIAction::Kind::append:
+        vault.removeAppended(*action.appended, noteID);
+        break;
+    case AIAction::Kind::edit:
+        vault.restore(action.before, *action.after, noteID);
+        break;
+    case AIAction::Kind::rename:
+    case AIAction::Kind::moveFolder:
+        vault.movePath(noteID, *action.fromFolder);
+        break;
+    case AIAction::Kind::trash:
+        // The log is only a file anyone can append to: restore only what lies in a Trash.
+        vault.restore(*action.trashedTo, noteID);
+        break;
+    case AIAction::Kind::draftEmail: {
+        MailStore store(QFileInfo(path).absolutePath(), clock());
+        // A draft the user edited since is theirs now; one already gone needs nothing.
+        if (const auto draft = store.draft(noteID)) {
+            if (draft->body != *action.after || draft->subject != action.title)
+                throw VaultError::changedSince();
+            store.removeDraft(noteID);
+        }
+        break;
+    }
+    case AIAction::Kind::updateEmail: {
+        const QList<MailChange> reverses = mailReverses(action.before);
+        MailStore store(QFileInfo(path).absolutePath(), clock());
+        for (const MailChange &change : reverses)
+            store.queue(change);
+        break;
+    }
+    case AIAction::Kind::read:
+    case AIAction::Kind::search:
+    case AIAction::Kind::sync:
+        return;
+    }
+    AIAction undone = action;
+    undone.isUndone = true;
+    append(undone);
 }
 
 } // namespace zelk

@@ -7,12 +7,16 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QUuid>
 #include <optional>
 #include <vector>
 
 namespace zelk {
+
+class Vault;
+struct MailChange;
 
 struct AIAction
 {
@@ -69,6 +73,11 @@ struct AIAction
     bool operator==(const AIAction &) const = default;
 };
 
+// The mail changes an updateEmail entry keeps in `before` (a compact JSON array); empty when
+// absent or unreadable.
+QList<MailChange> mailReverses(const std::optional<QString> &before);
+QString mailReversesText(const QList<MailChange> &changes);
+
 struct AIActionLog
 {
     static constexpr const char *fileName = "ai-actions.jsonl";
@@ -86,6 +95,12 @@ struct AIActionLog
     // The newest entries, newest first, at most `limit`; an undone copy replaces the entry it
     // undoes at that entry's place. Never fails: a missing file or bad lines are left out.
     std::vector<AIAction> recent(qsizetype limit) const;
+
+    // Reverses `action` in `vault` (or, for the mail kinds, in the mail store beside this log),
+    // then appends its copy marked undone. An entry that cannot be undone changes nothing. A
+    // vault that no longer holds what the action left refuses with VaultError::changedSince;
+    // other failures pass on their own errors.
+    void undo(const AIAction &action, const Vault &vault) const;
 
     QString path;
 

@@ -79,6 +79,17 @@ QString trimSpacesAndTabs(QStringView text)
     return trimWith(text, [](char32_t c) { return c == U' ' || c == U'\t'; });
 }
 
+QString trimmedOf(QStringView text, QStringView characters)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && characters.contains(text[begin]))
+        ++begin;
+    while (end > begin && characters.contains(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
 QString collapseWhiteSpace(QStringView text)
 {
     QString out;

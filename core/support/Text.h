@@ -25,6 +25,8 @@ QString trimBlanks(QStringView text);
 QString trimWhiteSpace(QStringView text);
 // Removes only " " and "\t" at both ends.
 QString trimSpacesAndTabs(QStringView text);
+// Removes any of `characters` (UTF-16 units) at both ends.
+QString trimmedOf(QStringView text, QStringView characters);
 // Splits at White_Space characters, drops empty pieces, joins with single spaces.
 QString collapseWhiteSpace(QStringView text);
 

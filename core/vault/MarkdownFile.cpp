@@ -19,18 +19,6 @@ bool isDelimiter(QStringView line)
     return trimmedBlanks(line) == delimiter;
 }
 
-// Removes any of `chars` at both ends.
-QString trimmedOf(QStringView text, QStringView chars)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && chars.contains(text[begin]))
-        ++begin;
-    while (end > begin && chars.contains(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
 const QString tagTrimChars = QStringLiteral(" \"'#");
 
 qsizetype frontmatterTagsLine(const QStringList &frontmatter)
@@ -144,7 +132,7 @@ std::optional<QString> MarkdownFile::value(QStringView key) const
             continue;
         if (trimmedBlanks(QStringView(line).left(colon)) != key)
             continue;
-        return trimmedOf(trimmedBlanks(QStringView(line).mid(colon + 1)), u"\"'");
+        return Text::trimmedOf(trimmedBlanks(QStringView(line).mid(colon + 1)), u"\"'");
     }
     return std::nullopt;
 }
@@ -158,9 +146,9 @@ QStringList MarkdownFile::frontmatterTags() const
     const QString &line = frontmatter[at];
     const QStringView inlineValue = trimmedBlanks(QStringView(line).mid(line.indexOf(QLatin1Char(':')) + 1));
     if (!inlineValue.isEmpty()) {
-        const QString list = trimmedOf(inlineValue, u"[]");
+        const QString list = Text::trimmedOf(inlineValue, u"[]");
         for (QStringView piece : QStringView(list).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QString tag = trimmedOf(piece, tagTrimChars);
+            const QString tag = Text::trimmedOf(piece, tagTrimChars);
             if (!tag.isEmpty())
                 tags << tag;
         }
@@ -170,7 +158,7 @@ QStringList MarkdownFile::frontmatterTags() const
         const QStringView item = trimmedBlanks(frontmatter[i]);
         if (!item.startsWith(QLatin1Char('-')))
             break;
-        const QString tag = trimmedOf(item.mid(1), tagTrimChars);
+        const QString tag = Text::trimmedOf(item.mid(1), tagTrimChars);
         if (!tag.isEmpty())
             tags << tag;
     }

@@ -9,6 +9,7 @@
 #include "vault/VaultError.h"
 #include "vault/VaultSnapshot.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <optional>
 
 namespace zelk {
+
+struct MailMessage;
 
 class Vault
 {
@@ -89,6 +92,13 @@ public:
     // Returns where the item landed in the Trash.
     std::optional<QString> trash(const QString &path) const;
     void moveToTrash(const QString &path) const;
+
+    // Mail capture (MailMessage.cpp): a note for the mail in `folder`, its id recorded in the
+    // ledger; nothing when the id is empty or already recorded. A failed ledger write is thrown
+    // after the note was made.
+    std::optional<QString> add(const MailMessage &mail, const QString &folder) const;
+    // The ledger's ids; empty when it is missing or unreadable.
+    QSet<QString> importedMail() const;
 
     // Undo operations: each refuses with changedSince unless the vault still holds what the
     // undone action left.

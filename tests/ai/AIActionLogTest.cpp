@@ -87,7 +87,9 @@ class AIActionKind : public ::testing::TestWithParam<KindCase>
 TEST_P(AIActionKind, WhatChangesAndWhatCanBeUndone)
 {
     const KindCase &c = GetParam();
-    AIAction action(c.kind, u"x"_s);
+    AIAction action(c.kind, u"x"_s, std::nullopt, u"Inbox/x.md"_s, u"Inbox"_s, std::nullopt, u"more"_s);
+    action.after = u"after"_s;
+    action.before = uR"([{"accountID":"A","folder":"INBOX","isOn":true,"kind":"read","messageID":"m@x"}])"_s;
     action.trashedTo = u"/trash/x"_s;
     EXPECT_EQ(action.changesVault(), c.changes);
     EXPECT_EQ(action.canUndo(), c.changes);

@@ -656,14 +656,17 @@ class UnbuiltTools : public ServerTest, public ::testing::WithParamInterface<App
 
 TEST_P(UnbuiltTools, AreRefusedBeforeTheyCouldWait)
 {
-    // The built-in tools: a changing tool without a handler could only fail once approved.
+    // A changing tool without a handler could only fail once approved.
     setAccess(GetParam());
-    const MCPServer builtIn(support);
+    ToolRegistry registry = ToolRegistry::builtIn();
+    for (const char16_t *name : {u"draft_email", u"add_email", u"create_note"})
+        registry.entry(QStringView(name)).handler = nullptr;
+    const MCPServer builtIn(support, registry);
     const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")},
                                 {QStringLiteral("text"), QStringLiteral("More")}, {QStringLiteral("task"), QStringLiteral("Projects/Website/Plan.md#7")}};
     const QString idea = note(QStringLiteral("Inbox/Idea.md"));
     qsizetype unbuilt = 0;
-    for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
+    for (const ToolEntry &entry : registry.entries()) {
         if (entry.definition->readOnly || entry.handler)
             continue;
         ++unbuilt;
@@ -671,7 +674,7 @@ TEST_P(UnbuiltTools, AreRefusedBeforeTheyCouldWait)
         EXPECT_TRUE(reply.isError) << entry.name().toStdString();
         EXPECT_EQ(reply.text, notYet) << entry.name().toStdString();
     }
-    ASSERT_GT(unbuilt, 0);
+    ASSERT_EQ(unbuilt, 3);
     EXPECT_TRUE(queue().empty());
     EXPECT_EQ(logSize(), 0);
     EXPECT_EQ(note(QStringLiteral("Inbox/Idea.md")), idea);

@@ -27,7 +27,8 @@ TEST(ToolRegistry, TheBuiltToolsHaveHandlers)
             built.append(entry.name());
     }
     EXPECT_EQ(built, (QStringList{u"search_notes"_s, u"list_notes"_s, u"read_note"_s, u"list_folders"_s,
-                                  u"list_tags"_s, u"move_note"_s, u"create_note"_s, u"create_collection"_s,
+                                  u"list_tags"_s, u"move_note"_s, u"add_email"_s, u"list_emails"_s,
+                                  u"search_emails"_s, u"read_email"_s, u"draft_email"_s, u"update_email"_s, u"create_note"_s, u"create_collection"_s,
                                   u"append_to_note"_s, u"update_note"_s, u"rename_note"_s, u"trash_note"_s,
                                   u"create_folder"_s, u"rename_folder"_s, u"move_folder"_s, u"trash_folder"_s,
                                   u"list_tasks"_s, u"add_task"_s, u"update_task"_s, u"add_task_note"_s,
@@ -58,9 +59,9 @@ TEST(ToolRegistry, OnlyChangingToolsCarryApprovalSteps)
 TEST(ToolRegistry, ACopyIsFilledInWithoutTouchingTheBuiltIn)
 {
     ToolRegistry copy = ToolRegistry::builtIn();
-    copy.entry(u"draft_email").handler = [](const ToolCall &) { return u"made"_s; };
-    EXPECT_TRUE(copy.find(u"draft_email")->handler);
-    EXPECT_FALSE(ToolRegistry::builtIn().find(u"draft_email")->handler);
+    copy.entry(u"draft_email").handler = nullptr;
+    EXPECT_FALSE(copy.find(u"draft_email")->handler);
+    EXPECT_TRUE(ToolRegistry::builtIn().find(u"draft_email")->handler);
 }
 
 TEST(ToolRegistryDeathTest, FillingInANameTheCatalogueLacksAborts)

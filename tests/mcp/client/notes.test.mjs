@@ -209,9 +209,8 @@ test('a change in the vault shows on the very next call', async () => {
     assert.equal((await callJSON(client, 'search_notes', { query: 'garden' })).total, 4);
 });
 
-test('tools whose handlers come later say so', async () => {
-    const reply = await callTool(client, 'list_emails');
-    assert.deepEqual(reply, { isError: true, text: "This tool isn't available yet.", item: { type: 'text', text: "This tool isn't available yet." } });
+test('the mail tools answer from an empty mail store', async () => {
+    assert.deepEqual(await callJSON(client, 'list_emails'), { accounts: [], emails: [] });
 });
 
 test('list_skills lists the installed skills by title', async () => {

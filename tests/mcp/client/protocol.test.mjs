@@ -208,35 +208,34 @@ test('every capability that is off refuses its tools with its own text', async (
     }
 });
 
-const notBuilt = "This tool isn't available yet.";
-
-// A changing tool that is not built yet: at every approval level each is refused at once, before it
-// could wait, and nothing is queued or changed. (Which calls wait is tested in-process, with
-// stand-in handlers.)
-test('a changing tool that is not built is refused at every approval level', async () => {
-    const cases = [
-        ['always', ['draft_email', 'add_email', 'update_email']],
-        ['important', ['draft_email', 'update_email']],
-        ['trusted', ['update_email', 'add_email']],
-    ];
-    for (const [level, names] of cases) {
+// The mail tools change nothing that exists: under "always" each waits as a proposal, under
+// "important" and "trusted" each runs at once. (Tools without a handler are refused before they
+// could wait; that is tested in-process.)
+test('the changing mail tools wait only under always', async () => {
+    const args = { id: '1', body: 'Body text', to: 'ana@example.org' };
+    for (const level of ['always', 'important', 'trusted']) {
         const vault = copyVault();
         const before = fs.readdirSync(path.join(vault, 'Inbox')).sort();
         const support = supportFolder({ vaultPath: vault, ...allFlags, approval: level });
         await withServer(support, async (client) => {
-            for (const name of names) {
-                const reply = await callTool(client, name, { note: 'Idea', title: 'New', body: 'Body text', query: 'x' });
-                assert.deepEqual({ isError: reply.isError, text: reply.text }, { isError: true, text: notBuilt }, `${level}: ${name}`);
+            for (const name of ['draft_email', 'update_email']) {
+                const reply = await callTool(client, name, args);
+                if (level === 'always')
+                    assert.equal(JSON.parse(reply.text).status, 'waiting_for_approval', `${level}: ${name}`);
+                else
+                    assert.equal(reply.isError, true, `${level}: ${name} ran: ${reply.text}`);
             }
+            const added = await callTool(client, 'add_email', { id: `${level}@example.org`, subject: 'Hi' });
+            assert.equal(added.isError, false, level);
+            assert.equal('path' in JSON.parse(added.text), level !== 'always', level);
             // The reading tools answer as always.
-            const listed = await callTool(client, 'list_notes');
-            assert.equal(listed.isError, false, level);
-            assert.equal(JSON.parse(listed.text).total, 13, level);
             const found = await callTool(client, 'search_notes', { query: 'garden' });
             assert.equal(found.isError, false, level);
             assert.equal(JSON.parse(found.text).total, 4, level);
         });
-        assert.equal(fs.existsSync(path.join(support, 'proposals.json')), false, level);
-        assert.deepEqual(fs.readdirSync(path.join(vault, 'Inbox')).sort(), before);
+        const waiting = fs.existsSync(path.join(support, 'proposals.json')) ? JSON.parse(fs.readFileSync(path.join(support, 'proposals.json'), 'utf8')) : [];
+        assert.deepEqual(waiting.map((p) => p.tool), level === 'always' ? ['draft_email', 'update_email', 'add_email'] : [], level);
+        const inbox = fs.readdirSync(path.join(vault, 'Inbox')).sort();
+        assert.deepEqual(inbox, level === 'always' ? before : [...before, 'Hi.md'].sort(), level);
     }
 });
