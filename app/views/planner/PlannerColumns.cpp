@@ -146,7 +146,7 @@ void PlannerDay::refresh(const QString &today, bool isFocused, const QList<Agend
     auto *meter = new DotMeter(int(std::min(m_used, m_capacity)), int(m_capacity), dots, Theme::line, m_heading);
     meter->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_meter) {
-        m_heading->layout()->replaceWidget(m_meter, meter);
+        delete m_heading->layout()->replaceWidget(m_meter, meter);
         m_meter->hide();
         m_meter->deleteLater();
     } else {

@@ -10,7 +10,9 @@
 
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMimeData>
 #include <QUrl>
+#include <memory>
 
 namespace zelk::test {
 namespace {
@@ -104,7 +106,8 @@ TEST_F(PlannerCardsTest, TheDurationMenuReadsThirtyWithoutOneAndWritesTheChoice)
     ASSERT_TRUE(written([&] { card->durationMenu()->menu()->actions().at(1)->trigger(); }));
     EXPECT_THAT(note().toStdString(), ::testing::AllOf(::testing::HasSubstr("#dur/30"), ::testing::HasSubstr("#at/09:30")));
 
-    EXPECT_EQ(card->dragData()->text(), u"zelk-task:"_s + task(u"Write"_s).id());
+    const std::unique_ptr<QMimeData> data(card->dragData());
+    EXPECT_EQ(data->text(), u"zelk-task:"_s + task(u"Write"_s).id());
     QSignalSpy routed(model.get(), &AppModel::routeChanged);
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(200, 70));
     EXPECT_EQ(routed.size(), 1);
