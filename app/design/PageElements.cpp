@@ -121,10 +121,17 @@ void StatusDot::setColor(const ZColor &color)
 void StatusDot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, QPointF(0, 0), m_color.color());
+}
+
+void StatusDot::paint(QPainter &painter, const QPointF &topLeft, const QColor &color)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color.color());
-    painter.drawEllipse(QRectF(0, 0, 7, 7));
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(topLeft, QSizeF(7, 7)));
+    painter.restore();
 }
 
 // --- TagChip ---
@@ -145,47 +152,55 @@ QColor brightened(const QColor &color, qreal amount)
 
 TagChip::TagChip(const QString &name, bool soft, QWidget *parent) : QWidget(parent), m_name(name), m_soft(soft)
 {
-    setFont(Theme::font(12, soft ? QFont::Medium : QFont::Normal));
+    setFont(fontOf(soft));
     setFixedHeight(chipHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QString TagChip::label() const
+QString TagChip::label(const QString &name)
 {
-    return Catalog::tr("#%1").arg(m_name);
+    return Catalog::tr("#%1").arg(name);
 }
 
-QColor TagChip::textColor() const
+QFont TagChip::fontOf(bool soft) { return Theme::font(12, soft ? QFont::Medium : QFont::Normal); }
+
+QColor TagChip::textColorOf(const QString &name, bool soft)
 {
-    if (const auto custom = TagColors::custom(m_name))
+    if (const auto custom = TagColors::custom(name))
         return Appearance::isDark() ? brightened(*custom, 0.3) : *custom;
-    return m_soft ? Theme::accentText().color() : Theme::ink2.color();
+    return soft ? Theme::accentText().color() : Theme::ink2.color();
 }
 
-QColor TagChip::backgroundColor() const
+QColor TagChip::backgroundColorOf(const QString &name, bool soft)
 {
-    if (auto custom = TagColors::custom(m_name)) {
+    if (auto custom = TagColors::custom(name)) {
         custom->setAlphaF(0.14f);
         return *custom;
     }
-    return m_soft ? Theme::accentSoft().color() : Theme::surface().color();
+    return soft ? Theme::accentSoft().color() : Theme::surface().color();
 }
 
-QSize TagChip::sizeHint() const
+QSize TagChip::sizeOf(const QString &name, bool soft)
 {
-    return {Button::textWidth(font(), label()) + 2 * chipPadding, chipHeight};
+    return {Button::textWidth(fontOf(soft), label(name)) + 2 * chipPadding, chipHeight};
 }
 
 void TagChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF area = rect();
-    Shapes::fill(painter, area, area.height() / 2, backgroundColor());
-    if (!m_soft)
+    paint(painter, rect(), m_name, m_soft);
+}
+
+void TagChip::paint(QPainter &painter, const QRectF &area, const QString &name, bool soft)
+{
+    Shapes::fill(painter, area, area.height() / 2, backgroundColorOf(name, soft));
+    if (!soft)
         Shapes::strokeInside(painter, area, area.height() / 2, Theme::line.color());
-    painter.setFont(font());
-    painter.setPen(textColor());
-    painter.drawText(area.adjusted(chipPadding, 0, -chipPadding, 0), Qt::AlignCenter | Qt::TextSingleLine, label());
+    painter.save();
+    painter.setFont(fontOf(soft));
+    painter.setPen(textColorOf(name, soft));
+    painter.drawText(area.adjusted(chipPadding, 0, -chipPadding, 0), Qt::AlignCenter | Qt::TextSingleLine, label(name));
+    painter.restore();
 }
 
 // --- DotMeter ---

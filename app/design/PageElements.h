@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QWidget>
 
+class QPainter;
+
 namespace zelk {
 
 // Hides a widget and deletes it once the event loop is back: a widget replaced from inside one
@@ -79,6 +81,9 @@ public:
     void setColor(const ZColor &color);
     ZColor color() const { return m_color; }
 
+    // A dot of `color` in the 7-point square at `topLeft`, for views that paint their parts.
+    static void paint(QPainter &painter, const QPointF &topLeft, const QColor &color);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -100,15 +105,22 @@ public:
     const QString &name() const { return m_name; }
 
     // What it paints now: text and background colours.
-    QColor textColor() const;
-    QColor backgroundColor() const;
-    QSize sizeHint() const override;
+    QColor textColor() const { return textColorOf(m_name, m_soft); }
+    QColor backgroundColor() const { return backgroundColorOf(m_name, m_soft); }
+    QSize sizeHint() const override { return sizeOf(m_name, m_soft); }
+
+    // The same for views that paint their chips themselves.
+    static QColor textColorOf(const QString &name, bool soft);
+    static QColor backgroundColorOf(const QString &name, bool soft);
+    static QFont fontOf(bool soft);
+    static QSize sizeOf(const QString &name, bool soft);
+    static void paint(QPainter &painter, const QRectF &area, const QString &name, bool soft);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString label() const;
+    static QString label(const QString &name);
 
     QString m_name;
     bool m_soft;

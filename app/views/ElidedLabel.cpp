@@ -47,14 +47,16 @@ void ElidedLabel::setMaximumLines(int lines)
     update();
 }
 
-QStringList ElidedLabel::lines(int width) const
+QStringList ElidedLabel::lines(int width) const { return lines(font(), m_text, width, m_lines, m_mode); }
+
+QStringList ElidedLabel::lines(const QFont &font, const QString &text, int width, int lines, Qt::TextElideMode mode)
 {
-    if (m_lines == 1 || width <= 0) {
-        if (m_mode == Qt::ElideRight)
-            return {Button::fitted(font(), m_text, width)};
-        return {QFontMetrics(font()).elidedText(m_text, m_mode, width)};
+    if (lines <= 1 || width <= 0) {
+        if (mode == Qt::ElideRight)
+            return {Button::fitted(font, text, width)};
+        return {QFontMetrics(font).elidedText(text, mode, width)};
     }
-    QTextLayout layout(m_text, font());
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
@@ -62,12 +64,12 @@ QStringList ElidedLabel::lines(int width) const
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (out.size() == m_lines - 1) {
+        if (out.size() == lines - 1) {
             // The last line allowed takes the rest of the text, cut to fit.
-            out << Button::fitted(font(), m_text.mid(line.textStart()).simplified(), width);
+            out << Button::fitted(font, text.mid(line.textStart()).simplified(), width);
             break;
         }
-        out << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return out;

@@ -32,6 +32,10 @@ public:
     bool hasHeightForWidth() const override { return m_lines > 1; }
     int heightForWidth(int width) const override;
 
+    // The lines such a label shows of `text` at `width`, for views that paint their texts.
+    static QStringList lines(const QFont &font, const QString &text, int width, int lines = 1,
+                             Qt::TextElideMode mode = Qt::ElideRight);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

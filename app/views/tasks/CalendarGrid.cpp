@@ -14,7 +14,9 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace zelk {
 
@@ -97,82 +99,107 @@ private:
 
 // --- CalendarChip ---
 
-CalendarChip::CalendarChip(AppModel *model, const TaskItem &task, QWidget *parent)
-    : QWidget(parent), m_model(model), m_task(task)
+CalendarChip::CalendarChip(const TaskItem &task) : m_task(task), m_font(Theme::font(11))
 {
-    QFont font = Theme::font(11);
-    font.setStrikeOut(isStruckThrough());
-    setFont(font);
-    setToolTip(task.title.toHtmlEscaped());
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    usePointerCursor(this);
+    m_font.setStrikeOut(isStruckThrough());
 }
 
 QColor CalendarChip::textColor() const { return (isStruckThrough() ? Theme::ink3 : Theme::accentText()).color(); }
 
 QColor CalendarChip::fillColor() const { return Theme::accentSoft().color(); }
 
-QSize CalendarChip::sizeHint() const { return {40, std::max(chipHeight, fontMetrics().height() + 2)}; }
+QRect CalendarChip::geometry() const { return m_item ? m_item->geometry() : QRect(); }
 
-QSize CalendarChip::minimumSizeHint() const { return {0, sizeHint().height()}; }
-
-void CalendarChip::paintEvent(QPaintEvent *)
+PaintedItem::Shape CalendarChip::shape(const QFont &font)
 {
-    QPainter painter(this);
+    const int height = std::max(chipHeight, QFontMetrics(font).height() + 2);
+    return {QSize(40, height), QSize(0, height), QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed)};
+}
+
+void CalendarChip::paint(QPainter &painter) const
+{
+    const QRect area = geometry();
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    Shapes::fill(painter, rect(), chipRadius, fillColor());
+    Shapes::fill(painter, area, chipRadius, fillColor());
+    painter.setFont(m_font);
     painter.setPen(textColor());
-    const QRect text = rect().adjusted(4, 0, -4, 0);
+    const QRect text = area.adjusted(4, 0, -4, 0);
     // Cut once per width, not at every paint.
     if (m_elidedWidth != text.width()) {
         m_elidedWidth = text.width();
-        m_elided = fontMetrics().elidedText(m_task.title, Qt::ElideRight, text.width());
+        m_elided = QFontMetrics(m_font).elidedText(m_task.title, Qt::ElideRight, text.width());
     }
     // Drawn as plain text: a title's markup shows as typed.
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_elided);
+    painter.restore();
 }
-
-void CalendarChip::mousePressEvent(QMouseEvent *event) { m_pointer.press(event); }
-
-void CalendarChip::mouseMoveEvent(QMouseEvent *event) { m_pointer.move(this, m_task, event); }
-
-void CalendarChip::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_pointer.release(this, event))
-        Q_EMIT clicked();
-}
-
-void CalendarChip::contextMenuEvent(QContextMenuEvent *event) { TaskMenu::popUp(m_model, m_task, event->globalPos()); }
 
 // --- CalendarDay ---
 
+namespace {
+
+QFont numberFont(bool isToday) { return Theme::font(12, isToday ? QFont::DemiBold : QFont::Normal); }
+
+const QFont &overflowFont()
+{
+    static const QFont font = Theme::font(11);
+    return font;
+}
+
+} // namespace
+
 CalendarDay::CalendarDay(AppModel *model, const QDate &date, const TaskRows &tasks, bool isToday, QWidget *parent)
-    : TaskDropArea(model, [key = keyOf(date)](TaskEdit &edit) { edit.due = key; }, parent), m_date(date),
+    : TaskDropArea(model, [key = keyOf(date)](TaskEdit &edit) { edit.due = key; }, parent), m_model(model), m_date(date),
       m_key(keyOf(date)), m_today(isToday), m_shownTasks(tasks.first(chipLimit)),
       m_taskCount(tasks.size())
 {
+    // The places a column of a number, chips and a count would take, 2 apart inside 4.
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(4, 4, 4, 4);
     stack->setSpacing(2);
-    m_number = new Label(QString::number(date.day()), Theme::font(12, isToday ? QFont::DemiBold : QFont::Normal),
-                         isToday ? ZColor{0xFFFFFF, 0xFFFFFF} : Theme::ink2, this);
-    m_number->setAlignment(Qt::AlignCenter);
-    m_number->setFixedSize(20, 20);
-    stack->addWidget(m_number, 0, Qt::AlignLeft);
+    m_number = new PaintedItem(PaintedItem::fixed(QSize(20, 20)), Qt::AlignLeft);
+    stack->addItem(m_number);
+    m_chips.reserve(m_shownTasks.size());
     for (const TaskItem &task : std::as_const(m_shownTasks)) {
-        auto *chip = new CalendarChip(model, task, this);
-        connect(chip, &CalendarChip::clicked, this, &CalendarDay::clicked);
+        CalendarChip chip(task);
+        chip.setItem(new PaintedItem(CalendarChip::shape(chip.font())));
+        stack->addItem(chip.item());
         m_chips << chip;
-        stack->addWidget(chip);
     }
     if (tasks.size() > chipLimit) {
-        m_overflow = new Label(u'+' + QString::number(tasks.size() - chipLimit), Theme::font(11), Theme::ink3, this);
-        stack->addWidget(m_overflow);
+        const QSize size = PaintedItem::textSize(overflowFont(), overflowText());
+        m_overflow = new PaintedItem({size, size});
+        stack->addItem(m_overflow);
     }
     stack->addStretch(1);
     setMinimumSize(0, 0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setAccessibleName(QString::number(date.day()));
+    QStringList titles;
+    for (const TaskItem &task : std::as_const(m_shownTasks))
+        titles << task.title;
+    if (m_overflow)
+        titles << overflowText();
+    setAccessibleDescription(titles.join(QStringLiteral(", ")));
     usePointerCursor(this);
+}
+
+QString CalendarDay::overflowText() const
+{
+    return m_taskCount > chipLimit ? u'+' + QString::number(m_taskCount - chipLimit) : QString();
+}
+
+QRect CalendarDay::overflowRect() const { return m_overflow ? m_overflow->geometry() : QRect(); }
+
+QRect CalendarDay::numberRect() const { return m_number->geometry(); }
+
+const CalendarChip *CalendarDay::chipAt(const QPoint &pos) const
+{
+    for (const CalendarChip &chip : m_chips)
+        if (chip.geometry().contains(pos))
+            return &chip;
+    return nullptr;
 }
 
 void CalendarDay::setSelected(bool selected)
@@ -186,6 +213,19 @@ void CalendarDay::setSelected(bool selected)
 QColor CalendarDay::fillColor() const
 {
     return (m_selected || isTargeted() ? Theme::surface() : ZColor(Theme::panel)).color();
+}
+
+bool CalendarDay::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (const CalendarChip *chip = chipAt(help->pos()))
+            QToolTip::showText(help->globalPos(), chip->task().title.toHtmlEscaped(), this, chip->geometry());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return TaskDropArea::event(event);
 }
 
 void CalendarDay::paintEvent(QPaintEvent *)
@@ -210,22 +250,58 @@ void CalendarDay::paintEvent(QPaintEvent *)
     if (m_today) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::accent());
-        painter.drawEllipse(QRectF(m_number->geometry()));
+        painter.drawEllipse(QRectF(numberRect()));
+    }
+    // The texts as labels draw them, without antialiased shapes.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(numberFont(m_today));
+    painter.setPen(m_today ? QColor(Qt::white) : Theme::ink2.color());
+    painter.drawText(numberRect(), Qt::AlignCenter, QString::number(m_date.day()));
+    for (const CalendarChip &chip : std::as_const(m_chips))
+        chip.paint(painter);
+    if (m_overflow) {
+        painter.setFont(overflowFont());
+        painter.setPen(Theme::ink3.color());
+        painter.drawText(overflowRect(), Qt::AlignLeft | Qt::AlignVCenter, overflowText());
     }
 }
 
 void CalendarDay::mousePressEvent(QMouseEvent *event)
 {
+    m_pressedChip = -1;
     m_pressed = event->button() == Qt::LeftButton;
     event->setAccepted(m_pressed);
+    if (const CalendarChip *chip = m_pressed ? chipAt(event->position().toPoint()) : nullptr) {
+        m_pressedChip = chip - m_chips.constData();
+        m_pointer.press(event);
+    }
+}
+
+void CalendarDay::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedChip < 0)
+        return;
+    const CalendarChip &chip = m_chips.at(m_pressedChip);
+    m_pointer.move(this, chip.task(), event, chip.geometry());
 }
 
 void CalendarDay::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
+    const qsizetype chip = std::exchange(m_pressedChip, -1);
+    const bool pressed = std::exchange(m_pressed, false);
+    // A chip counts its own clicks (a drag is none); the rest of the cell counts the others.
+    const bool click = chip >= 0 ? m_pointer.release(m_chips.at(chip).geometry(), event)
+                                 : pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     if (click)
         Q_EMIT clicked();
+}
+
+void CalendarDay::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (const CalendarChip *chip = chipAt(event->pos()))
+        TaskMenu::popUp(m_model, chip->task(), event->globalPos());
+    else
+        event->ignore();
 }
 
 // --- CalendarGrid ---

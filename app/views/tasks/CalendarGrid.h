@@ -6,6 +6,7 @@
 // nothing of the screen's: it says when the month or the selected day changes. Main thread only.
 #pragma once
 
+#include "views/tasks/PaintedItem.h"
 #include "views/tasks/TaskPages.h"
 #include "views/tasks/TaskViews.h"
 
@@ -19,40 +20,37 @@ class Button;
 class Label;
 class SecondaryButton;
 
-// A task on a day: its title on one line, draggable, the task menu on the secondary click.
-class CalendarChip : public QWidget
+// A task on a day, painted by its day: its title on one line, draggable, the task menu on the
+// secondary click.
+class CalendarChip
 {
-    Q_OBJECT
-
 public:
-    CalendarChip(AppModel *model, const TaskItem &task, QWidget *parent = nullptr);
+    explicit CalendarChip(const TaskItem &task);
 
     const TaskItem &task() const { return m_task; }
     QColor textColor() const;
     QColor fillColor() const;
     bool isStruckThrough() const { return m_task.status == TaskStatus::done; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
+    const QFont &font() const { return m_font; }
+    // Where its day has it, in the day's coordinates.
+    QRect geometry() const;
+    // Its place in its day's layout.
+    PaintedItem *item() const { return m_item; }
+    void setItem(PaintedItem *item) { m_item = item; }
+    static PaintedItem::Shape shape(const QFont &font);
+    void paint(QPainter &painter) const;
 
 private:
-    AppModel *m_model;
     TaskItem m_task;
-    TaskPointer m_pointer;
+    QFont m_font;
+    PaintedItem *m_item = nullptr;
     // The title as cut for the width it was last drawn at.
-    int m_elidedWidth = -1;
-    QString m_elided;
+    mutable int m_elidedWidth = -1;
+    mutable QString m_elided;
 };
 
+// A day of the month: one widget that paints its number, chips and count where a column of
+// widgets would have them. A click selects it; a press on a chip may drag that chip's task.
 class CalendarDay : public TaskDropArea
 {
     Q_OBJECT
@@ -69,24 +67,31 @@ public:
     bool isToday() const { return m_today; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
-    QList<CalendarChip *> chips() const { return m_chips; }
+    const QList<CalendarChip> &chips() const { return m_chips; }
+    // The chip at `pos`, or null.
+    const CalendarChip *chipAt(const QPoint &pos) const;
     // The tasks of the chips, and how many are due in all.
     const QList<TaskItem> &shownTasks() const { return m_shownTasks; }
     qsizetype taskCount() const { return m_taskCount; }
-    // "+N" when more than three tasks are due; null otherwise.
-    Label *overflowLabel() const { return m_overflow; }
-    Label *numberLabel() const { return m_number; }
+    // "+N" when more than three tasks are due; empty otherwise.
+    QString overflowText() const;
+    QRect overflowRect() const;
+    QRect numberRect() const;
     QColor fillColor() const;
 
 Q_SIGNALS:
     void clicked();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    AppModel *m_model;
     QDate m_date;
     QString m_key;
     bool m_today;
@@ -94,9 +99,12 @@ private:
     bool m_pressed = false;
     QList<TaskItem> m_shownTasks;
     qsizetype m_taskCount;
-    Label *m_number;
-    QList<CalendarChip *> m_chips;
-    Label *m_overflow = nullptr;
+    PaintedItem *m_number;
+    QList<CalendarChip> m_chips;
+    PaintedItem *m_overflow = nullptr;
+    // The chip a press began on, by its place, and the pointer over it.
+    qsizetype m_pressedChip = -1;
+    TaskPointer m_pointer;
 };
 
 class CalendarGrid : public QWidget

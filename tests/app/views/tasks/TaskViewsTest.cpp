@@ -57,7 +57,7 @@ TEST_P(TaskViewsCheck, AClickCompletesOrReopensTheTask)
     const QString title = GetParam().at(0);
     const qsizetype index = QString::fromUtf8(vault.read(weekPlan)).split(u'\n').indexOf(task(title).rawLine);
     TaskRow *row = show<TaskRow>(title);
-    ASSERT_TRUE(written([&] { QTest::mouseClick(row->check(), Qt::LeftButton, {}, QPoint(9, 9)); }));
+    ASSERT_TRUE(written([&] { QTest::mouseClick(row, Qt::LeftButton, {}, row->checkRect().topLeft() + QPoint(9, 9)); }));
     EXPECT_EQ(line(weekPlan, index), GetParam().at(1));
 }
 
@@ -67,13 +67,13 @@ INSTANTIATE_TEST_SUITE_P(TaskViews, TaskViewsCheck, ::testing::ValuesIn(goldenRo
 TEST_F(TaskViews, TheCheckAnswersOnlyInsideItsCircle)
 {
     TaskCard *card = show<TaskCard>(u"Call Ana"_s);
-    QSignalSpy clicked(card->check(), &QAbstractButton::clicked);
-    QTest::mouseClick(card->check(), Qt::LeftButton, {}, QPoint(9, 3));
-    EXPECT_EQ(clicked.count(), 1);
+    const QPoint check = card->checkRect().topLeft();
+    EXPECT_TRUE(written([&] { QTest::mouseClick(card, Qt::LeftButton, {}, check + QPoint(9, 3)); }));
     EXPECT_EQ(model.route(), Route(Route::today));
     // The square's corner lies outside the circle: the click is the card's, which opens the task.
-    QTest::mouseClick(card->check(), Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_EQ(clicked.count(), 1);
+    const QByteArray bytes = vault.read(weekPlan);
+    QTest::mouseClick(card, Qt::LeftButton, {}, check + QPoint(1, 1));
+    EXPECT_EQ(vault.read(weekPlan), bytes);
     EXPECT_EQ(model.route(), Route::noteWith(weekPlan));
 }
 
@@ -104,10 +104,10 @@ TEST_P(TaskViewsDue, AnUnfinishedTaskOfAnEarlierDayIsMediumAmber)
 {
     const TaskItem item = task(GetParam().task);
     const TaskFacts facts(item, model.now());
-    ASSERT_TRUE(facts.dueLabel());
-    EXPECT_EQ(facts.dueLabel()->text(), DisplayText::dueText(*item.due, model.now()));
-    EXPECT_EQ(facts.dueLabel()->font().weight(), GetParam().overdue ? QFont::Medium : QFont::Normal);
-    EXPECT_EQ(facts.dueLabel()->color(), GetParam().overdue ? Theme::amber : Theme::ink2);
+    ASSERT_TRUE(facts.due());
+    EXPECT_EQ(facts.due()->text, DisplayText::dueText(*item.due, model.now()));
+    EXPECT_EQ(facts.due()->font.weight(), GetParam().overdue ? QFont::Medium : QFont::Normal);
+    EXPECT_EQ(facts.due()->color, GetParam().overdue ? Theme::amber : Theme::ink2);
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskViews, TaskViewsDue,
@@ -120,25 +120,29 @@ INSTANTIATE_TEST_SUITE_P(TaskViews, TaskViewsDue,
 TEST_F(TaskViews, FactsShowTheFirstTwoTagsAndThePriority)
 {
     const TaskFacts low(task(u"Plan offsite"_s), model.now());
-    ASSERT_EQ(low.tagChips().size(), 2);
-    EXPECT_EQ(low.tagChips().at(0)->name(), u"one"_s);
-    EXPECT_EQ(low.tagChips().at(1)->name(), u"two"_s);
-    ASSERT_TRUE(low.priorityLabel());
-    EXPECT_EQ(low.priorityLabel()->text(), u"Low"_s);
-    EXPECT_EQ(low.priorityLabel()->color(), Theme::ink3);
+    ASSERT_EQ(low.tags().size(), 2);
+    EXPECT_EQ(low.tags().at(0), u"one"_s);
+    EXPECT_EQ(low.tags().at(1), u"two"_s);
+    ASSERT_TRUE(low.priority());
+    EXPECT_EQ(low.priority()->text, u"Low"_s);
+    EXPECT_EQ(low.priority()->color, Theme::ink3);
     EXPECT_FALSE(low.priorityDot());
-    EXPECT_FALSE(low.dueLabel());
+    EXPECT_FALSE(low.due());
 
     const TaskFacts high(task(u"Book flights"_s), model.now());
     ASSERT_TRUE(high.priorityDot());
-    EXPECT_EQ(high.priorityLabel()->text(), u"High"_s);
-    EXPECT_EQ(high.priorityLabel()->color(), Theme::ink2);
-    EXPECT_TRUE(high.tagChips().isEmpty());
+    EXPECT_EQ(high.priority()->text, u"High"_s);
+    EXPECT_EQ(high.priority()->color, Theme::ink2);
+    EXPECT_TRUE(high.tags().isEmpty());
+    // The dot before the word, 4 apart, on one line with it.
+    EXPECT_EQ(high.priorityDot()->right() + 1 + 4, high.priority()->rect.left());
+    EXPECT_EQ(high.priorityDot()->center().y(), high.priority()->rect.center().y());
 
     const TaskFacts none(task(u"Water the plants"_s), model.now());
-    EXPECT_FALSE(none.priorityLabel());
+    EXPECT_FALSE(none.priority());
     EXPECT_FALSE(none.priorityDot());
-    EXPECT_FALSE(none.dueLabel());
+    EXPECT_FALSE(none.due());
+    EXPECT_TRUE(none.isEmpty());
 }
 
 // --- Rows and cards ---
@@ -146,11 +150,11 @@ TEST_F(TaskViews, FactsShowTheFirstTwoTagsAndThePriority)
 TEST_F(TaskViews, DoingShowsOnlyWhileTheTaskIsDoing)
 {
     const TaskRow doing(&model, task(u"Book flights"_s));
-    ASSERT_TRUE(doing.doingLabel());
-    EXPECT_EQ(doing.doingLabel()->text(), u"Doing"_s);
-    EXPECT_EQ(doing.doingLabel()->font().weight(), QFont::Medium);
-    EXPECT_FALSE(TaskRow(&model, task(u"Call Ana"_s)).doingLabel());
-    EXPECT_FALSE(TaskRow(&model, task(u"Send invoice"_s)).doingLabel());
+    ASSERT_TRUE(doing.doing());
+    EXPECT_EQ(doing.doing()->text, u"Doing"_s);
+    EXPECT_EQ(doing.doing()->font.weight(), QFont::Medium);
+    EXPECT_FALSE(TaskRow(&model, task(u"Call Ana"_s)).doing());
+    EXPECT_FALSE(TaskRow(&model, task(u"Send invoice"_s)).doing());
 }
 
 struct DescriptionCase
@@ -165,13 +169,14 @@ class TaskViewsDescription : public TaskViews, public ::testing::WithParamInterf
 
 TEST_P(TaskViewsDescription, TheIconAndThePreviewNeedTheDescriptionNote)
 {
-    const TaskRow row(&model, task(GetParam().task));
-    EXPECT_EQ(row.descriptionIcon() != nullptr, GetParam().icon);
-    if (row.descriptionIcon()) {
-        EXPECT_EQ(row.descriptionIcon()->toolTip(), u"Has a description"_s);
+    TaskRow *row = show<TaskRow>(GetParam().task);
+    EXPECT_EQ(!row->descriptionIconRect().isEmpty(), GetParam().icon);
+    if (GetParam().icon) {
+        EXPECT_EQ(row->toolTipAt(row->descriptionIconRect().center()), u"Has a description"_s);
     }
+    EXPECT_EQ(row->toolTipAt(row->title().rect.center()), QString());
     const TaskCard card(&model, task(GetParam().task));
-    EXPECT_EQ(card.preview() != nullptr, GetParam().preview);
+    EXPECT_EQ(!card.preview().isEmpty(), GetParam().preview);
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskViews, TaskViewsDescription,
@@ -186,12 +191,12 @@ TEST_F(TaskViews, TheCardsPreviewIsTwoLinesOfTheDescription)
     TaskCard *card = show<TaskCard>(u"Choose a venue"_s);
     window.resize(320, 400);
     settle();
-    ASSERT_TRUE(card->preview());
-    EXPECT_EQ(card->preview()->text(), model.noteTitled(u"Venue options"_s)->preview());
-    const QStringList lines = card->preview()->shownLines();
+    ASSERT_FALSE(card->preview().isEmpty());
+    EXPECT_EQ(card->preview(), model.noteTitled(u"Venue options"_s)->preview());
+    const QStringList lines = card->previewLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(u"…"_s)) << lines.last().toStdString();
-    EXPECT_FALSE(card->preview()->text().contains(u"**"_s));
+    EXPECT_FALSE(card->preview().contains(u"**"_s));
 }
 
 TEST_F(TaskViews, ALongTitleIsCutInTheRowAndWrapsInTheCard)
@@ -201,12 +206,13 @@ TEST_F(TaskViews, ALongTitleIsCutInTheRowAndWrapsInTheCard)
     TaskCard *card = show<TaskCard>(title);
     window.resize(700, 500);
     settle();
-    EXPECT_TRUE(row->titleLabel()->shownText().endsWith(u"…"_s));
-    EXPECT_LE(row->noteLabel()->geometry().right(), row->width());
+    EXPECT_TRUE(row->title().text.endsWith(u"…"_s));
+    EXPECT_LE(row->note().rect.right(), row->width());
+    EXPECT_LE(row->title().rect.right(), row->factsRect().left());
     // 44 under the divider, also where the window has room to spare.
     EXPECT_EQ(row->height(), 1 + TaskRow::rowHeight);
-    EXPECT_EQ(card->titleLabel()->text(), title);
-    EXPECT_GT(card->titleLabel()->height(), 2 * QFontMetrics(card->titleLabel()->font()).height());
+    EXPECT_EQ(card->title().text, title);
+    EXPECT_GT(card->title().rect.height(), 2 * QFontMetrics(card->title().font).height());
 }
 
 // A card laid out at the height it asks for its width, as a list lays its rows out, gives its
@@ -219,9 +225,11 @@ TEST_F(TaskViews, ACardIsAsTallAsItsTitleNeedsAtItsWidth)
         card.resize(260, card.heightForWidth(260));
         card.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
-        Label *label = card.titleLabel();
-        EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << title.toStdString();
-        EXPECT_LT(label->height(), 2 * QFontMetrics(label->font()).lineSpacing()) << title.toStdString();
+        const TaskText shown = card.title();
+        const QRect needed = QFontMetrics(shown.font).boundingRect(QRect(0, 0, shown.rect.width(), 2000),
+                                                                  Qt::AlignLeft | Qt::TextWordWrap, shown.text);
+        EXPECT_EQ(shown.rect.height(), needed.height()) << title.toStdString();
+        EXPECT_LT(shown.rect.height(), 2 * QFontMetrics(shown.font).lineSpacing()) << title.toStdString();
     }
 }
 
@@ -229,7 +237,7 @@ TEST_F(TaskViews, ClickingARowOrACardOpensTheTask)
 {
     TaskRow *row = show<TaskRow>(u"Call Ana"_s);
     TaskCard *card = show<TaskCard>(u"Choose a venue"_s);
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleLabel()->geometry().center() + QPoint(0, 1));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->title().rect.center() + QPoint(0, 1));
     EXPECT_EQ(model.route(), Route::noteWith(weekPlan));
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 8));
     EXPECT_EQ(model.route(), Route::noteWith(u"Projects/Venue options.md"_s));

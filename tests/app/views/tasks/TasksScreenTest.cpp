@@ -239,7 +239,7 @@ TEST_F(TasksScreen, RowsFitBesideTheIndicatorAndAreReadable)
         auto *line = qobject_cast<TaskRow *>(today->view()->indexWidget(today->model()->index(row, 0)));
         ASSERT_TRUE(line);
         EXPECT_EQ(line->mapTo(page->viewport(), QPoint(line->width(), 0)).x(), page->viewport()->width()) << row;
-        EXPECT_LE(line->noteLabel()->geometry().right(), line->width());
+        EXPECT_LE(line->note().rect.right(), line->width());
         QAccessibleInterface *said = QAccessible::queryAccessibleInterface(line);
         ASSERT_TRUE(said);
         EXPECT_EQ(said->text(QAccessible::Name), line->task().title);
@@ -380,10 +380,10 @@ TEST_F(TasksScreen, TitlesArePlainText)
     TasksView *view = show(u"calendar"_s);
     CalendarDay *today = view->grid()->day(u"2026-03-04"_s);
     ASSERT_EQ(today->chips().size(), 1);
-    EXPECT_EQ(today->chips().at(0)->task().title, u"<b>x</b>"_s);
+    EXPECT_EQ(today->chips().at(0).task().title, u"<b>x</b>"_s);
     auto *card = qobject_cast<TaskCard *>(view->dayCards()->view()->indexWidget(view->dayCards()->model()->index(0, 0)));
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(card->title().text, u"<b>x</b>"_s);
 }
 
 // --- Kanban ---
@@ -567,8 +567,7 @@ TEST_F(CalendarGridTest, ChipsOverflowAndOnlyExactDayTextsArePlaced)
     CalendarGrid *shown = grid(QDate(2026, 3, 1));
     const auto chips = [&](const char *day) { return shown->day(QString::fromUtf8(day))->chips().size(); };
     const auto more = [&](const char *day) {
-        Label *label = shown->day(QString::fromUtf8(day))->overflowLabel();
-        return label ? label->text() : QString();
+        return shown->day(QString::fromUtf8(day))->overflowText();
     };
     EXPECT_EQ(chips("2026-03-10"), 3);
     EXPECT_EQ(more("2026-03-10"), QString());
@@ -579,11 +578,11 @@ TEST_F(CalendarGridTest, ChipsOverflowAndOnlyExactDayTextsArePlaced)
     for (CalendarDay *day : shown->days())
         placed += int(day->chips().size());
     EXPECT_EQ(placed, 3 + 3 + 3 + 1);
-    CalendarChip *finished = shown->day(u"2026-03-13"_s)->chips().at(0);
-    EXPECT_TRUE(finished->isStruckThrough());
-    EXPECT_TRUE(finished->font().strikeOut());
-    EXPECT_EQ(finished->textColor(), Theme::ink3.color());
-    EXPECT_EQ(shown->day(u"2026-03-10"_s)->chips().at(0)->textColor(), Theme::accentText().color());
+    const CalendarChip &finished = shown->day(u"2026-03-13"_s)->chips().at(0);
+    EXPECT_TRUE(finished.isStruckThrough());
+    EXPECT_TRUE(finished.font().strikeOut());
+    EXPECT_EQ(finished.textColor(), Theme::ink3.color());
+    EXPECT_EQ(shown->day(u"2026-03-10"_s)->chips().at(0).textColor(), Theme::accentText().color());
     int todays = 0;
     for (CalendarDay *day : shown->days())
         todays += day->isToday();
@@ -604,9 +603,9 @@ TEST_F(CalendarGridTest, AChipDroppedOnAnotherDayMovesOnlyItsDay)
 {
     vault.writeText(u"Projects/A.md"_s, u"- [ ] Review #due/2026-03-06 #dur/60 #at/09:00 #block/a1b2c3d4\n"_s);
     CalendarGrid *shown = grid(QDate(2026, 3, 1));
-    CalendarChip *chip = shown->day(u"2026-03-06"_s)->chips().at(0);
+    const CalendarChip &chip = shown->day(u"2026-03-06"_s)->chips().at(0);
     bool accepted = false;
-    ASSERT_TRUE(written([&] { dropText(shown->day(u"2026-03-09"_s), AppModel::dragPayload(chip->task()), &accepted); }));
+    ASSERT_TRUE(written([&] { dropText(shown->day(u"2026-03-09"_s), AppModel::dragPayload(chip.task()), &accepted); }));
     EXPECT_TRUE(accepted);
     const QString line = QString::fromUtf8(vault.read(u"Projects/A.md"_s)).split(u'\n').at(0);
     EXPECT_TRUE(line.contains(u"#due/2026-03-09"_s)) << line.toStdString();
