@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <vector>
 
 namespace zelk {
 
@@ -314,10 +315,15 @@ QList<std::pair<QString, Paged *>> TasksView::sections() const
 
 void TasksView::buildFolderMenu()
 {
+    // Entries made again only when the folders change, not with every task.
+    QStringList offered = folders(m_model->destinations(), m_model->snapshot());
+    if (offered == m_offeredFolders)
+        return;
+    m_offeredFolders = offered;
     QMenu *menu = m_folderMenu->entries();
     menu->clear();
     menu->addAction(Catalog::tr("All projects"), this, [this] { setFolder(std::nullopt); });
-    for (const QString &path : folders(m_model->destinations(), m_model->snapshot()))
+    for (const QString &path : std::as_const(offered))
         menu->addAction(DisplayText::breadcrumb(path), this, [this, path] { setFolder(path); });
 }
 
@@ -330,58 +336,101 @@ void TasksView::add()
     m_model->addTask(text, m_mode == PlannerMode::calendar ? std::optional<QString>(m_selectedDay) : std::nullopt, m_folder);
 }
 
+namespace {
+
+// The day a "YYYY-MM-DD" text names, as a number that sorts as the text does (20260305); -1
+// for any other text, which only its text can order.
+int dayNumber(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return -1;
+    int number = 0;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t digit = text.at(at).unicode();
+        if (digit < u'0' || digit > u'9')
+            return -1;
+        number = number * 10 + (digit - u'0');
+    }
+    return number;
+}
+
+} // namespace
+
 std::array<TaskRows, 5> TasksView::sorted() const
 {
     std::array<TaskRows, 5> parts;
     auto &[overdue, dueToday, upcoming, undated, done] = parts;
     for (TaskRows &part : parts)
         part.all = m_tasks;
+    // Days compared as numbers where both texts are exact days, as texts otherwise.
+    const int today = dayNumber(m_drawnDay);
+    QList<int> overdueDays, upcomingDays;
     for (int row = 0; row < m_tasks.size(); ++row) {
         const TaskItem &task = m_tasks.at(row);
-        if (task.status == TaskStatus::done)
+        if (task.status == TaskStatus::done) {
             done.rows << row;
-        else if (!task.due)
+            continue;
+        }
+        if (!task.due) {
             undated.rows << row;
-        else if (*task.due < m_drawnDay)
+            continue;
+        }
+        const int day = dayNumber(*task.due);
+        const int order = day >= 0 && today >= 0 ? (day > today) - (day < today) : task.due->compare(m_drawnDay);
+        if (order < 0) {
             overdue.rows << row;
-        else if (*task.due == m_drawnDay)
+            overdueDays << day;
+        } else if (order == 0) {
             dueToday.rows << row;
-        else
+        } else {
             upcoming.rows << row;
+            upcomingDays << day;
+        }
     }
-    byDueDay(overdue);
-    byDueDay(upcoming);
+    byDueDay(overdue, overdueDays);
+    byDueDay(upcoming, upcomingDays);
     return parts;
 }
 
-void TasksView::byDueDay(TaskRows &tasks)
+void TasksView::byDueDay(TaskRows &tasks, const QList<int> &days)
 {
+    if (!days.contains(-1)) {
+        // Exact days only: a stable sort of their numbers keeps the list order within a day.
+        std::vector<std::pair<int, int>> keyed;
+        keyed.reserve(tasks.rows.size());
+        for (qsizetype at = 0; at < tasks.rows.size(); ++at)
+            keyed.emplace_back(days.at(at), tasks.rows.at(at));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (qsizetype at = 0; at < tasks.rows.size(); ++at)
+            tasks.rows[at] = keyed[at].second;
+        return;
+    }
     // Few distinct days among many tasks: the days are sorted, the tasks only grouped under
     // them, each group in list order.
     QHash<QString, int> groupOf;
-    QStringList days;
+    QStringList dayTexts;
     QList<int> groups;
     groups.reserve(tasks.size());
     for (const int row : std::as_const(tasks.rows)) {
         const QString &day = *tasks.all.at(row).due;
         auto found = groupOf.constFind(day);
         if (found == groupOf.cend()) {
-            found = groupOf.insert(day, int(days.size()));
-            days << day;
+            found = groupOf.insert(day, int(dayTexts.size()));
+            dayTexts << day;
         }
         groups << *found;
     }
-    QList<int> order(days.size());
+    QList<int> order(dayTexts.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&days](int a, int b) { return days.at(a) < days.at(b); });
-    QList<int> rankOf(days.size());
+    std::sort(order.begin(), order.end(), [&dayTexts](int a, int b) { return dayTexts.at(a) < dayTexts.at(b); });
+    QList<int> rankOf(dayTexts.size());
     for (int rank = 0; rank < order.size(); ++rank)
         rankOf[order.at(rank)] = rank;
-    QList<int> counts(days.size(), 0);
+    QList<int> counts(dayTexts.size(), 0);
     for (const int group : std::as_const(groups))
         ++counts[rankOf.at(group)];
     // Where each day's tasks begin.
-    QList<int> start(days.size() + 1, 0);
+    QList<int> start(dayTexts.size() + 1, 0);
     for (int rank = 0; rank < order.size(); ++rank)
         start[rank + 1] = start.at(rank) + counts.at(rank);
     QList<int> sortedRows(tasks.size());

@@ -115,8 +115,8 @@ private:
     QWidget *calendarContent();
     // The list's sections: Overdue, Today, Upcoming, No date, Done.
     std::array<TaskRows, 5> sorted() const;
-    // Sorts by due day, keeping the list order within a day.
-    static void byDueDay(TaskRows &tasks);
+    // Sorts by due day, keeping the list order within a day; `days` are the rows' day numbers.
+    static void byDueDay(TaskRows &tasks, const QList<int> &days);
     void updateList();
     void buildDayList();
     TaskRows dueOnSelectedDay() const;
@@ -138,6 +138,8 @@ private:
     ModePicker *m_picker;
     ZelkField *m_field;
     SelectMenu *m_folderMenu;
+    // The folders the menu offers now.
+    std::optional<QStringList> m_offeredFolders;
     QPointer<QWidget> m_content;
     // The list's five sections in order, hidden while empty.
     QList<std::pair<QString, Paged *>> m_sections;
