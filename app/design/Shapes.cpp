@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace zelk::Shapes {
 
@@ -14,20 +15,38 @@ constexpr qreal circleDepth = 0.29289;
 
 } // namespace
 
-QPainterPath roundedRect(const QRectF &rect, qreal radius)
+namespace {
+
+// A continuous corner's reach along each edge and its handles, for a rectangle and a radius.
+struct Corner
 {
-    QPainterPath path;
-    const QRectF r = rect.normalized();
+    qreal radius;
+    qreal reach;
+    qreal control;
+};
+
+Corner cornerOf(const QRectF &r, qreal radius)
+{
     const qreal half = std::min(r.width(), r.height()) / 2;
     radius = std::clamp(radius, qreal(0), half);
-    if (radius <= 0) {
-        path.addRect(r);
-        return path;
-    }
     // reach: where the corner curve meets the edge; control: its two handles. The handles are
     // chosen so that the curve's middle lies where the circular corner's would.
     const qreal reach = std::min(radius * cornerReach, half);
     const qreal control = std::clamp((8 * circleDepth * radius - reach) / 3, qreal(0), reach);
+    return {radius, reach, control};
+}
+
+} // namespace
+
+QPainterPath roundedRect(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    const QRectF r = rect.normalized();
+    const auto [shown, reach, control] = cornerOf(r, radius);
+    if (shown <= 0) {
+        path.addRect(r);
+        return path;
+    }
     const qreal x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
 
     path.moveTo(x0 + reach, y0);
@@ -48,8 +67,93 @@ QPainterPath capsule(const QRectF &rect)
     return roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
 }
 
+namespace {
+
+bool whole(qreal value) { return value == std::floor(value); }
+
+// A rectangle on whole device pixels: its edges cover whole pixels, so only its corners need
+// antialiasing.
+bool onPixels(const QPainter &painter, const QRectF &r)
+{
+    const QTransform device = painter.deviceTransform();
+    return device.type() <= QTransform::TxTranslate && whole(device.dx()) && whole(device.dy()) && whole(r.x())
+        && whole(r.y()) && whole(r.width()) && whole(r.height());
+}
+
+// The part of the rounded rectangle `r` inside each of its corner squares of side `side`: the
+// shape's own corner curves, drawn in the direction the whole shape draws them, closed along
+// the squares' pixel edges, so each pixel in a square is covered as by the whole shape.
+void addCornerPieces(QPainterPath &path, const QRectF &r, const Corner &corner, qreal side)
+{
+    const auto [radius, reach, control] = corner;
+    const qreal x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
+    path.moveTo(x1 - side, y0);
+    path.lineTo(x1 - reach, y0);
+    path.cubicTo(x1 - control, y0, x1, y0 + control, x1, y0 + reach);
+    path.lineTo(x1, y0 + side);
+    path.lineTo(x1 - side, y0 + side);
+    path.closeSubpath();
+    path.moveTo(x1, y1 - side);
+    path.lineTo(x1, y1 - reach);
+    path.cubicTo(x1, y1 - control, x1 - control, y1, x1 - reach, y1);
+    path.lineTo(x1 - side, y1);
+    path.lineTo(x1 - side, y1 - side);
+    path.closeSubpath();
+    path.moveTo(x0 + side, y1);
+    path.lineTo(x0 + reach, y1);
+    path.cubicTo(x0 + control, y1, x0, y1 - control, x0, y1 - reach);
+    path.lineTo(x0, y1 - side);
+    path.lineTo(x0 + side, y1 - side);
+    path.closeSubpath();
+    path.moveTo(x0, y0 + side);
+    path.lineTo(x0, y0 + reach);
+    path.cubicTo(x0, y0 + control, x0 + control, y0, x0 + reach, y0);
+    path.lineTo(x0 + side, y0);
+    path.lineTo(x0 + side, y0 + side);
+    path.closeSubpath();
+}
+
+// The corner pieces of `r` and, inside the same squares, those of `inner` (when set), as
+// squares moved in from `r`'s corners by the inset.
+void addCornerPieces(QPainterPath &path, const QRectF &r, const Corner &corner, qreal side, const QRectF &inner,
+                     const Corner &innerCorner, qreal inset)
+{
+    addCornerPieces(path, r, corner, side);
+    addCornerPieces(path, inner, innerCorner, side - inset);
+}
+
+void paintPieces(QPainter &painter, const QPainterPath &pieces, const QList<QRectF> &rects, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(pieces);
+    for (const QRectF &part : rects)
+        if (!part.isEmpty())
+            painter.fillRect(part, color);
+    painter.restore();
+}
+
+} // namespace
+
 void fill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)
 {
+    const QRectF r = rect.normalized();
+    const Corner corner = cornerOf(r, radius);
+    const qreal side = std::ceil(corner.reach);
+    // On whole pixels the straight middle is plain rectangles and only the corners are drawn
+    // as a path: the same pixels at far less cost for a large shape.
+    if (corner.radius > 0 && 2 * side <= r.width() && 2 * side <= r.height() && onPixels(painter, r)) {
+        QPainterPath pieces;
+        addCornerPieces(pieces, r, corner, side);
+        paintPieces(painter, pieces,
+                    {QRectF(r.left() + side, r.top(), r.width() - 2 * side, r.height()),
+                     QRectF(r.left(), r.top() + side, side, r.height() - 2 * side),
+                     QRectF(r.right() - side, r.top() + side, side, r.height() - 2 * side)},
+                    color);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -60,10 +164,30 @@ void fill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &col
 
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width)
 {
+    const QRectF r = rect.normalized();
+    const QRectF inner = r.adjusted(width, width, -width, -width);
+    const Corner corner = cornerOf(r, radius);
+    // As `roundedRect(inner, …)` takes it.
+    const Corner innerCorner = inner.width() > 0 && inner.height() > 0 ? cornerOf(inner, std::max(radius - width, qreal(0)))
+                                                                       : Corner{0, 0, 0};
+    const qreal side = std::ceil(std::max(corner.reach, width + innerCorner.reach));
+    // On whole pixels a line of whole pixels is plain rectangles along the edges, and only
+    // the corners of the ring are drawn as a path.
+    if (corner.radius > 0 && innerCorner.radius > 0 && whole(width) && 2 * side <= r.width() && 2 * side <= r.height()
+        && onPixels(painter, r)) {
+        QPainterPath pieces;
+        addCornerPieces(pieces, r, corner, side, inner, innerCorner, width);
+        pieces.setFillRule(Qt::OddEvenFill);
+        const qreal across = r.width() - 2 * side, down = r.height() - 2 * side;
+        paintPieces(painter, pieces,
+                    {QRectF(r.left() + side, r.top(), across, width), QRectF(r.left() + side, r.bottom() - width, across, width),
+                     QRectF(r.left(), r.top() + side, width, down), QRectF(r.right() - width, r.top() + side, width, down)},
+                    color);
+        return;
+    }
     // The ring between the outline and the outline moved in by `width`, filled: the same line
     // as a pen of that width along the middle, at a fraction of a stroke's cost.
     QPainterPath ring = roundedRect(rect, radius);
-    const QRectF inner = rect.normalized().adjusted(width, width, -width, -width);
     // A line as wide as the shape fills it.
     if (inner.width() > 0 && inner.height() > 0)
         ring.addPath(roundedRect(inner, std::max(radius - width, qreal(0))));
