@@ -80,55 +80,66 @@ bool onPixels(const QPainter &painter, const QRectF &r)
         && whole(r.y()) && whole(r.width()) && whole(r.height());
 }
 
-// The part of the rounded rectangle `r` inside each of its corner squares of side `side`: the
-// shape's own corner curves, drawn in the direction the whole shape draws them, closed along
-// the squares' pixel edges, so each pixel in a square is covered as by the whole shape.
-void addCornerPieces(QPainterPath &path, const QRectF &r, const Corner &corner, qreal side)
+// The part of the rounded rectangle `r` inside one of its corner squares of side `side` (0 top
+// right, 1 bottom right, 2 bottom left, 3 top left): the shape's own corner curve, drawn in the
+// direction the whole shape draws it, closed along the square's pixel edges, so each pixel in
+// the square is covered as by the whole shape.
+void addCornerPiece(QPainterPath &path, const QRectF &r, const Corner &corner, qreal side, int which)
 {
     const auto [radius, reach, control] = corner;
     const qreal x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
-    path.moveTo(x1 - side, y0);
-    path.lineTo(x1 - reach, y0);
-    path.cubicTo(x1 - control, y0, x1, y0 + control, x1, y0 + reach);
-    path.lineTo(x1, y0 + side);
-    path.lineTo(x1 - side, y0 + side);
-    path.closeSubpath();
-    path.moveTo(x1, y1 - side);
-    path.lineTo(x1, y1 - reach);
-    path.cubicTo(x1, y1 - control, x1 - control, y1, x1 - reach, y1);
-    path.lineTo(x1 - side, y1);
-    path.lineTo(x1 - side, y1 - side);
-    path.closeSubpath();
-    path.moveTo(x0 + side, y1);
-    path.lineTo(x0 + reach, y1);
-    path.cubicTo(x0 + control, y1, x0, y1 - control, x0, y1 - reach);
-    path.lineTo(x0, y1 - side);
-    path.lineTo(x0 + side, y1 - side);
-    path.closeSubpath();
-    path.moveTo(x0, y0 + side);
-    path.lineTo(x0, y0 + reach);
-    path.cubicTo(x0, y0 + control, x0 + control, y0, x0 + reach, y0);
-    path.lineTo(x0 + side, y0);
-    path.lineTo(x0 + side, y0 + side);
+    switch (which) {
+    case 0:
+        path.moveTo(x1 - side, y0);
+        path.lineTo(x1 - reach, y0);
+        path.cubicTo(x1 - control, y0, x1, y0 + control, x1, y0 + reach);
+        path.lineTo(x1, y0 + side);
+        path.lineTo(x1 - side, y0 + side);
+        break;
+    case 1:
+        path.moveTo(x1, y1 - side);
+        path.lineTo(x1, y1 - reach);
+        path.cubicTo(x1, y1 - control, x1 - control, y1, x1 - reach, y1);
+        path.lineTo(x1 - side, y1);
+        path.lineTo(x1 - side, y1 - side);
+        break;
+    case 2:
+        path.moveTo(x0 + side, y1);
+        path.lineTo(x0 + reach, y1);
+        path.cubicTo(x0 + control, y1, x0, y1 - control, x0, y1 - reach);
+        path.lineTo(x0, y1 - side);
+        path.lineTo(x0 + side, y1 - side);
+        break;
+    default:
+        path.moveTo(x0, y0 + side);
+        path.lineTo(x0, y0 + reach);
+        path.cubicTo(x0, y0 + control, x0 + control, y0, x0 + reach, y0);
+        path.lineTo(x0 + side, y0);
+        path.lineTo(x0 + side, y0 + side);
+        break;
+    }
     path.closeSubpath();
 }
 
-// The corner pieces of `r` and, inside the same squares, those of `inner` (when set), as
-// squares moved in from `r`'s corners by the inset.
-void addCornerPieces(QPainterPath &path, const QRectF &r, const Corner &corner, qreal side, const QRectF &inner,
-                     const Corner &innerCorner, qreal inset)
-{
-    addCornerPieces(path, r, corner, side);
-    addCornerPieces(path, inner, innerCorner, side - inset);
-}
-
-void paintPieces(QPainter &painter, const QPainterPath &pieces, const QList<QRectF> &rects, const QColor &color)
+// The four corners, each its own path (a path costs by the area it spans, not only its
+// edges), then the straight parts as rectangles. `inner` with its corner, when set, is cut out
+// of each corner: the squares moved in from `r`'s corners by `inset`.
+void paintPieces(QPainter &painter, const QRectF &r, const Corner &corner, qreal side, const QList<QRectF> &rects,
+                 const QColor &color, const QRectF &inner = {}, const Corner &innerCorner = {}, qreal inset = 0)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawPath(pieces);
+    for (int which = 0; which < 4; ++which) {
+        QPainterPath piece;
+        addCornerPiece(piece, r, corner, side, which);
+        if (!inner.isNull()) {
+            addCornerPiece(piece, inner, innerCorner, side - inset, which);
+            piece.setFillRule(Qt::OddEvenFill);
+        }
+        painter.drawPath(piece);
+    }
     for (const QRectF &part : rects)
         if (!part.isEmpty())
             painter.fillRect(part, color);
@@ -145,9 +156,7 @@ void fill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &col
     // On whole pixels the straight middle is plain rectangles and only the corners are drawn
     // as a path: the same pixels at far less cost for a large shape.
     if (corner.radius > 0 && 2 * side <= r.width() && 2 * side <= r.height() && onPixels(painter, r)) {
-        QPainterPath pieces;
-        addCornerPieces(pieces, r, corner, side);
-        paintPieces(painter, pieces,
+        paintPieces(painter, r, corner, side,
                     {QRectF(r.left() + side, r.top(), r.width() - 2 * side, r.height()),
                      QRectF(r.left(), r.top() + side, side, r.height() - 2 * side),
                      QRectF(r.right() - side, r.top() + side, side, r.height() - 2 * side)},
@@ -175,14 +184,11 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
     // the corners of the ring are drawn as a path.
     if (corner.radius > 0 && innerCorner.radius > 0 && whole(width) && 2 * side <= r.width() && 2 * side <= r.height()
         && onPixels(painter, r)) {
-        QPainterPath pieces;
-        addCornerPieces(pieces, r, corner, side, inner, innerCorner, width);
-        pieces.setFillRule(Qt::OddEvenFill);
         const qreal across = r.width() - 2 * side, down = r.height() - 2 * side;
-        paintPieces(painter, pieces,
+        paintPieces(painter, r, corner, side,
                     {QRectF(r.left() + side, r.top(), across, width), QRectF(r.left() + side, r.bottom() - width, across, width),
                      QRectF(r.left(), r.top() + side, width, down), QRectF(r.right() - width, r.top() + side, width, down)},
-                    color);
+                    color, inner, innerCorner, width);
         return;
     }
     // The ring between the outline and the outline moved in by `width`, filled: the same line
