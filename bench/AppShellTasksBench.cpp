@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
-    const int iterations = qEnvironmentVariableIntValue("TASKS_BENCH_ITERATIONS") > 0 ? qEnvironmentVariableIntValue("TASKS_BENCH_ITERATIONS") : 20;
+    const int iterations = 20;
     benchmark::RegisterBenchmark("Tasks/Apply", applyAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
     for (const auto &[name, mode] : {std::pair{"Tasks/List", PlannerMode::list}, std::pair{"Tasks/Kanban", PlannerMode::kanban},
                                      std::pair{"Tasks/Month", PlannerMode::calendar}})

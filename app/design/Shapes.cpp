@@ -71,10 +71,13 @@ namespace {
 
 bool whole(qreal value) { return value == std::floor(value); }
 
-// A rectangle on whole device pixels: its edges cover whole pixels, so only its corners need
-// antialiasing.
+// A large rectangle on whole device pixels: its edges cover whole pixels, so only its corners
+// need antialiasing.
 bool onPixels(const QPainter &painter, const QRectF &r)
 {
+    // A small shape is cheaper as one path than as pieces.
+    if (r.width() * r.height() < 64 * 64)
+        return false;
     const QTransform device = painter.deviceTransform();
     return device.type() <= QTransform::TxTranslate && whole(device.dx()) && whole(device.dy()) && whole(r.x())
         && whole(r.y()) && whole(r.width()) && whole(r.height());

@@ -64,6 +64,18 @@ TEST_P(TaskViewsCheck, AClickCompletesOrReopensTheTask)
 INSTANTIATE_TEST_SUITE_P(TaskViews, TaskViewsCheck, ::testing::ValuesIn(goldenRows(u"checks.txt"_s)),
                          [](const auto &info) { return caseName(info.param.at(0)); });
 
+// The row takes the focus its check had, and Space there completes the task.
+TEST_F(TaskViews, SpaceOnAFocusedRowCompletesTheTask)
+{
+    const qsizetype index = QString::fromUtf8(vault.read(weekPlan)).split(u'\n').indexOf(task(u"Call Ana"_s).rawLine);
+    TaskRow *row = show<TaskRow>(u"Call Ana"_s);
+    EXPECT_EQ(row->focusPolicy(), Qt::TabFocus);
+    row->setFocus();
+    ASSERT_TRUE(written([&] { QTest::keyClick(row, Qt::Key_Space); }));
+    EXPECT_TRUE(line(weekPlan, index).startsWith(u"- [x] Call Ana"_s)) << line(weekPlan, index).toStdString();
+    EXPECT_EQ(model.route(), Route(Route::today));
+}
+
 TEST_F(TaskViews, TheCheckAnswersOnlyInsideItsCircle)
 {
     TaskCard *card = show<TaskCard>(u"Call Ana"_s);

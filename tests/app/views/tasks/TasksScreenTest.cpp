@@ -11,10 +11,12 @@
 #include "views/ElidedLabel.h"
 #include "views/tasks/CalendarGrid.h"
 #include "views/tasks/KanbanColumn.h"
+#include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 #include "views/tasks/TasksView.h"
 
 #include <QButtonGroup>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QAccessible>
@@ -590,6 +592,50 @@ TEST_F(CalendarGridTest, ChipsOverflowAndOnlyExactDayTextsArePlaced)
     EXPECT_TRUE(shown->day(u"2026-03-04"_s)->isToday());
     // A blank takes no drop.
     EXPECT_FALSE(shown->blanks().first()->acceptDrops());
+}
+
+// The chips are painted by their day: a press on one and a move past the drag distance drags
+// that chip's task, a click on it selects the day, its secondary click opens that task's menu,
+// and the rest of the cell opens none.
+TEST_F(CalendarGridTest, AChipDragsAndOpensTheMenuOfItsOwnTask)
+{
+    vault.writeText(u"Projects/A.md"_s, u"- [ ] First #due/2026-03-06\n- [ ] Second #due/2026-03-06\n"_s);
+    CalendarGrid *shown = grid(QDate(2026, 3, 1));
+    QSignalSpy selected(shown, &CalendarGrid::selectedDayChanged);
+    CalendarDay *day = shown->day(u"2026-03-06"_s);
+    ASSERT_EQ(day->chips().size(), 2);
+    const CalendarChip &second = day->chips().at(1);
+    EXPECT_EQ(day->chipAt(second.geometry().center()), &second);
+    EXPECT_FALSE(day->chipAt(day->numberRect().center()));
+
+    const QPoint from = second.geometry().center();
+    QTest::mousePress(day, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, from + QPoint(30, 0), day->mapToGlobal(from + QPoint(30, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(day, &move);
+    auto *drag = day->findChild<QDrag *>();
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->mimeData()->text(), AppModel::dragPayload(second.task()));
+    EXPECT_EQ(drag->pixmap().size(), second.geometry().size() * drag->pixmap().devicePixelRatio());
+    QTest::mouseRelease(day, Qt::LeftButton, {}, from + QPoint(30, 0));
+    // A drag is no click.
+    EXPECT_EQ(selected.count(), 0);
+    QTest::mouseClick(day, Qt::LeftButton, {}, from);
+    EXPECT_EQ(selected.count(), 1);
+
+    QContextMenuEvent onChip(QContextMenuEvent::Mouse, from, day->mapToGlobal(from));
+    QApplication::sendEvent(day, &onChip);
+    auto *menu = qobject_cast<TaskMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->task(), second.task());
+    QPointer<TaskMenu> closed(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(closed);
+    const QPoint bare = day->numberRect().center();
+    QContextMenuEvent offChip(QContextMenuEvent::Mouse, bare, day->mapToGlobal(bare));
+    QApplication::sendEvent(day, &offChip);
+    EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
 TEST_F(CalendarGridTest, ADayOfAnotherMonthMarksNoCell)
