@@ -141,11 +141,7 @@ namespace {
 
 QFont numberFont(bool isToday) { return Theme::font(12, isToday ? QFont::DemiBold : QFont::Normal); }
 
-const QFont &overflowFont()
-{
-    static const QFont font = Theme::font(11);
-    return font;
-}
+QFont overflowFont() { return Theme::font(11); }
 
 } // namespace
 
