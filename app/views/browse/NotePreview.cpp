@@ -1,6 +1,6 @@
 #include "views/browse/NotePreview.h"
 
-#include "design/Appearance.h"
+#include "design/ScrollPage.h"
 #include "design/MarkdownStyler.h"
 #include "design/Theme.h"
 #include "views/editor/EditorDrawing.h"
@@ -22,6 +22,7 @@ PreviewText::PreviewText(const QString &text, PreviewLinks links, QWidget *paren
     document()->setDefaultFont(MarkdownStyler::baseFont(false));
     document()->setDocumentMargin(0);
     viewport()->setMouseTracking(true);
+    ScrollPage::styleIndicator(verticalScrollBar());
     applyColours();
     // Read-only: no caret line shows its source.
     m_highlighter->setCaret([] { return std::optional<qsizetype>(); });

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -107,7 +108,8 @@ TagsView::TagsView(AppModel *model, QWidget *parent)
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->viewport()->setAutoFillBackground(false);
+    ScrollPage::styleIndicator(m_list->verticalScrollBar());
     columnLayout->addWidget(m_list, 1);
     layout->addWidget(column);
 

@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
@@ -286,7 +287,7 @@ VaultTreeView::VaultTreeView(AppModel *model, QWidget *parent)
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setCursor(Qt::PointingHandCursor);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    ScrollPage::styleIndicator(verticalScrollBar());
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { activate(index.row()); });
 }
 

@@ -3,6 +3,7 @@
 // styled text and links, and the empty vault.
 #include "TreeFixture.h"
 
+#include "design/MarkdownStyler.h"
 #include "views/browse/NotePreview.h"
 #include "views/editor/MarkdownHighlighter.h"
 
@@ -10,6 +11,9 @@
 #include <QTextDocument>
 
 namespace zelk::test {
+
+void beforeApplication() { MarkdownStyler::drawsMermaid = false; }
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -28,16 +28,19 @@ TEST_F(FolderQuestions, ANewFolderOfSpacesKeepsThePrompt)
     // The parent's opening is left as it was.
     EXPECT_TRUE(tree()->expanded().contains(str("Projects")));
 
-    // A name taken already is the vault's error, and nothing else is made.
+    // A name that cannot be a folder's is the vault's error, and nothing is made.
+    const QStringList before = QDir(folder.file(str("Projects"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     choose(folderRow("Projects"), "Create folder");
-    answer(str("Plans"));
+    answer(str(".hidden"));
     ASSERT_TRUE(model->errorMessage());
-    EXPECT_EQ(*model->errorMessage(), str("There's already a folder with that name here."));
+    EXPECT_EQ(*model->errorMessage(), str("That name can't be used for a file."));
+    EXPECT_EQ(QDir(folder.file(str("Projects"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 TEST_F(FolderQuestions, RemovingANoteTrashesItThenSaysSo)
 {
     open(str("tree"));
+    view()->activate(folderRow("Projects/Web"));
     choose(noteRow("Projects/Web/Domain.md"), "Remove note");
     ASSERT_TRUE(model->modal());
     EXPECT_EQ(model->modal()->title, str("Remove note?"));

@@ -4,6 +4,7 @@
 // appearance file (and left alone when nothing changes), and a vault without tags.
 #include "TreeFixture.h"
 
+#include "design/ScrollPage.h"
 #include "design/TagColors.h"
 
 #include <QDir>

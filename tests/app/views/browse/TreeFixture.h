@@ -78,6 +78,14 @@ protected:
         return taken;
     }
 
+    // The error notice read and closed, as the user does.
+    void dismissError()
+    {
+        model->setErrorMessage(std::nullopt);
+        root->modalHost()->dismiss();
+        settle();
+    }
+
     static QStringList entries(const QMenu &menu)
     {
         QStringList texts;

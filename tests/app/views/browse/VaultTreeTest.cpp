@@ -117,8 +117,11 @@ TEST_F(VaultTree, ClicksSelectNotesAndCreateNoteStartsInTheRowsFolder)
     clickRow(noteRow("Projects/Web/Domain.md"));
     EXPECT_EQ(tree()->selection(), str("Projects/Web/Domain.md"));
     EXPECT_TRUE(tree()->index(noteRow("Projects/Web/Domain.md")).data(VaultTreeModel::SelectedRole).toBool());
+    // The entry clears a search under way.
+    std::unique_ptr<QMenu> menu(view()->menuFor(noteRow("Projects/Web/Domain.md")));
     model->setSearchText(str("x"));
-    choose(noteRow("Projects/Web/Domain.md"), "Create note");
+    settle();
+    trigger(*menu, str("Create note"));
     EXPECT_EQ(model->newNoteFolder(), str("Projects/Web"));
     EXPECT_EQ(model->searchText(), QString());
     EXPECT_EQ(model->route(), Route(Route::newNote));
@@ -173,12 +176,12 @@ TEST_F(VaultTreeDrops, FoldersRefuseThemselvesStayOnTheirParentAndTakeAFreeName)
     // Onto itself and onto a folder inside it.
     EXPECT_TRUE(dropOn("Projects/App", str("zelk-folder:Projects/App")));
     EXPECT_EQ(model->errorMessage(), str("A folder can't be moved into itself."));
-    model->setErrorMessage(std::nullopt);
+    dismissError();
     EXPECT_TRUE(dropOn("Projects/App/Sub", str("zelk-folder:Projects/App")));
     EXPECT_EQ(model->errorMessage(), str("A folder can't be moved into itself."));
     EXPECT_TRUE(tree()->expanded().contains(str("Projects/App/Sub")));
     EXPECT_TRUE(QFile::exists(folder.file(str("Projects/App/Sub/Deep.md"))));
-    model->setErrorMessage(std::nullopt);
+    dismissError();
 
     // Onto its own parent: nothing moves.
     EXPECT_TRUE(dropOn("Projects", str("zelk-folder:Projects/App")));

@@ -6,6 +6,7 @@
 // Usage: tree_screenshots [output folder].
 #include "ScreenshotSupport.h"
 #include "design/Controls.h"
+#include "design/MarkdownStyler.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "views/AppEntry.h"
@@ -24,6 +25,8 @@ using namespace zelk::screenshots;
 int main(int argc, char **argv)
 {
     OwnHome home;
+    // No Mermaid in this vault: the web engine stays unloaded.
+    MarkdownStyler::drawsMermaid = false;
     QApplication app(argc, argv);
     InterfaceLanguage::start();
     useOutput(argc, argv);
