@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/DiagramSnapshot.h"
 #include "design/DisplayText.h"
 #include "design/Mascot.h"
 #include "design/PageElements.h"
@@ -273,6 +274,11 @@ QWidget *AllNotesView::notePage(const Note &note)
             self->m_tree->tree()->setSelection(*id);
     };
     links.openTag = [model](const QString &tag) { model->openTag(tag); };
+    // A name that matches no diagram file is left alone.
+    links.openDiagram = [model](const QString &name) {
+        if (const std::optional<DiagramFile> file = DiagramSnapshot::file(name))
+            model->setRoute(Route::diagramAt(file->id));
+    };
     QWidget *body = makePreviewText(text, links, page);
     body->setObjectName(QStringLiteral("previewText"));
     layout->addWidget(body, 1);

@@ -8,6 +8,7 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScrollBar>
 
 namespace zelk {
 
@@ -59,8 +60,22 @@ QString PreviewText::linkAt(const QPoint &point) const
     return {};
 }
 
+QString PreviewText::diagramAt(const QPoint &point) const
+{
+    const QPointF at = QPointF(point) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const StyleResult &result = m_highlighter->result();
+    for (const StyleDiagram &diagram : result.diagrams)
+        if (const std::optional<QRectF> rect = EditorDrawing::imageRect(*document(), result, diagram.index); rect && rect->contains(at))
+            return diagram.name;
+    return {};
+}
+
 bool PreviewText::follow(const QPoint &point)
 {
+    if (const QString diagram = diagramAt(point); !diagram.isEmpty() && m_links.openDiagram) {
+        m_links.openDiagram(diagram);
+        return true;
+    }
     const QString target = linkAt(point);
     if (target.startsWith(QLatin1String("zelk-note:")) && m_links.openNote) {
         m_links.openNote(target.mid(10));
@@ -88,7 +103,8 @@ void PreviewText::resizeEvent(QResizeEvent *event)
 void PreviewText::mouseMoveEvent(QMouseEvent *event)
 {
     const QString target = linkAt(event->position().toPoint());
-    const bool followable = target.startsWith(QLatin1String("zelk-note:")) || target.startsWith(QLatin1String("zelk-tag:"));
+    const bool followable = target.startsWith(QLatin1String("zelk-note:")) || target.startsWith(QLatin1String("zelk-tag:"))
+                            || !diagramAt(event->position().toPoint()).isEmpty();
     viewport()->setCursor(followable ? Qt::PointingHandCursor : Qt::IBeamCursor);
     QTextEdit::mouseMoveEvent(event);
 }

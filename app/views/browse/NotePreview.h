@@ -1,6 +1,6 @@
 // The all-notes screen's read-only view of a note's text: the editor's live Markdown styling
 // (badges, marks, pictures) over a text view the user cannot change; a click on a note link or
-// a tag hands its target on. Made by one function, so the screen depends on nothing else of it.
+// a tag or on a diagram's picture hands its target on. Made by one function, so the screen depends on nothing else of it.
 // Main thread only.
 #pragma once
 
@@ -17,6 +17,8 @@ struct PreviewLinks
     std::function<void(const QString &title)> openNote;
     // A tag, without "#".
     std::function<void(const QString &tag)> openTag;
+    // A diagram embed's name.
+    std::function<void(const QString &name)> openDiagram;
 };
 
 class PreviewText : public QTextEdit
@@ -29,7 +31,9 @@ public:
     MarkdownHighlighter *highlighter() const { return m_highlighter; }
     // The link target at a point of the viewport ("zelk-note:…", "zelk-tag:…"), else empty.
     QString linkAt(const QPoint &point) const;
-    // Follows the link at the point, as a click does; false when there is none.
+    // The name of the diagram whose picture lies under a point of the viewport, else empty.
+    QString diagramAt(const QPoint &point) const;
+    // Follows the link or diagram at the point, as a click does; false when there is none.
     bool follow(const QPoint &point);
 
 protected:

@@ -5,7 +5,11 @@
 
 #include "design/MarkdownStyler.h"
 #include "views/browse/NotePreview.h"
+#include "views/editor/EditorDrawing.h"
 #include "views/editor/MarkdownHighlighter.h"
+
+#include <QFile>
+#include <QScrollBar>
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -152,6 +156,42 @@ TEST_F(AllNotes, PreviewsTheSelectedNoteWithItsStyledTextAndLinks)
     click(screen->preview()->findChildren<Button *>(str("previewTag")).first());
     EXPECT_EQ(model->route(), Route(Route::tags));
     EXPECT_EQ(model->selectedTag(), str("web"));
+}
+
+TEST_F(AllNotes, AMissingNoteIsMadeInTheInboxAndADiagramOpens)
+{
+    open(str("tree"));
+    AllNotesView *screen = allNotes();
+    view()->activate(folderRow("Projects/App"));
+    view()->activate(noteRow("Projects/App/Spec.md"));
+    settle();
+    auto *text = screen->preview()->findChild<PreviewText *>(str("previewText"));
+    ASSERT_NE(text, nullptr);
+    text->resize(600, 500);
+    settle();
+    QTextCursor cursor(text->document());
+    cursor.setPosition(text->toPlainText().indexOf(str("Missing")) + 2);
+    const QPoint link = text->cursorRect(cursor).center() + QPoint(2, 0);
+    ASSERT_TRUE(text->follow(link));
+    settle();
+    EXPECT_TRUE(QFile::exists(folder.file(str("Inbox/Missing page.md"))));
+    EXPECT_EQ(tree()->selection(), str("Inbox/Missing page.md"));
+    ASSERT_TRUE(waitFor([&] { return labelText(screen->preview(), str("previewTitle")) == str("Missing page"); }));
+
+    // The embed's picture opens the diagram.
+    view()->activate(noteRow("Projects/App/Spec.md"));
+    settle();
+    text = screen->preview()->findChild<PreviewText *>(str("previewText"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->highlighter()->result().diagrams.size(), 1u);
+    const std::optional<QRectF> picture = EditorDrawing::imageRect(*text->document(), text->highlighter()->result(),
+                                                                   text->highlighter()->result().diagrams.front().index);
+    ASSERT_TRUE(picture);
+    const QPoint inside = picture->center().toPoint() - QPoint(0, text->verticalScrollBar()->value());
+    EXPECT_EQ(text->diagramAt(inside), str("Site map"));
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, inside);
+    settle();
+    EXPECT_EQ(model->route(), Route::diagramAt(str("Projects/App/Site map.canvas")));
 }
 
 TEST_F(AllNotes, EditNoteOpensTheEditorAndARemovedNoteEmptiesThePreview)
