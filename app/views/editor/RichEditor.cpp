@@ -1,6 +1,7 @@
 #include "views/editor/RichEditor.h"
 
 #include "design/Appearance.h"
+#include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
 #include "design/Theme.h"
 #include "model/LinkTitleFetcher.h"
@@ -77,6 +78,9 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
         Q_EMIT textEdited();
         updateCompletion();
     });
+
+    // Embeds resolve against the diagrams as they are now.
+    DiagramSnapshot::clearFiles();
 
     m_widthTimer.setSingleShot(true);
     m_widthTimer.setInterval(150);

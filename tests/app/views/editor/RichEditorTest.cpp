@@ -5,7 +5,9 @@
 #include "EditorFixture.h"
 #include "TestSupport.h"
 
+#include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
+#include "views/editor/EditorDrawing.h"
 #include "model/LinkTitleFetcher.h"
 #include "views/editor/MarkdownHighlighter.h"
 #include "vault/LinkTitle.h"
@@ -16,6 +18,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -188,6 +191,29 @@ TEST(RichEditorTasks, AReadOnlyViewTogglesNothingButOpensLinks)
     EXPECT_EQ(tags[0][0].toString(), QStringLiteral("work"));
     // A read-only view never reveals the markup of a line.
     EXPECT_FALSE(f.editor->highlighter()->activeLine());
+}
+
+TEST(RichEditorTasks, AClickOnADiagramPictureOpensItOnlyOffTheCaretLine)
+{
+    TempFolder folder;
+    copyFolder(fixturePath(QStringLiteral("vault")), folder.path());
+    DiagramSnapshot::setVault(Vault(folder.path()));
+    EditorFixture f;
+    QSignalSpy opened(f.editor, &RichEditor::openDiagram);
+    f.load(QStringLiteral("Plans\n![[Launch plan.canvas]]\nend"), 0);
+    const StyleResult &result = f.editor->highlighter()->result();
+    ASSERT_EQ(result.diagrams.size(), 1u);
+    const auto picture = EditorDrawing::imageRect(*f.editor->document(), result, result.diagrams[0].index);
+    ASSERT_TRUE(picture);
+    const QPoint inside = picture->center().toPoint() - QPoint(0, f.editor->verticalScrollBar()->value());
+    QTest::mouseClick(f.editor->viewport(), Qt::LeftButton, {}, inside);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString(), QStringLiteral("Launch plan"));
+    EXPECT_EQ(f.caret(), 0);
+    // On the caret's line the embed is its source, with no picture to click.
+    f.moveTo(8);
+    EXPECT_TRUE(f.editor->highlighter()->result().diagrams.empty());
+    DiagramSnapshot::setVault(std::nullopt);
 }
 
 class UrlRecorder : public QObject
