@@ -16,6 +16,110 @@
         <translation>Oscuro</translation>
     </message>
     <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>Heading 1</source>
+        <translation>Encabezado 1</translation>
+    </message>
+    <message>
+        <source>Heading 2</source>
+        <translation>Encabezado 2</translation>
+    </message>
+    <message>
+        <source>Heading 3</source>
+        <translation>Encabezado 3</translation>
+    </message>
+    <message>
+        <source>Bulleted list</source>
+        <translation>Lista con viñetas</translation>
+    </message>
+    <message>
+        <source>Numbered list</source>
+        <translation>Lista numerada</translation>
+    </message>
+    <message>
+        <source>Quote</source>
+        <translation>Cita</translation>
+    </message>
+    <message>
+        <source>Callout</source>
+        <translation>Destacado</translation>
+    </message>
+    <message>
+        <source>Code block</source>
+        <translation>Bloque de código</translation>
+    </message>
+    <message>
+        <source>Note list</source>
+        <translation>Lista de notas</translation>
+    </message>
+    <message>
+        <source>Mermaid diagram</source>
+        <translation>Diagrama Mermaid</translation>
+    </message>
+    <message>
+        <source>Diagram</source>
+        <translation>Diagrama</translation>
+    </message>
+    <message>
+        <source>Divider</source>
+        <translation>Divisor</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Negrita</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Cursiva</translation>
+    </message>
+    <message>
+        <source>Link a note</source>
+        <translation>Enlazar una nota</translation>
+    </message>
+    <message>
+        <source>Add a tag</source>
+        <translation>Añadir una etiqueta</translation>
+    </message>
+    <message>
+        <source>Today&apos;s date</source>
+        <translation>Fecha de hoy</translation>
+    </message>
+    <message>
+        <source>Formats</source>
+        <translation>Formatos</translation>
+    </message>
+    <message>
+        <source>Embed a diagram</source>
+        <translation>Insertar un diagrama</translation>
+    </message>
+    <message>
+        <source>Create tag “%@”</source>
+        <translation>Crear etiqueta “%@”</translation>
+    </message>
+    <message>
+        <source>Create page “%@”</source>
+        <translation>Crear página “%@”</translation>
+    </message>
+    <message>
+        <source>@ Link</source>
+        <translation>@ Enlace</translation>
+    </message>
+    <message>
+        <source># Tag</source>
+        <translation># Etiqueta</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Escribir</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
         <source>Today</source>
         <translation>Hoy</translation>
     </message>

@@ -16,6 +16,110 @@
         <translation>Escuro</translation>
     </message>
     <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>Heading 1</source>
+        <translation>Título 1</translation>
+    </message>
+    <message>
+        <source>Heading 2</source>
+        <translation>Título 2</translation>
+    </message>
+    <message>
+        <source>Heading 3</source>
+        <translation>Título 3</translation>
+    </message>
+    <message>
+        <source>Bulleted list</source>
+        <translation>Lista com marcadores</translation>
+    </message>
+    <message>
+        <source>Numbered list</source>
+        <translation>Lista numerada</translation>
+    </message>
+    <message>
+        <source>Quote</source>
+        <translation>Citação</translation>
+    </message>
+    <message>
+        <source>Callout</source>
+        <translation>Destaque</translation>
+    </message>
+    <message>
+        <source>Code block</source>
+        <translation>Bloco de código</translation>
+    </message>
+    <message>
+        <source>Note list</source>
+        <translation>Lista de notas</translation>
+    </message>
+    <message>
+        <source>Mermaid diagram</source>
+        <translation>Diagrama Mermaid</translation>
+    </message>
+    <message>
+        <source>Diagram</source>
+        <translation>Diagrama</translation>
+    </message>
+    <message>
+        <source>Divider</source>
+        <translation>Divisor</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Negrito</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Itálico</translation>
+    </message>
+    <message>
+        <source>Link a note</source>
+        <translation>Vincular uma nota</translation>
+    </message>
+    <message>
+        <source>Add a tag</source>
+        <translation>Adicionar uma tag</translation>
+    </message>
+    <message>
+        <source>Today&apos;s date</source>
+        <translation>Data de hoje</translation>
+    </message>
+    <message>
+        <source>Formats</source>
+        <translation>Formatos</translation>
+    </message>
+    <message>
+        <source>Embed a diagram</source>
+        <translation>Incorporar um diagrama</translation>
+    </message>
+    <message>
+        <source>Create tag “%@”</source>
+        <translation>Criar tag “%@”</translation>
+    </message>
+    <message>
+        <source>Create page “%@”</source>
+        <translation>Criar página “%@”</translation>
+    </message>
+    <message>
+        <source>@ Link</source>
+        <translation>@ Vincular</translation>
+    </message>
+    <message>
+        <source># Tag</source>
+        <translation># Tag</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Escrever</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
         <source>Today</source>
         <translation>Hoje</translation>
     </message>
