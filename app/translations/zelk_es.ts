@@ -1859,5 +1859,9 @@
         <source>Rename or merge</source>
         <translation>Renombrar o fusionar</translation>
     </message>
+    <message>
+        <source>Open in Obsidian</source>
+        <translation>Abrir en Obsidian</translation>
+    </message>
 </context>
 </TS>

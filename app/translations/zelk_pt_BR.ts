@@ -1859,5 +1859,9 @@
         <source>Rename or merge</source>
         <translation>Renomear ou mesclar</translation>
     </message>
+    <message>
+        <source>Open in Obsidian</source>
+        <translation>Abrir no Obsidian</translation>
+    </message>
 </context>
 </TS>

@@ -14,6 +14,9 @@
 #include "views/DetailRouting.h"
 #include "views/browse/NotePreview.h"
 #include "views/browse/VaultTree.h"
+#include "views/editor/EditorController.h"
+#include "views/editor/Obsidian.h"
+#include "views/editor/RichEditor.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -116,7 +119,8 @@ void TagStrip::paintEvent(QPaintEvent *)
 
 AllNotesView::AllNotesView(AppModel *model, QWidget *parent)
     : QWidget(parent), m_model(model), m_filter(new ZelkField(QString(), 28, Theme::surface())),
-      m_tree(new VaultTreeView(model)), m_tags(new TagStrip(model)), m_previewPane(new PaneCard(true))
+      m_tree(new VaultTreeView(model)), m_tags(new TagStrip(model)), m_previewPane(new PaneCard(true)),
+      m_previewController(new EditorController(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -279,7 +283,7 @@ QWidget *AllNotesView::notePage(const Note &note)
         if (const std::optional<DiagramFile> file = DiagramSnapshot::file(name))
             model->setRoute(Route::diagramAt(file->id));
     };
-    QWidget *body = makePreviewText(text, links, page);
+    QWidget *body = makePreviewText(text, m_previewController, links, page);
     body->setObjectName(QStringLiteral("previewText"));
     layout->addWidget(body, 1);
 
@@ -289,6 +293,19 @@ QWidget *AllNotesView::notePage(const Note &note)
     edit->setObjectName(QStringLiteral("editNote"));
     connect(edit, &QAbstractButton::clicked, model, [model, id = note.id] { model->setRoute(Route::noteWith(id)); });
     actions->addWidget(edit);
+    auto *obsidian = new SecondaryButton(QString(), false, page);
+    obsidian->setObjectName(QStringLiteral("openInObsidian"));
+    auto *label = new QHBoxLayout(obsidian);
+    label->setContentsMargins(14, 0, 14, 0);
+    label->setSpacing(6);
+    label->addWidget(new Logo(QStringLiteral("obsidian"), 14, obsidian));
+    label->addWidget(new Label(Catalog::tr("Open in Obsidian"), Theme::font(13, QFont::Medium), Theme::ink, obsidian));
+    // The style's height, the width of the logo and the text.
+    obsidian->setFixedSize(label->sizeHint().width(), obsidian->sizeHint().height());
+    connect(obsidian, &QAbstractButton::clicked, model, [model, note] {
+        Obsidian::open(note.id, note.url, model->vault());
+    });
+    actions->addWidget(obsidian);
     actions->addStretch(1);
     layout->addLayout(actions);
     return page;

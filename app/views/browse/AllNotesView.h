@@ -13,6 +13,7 @@
 namespace zelk {
 
 class AppModel;
+class EditorController;
 class Label;
 class SearchCall;
 class TagChip;
@@ -76,6 +77,8 @@ private:
     VaultTreeView *m_tree;
     TagStrip *m_tags;
     QWidget *m_previewPane;
+    // The completion controller the read-only text view asks for, kept for the screen's life.
+    EditorController *m_previewController;
     QPointer<QWidget> m_page;
     std::optional<Note> m_shown;
     bool m_hasPage = false;

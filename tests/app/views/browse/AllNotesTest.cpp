@@ -4,7 +4,7 @@
 #include "TreeFixture.h"
 
 #include "design/MarkdownStyler.h"
-#include "views/browse/NotePreview.h"
+#include "views/editor/RichEditor.h"
 #include "views/editor/EditorDrawing.h"
 #include "views/editor/MarkdownHighlighter.h"
 
@@ -128,7 +128,7 @@ TEST_F(AllNotes, PreviewsTheSelectedNoteWithItsStyledTextAndLinks)
     ASSERT_EQ(page->objectName(), str("notePreview"));
     EXPECT_EQ(labelText(page, str("previewTitle")), str("Domain"));
     EXPECT_TRUE(labelText(page, str("previewEdited")).startsWith(str("Edited ")));
-    auto *text = page->findChild<PreviewText *>(str("previewText"));
+    auto *text = page->findChild<RichEditor *>(str("previewText"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isReadOnly());
     // The heading line is the title above, not part of the text.
@@ -147,7 +147,6 @@ TEST_F(AllNotes, PreviewsTheSelectedNoteWithItsStyledTextAndLinks)
     QTextCursor cursor(text->document());
     cursor.setPosition(at);
     const QPoint point = text->cursorRect(cursor).center() + QPoint(2, 0);
-    EXPECT_EQ(text->linkAt(point), str("zelk-note:Design"));
     QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, point);
     settle();
     EXPECT_EQ(tree()->selection(), str("Projects/Web/Design.md"));
@@ -165,14 +164,14 @@ TEST_F(AllNotes, AMissingNoteIsMadeInTheInboxAndADiagramOpens)
     view()->activate(folderRow("Projects/App"));
     view()->activate(noteRow("Projects/App/Spec.md"));
     settle();
-    auto *text = screen->preview()->findChild<PreviewText *>(str("previewText"));
+    auto *text = screen->preview()->findChild<RichEditor *>(str("previewText"));
     ASSERT_NE(text, nullptr);
     text->resize(600, 500);
     settle();
     QTextCursor cursor(text->document());
     cursor.setPosition(text->toPlainText().indexOf(str("Missing")) + 2);
     const QPoint link = text->cursorRect(cursor).center() + QPoint(2, 0);
-    ASSERT_TRUE(text->follow(link));
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, link);
     settle();
     EXPECT_TRUE(QFile::exists(folder.file(str("Inbox/Missing page.md"))));
     EXPECT_EQ(tree()->selection(), str("Inbox/Missing page.md"));
@@ -181,14 +180,13 @@ TEST_F(AllNotes, AMissingNoteIsMadeInTheInboxAndADiagramOpens)
     // The embed's picture opens the diagram.
     view()->activate(noteRow("Projects/App/Spec.md"));
     settle();
-    text = screen->preview()->findChild<PreviewText *>(str("previewText"));
+    text = screen->preview()->findChild<RichEditor *>(str("previewText"));
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->highlighter()->result().diagrams.size(), 1u);
     const std::optional<QRectF> picture = EditorDrawing::imageRect(*text->document(), text->highlighter()->result(),
                                                                    text->highlighter()->result().diagrams.front().index);
     ASSERT_TRUE(picture);
     const QPoint inside = picture->center().toPoint() - QPoint(0, text->verticalScrollBar()->value());
-    EXPECT_EQ(text->diagramAt(inside), str("Site map"));
     QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, inside);
     settle();
     EXPECT_EQ(model->route(), Route::diagramAt(str("Projects/App/Site map.canvas")));
@@ -200,6 +198,10 @@ TEST_F(AllNotes, EditNoteOpensTheEditorAndARemovedNoteEmptiesThePreview)
     AllNotesView *screen = allNotes();
     view()->activate(noteRow("Loose.md"));
     settle();
+    auto *obsidian = screen->preview()->findChild<SecondaryButton *>(str("openInObsidian"));
+    ASSERT_NE(obsidian, nullptr);
+    EXPECT_EQ(labelText(obsidian, QString()), str("Open in Obsidian"));
+    EXPECT_GT(obsidian->width(), 100);
     click(screen->preview()->findChild<PrimaryButton *>(str("editNote")));
     EXPECT_EQ(model->route(), Route::noteWith(str("Loose.md")));
 
