@@ -207,14 +207,7 @@ int main(int argc, char **argv)
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const QString &name) {
-        double tree = 0, plain = 0;
-        for (auto it = reporter.times.cbegin(); it != reporter.times.cend(); ++it) {
-            if (it.key().startsWith(name + QStringLiteral("/Tree")))
-                tree = it.value();
-            if (it.key().startsWith(name + QStringLiteral("/Plain")))
-                plain = it.value();
-        }
-        return plain > 0 ? tree / plain : 0.0;
+        return reporter.ratioStartingWith(name + QStringLiteral("/Tree"), name + QStringLiteral("/Plain"));
     };
     const long treeMemory = bench::memoryOf(QStringLiteral("tree"));
     const long plainMemory = bench::memoryOf(QStringLiteral("plain"));
