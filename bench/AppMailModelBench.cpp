@@ -80,7 +80,7 @@ void fill(MailStore &store)
             r.mail.from = MailAddress{QStringLiteral("Sender %1").arg(i % 300), QStringLiteral("s%1@example.org").arg(i % 300)};
             r.mail.text = QStringLiteral("About the %1 and the %2, number %3.").arg(words[(i + 2) % 6], words[(i + 4) % 6]).arg(i);
             r.mail.messageID = QStringLiteral("m%1@example.org").arg(i);
-            r.mail.date = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::UTC).addSecs(qint64(i) * 60);
+            r.mail.date = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(qint64(i) * 60);
             batch << r;
         }
         store.insert(batch, accountID, QStringLiteral("INBOX"));

@@ -49,14 +49,7 @@ protected:
     }
     QMap<QString, QString> serverFlags(const QString &mailbox) const
     {
-        const QString out = dovecot->doveadm(u"-f tab fetch"_s, {u"hdr.subject flags"_s, u"mailbox"_s, mailbox, u"all"_s});
-        QMap<QString, QString> fields;
-        for (const QString &line : out.split(u'\n').mid(1)) {
-            const QStringList parts = line.split(u'\t');
-            if (parts.size() >= 2)
-                fields.insert(parts[0].trimmed(), parts[1].trimmed());
-        }
-        return fields;
+        return serverFields(*dovecot, u"hdr.subject"_s, mailbox);
     }
     void openAndWait(const MailSummary &summary)
     {
