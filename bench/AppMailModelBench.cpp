@@ -208,18 +208,29 @@ void BM_DeliveryToRow(benchmark::State &state)
         for (int i = 0; i < 9; ++i, ++n) {
             // The client idles beside the model's watcher, which idles after its sync settles.
             pauseFor(500);
-            IMAPClient client(connector(account.imap));
-            client.start(account.username, password, account.imap.security);
-            client.select(QStringLiteral("INBOX"), true);
+            // The client lives on its own thread, as the engine's do.
+            std::atomic<bool> idling = false;
             std::atomic<double> seen = 0;
             QElapsedTimer timer;
+            std::atomic<bool> timing = false;
             std::thread idler([&] {
-                if (client.idle(60))
-                    seen = double(timer.nsecsElapsed()) / 1e6;
+                try {
+                    IMAPClient client(connector(account.imap));
+                    client.start(account.username, password, account.imap.security);
+                    client.select(QStringLiteral("INBOX"), true);
+                    idling = true;
+                    if (client.idle(60) && timing)
+                        seen = double(timer.nsecsElapsed()) / 1e6;
+                    client.close();
+                } catch (const std::exception &) {
+                    idling = true;
+                }
             });
-            pauseFor(300);
+            waitUntil([&] { return idling.load(); }, 60000);
+            pauseFor(200);
             const QString subject = QStringLiteral("Delivery %1").arg(n);
             timer.start();
+            timing = true;
             dovecot.save(delivery(n));
             waitUntil([&] {
                 return std::any_of(model.messages().begin(), model.messages().end(),
@@ -227,7 +238,6 @@ void BM_DeliveryToRow(benchmark::State &state)
             }, 60000);
             rows << double(timer.nsecsElapsed()) / 1e6;
             idler.join();
-            client.close();
             exists << seen.load();
         }
     }
