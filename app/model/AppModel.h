@@ -37,7 +37,9 @@ class QTimer;
 namespace zelk {
 
 class AppUpdater;
+class MailModel;
 class MeetingModel;
+struct MailSummary;
 class SearchCall;
 class ReminderScheduler;
 
@@ -297,6 +299,18 @@ public:
     // Asks the chat to follow one of the vault's skills.
     void run(const VaultItem &skill);
     MeetingModel *meetings() const { return m_meetings; }
+    // The mail model, made on first use and kept for the model's life (MailAI.cpp).
+    MailModel *mail();
+    // Replaces the mail model (tests and pictures hand in one made with their own options).
+    void setMail(MailModel *mail);
+    // The mail assistant (MailAI.cpp). The waiting mail without a next step, in order.
+    QList<MailSummary> mailWithoutSteps();
+    // Asks for the next steps of the first 12 of them; one run at a time.
+    void suggestMailSteps();
+    // Writes the open mail's reply, or rewrites the typed one following `ask`.
+    void writeReplyWithAI(const QString &ask);
+    // Undoes the assistant's last change to the reply and asks again the same way.
+    void tryReplyAgain();
     // The server program beside the application's executable.
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();
@@ -439,6 +453,11 @@ private:
     void markNothingToKeep(const QString &noteID);
     ChatModel *m_chat = nullptr;
     MeetingModel *m_meetings = nullptr;
+    MailModel *m_mail = nullptr;
+    // The mail assistant's request for `prompt` once the tools are probed; nothing when none is ready.
+    void runMailAssistant(const QString &prompt, std::function<void(std::optional<AssistantRequest>)> ready);
+    void streamMail(const AssistantRequest &request, std::function<void(const QString &)> onFailure,
+                    std::function<void(const QString &answer)> onEnd);
     ReminderScheduler *m_reminders = nullptr;
     // Time blocks.
     struct BlockPass

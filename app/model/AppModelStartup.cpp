@@ -49,6 +49,8 @@ void AppModel::start()
     shareVaultWithAI();
     watchProposals();
     m_meetings->setApp(this);
+    // The mail model starts with the application: its first reload starts the watchers.
+    mail();
     if (m_vault)
         m_meetings->recover(*m_vault);
 

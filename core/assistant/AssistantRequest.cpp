@@ -94,7 +94,8 @@ const QString &AssistantRequest::meetingPrompt()
 QString AssistantRequest::input() const
 {
     if (provider == AssistantProvider::codex && !sessionID) {
-        const QString &system = mode == AssistantMode::chat ? chatPrompt() : meetingPrompt();
+        const bool meets = mode == AssistantMode::meeting || mode == AssistantMode::approvedMeetingAction;
+        const QString &system = meets ? meetingPrompt() : chatPrompt();
         return system + QStringLiteral("\n\n") + prompt;
     }
     return prompt;
@@ -136,6 +137,14 @@ QStringList AssistantRequest::claudeArguments() const
              << QStringLiteral("--allowedTools") << claudeToolList(zelkTools())
              << QStringLiteral("--setting-sources") << QStringLiteral("user")
              << QStringLiteral("--append-system-prompt") << meetingPrompt();
+        break;
+    case AssistantMode::mail:
+        // A stranger's text reaches the tool: only the tools that change nothing, the chat's prompt.
+        args << QStringLiteral("--strict-mcp-config") << QStringLiteral("--tools") << QString()
+             << QStringLiteral("--allowedTools") << claudeToolList(ToolCatalogue::readOnlyToolNames())
+             << QStringLiteral("--disallowedTools") << claudeToolList(changingTools())
+             << QStringLiteral("--setting-sources") << QString()
+             << QStringLiteral("--system-prompt") << chatPrompt();
         break;
     }
     if (!model.isEmpty())

@@ -41,6 +41,7 @@ enum class AssistantMode {
     chat,                  // answer from the vault, every server tool
     meeting,               // private meeting assistant: read-only tools, may only propose
     approvedMeetingAction, // carry out a meeting action the user approved
+    mail,                  // next steps and replies from other people's mail: read-only tools
 };
 
 inline size_t qHash(AssistantMode mode, size_t seed = 0) { return ::qHash(int(mode), seed); }

@@ -131,6 +131,31 @@ TEST(AssistantRequest, MeetingListsFollowTheCatalogue)
     EXPECT_EQ(AssistantRequest::zelkTools(), ToolCatalogue::toolNames());
 }
 
+// Mail runs read other people's text: the meeting's read-only and deny lists, the chat's prompt.
+TEST(AssistantRequest, MailRunsGetTheMeetingListsWithTheChatPrompt)
+{
+    const AssistantRequest mail(AssistantProvider::claude, str("q"), std::nullopt, server, str("/w"), std::nullopt,
+                                AssistantMode::mail, QString());
+    const AssistantRequest meeting(AssistantProvider::claude, str("q"), std::nullopt, server, str("/w"), std::nullopt,
+                                   AssistantMode::meeting, QString());
+    const auto after = [](const QStringList &args, const char *flag) {
+        const qsizetype at = args.indexOf(QString::fromLatin1(flag));
+        return at < 0 ? QString() : args.at(at + 1);
+    };
+    const QStringList args = mail.claudeArguments();
+    for (const char *flag : {"--allowedTools", "--disallowedTools"}) {
+        EXPECT_FALSE(after(args, flag).isEmpty()) << flag;
+        EXPECT_EQ(after(args, flag), after(meeting.claudeArguments(), flag)) << flag;
+    }
+    EXPECT_EQ(after(args, "--tools"), QString());
+    EXPECT_TRUE(args.contains(str("--strict-mcp-config")));
+    EXPECT_EQ(after(args, "--system-prompt"), AssistantRequest::chatPrompt());
+    EXPECT_FALSE(args.contains(str("--append-system-prompt")));
+    const AssistantRequest codex(AssistantProvider::codex, str("q"), std::nullopt, server, str("/w"), std::nullopt,
+                                 AssistantMode::mail, QString());
+    EXPECT_EQ(codex.input(), AssistantRequest::chatPrompt() + str("\n\nq"));
+}
+
 TEST(AssistantRequest, ApprovedMeetingActionKeepsTheChatEnvelopeAndNeverBypassesPermissions)
 {
     const AssistantRequest request(AssistantProvider::claude, str("Add the task"), std::nullopt, server, str("/w"),

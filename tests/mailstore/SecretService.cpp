@@ -8,6 +8,11 @@ namespace zelk::test {
 SecretService::SecretService(Keyring keyring)
 {
     const QString root = m_root.path();
+    if (keyring == Keyring::onSessionBus) {
+        m_environment = QProcessEnvironment::systemEnvironment();
+        startKeyring();
+        return;
+    }
     for (const char *folder : {"home", "data", "config", "cache", "run"})
         QDir(root).mkpath(QString::fromLatin1(folder));
     QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -51,7 +56,11 @@ SecretService::SecretService(Keyring keyring)
     m_environment.remove(QStringLiteral("DISPLAY"));
     if (keyring == Keyring::absent)
         return;
+    startKeyring();
+}
 
+void SecretService::startKeyring()
+{
     m_keyring.setProcessEnvironment(m_environment);
     m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
                     {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});

@@ -13,7 +13,8 @@ namespace zelk::test {
 class SecretService
 {
 public:
-    enum class Keyring { running, absent };
+    // onSessionBus: an unlocked keyring on the bus this program already has, no bus of its own.
+    enum class Keyring { running, absent, onSessionBus };
     explicit SecretService(Keyring keyring);
     ~SecretService();
 
@@ -24,6 +25,8 @@ public:
     QString run(const QString &program, const QStringList &arguments, bool *failed = nullptr) const;
 
 private:
+    void startKeyring();
+
     QTemporaryDir m_root;
     QProcess m_bus;
     QProcess m_keyring;

@@ -88,6 +88,20 @@ inline QByteArray message(const QString &subject, const QByteArray &headers = QB
            "Date: Fri, 25 Dec 2026 10:00:00 +0000\r\n" + headers + "\r\n" + body;
 }
 
+// The server's flags of each message of `mailbox` (doveadm fetch), by the field `key`.
+inline QMap<QString, QString> serverFields(const DovecotServer &dovecot, const QString &key, const QString &mailbox)
+{
+    const QString out = dovecot.doveadm(QStringLiteral("-f tab fetch"), {key + QStringLiteral(" flags"),
+                                                                        QStringLiteral("mailbox"), mailbox, QStringLiteral("all")});
+    QMap<QString, QString> fields;
+    for (const QString &line : out.split(u'\n').mid(1)) {
+        const QStringList parts = line.split(u'\t');
+        if (parts.size() >= 2)
+            fields.insert(parts[0].trimmed(), parts[1].trimmed());
+    }
+    return fields;
+}
+
 class EngineTest : public testing::Test
 {
 protected:
@@ -159,15 +173,7 @@ protected:
     }
     QMap<QString, QString> serverFields(const QString &key, const QString &mailbox) const
     {
-        const QString out = dovecot->doveadm(QStringLiteral("-f tab fetch"), {key + QStringLiteral(" flags"),
-                                                                              QStringLiteral("mailbox"), mailbox, QStringLiteral("all")});
-        QMap<QString, QString> fields;
-        for (const QString &line : out.split(u'\n').mid(1)) {
-            const QStringList parts = line.split(u'\t');
-            if (parts.size() >= 2)
-                fields.insert(parts[0].trimmed(), parts[1].trimmed());
-        }
-        return fields;
+        return test::serverFields(*dovecot, key, mailbox);
     }
 
     TempFolder temp;
