@@ -1755,5 +1755,113 @@
         <source>Open System Settings</source>
         <translation>Abrir ajustes del sistema</translation>
     </message>
+    <message>
+        <source>New folder</source>
+        <translation>Nueva carpeta</translation>
+    </message>
+    <message>
+        <source>Remove note?</source>
+        <translation>¿Quitar la nota?</translation>
+    </message>
+    <message>
+        <source>Moved to Trash</source>
+        <translation>Movido a la papelera</translation>
+    </message>
+    <message>
+        <source>Remove folder?</source>
+        <translation>¿Quitar la carpeta?</translation>
+    </message>
+    <message>
+        <source>“%@” and what's in it (%@) go to the Trash, so you can still get them back.</source>
+        <translation>“%@” y lo que contiene (%@) van a la papelera, así que aún puedes recuperarlos.</translation>
+    </message>
+    <message>
+        <source>Notes inside and links to them stay as they are.</source>
+        <translation>Las notas de dentro y los enlaces a ellas se quedan como están.</translation>
+    </message>
+    <message>
+        <source>A tag starts with a letter and holds only letters, numbers, “_”, “/” and “-”.</source>
+        <translation>Una etiqueta empieza con una letra y solo lleva letras, números, “_”, “/” y “-”.</translation>
+    </message>
+    <message>
+        <source>Create note</source>
+        <translation>Crear nota</translation>
+    </message>
+    <message>
+        <source>Remove note</source>
+        <translation>Quitar nota</translation>
+    </message>
+    <message>
+        <source>Create folder</source>
+        <translation>Crear carpeta</translation>
+    </message>
+    <message>
+        <source>Icon</source>
+        <translation>Icono</translation>
+    </message>
+    <message>
+        <source>Move to %@</source>
+        <translation>Mover a %@</translation>
+    </message>
+    <message>
+        <source>Remove folder</source>
+        <translation>Quitar carpeta</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>Ver todas</translation>
+    </message>
+    <message>
+        <source>Filter %lld notes</source>
+        <translation>Filtrar %lld notas</translation>
+    </message>
+    <message>
+        <source>Pick a note to read it here</source>
+        <translation>Elige una nota para leerla aquí</translation>
+    </message>
+    <message>
+        <source>Edited %@</source>
+        <translation>Editada %@</translation>
+    </message>
+    <message>
+        <source>Edit note</source>
+        <translation>Editar nota</translation>
+    </message>
+    <message>
+        <source>Filter %lld tags</source>
+        <translation>Filtrar %lld etiquetas</translation>
+    </message>
+    <message>
+        <source>%lld tags</source>
+        <translation>%lld etiquetas</translation>
+    </message>
+    <message>
+        <source>Pick a tag to see its notes.</source>
+        <translation>Elige una etiqueta para ver sus notas.</translation>
+    </message>
+    <message>
+        <source>No tags yet</source>
+        <translation>Aún no hay etiquetas</translation>
+    </message>
+    <message>
+        <source>Type # in a note to add one.</source>
+        <translation>Escribe # en una nota para añadir una.</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>No color</source>
+        <translation>Sin color</translation>
+    </message>
+    <message>
+        <source>Rename or merge</source>
+        <translation>Renombrar o fusionar</translation>
+    </message>
+    <message>
+        <source>Open in Obsidian</source>
+        <translation>Abrir en Obsidian</translation>
+    </message>
 </context>
 </TS>
