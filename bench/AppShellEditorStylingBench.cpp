@@ -4,6 +4,7 @@
 // middle laid out again; then a keystroke in a note with a broken picture embed in a vault of
 // 10,000 files, where the failed lookup must not walk the vault again at every key.
 #include "BenchReport.h"
+#include "StyledNote.h"
 
 #include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
@@ -26,16 +27,7 @@ using namespace zelk;
 
 namespace {
 
-QString note(qsizetype bytes)
-{
-    QFile file(QStringLiteral(ZELK_SOURCE_DIR "/tests/app/views/editor/data/vault/Notes/Styled note.md"));
-    file.open(QIODevice::ReadOnly);
-    const QString one = QString::fromUtf8(file.readAll());
-    QString text;
-    while (text.size() < bytes)
-        text += one + u'\n';
-    return text.left(bytes);
-}
+QString note(qsizetype bytes) { return bench::styledNote(bytes); }
 
 // Lays out the whole document, as showing its end would.
 void layOut(QTextEdit &edit)

@@ -3,6 +3,7 @@
 // repeated), a character typed and taken back at the end of a line in the middle, each key
 // sent as a key event and followed by a synchronous repaint of the visible text.
 #include "BenchReport.h"
+#include "StyledNote.h"
 
 #include "design/MarkdownStyler.h"
 #include "views/editor/EditorController.h"
@@ -23,16 +24,7 @@ using namespace zelk;
 
 namespace {
 
-QString note(qsizetype bytes)
-{
-    QFile file(QStringLiteral(ZELK_SOURCE_DIR "/tests/app/views/editor/data/vault/Notes/Styled note.md"));
-    file.open(QIODevice::ReadOnly);
-    const QString one = QString::fromUtf8(file.readAll());
-    QString text;
-    while (text.size() < bytes)
-        text += one + u'\n';
-    return text.left(bytes);
-}
+QString note(qsizetype bytes) { return bench::styledNote(bytes); }
 
 // Types into `edit` (a RichEditor or a QPlainTextEdit) and paints after every key.
 template<typename Edit>

@@ -154,7 +154,7 @@ void EditorController::run(SlashCommand command)
     case SlashCommand::italic: wrap(QStringLiteral("*")); break;
     case SlashCommand::link: insert(QStringLiteral("@")); break;
     case SlashCommand::tag: insert(QStringLiteral("#")); break;
-    case SlashCommand::today: insert(TimeStyle::longDate(QDate::currentDate())); break;
+    case SlashCommand::today: insert(TimeStyle::longDate(QDate::currentDate(), QLocale())); break;
     }
 }
 

@@ -72,6 +72,8 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     });
     connect(m_highlighter, &MarkdownHighlighter::drawingChanged, viewport(), qOverload<>(&QWidget::update));
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::caretMoved);
+    // The popup hangs from the trigger where it is seen now.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichEditor::updateCompletion);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (m_loading || (removed == 0 && added == 0))
             return;

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QSignalSpy>
+#include <QTranslator>
 
 namespace zelk::test {
 
@@ -72,6 +73,24 @@ TEST(CompletionCommands, SlashAloneListsAllNineteenInOrder)
         EXPECT_EQ(SlashCommands::fromName(SlashCommands::name(*rows[i].command)), rows[i].command);
     }
     EXPECT_EQ(rows.back().name, QStringLiteral("Today's date"));
+}
+
+TEST(CompletionCommands, MatchTheTitlesTheInterfaceLanguageShows)
+{
+    QTranslator portuguese;
+    ASSERT_TRUE(portuguese.load(QStringLiteral(":/i18n/zelk_pt_BR")));
+    QCoreApplication::installTranslator(&portuguese);
+    QStringList titles;
+    for (SlashCommand command : SlashCommands::matching(QStringLiteral("lista")))
+        titles << SlashCommands::title(command);
+    // "Data de hoje" by its title, "Text" by its English keywords.
+    const std::vector<SlashCommand> today = SlashCommands::matching(QStringLiteral("hoje"));
+    const std::vector<SlashCommand> plain = SlashCommands::matching(QStringLiteral("paragraph"));
+    QCoreApplication::removeTranslator(&portuguese);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Lista com marcadores"), QStringLiteral("Lista numerada"),
+                                   QStringLiteral("Lista de notas")}));
+    EXPECT_EQ(today, std::vector<SlashCommand>{SlashCommand::today});
+    EXPECT_EQ(plain, std::vector<SlashCommand>{SlashCommand::text});
 }
 
 TEST(CompletionKeys, DownAndUpWrapAroundAndAQueryChangeResetsTheHighlight)

@@ -41,6 +41,13 @@ public:
         cursor.setPosition(int(position));
         editor->setTextCursor(cursor);
     }
+    void select(qsizetype from, qsizetype to)
+    {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(int(from));
+        cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+    }
     // Key by key; characters QTest has no key for arrive as text of an unknown key.
     void type(const QString &text)
     {

@@ -32,13 +32,6 @@ public:
         ASSERT_TRUE(button) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    void select(int from, int to)
-    {
-        QTextCursor cursor = editor->textCursor();
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        editor->setTextCursor(cursor);
-    }
 
     FormatBar *bar;
 };

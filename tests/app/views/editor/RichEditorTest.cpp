@@ -280,31 +280,37 @@ void paste(EditorFixture &f, const QString &text)
     f.press(Qt::Key_V, Qt::ControlModifier);
 }
 
-TEST(RichEditorPaste, AnAddressOverASelectionBecomesALink)
+struct Pasted
+{
+    const char *name;
+    const char *clipboard;
+    const char *after;
+};
+
+void PrintTo(const Pasted &row, std::ostream *os) { *os << row.name; }
+
+class RichEditorPasteOver : public ::testing::TestWithParam<Pasted>
+{};
+
+TEST_P(RichEditorPasteOver, TheSelectedWord)
 {
     EditorFixture f;
     f.load(QStringLiteral("see docs here"));
-    QTextCursor select = f.editor->textCursor();
-    select.setPosition(4);
-    select.setPosition(8, QTextCursor::KeepAnchor);
-    f.editor->setTextCursor(select);
-    paste(f, QStringLiteral("  https://example.org/a?b=c \n"));
-    EXPECT_EQ(f.text(), QStringLiteral("see [docs](https://example.org/a?b=c) here"));
+    f.select(4, 8);
+    paste(f, str(GetParam().clipboard));
+    EXPECT_EQ(f.text(), str(GetParam().after));
     f.editor->undo();
     EXPECT_EQ(f.text(), QStringLiteral("see docs here"));
 }
 
-TEST(RichEditorPaste, TextWithASpacePastesPlain)
-{
-    EditorFixture f;
-    f.load(QStringLiteral("see docs here"));
-    QTextCursor select = f.editor->textCursor();
-    select.setPosition(4);
-    select.setPosition(8, QTextCursor::KeepAnchor);
-    f.editor->setTextCursor(select);
-    paste(f, QStringLiteral("https://example.org/a b"));
-    EXPECT_EQ(f.text(), QStringLiteral("see https://example.org/a b here"));
-}
+const Pasted pastedRows[] = {
+    {"address_becomes_a_link", "  https://example.org/a?b=c \n", "see [docs](https://example.org/a?b=c) here"},
+    {"plain_http", "http://example.org", "see [docs](http://example.org) here"},
+    {"text_with_a_space_is_plain", "https://example.org/a b", "see https://example.org/a b here"},
+    {"no_web_address_is_plain", "ftp://example.org/a", "see ftp://example.org/a here"},
+};
+INSTANTIATE_TEST_SUITE_P(Clipboard, RichEditorPasteOver, ::testing::ValuesIn(pastedRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RichEditorPaste, NoFetchWhenTurnedOffOrForThisMachine)
 {
