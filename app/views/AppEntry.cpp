@@ -9,6 +9,7 @@
 #include "views/QuickCaptureView.h"
 #include "views/RootView.h"
 #include "views/SettingsView.h"
+#include "views/ai/AIView.h"
 #include "views/browse/MapView.h"
 #include "views/diagram/DiagramEditorView.h"
 #include "views/diagram/DiagramsView.h"
@@ -37,6 +38,7 @@ void AppEntry::registerScreens()
     DiagramsView::registerRoute();
     DiagramEditorView::registerRoute();
     TodayView::registerRoute();
+    AIView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
