@@ -45,7 +45,7 @@ icu::RelativeDateTimeFormatter *relativeFormat(const QLocale &locale)
     if (const auto found = formats.constFind(name); found != formats.cend())
         return found->get();
     UErrorCode status = U_ZERO_ERROR;
-    auto format = std::make_shared<icu::RelativeDateTimeFormatter>(icu::Locale(name.toUtf8().constData()), nullptr,
+    auto format = std::make_shared<icu::RelativeDateTimeFormatter>(icu::Locale(locale.bcp47Name().toUtf8().constData()), nullptr,
                                                                    UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status))
         return nullptr;

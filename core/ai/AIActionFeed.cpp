@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,10 +78,14 @@ std::vector<AIAction> AIActionFeed::recent(qsizetype limit)
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)
         || info.st_size > AIActionLog::sizeLimit) {
-        reset();
-        m_lastRead = Read::whole;
+        // Nothing to read: "whole" once, when the file went away or became unreadable.
+        if (!std::exchange(m_absent, true) || m_known) {
+            reset();
+            m_lastRead = Read::whole;
+        }
         return {};
     }
+    m_absent = false;
     const qint64 size = info.st_size;
     if (!m_known || m_device != quint64(info.st_dev) || m_inode != quint64(info.st_ino) || size < m_consumed) {
         reset();

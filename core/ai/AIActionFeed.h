@@ -50,6 +50,7 @@ private:
     QString m_path;
     Read m_lastRead = Read::whole;
     bool m_known = false;
+    bool m_absent = false;
     quint64 m_device = 0;
     quint64 m_inode = 0;
     // Bytes up to the end of the last whole line taken in, and the size seen last time.

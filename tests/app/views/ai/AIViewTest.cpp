@@ -196,6 +196,11 @@ struct BannerCase
     const char *chip;
 };
 
+void PrintTo(const BannerCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class AIViewBannerTest : public AIViewTest, public ::testing::WithParamInterface<BannerCase>
 {
 };
@@ -281,23 +286,25 @@ TEST_F(AIViewTest, AnUndoOfANoteChangedSinceIsRefusedAndKeepsItsButton)
 {
     AIAccess access;
     access.vaultPath = folder.path();
-    access.canCreateNotes = true;
+    access.canEditNotes = true;
     access.approval = ApprovalLevel::trusted;
     access.save(support());
     showScreen();
     {
         McpSession server;
-        EXPECT_FALSE(server.call(u"create_note"_s, {{u"title"_s, u"Idea"_s}, {u"body"_s, u"A thought.\n"_s}}).isError);
+        const McpSession::Reply edited = server.call(
+            u"update_note"_s, {{u"note"_s, u"Inbox/Welcome.md"_s}, {u"find"_s, u"Welcome"_s}, {u"replace"_s, u"Hello"_s}});
+        EXPECT_FALSE(edited.isError) << edited.text.toStdString();
     }
     reloadNow();
-    ASSERT_EQ(row(u"Created “Idea”"_s).end, u"undo"_s);
-    const QByteArray edited = folder.read(u"Inbox/Idea.md"_s) + "Mine now.\n";
-    folder.write(u"Inbox/Idea.md"_s, edited);
+    ASSERT_EQ(row(u"Edited “Welcome”"_s).end, u"undo"_s);
+    const QByteArray mine = folder.read(u"Inbox/Welcome.md"_s) + "Mine now.\n";
+    folder.write(u"Inbox/Welcome.md"_s, mine);
 
-    pressUndo(u"Created “Idea”"_s);
+    pressUndo(u"Edited “Welcome”"_s);
     EXPECT_EQ(model->errorMessage(), u"This changed after the AI's action, so it can't be undone."_s);
-    EXPECT_EQ(folder.read(u"Inbox/Idea.md"_s), edited);
-    EXPECT_EQ(row(u"Created “Idea”"_s).end, u"undo"_s);
+    EXPECT_EQ(folder.read(u"Inbox/Welcome.md"_s), mine);
+    EXPECT_EQ(row(u"Edited “Welcome”"_s).end, u"undo"_s);
 }
 
 TEST_F(AIViewTest, FiftyActionsShowTheNewestEight)
