@@ -7,6 +7,7 @@
 #include "ai/AIAccess.h"
 #include "ai/AIActionLog.h"
 #include "model/AppModel.h"
+#include "model/InterfaceLanguage.h"
 #include "views/AppEntry.h"
 #include "views/RootView.h"
 #include "views/ai/AIView.h"
@@ -102,8 +103,10 @@ void shoot(bool dark)
         settle();
         save(window->grab().toImage(), QStringLiteral("ai-") + QLatin1StringView(banner.name) + suffix);
     }
+    // Down to where the recent actions begin.
     auto *page = screen->findChild<QScrollArea *>();
-    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    QWidget *recent = screen->findChild<QWidget *>(QStringLiteral("recent"));
+    page->verticalScrollBar()->setValue(recent->mapTo(page->widget(), QPoint(0, 0)).y() - 24);
     settle();
     save(window->grab().toImage(), QStringLiteral("ai-actions") + suffix);
 }
@@ -115,6 +118,8 @@ int main(int argc, char **argv)
     OwnHome home;
     QApplication app(argc, argv);
     useOutput(argc, argv);
+    // The English wording of this system, as the program itself loads it.
+    InterfaceLanguage::start();
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     AppEntry::registerScreens();
     for (const bool dark : {false, true}) {
