@@ -33,11 +33,10 @@ AIAction entry(int number)
     static const QDateTime start = QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc());
     AIAction action(number % 3 == 0 ? AIAction::Kind::search : AIAction::Kind::append,
                     QStringLiteral("Meeting notes %1").arg(number), number % 3 == 0 ? std::optional<qint64>(12) : std::nullopt,
-                    QStringLiteral("Projects/Website redesign/Meeting notes %1.md").arg(number), std::nullopt,
-                    QStringLiteral("Projects/Website redesign"),
-                    QStringLiteral("\n- [ ] Follow up with the team about the launch plan and budget\n"));
+                    QStringLiteral("Projects/Website/Meeting notes %1.md").arg(number), std::nullopt,
+                    QStringLiteral("Projects/Website"), QStringLiteral("\n- [ ] Call\n"));
     action.date = start.addSecs(number);
-    action.vaultRoot = QStringLiteral("/home/someone/Notes");
+    action.vaultRoot = QStringLiteral("/home/me/Notes");
     return action;
 }
 
@@ -113,9 +112,9 @@ int main(int argc, char **argv)
     const double full = reporter.times.value(QStringLiteral("AIActionLog/recent-full-read/iterations:3"));
     std::printf("warm tick %.3f ms, tick after one append %.3f ms, full recent() read %.1f ms (goal: warm tick under 5 ms)\n",
                 warm, appended, full);
-    std::printf("warm tick / full read = %.5fx, tick after append / full read = %.5fx\n",
-                reporter.ratio(QStringLiteral("AIActionFeed/warm-tick/iterations:200"), QStringLiteral("AIActionLog/recent-full-read/iterations:3")),
-                reporter.ratio(QStringLiteral("AIActionFeed/tick-after-append/iterations:50"), QStringLiteral("AIActionLog/recent-full-read/iterations:3")));
+    std::printf("full read / warm tick = %.0fx, full read / tick after append = %.0fx\n",
+                reporter.ratio(QStringLiteral("AIActionLog/recent-full-read/iterations:3"), QStringLiteral("AIActionFeed/warm-tick/iterations:200")),
+                reporter.ratio(QStringLiteral("AIActionLog/recent-full-read/iterations:3"), QStringLiteral("AIActionFeed/tick-after-append/iterations:50")));
     benchmark::Shutdown();
     return 0;
 }
