@@ -6,6 +6,7 @@
 #include "design/PageElements.h"
 #include "design/ScrollPage.h"
 #include "design/Toggle.h"
+#include "design/UrlOpener.h"
 #include "model/AppLanguage.h"
 #include "model/AppModel.h"
 #include "model/AppUpdater.h"
@@ -19,7 +20,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -97,7 +97,7 @@ void SettingsView::reveal(const QString &folder)
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, url] {
         if (watcher->isError())
-            QDesktopServices::openUrl(url);
+            UrlOpener::open(url);
         watcher->deleteLater();
     });
 }
