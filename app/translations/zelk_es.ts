@@ -2032,6 +2032,8 @@
     <message>
         <source>Quit and reopen Claude Desktop so it picks up Zelk.</source>
         <translation>Cierra y vuelve a abrir Claude Desktop para que reconozca Zelk.</translation>
+    </message>
+    <message>
         <source>New folder</source>
         <translation>Nueva carpeta</translation>
     </message>

@@ -2032,6 +2032,8 @@
     <message>
         <source>Quit and reopen Claude Desktop so it picks up Zelk.</source>
         <translation>Feche e abra de novo o Claude Desktop para ele reconhecer o Zelk.</translation>
+    </message>
+    <message>
         <source>New folder</source>
         <translation>Nova pasta</translation>
     </message>
