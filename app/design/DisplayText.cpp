@@ -6,6 +6,7 @@
 #include <QHash>
 #include <memory>
 #include <unicode/dtptngen.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -36,6 +37,22 @@ icu::SimpleDateFormat *skeletonFormat(const QLocale &locale, const QString &skel
     return format.get();
 }
 
+// The relative format of a locale, made once per locale (main thread only).
+icu::RelativeDateTimeFormatter *relativeFormat(const QLocale &locale)
+{
+    static QHash<QString, std::shared_ptr<icu::RelativeDateTimeFormatter>> formats;
+    const QString name = locale.name();
+    if (const auto found = formats.constFind(name); found != formats.cend())
+        return found->get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_shared<icu::RelativeDateTimeFormatter>(icu::Locale(locale.bcp47Name().toUtf8().constData()), nullptr,
+                                                                   UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    formats.insert(name, format);
+    return format.get();
+}
+
 } // namespace
 
 QString breadcrumb(const QString &path)
@@ -62,6 +79,50 @@ QString relativeLabel(const QDateTime &date, const QDateTime &now, const QLocale
     if (day == today.addDays(-1))
         return Catalog::tr("Yesterday");
     return monthDay(date, locale);
+}
+
+QString relativeTime(const QDateTime &date, const QDateTime &now, const QLocale &locale)
+{
+    const qint64 seconds = date.secsTo(now);
+    const qint64 ago = seconds < 0 ? -seconds : seconds;
+    constexpr qint64 minute = 60, hour = 60 * minute, day = 24 * hour, week = 7 * day;
+    // The largest unit that fits whole; months and years by the calendar.
+    const QDate from = (seconds < 0 ? now : date).toLocalTime().date();
+    const QDate to = (seconds < 0 ? date : now).toLocalTime().date();
+    int months = (to.year() - from.year()) * 12 + to.month() - from.month();
+    if (to.day() < from.day())
+        --months;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    qint64 count = ago;
+    if (months >= 12) {
+        unit = UDAT_REL_UNIT_YEAR;
+        count = months / 12;
+    } else if (months >= 1) {
+        unit = UDAT_REL_UNIT_MONTH;
+        count = months;
+    } else if (ago >= week) {
+        unit = UDAT_REL_UNIT_WEEK;
+        count = ago / week;
+    } else if (ago >= day) {
+        unit = UDAT_REL_UNIT_DAY;
+        count = ago / day;
+    } else if (ago >= hour) {
+        unit = UDAT_REL_UNIT_HOUR;
+        count = ago / hour;
+    } else if (ago >= minute) {
+        unit = UDAT_REL_UNIT_MINUTE;
+        count = ago / minute;
+    }
+    const double offset = seconds < 0 ? double(count) : -double(count);
+    icu::RelativeDateTimeFormatter *format = relativeFormat(locale);
+    if (!format)
+        return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text;
+    format->format(offset, unit, text, status);
+    if (U_FAILURE(status))
+        return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 QString monthDay(const QDateTime &date, const QLocale &locale)

@@ -1,5 +1,6 @@
 // Short display texts used all over the screens: a folder path as a breadcrumb, the time of
-// day, a date as "Today", "Yesterday" or a short month and day, and a task's due day. Local
+// day, a date as "Today", "Yesterday" or a short month and day, a time relative to now, and a
+// task's due day. Local
 // calendar and time zone; the short date follows the locale's own order (ICU's "MMMd"
 // skeleton). Main thread only: the formats are kept per locale without a lock.
 #pragma once
@@ -18,6 +19,10 @@ QString clock(const QDateTime &date);
 // "Today", "Yesterday" (translated), else the month abbreviated and the day, without year.
 QString relativeLabel(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime(),
                       const QLocale &locale = QLocale());
+// How long ago (or from now) `date` is, in words: ICU's relative format, long units, near
+// ones named ("now", "yesterday", "3 hours ago", "last week"); the unit is the largest whole one.
+QString relativeTime(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime(),
+                     const QLocale &locale = QLocale());
 // The month abbreviated and the day, without year, in the locale's own order ("Dec 21",
 // "21 de dez.").
 QString monthDay(const QDateTime &date, const QLocale &locale = QLocale());

@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -129,6 +130,15 @@ public:
 
     const ClaudeStatus &claude() const { return m_claude; }
     void setClaude(const ClaudeStatus &status);
+    // Claude's registrations (AppModelClaude.cpp), asynchronous: `done` runs on the main thread
+    // once the operation has ended. The status is assigned only when it changed.
+    void refreshClaude(std::function<void()> done = {});
+    // Registers mcpServerPath with Claude Desktop and Claude Code, whichever are present.
+    void connectClaude(std::function<void()> done = {});
+    void disconnectClaude(std::function<void()> done = {});
+    // Rewrites these members of ai-access.json and keeps the rest, on the model's writer;
+    // a failure goes to the error notice.
+    void patchAIAccess(const QJsonObject &members);
     const QList<Proposal> &proposals() const { return m_proposals; }
     void setProposals(const QList<Proposal> &proposals);
     const QString &themeID() const { return m_themeID; }

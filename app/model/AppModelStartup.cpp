@@ -168,10 +168,14 @@ void AppModel::watchVault()
 
 void AppModel::shareVaultWithAI()
 {
-    const QJsonValue path = m_vault ? QJsonValue(m_vault->root()) : QJsonValue();
+    patchAIAccess({{"vaultPath"_L1, m_vault ? QJsonValue(m_vault->root()) : QJsonValue()}});
+}
+
+void AppModel::patchAIAccess(const QJsonObject &members)
+{
     Background::run(
         this, m_writes,
-        [path] { return Background::failureOf([&] { AIAccess::patch(AIAccess::defaultDirectory(), "vaultPath"_L1, path); }); },
+        [members] { return Background::failureOf([&] { AIAccess::patch(AIAccess::defaultDirectory(), members); }); },
         [this](const std::optional<QString> &failure) {
             if (failure)
                 setErrorMessage(*failure);

@@ -52,5 +52,9 @@
         <source>Open System Settings</source>
         <translation>Open system settings</translation>
     </message>
+    <message>
+        <source>In the app's MCP settings, add a STDIO server with these values. It needs to run on this Mac.</source>
+        <translation>In the app's MCP settings, add a STDIO server with these values. It needs to run on this computer.</translation>
+    </message>
 </context>
 </TS>

@@ -1756,6 +1756,284 @@
         <translation>Abrir ajustes del sistema</translation>
     </message>
     <message>
+        <source>Read access</source>
+        <translation>Acceso de lectura</translation>
+    </message>
+    <message>
+        <source>Write access</source>
+        <translation>Acceso de escritura</translation>
+    </message>
+    <message>
+        <source>Read notes</source>
+        <translation>Leer notas</translation>
+    </message>
+    <message>
+        <source>Search the vault</source>
+        <translation>Buscar en la bóveda</translation>
+    </message>
+    <message>
+        <source>Create notes</source>
+        <translation>Crear notas</translation>
+    </message>
+    <message>
+        <source>Create projects, areas and topics</source>
+        <translation>Crear proyectos, áreas y temas</translation>
+    </message>
+    <message>
+        <source>Add to existing notes</source>
+        <translation>Añadir a notas existentes</translation>
+    </message>
+    <message>
+        <source>Move notes</source>
+        <translation>Mover notas</translation>
+    </message>
+    <message>
+        <source>Edit and rename notes</source>
+        <translation>Editar y renombrar notas</translation>
+    </message>
+    <message>
+        <source>Manage tasks</source>
+        <translation>Gestionar tareas</translation>
+    </message>
+    <message>
+        <source>Create and edit diagrams</source>
+        <translation>Crear y editar diagramas</translation>
+    </message>
+    <message>
+        <source>Rename and move folders</source>
+        <translation>Renombrar y mover carpetas</translation>
+    </message>
+    <message>
+        <source>Sync the vault</source>
+        <translation>Sincronizar la bóveda</translation>
+    </message>
+    <message>
+        <source>Sends your vault to its repository</source>
+        <translation>Envía tu bóveda a su repositorio</translation>
+    </message>
+    <message>
+        <source>Read email</source>
+        <translation>Leer correos</translation>
+    </message>
+    <message>
+        <source>Read access to your stored mail</source>
+        <translation>Acceso de lectura a tu correo guardado</translation>
+    </message>
+    <message>
+        <source>Write email drafts</source>
+        <translation>Escribir borradores de correo</translation>
+    </message>
+    <message>
+        <source>Only you can send them</source>
+        <translation>Solo tú puedes enviarlos</translation>
+    </message>
+    <message>
+        <source>Organize email</source>
+        <translation>Organizar el correo</translation>
+    </message>
+    <message>
+        <source>Mark, archive and delete</source>
+        <translation>Marcar, archivar y eliminar</translation>
+    </message>
+    <message>
+        <source>Zelk moved. Reconnect so Claude can find it.</source>
+        <translation>Zelk cambió de lugar. Vuelve a conectar para que Claude lo encuentre.</translation>
+    </message>
+    <message>
+        <source>Claude Desktop and Claude Code can use your vault.</source>
+        <translation>Claude Desktop y Claude Code pueden usar tu bóveda.</translation>
+    </message>
+    <message>
+        <source>Claude Code can use your vault.</source>
+        <translation>Claude Code puede usar tu bóveda.</translation>
+    </message>
+    <message>
+        <source>Claude Desktop can use your vault.</source>
+        <translation>Claude Desktop puede usar tu bóveda.</translation>
+    </message>
+    <message>
+        <source>Zelk's MCP server gives Claude access to your vault. Installed in one click.</source>
+        <translation>El servidor MCP de Zelk da a Claude acceso a tu bóveda. Se instala con un clic.</translation>
+    </message>
+    <message>
+        <source>Connect to Claude</source>
+        <translation>Conectar con Claude</translation>
+    </message>
+    <message>
+        <source>Needs reconnecting</source>
+        <translation>Hay que volver a conectar</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Volver a conectar</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Desconectar</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Conectar</translation>
+    </message>
+    <message>
+        <source>Connect another AI app</source>
+        <translation>Conectar otra app de IA</translation>
+    </message>
+    <message>
+        <source>In the app's MCP settings, add a STDIO server with these values. It needs to run on this Mac.</source>
+        <translation>En los ajustes de MCP de la app, añade un servidor STDIO con estos valores. Tiene que ejecutarse en este ordenador.</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>JSON</source>
+        <translation>JSON</translation>
+    </message>
+    <message>
+        <source>For apps that take a settings file</source>
+        <translation>Para apps que usan un archivo de ajustes</translation>
+    </message>
+    <message>
+        <source>How much the AI asks first</source>
+        <translation>Cuánto pregunta antes la IA</translation>
+    </message>
+    <message>
+        <source>Ask for everything</source>
+        <translation>Preguntar todo</translation>
+    </message>
+    <message>
+        <source>Every change waits for you.</source>
+        <translation>Cada cambio te espera.</translation>
+    </message>
+    <message>
+        <source>Ask for important changes</source>
+        <translation>Preguntar en los cambios importantes</translation>
+    </message>
+    <message>
+        <source>New notes go through. Changes to what exists wait.</source>
+        <translation>Las notas nuevas pasan. Los cambios en lo que existe esperan.</translation>
+    </message>
+    <message>
+        <source>Act and let me undo</source>
+        <translation>Actuar y dejarme deshacer</translation>
+    </message>
+    <message>
+        <source>Nothing waits. You can undo here.</source>
+        <translation>Nada espera. Puedes deshacer aquí.</translation>
+    </message>
+    <message>
+        <source>Rules for the AI</source>
+        <translation>Reglas para la IA</translation>
+    </message>
+    <message>
+        <source>AGENTS.md, %lld rules</source>
+        <translation>AGENTS.md, %lld reglas</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source># Rules for the AI
+
+- Ask before filing anything into Archive.
+</source>
+        <translation># Reglas para la IA
+
+- Pregunta antes de archivar cualquier cosa en Archivo.
+</translation>
+    </message>
+    <message>
+        <source>Recent AI actions</source>
+        <translation>Acciones recientes de la IA</translation>
+    </message>
+    <message>
+        <source>Read “%@”</source>
+        <translation>Leyó “%@”</translation>
+    </message>
+    <message>
+        <source>Searched “%@”</source>
+        <translation>Buscó “%@”</translation>
+    </message>
+    <message>
+        <source>Filed “%@”</source>
+        <translation>Archivó “%@”</translation>
+    </message>
+    <message>
+        <source>Created “%@”</source>
+        <translation>Creó “%@”</translation>
+    </message>
+    <message>
+        <source>Added to “%@”</source>
+        <translation>Añadió a “%@”</translation>
+    </message>
+    <message>
+        <source>Edited “%@”</source>
+        <translation>Editó “%@”</translation>
+    </message>
+    <message>
+        <source>Renamed “%@”</source>
+        <translation>Renombró “%@”</translation>
+    </message>
+    <message>
+        <source>Moved “%@”</source>
+        <translation>Movió “%@”</translation>
+    </message>
+    <message>
+        <source>Moved “%@” to Trash</source>
+        <translation>Movió “%@” a la Papelera</translation>
+    </message>
+    <message>
+        <source>Synced “%@”</source>
+        <translation>Sincronizó “%@”</translation>
+    </message>
+    <message>
+        <source>Drafted the email “%@”</source>
+        <translation>Redactó el borrador del correo “%@”</translation>
+    </message>
+    <message>
+        <source>Changed the email “%@”</source>
+        <translation>Cambió el correo “%@”</translation>
+    </message>
+    <message>
+        <source>%lld results, %@</source>
+        <translation>%lld resultados, %@</translation>
+    </message>
+    <message>
+        <source>To %@, %@</source>
+        <translation>A %@, %@</translation>
+    </message>
+    <message>
+        <source>In %@, %@</source>
+        <translation>En %@, %@</translation>
+    </message>
+    <message>
+        <source>Nothing yet. What Claude does in your vault shows up here.</source>
+        <translation>Nada todavía. Lo que Claude hace en tu bóveda aparece aquí.</translation>
+    </message>
+    <message>
+        <source>Undone</source>
+        <translation>Deshecho</translation>
+    </message>
+    <message>
+        <source>Claude wasn't found</source>
+        <translation>No se encontró Claude</translation>
+    </message>
+    <message>
+        <source>Install Claude Desktop or Claude Code, then connect again.</source>
+        <translation>Instala Claude Desktop o Claude Code y vuelve a conectar.</translation>
+    </message>
+    <message>
+        <source>Almost there</source>
+        <translation>Ya casi</translation>
+    </message>
+    <message>
+        <source>Quit and reopen Claude Desktop so it picks up Zelk.</source>
+        <translation>Cierra y vuelve a abrir Claude Desktop para que reconozca Zelk.</translation>
+    </message>
+    <message>
         <source>New folder</source>
         <translation>Nueva carpeta</translation>
     </message>

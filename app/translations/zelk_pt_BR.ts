@@ -1756,6 +1756,284 @@
         <translation>Abrir ajustes do sistema</translation>
     </message>
     <message>
+        <source>Read access</source>
+        <translation>Acesso de leitura</translation>
+    </message>
+    <message>
+        <source>Write access</source>
+        <translation>Acesso de escrita</translation>
+    </message>
+    <message>
+        <source>Read notes</source>
+        <translation>Ler notas</translation>
+    </message>
+    <message>
+        <source>Search the vault</source>
+        <translation>Pesquisar no cofre</translation>
+    </message>
+    <message>
+        <source>Create notes</source>
+        <translation>Criar notas</translation>
+    </message>
+    <message>
+        <source>Create projects, areas and topics</source>
+        <translation>Criar projetos, áreas e tópicos</translation>
+    </message>
+    <message>
+        <source>Add to existing notes</source>
+        <translation>Acrescentar a notas existentes</translation>
+    </message>
+    <message>
+        <source>Move notes</source>
+        <translation>Mover notas</translation>
+    </message>
+    <message>
+        <source>Edit and rename notes</source>
+        <translation>Editar e renomear notas</translation>
+    </message>
+    <message>
+        <source>Manage tasks</source>
+        <translation>Gerenciar tarefas</translation>
+    </message>
+    <message>
+        <source>Create and edit diagrams</source>
+        <translation>Criar e editar diagramas</translation>
+    </message>
+    <message>
+        <source>Rename and move folders</source>
+        <translation>Renomear e mover pastas</translation>
+    </message>
+    <message>
+        <source>Sync the vault</source>
+        <translation>Sincronizar o cofre</translation>
+    </message>
+    <message>
+        <source>Sends your vault to its repository</source>
+        <translation>Envia seu cofre para o repositório dele</translation>
+    </message>
+    <message>
+        <source>Read email</source>
+        <translation>Ler e-mails</translation>
+    </message>
+    <message>
+        <source>Read access to your stored mail</source>
+        <translation>Acesso de leitura aos e-mails guardados</translation>
+    </message>
+    <message>
+        <source>Write email drafts</source>
+        <translation>Escrever rascunhos de e-mail</translation>
+    </message>
+    <message>
+        <source>Only you can send them</source>
+        <translation>Só você pode enviá-los</translation>
+    </message>
+    <message>
+        <source>Organize email</source>
+        <translation>Organizar e-mails</translation>
+    </message>
+    <message>
+        <source>Mark, archive and delete</source>
+        <translation>Marcar, arquivar e apagar</translation>
+    </message>
+    <message>
+        <source>Zelk moved. Reconnect so Claude can find it.</source>
+        <translation>O Zelk mudou de lugar. Reconecte para o Claude encontrá-lo.</translation>
+    </message>
+    <message>
+        <source>Claude Desktop and Claude Code can use your vault.</source>
+        <translation>O Claude Desktop e o Claude Code podem usar seu cofre.</translation>
+    </message>
+    <message>
+        <source>Claude Code can use your vault.</source>
+        <translation>O Claude Code pode usar seu cofre.</translation>
+    </message>
+    <message>
+        <source>Claude Desktop can use your vault.</source>
+        <translation>O Claude Desktop pode usar seu cofre.</translation>
+    </message>
+    <message>
+        <source>Zelk's MCP server gives Claude access to your vault. Installed in one click.</source>
+        <translation>O servidor MCP do Zelk dá ao Claude acesso ao seu cofre. Instalado com um clique.</translation>
+    </message>
+    <message>
+        <source>Connect to Claude</source>
+        <translation>Conectar ao Claude</translation>
+    </message>
+    <message>
+        <source>Needs reconnecting</source>
+        <translation>Precisa reconectar</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Reconectar</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Desconectar</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Conectar</translation>
+    </message>
+    <message>
+        <source>Connect another AI app</source>
+        <translation>Conectar outro app de IA</translation>
+    </message>
+    <message>
+        <source>In the app's MCP settings, add a STDIO server with these values. It needs to run on this Mac.</source>
+        <translation>Nos ajustes de MCP do app, adicione um servidor STDIO com estes valores. Ele precisa rodar neste computador.</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Comando</translation>
+    </message>
+    <message>
+        <source>JSON</source>
+        <translation>JSON</translation>
+    </message>
+    <message>
+        <source>For apps that take a settings file</source>
+        <translation>Para apps que usam um arquivo de ajustes</translation>
+    </message>
+    <message>
+        <source>How much the AI asks first</source>
+        <translation>Quanto a IA pergunta antes</translation>
+    </message>
+    <message>
+        <source>Ask for everything</source>
+        <translation>Perguntar tudo</translation>
+    </message>
+    <message>
+        <source>Every change waits for you.</source>
+        <translation>Toda mudança espera por você.</translation>
+    </message>
+    <message>
+        <source>Ask for important changes</source>
+        <translation>Perguntar nas mudanças importantes</translation>
+    </message>
+    <message>
+        <source>New notes go through. Changes to what exists wait.</source>
+        <translation>Notas novas passam. Mudanças no que já existe esperam.</translation>
+    </message>
+    <message>
+        <source>Act and let me undo</source>
+        <translation>Agir e me deixar desfazer</translation>
+    </message>
+    <message>
+        <source>Nothing waits. You can undo here.</source>
+        <translation>Nada espera. Você pode desfazer aqui.</translation>
+    </message>
+    <message>
+        <source>Rules for the AI</source>
+        <translation>Regras para a IA</translation>
+    </message>
+    <message>
+        <source>AGENTS.md, %lld rules</source>
+        <translation>AGENTS.md, %lld regras</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source># Rules for the AI
+
+- Ask before filing anything into Archive.
+</source>
+        <translation># Regras para a IA
+
+- Pergunte antes de arquivar qualquer coisa em Arquivo.
+</translation>
+    </message>
+    <message>
+        <source>Recent AI actions</source>
+        <translation>Ações recentes da IA</translation>
+    </message>
+    <message>
+        <source>Read “%@”</source>
+        <translation>Leu “%@”</translation>
+    </message>
+    <message>
+        <source>Searched “%@”</source>
+        <translation>Pesquisou “%@”</translation>
+    </message>
+    <message>
+        <source>Filed “%@”</source>
+        <translation>Arquivou “%@”</translation>
+    </message>
+    <message>
+        <source>Created “%@”</source>
+        <translation>Criou “%@”</translation>
+    </message>
+    <message>
+        <source>Added to “%@”</source>
+        <translation>Acrescentou a “%@”</translation>
+    </message>
+    <message>
+        <source>Edited “%@”</source>
+        <translation>Editou “%@”</translation>
+    </message>
+    <message>
+        <source>Renamed “%@”</source>
+        <translation>Renomeou “%@”</translation>
+    </message>
+    <message>
+        <source>Moved “%@”</source>
+        <translation>Moveu “%@”</translation>
+    </message>
+    <message>
+        <source>Moved “%@” to Trash</source>
+        <translation>Moveu “%@” para o Lixo</translation>
+    </message>
+    <message>
+        <source>Synced “%@”</source>
+        <translation>Sincronizou “%@”</translation>
+    </message>
+    <message>
+        <source>Drafted the email “%@”</source>
+        <translation>Escreveu o rascunho do e-mail “%@”</translation>
+    </message>
+    <message>
+        <source>Changed the email “%@”</source>
+        <translation>Alterou o e-mail “%@”</translation>
+    </message>
+    <message>
+        <source>%lld results, %@</source>
+        <translation>%lld resultados, %@</translation>
+    </message>
+    <message>
+        <source>To %@, %@</source>
+        <translation>Para %@, %@</translation>
+    </message>
+    <message>
+        <source>In %@, %@</source>
+        <translation>Em %@, %@</translation>
+    </message>
+    <message>
+        <source>Nothing yet. What Claude does in your vault shows up here.</source>
+        <translation>Nada ainda. O que o Claude faz no seu cofre aparece aqui.</translation>
+    </message>
+    <message>
+        <source>Undone</source>
+        <translation>Desfeito</translation>
+    </message>
+    <message>
+        <source>Claude wasn't found</source>
+        <translation>O Claude não foi encontrado</translation>
+    </message>
+    <message>
+        <source>Install Claude Desktop or Claude Code, then connect again.</source>
+        <translation>Instale o Claude Desktop ou o Claude Code e conecte de novo.</translation>
+    </message>
+    <message>
+        <source>Almost there</source>
+        <translation>Quase lá</translation>
+    </message>
+    <message>
+        <source>Quit and reopen Claude Desktop so it picks up Zelk.</source>
+        <translation>Feche e abra de novo o Claude Desktop para ele reconhecer o Zelk.</translation>
+    </message>
+    <message>
         <source>New folder</source>
         <translation>Nova pasta</translation>
     </message>

@@ -9,6 +9,7 @@
 #include "views/QuickCaptureView.h"
 #include "views/RootView.h"
 #include "views/SettingsView.h"
+#include "views/ai/AIView.h"
 #include "views/browse/AllNotesView.h"
 #include "views/browse/MapView.h"
 #include "views/browse/TagsView.h"
@@ -39,6 +40,7 @@ void AppEntry::registerScreens()
     DiagramsView::registerRoute();
     DiagramEditorView::registerRoute();
     TodayView::registerRoute();
+    AIView::registerRoute();
     AllNotesView::registerRoute();
     TagsView::registerRoute();
 }

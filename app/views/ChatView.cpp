@@ -7,6 +7,7 @@
 #include "design/Mascot.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
+#include "design/UrlOpener.h"
 #include "model/AppModel.h"
 #include "model/ChatModel.h"
 #include "support/Text.h"
@@ -16,7 +17,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -206,7 +206,7 @@ void ChatView::registerScreen()
 
 ChatView::ChatView(AppModel *model, QWidget *parent) : QWidget(parent), m_model(model), m_chat(model->chat())
 {
-    openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    openExternal = [](const QUrl &url) { UrlOpener::open(url); };
     m_frame.setSingleShot(true);
     m_frame.setInterval(16);
     connect(&m_frame, &QTimer::timeout, this, &ChatView::flushStream);

@@ -60,8 +60,9 @@ void addFact(QWidget *column, const QString &title, const QString &value)
 } // namespace
 
 std::function<void(AppModel *)> SettingsView::refresh = [](AppModel *model) {
-    // Claude's connections and the sync state join these when their controllers exist.
+    // The sync state joins these when its controller exists.
     model->chat()->refreshStatus();
+    model->refreshClaude();
 };
 
 void SettingsView::registerRoute()

@@ -131,7 +131,23 @@ AIAccess AIAccess::load(const QString &directory)
     }
 }
 
+QJsonObject AIAccess::capabilityMembers() const
+{
+    QJsonObject object;
+    for (const AICapabilityRow &capability : aiCapabilityTable)
+        object.insert(capability.flag, allows(capability.capability));
+    object.insert("approval"_L1, approval.rawValue());
+    return object;
+}
+
 void AIAccess::patch(const QString &directory, QLatin1StringView key, const QJsonValue &value)
+{
+    QJsonObject members;
+    members.insert(key, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
+    patch(directory, members);
+}
+
+void AIAccess::patch(const QString &directory, const QJsonObject &members)
 {
     const QString path = QDir(directory).filePath(QLatin1StringView(fileName));
     QFile file(path);
@@ -150,10 +166,12 @@ void AIAccess::patch(const QString &directory, QLatin1StringView key, const QJso
     } else {
         object = *Json::parseObject(AIAccess{}.encoded());
     }
-    if (value.isUndefined() || value.isNull())
-        object.remove(key);
-    else
-        object.insert(key, value);
+    for (auto member = members.begin(); member != members.end(); ++member) {
+        if (member.value().isUndefined() || member.value().isNull())
+            object.remove(member.key());
+        else
+            object.insert(member.key(), member.value());
+    }
     SupportDirectory::ensure(directory);
     TextFile::writeBytes(path, Json::write(object, fileStyle));
 }

@@ -6,6 +6,7 @@
 #include "ai/AICapability.h"
 #include "services/Proposal.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1StringView>
 #include <QString>
@@ -54,6 +55,11 @@ struct AIAccess
     // starts from the defaults. A file that is not a JSON object is left untouched: throws
     // Error; a failed read or write throws FileError.
     static void patch(const QString &directory, QLatin1StringView key, const QJsonValue &value);
+    // The same for several keys at once, in one write.
+    static void patch(const QString &directory, const QJsonObject &members);
+
+    // What the AI screen edits, as stored: the fifteen capability flags and the approval level.
+    QJsonObject capabilityMembers() const;
 
     // The stored form: pretty JSON, keys sorted, no vaultPath key without a vault.
     QByteArray encoded() const;

@@ -35,9 +35,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// Far beyond any real log; the reader holds the whole file.
-constexpr qint64 logLimit = qint64(1) << 30;
-
 constexpr std::array<QStringView, 13> kindTexts{
     u"read", u"search", u"file", u"createNote", u"createFolder", u"append", u"edit",
     u"rename", u"moveFolder", u"trash", u"sync", u"draftEmail", u"updateEmail",
@@ -133,6 +130,11 @@ bool AIAction::canUndo() const
     }
 }
 
+bool AIAction::belongsTo(const QString &root) const
+{
+    return vaultRoot && QDir::cleanPath(*vaultRoot) == QDir::cleanPath(root);
+}
+
 QString AIAction::kindText(Kind kind)
 {
     return kindTexts[std::size_t(kind)].toString();
@@ -159,6 +161,7 @@ QJsonObject AIAction::toJson() const
     putText(object, "before"_L1, before);
     putText(object, "after"_L1, after);
     putText(object, "trashedTo"_L1, trashedTo);
+    putText(object, "vaultPath"_L1, vaultRoot);
     object.insert("isUndone"_L1, isUndone);
     return object;
 }
@@ -190,9 +193,19 @@ std::optional<AIAction> AIAction::fromJson(const QJsonObject &object)
         || !readText(object, "appended"_L1, action.appended)
         || !readText(object, "before"_L1, action.before)
         || !readText(object, "after"_L1, action.after)
-        || !readText(object, "trashedTo"_L1, action.trashedTo))
+        || !readText(object, "trashedTo"_L1, action.trashedTo)
+        || !readText(object, "vaultPath"_L1, action.vaultRoot))
         return std::nullopt;
     return action;
+}
+
+std::optional<AIAction> AIAction::fromLine(QByteArrayView line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return fromJson(document.object());
 }
 
 AIActionLog::AIActionLog(const QString &directory, const Clock &clock)
@@ -200,11 +213,21 @@ AIActionLog::AIActionLog(const QString &directory, const Clock &clock)
 {
 }
 
+AIActionLog AIActionLog::forVault(const QString &root) const
+{
+    AIActionLog log = *this;
+    log.m_vaultRoot = root;
+    return log;
+}
+
 void AIActionLog::append(const AIAction &action) const
 {
     SupportDirectory::ensure(QFileInfo(path).absolutePath());
 
-    QByteArray line = Json::write(action.toJson(), Json::compactEscapingSlash);
+    QJsonObject entry = action.toJson();
+    if (!action.vaultRoot && m_vaultRoot)
+        entry.insert("vaultPath"_L1, *m_vaultRoot);
+    QByteArray line = Json::write(entry, Json::compactEscapingSlash);
     line += '\n';
 
     // Appending mode, created when missing: two programs appending at the same moment each
@@ -230,7 +253,7 @@ std::vector<AIAction> AIActionLog::recent(qsizetype limit) const
         return {};
     QByteArray bytes;
     try {
-        bytes = FileSystem::readFile(path, logLimit);
+        bytes = FileSystem::readFile(path, AIActionLog::sizeLimit);
     } catch (const FileError &) {
         return {};
     }
@@ -256,11 +279,7 @@ std::vector<AIAction> AIActionLog::recent(qsizetype limit) const
         if (line.isEmpty())
             continue;
         const qsizetype position = number++;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            continue;
-        auto action = AIAction::fromJson(document.object());
+        auto action = AIAction::fromLine(line);
         if (!action)
             continue;
         const QString key = uuidText(action->id);
@@ -316,6 +335,9 @@ void AIActionLog::undo(const AIAction &action, const Vault &vault) const
 {
     if (!action.canUndo())
         return;
+    // Entries hold vault-relative paths: in another vault they would name that vault's notes.
+    if (action.vaultRoot && !action.belongsTo(vault.root()))
+        throw VaultError::changedSince();
     const QString &noteID = *action.noteID;
     switch (action.kind) {
     case AIAction::Kind::file:

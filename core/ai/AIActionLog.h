@@ -55,12 +55,18 @@ struct AIAction
     std::optional<QString> before;
     std::optional<QString> after;
     std::optional<QString> trashedTo;
+    // The root of the vault the action was taken in; absent in entries written before it was
+    // recorded.
+    std::optional<QString> vaultRoot;
     bool isUndone = false;
 
     // Every kind but read, search and sync (the mail kinds included).
     bool changesVault() const;
     // A change that is not an undone copy; a trash entry also needs to know where it went.
     bool canUndo() const;
+    // Taken in the vault at `root` (paths compared once cleaned); false for an entry that does
+    // not record its vault.
+    bool belongsTo(const QString &root) const;
 
     static QString kindText(Kind kind);
     static std::optional<Kind> kindFromText(QStringView text);
@@ -69,6 +75,8 @@ struct AIAction
     QJsonObject toJson() const;
     // Nothing when a required field is missing or any field has the wrong form.
     static std::optional<AIAction> fromJson(const QJsonObject &object);
+    // One line of the log (without its line feed); nothing when it does not decode.
+    static std::optional<AIAction> fromLine(QByteArrayView line);
 
     bool operator==(const AIAction &) const = default;
 };
@@ -81,11 +89,17 @@ QString mailReversesText(const QList<MailChange> &changes);
 struct AIActionLog
 {
     static constexpr const char *fileName = "ai-actions.jsonl";
+    // Far beyond any real log; readers hold what they read in memory.
+    static constexpr qint64 sizeLimit = qint64(1) << 30;
 
     // The log of a support directory; touches nothing on disk. `clock` (which must outlive the
     // log) dates the entries its writers make.
     explicit AIActionLog(const QString &directory, const Clock &clock = Clock::system());
     const Clock &clock() const { return *m_clock; }
+
+    // The same log, whose appends record `root` as the vault of entries that name none.
+    AIActionLog forVault(const QString &root) const;
+    const std::optional<QString> &vaultRoot() const { return m_vaultRoot; }
 
     // Adds one line at the end of the file, creating the folder (0700) and the file when
     // missing. A torn last line left by someone else gets its line feed first, so this entry
@@ -98,14 +112,15 @@ struct AIActionLog
 
     // Reverses `action` in `vault` (or, for the mail kinds, in the mail store beside this log),
     // then appends its copy marked undone. An entry that cannot be undone changes nothing. A
-    // vault that no longer holds what the action left refuses with VaultError::changedSince;
-    // other failures pass on their own errors.
+    // vault that no longer holds what the action left, or an entry recorded in another vault,
+    // refuses with VaultError::changedSince; other failures pass on their own errors.
     void undo(const AIAction &action, const Vault &vault) const;
 
     QString path;
 
 private:
     const Clock *m_clock;
+    std::optional<QString> m_vaultRoot;
 };
 
 } // namespace zelk

@@ -137,17 +137,19 @@ QStringList AssistantRunner::shellArguments(const AssistantRequest &request)
            + request.arguments();
 }
 
-void AssistantRunner::status(AssistantProvider provider, QObject *context, std::function<void(AssistantStatus)> done,
-                             std::chrono::milliseconds timeLimit)
+void AssistantRunner::runQuietly(const QString &script, const QProcessEnvironment &environment, QObject *context,
+                                 std::function<void(std::optional<int>)> done, std::chrono::milliseconds timeLimit)
 {
-    // Owned by the application, so a probe still running at exit is ended with it.
+    // Owned by the application, so a command still running at exit is ended with it.
     auto *process = new QProcess(QCoreApplication::instance());
     process->setProgram(loginShell());
-    process->setArguments({QStringLiteral("-lc"), probeScript(provider)});
+    process->setArguments({QStringLiteral("-lc"), script});
+    if (!environment.isEmpty())
+        process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    // Its own process group, so that ending a probe past its time limit ends all it started.
+    // Its own process group, so that ending a command past its time limit ends all it started.
     process->setChildProcessModifier([] { ::setpgid(0, 0); });
 
     auto timedOut = std::make_shared<bool>(false);
@@ -159,7 +161,7 @@ void AssistantRunner::status(AssistantProvider provider, QObject *context, std::
             ::kill(-pid_t(pid), SIGKILL);
         process->kill();
     });
-    // The probe deletes itself once it has ended or could not start, whether or not its
+    // The process deletes itself once it has ended or could not start, whether or not its
     // context still waits for the answer.
     const auto failedToStart = [](QProcess::ProcessError error) { return error == QProcess::FailedToStart; };
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
@@ -170,20 +172,31 @@ void AssistantRunner::status(AssistantProvider provider, QObject *context, std::
     QObject::connect(process, &QProcess::finished, context,
                      [done, timedOut](int exitCode, QProcess::ExitStatus exitStatus) {
         if (*timedOut || exitStatus == QProcess::CrashExit)
-            done(AssistantStatus::unknown);
-        else if (exitCode == 0)
-            done(AssistantStatus::ready);
-        else if (exitCode == 127)
-            done(AssistantStatus::notInstalled);
+            done(std::nullopt);
         else
-            done(AssistantStatus::notSignedIn);
+            done(exitCode);
     });
     QObject::connect(process, &QProcess::errorOccurred, context, [done, failedToStart](QProcess::ProcessError error) {
         if (failedToStart(error))
-            done(AssistantStatus::unknown);
+            done(std::nullopt);
     });
     process->start();
     limit->start(timeLimit);
+}
+
+void AssistantRunner::status(AssistantProvider provider, QObject *context, std::function<void(AssistantStatus)> done,
+                             std::chrono::milliseconds timeLimit)
+{
+    runQuietly(probeScript(provider), {}, context, [done](std::optional<int> exitCode) {
+        if (!exitCode)
+            done(AssistantStatus::unknown);
+        else if (*exitCode == 0)
+            done(AssistantStatus::ready);
+        else if (*exitCode == 127)
+            done(AssistantStatus::notInstalled);
+        else
+            done(AssistantStatus::notSignedIn);
+    }, timeLimit);
 }
 
 // --- AssistantRun ---

@@ -11,10 +11,12 @@
 #include <QList>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace zelk {
 
@@ -70,6 +72,13 @@ QString probeScript(AssistantProvider provider);
 QStringList shellArguments(const AssistantRequest &request);
 
 inline constexpr std::chrono::milliseconds statusTimeLimit{15000};
+
+// Runs `script` in the login shell with nothing in or out (in `environment`, or the
+// application's own when it is empty) and calls `done` once on `context`'s thread with the
+// exit status, unless `context` is gone by then. A script past `timeLimit` is ended with all it
+// started; one that cannot start, is ended by a signal or runs out of time answers nothing.
+void runQuietly(const QString &script, const QProcessEnvironment &environment, QObject *context,
+                std::function<void(std::optional<int>)> done, std::chrono::milliseconds timeLimit);
 
 // Probes the tool and calls `done` once on `context`'s thread, unless `context` is gone by then.
 // A probe past `timeLimit`, or one that cannot start or is ended by a signal, answers unknown.

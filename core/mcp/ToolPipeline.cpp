@@ -88,7 +88,9 @@ QString MCPServer::run(const QString &name, const QJsonObject &arguments, bool a
     // Before the approval level: a proposal of a tool that cannot run could only fail later.
     if (!tool->handler)
         throw ToolError(notBuilt);
-    const ToolCall call{arguments, snapshot, vault, m_log, m_directory};
+    // Each entry names the vault it was taken in, so an undo never reaches into another one.
+    const AIActionLog log = m_log.forVault(vault.root());
+    const ToolCall call{arguments, snapshot, vault, log, m_directory};
     if (!approved && mustWait(*tool, access.approval))
         return propose(*tool, call);
     return tool->handler(call);

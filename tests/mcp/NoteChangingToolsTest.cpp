@@ -109,9 +109,12 @@ TEST_P(ApprovedChanges, LogAndChangeWhatADirectCallDoes)
     std::vector<AIAction> called = direct.log();
     ASSERT_EQ(approved.size(), 1u);
     ASSERT_EQ(called.size(), 1u);
-    // A new entry each time; the Trash names each item anew.
+    // A new entry each time; the Trash names each item anew; each names its own vault.
+    EXPECT_EQ(approved.front().vaultRoot, waiting.vault);
+    EXPECT_EQ(called.front().vaultRoot, direct.vault);
     for (AIAction *action : {&approved.front(), &called.front()}) {
         EXPECT_FALSE(action->isUndone);
+        action->vaultRoot.reset();
         if (action->kind == AIAction::Kind::trash) {
             ASSERT_TRUE(action->trashedTo.has_value());
             EXPECT_TRUE(Trash::isTrashedItem(*action->trashedTo)) << action->trashedTo->toStdString();

@@ -77,14 +77,17 @@ struct VaultRun
         return callTool(MCPServer(support), name, arguments);
     }
 
-    // The log oldest first, without what differs between any two entries (id, time).
+    // The log oldest first, without what differs between any two entries (id, time, and the
+    // vault, which each copy has its own of).
     std::vector<AIAction> entries() const
     {
         std::vector<AIAction> out = AIActionLog(support).recent(1000);
         std::reverse(out.begin(), out.end());
         for (AIAction &action : out) {
+            EXPECT_EQ(action.vaultRoot, vault);
             action.id = QUuid();
             action.date = QDateTime();
+            action.vaultRoot.reset();
         }
         return out;
     }

@@ -8,6 +8,7 @@
 #include "design/Shapes.h"
 #include "design/TagColors.h"
 #include "design/Theme.h"
+#include "design/UrlOpener.h"
 #include "model/AppModel.h"
 #include "model/PlannerDuration.h"
 #include "views/ElidedLabel.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -223,7 +223,7 @@ PlannerMeeting::PlannerMeeting(const AgendaEvent &event, QWidget *parent) : QFra
         m_join->setFont(Theme::font(12));
         m_join->setTextColor(Theme::ink2);
         const QUrl url(*event.joinURL);
-        connect(m_join, &QAbstractButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
+        connect(m_join, &QAbstractButton::clicked, this, [url] { UrlOpener::open(url); });
         facts->addWidget(m_join, 0, Qt::AlignVCenter);
     }
     stack->addLayout(facts);

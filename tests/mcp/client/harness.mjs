@@ -85,7 +85,11 @@ export function readLog(support) {
     const file = path.join(support, 'ai-actions.jsonl');
     if (!fs.existsSync(file))
         return [];
-    return fs.readFileSync(file, 'utf8').split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+    // The server's entries name the vault they were taken in; the tests compare what else they record.
+    return fs.readFileSync(file, 'utf8').split('\n').filter((line) => line !== '').map((line) => {
+        const { vaultPath, ...entry } = JSON.parse(line);
+        return entry;
+    });
 }
 
 export function readProposals(support) {
