@@ -15,6 +15,7 @@
 #include "views/browse/TagsView.h"
 #include "views/diagram/DiagramEditorView.h"
 #include "views/diagram/DiagramsView.h"
+#include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/tasks/TasksView.h"
 #include "views/today/TodayView.h"
@@ -39,6 +40,7 @@ void AppEntry::registerScreens()
     MapView::registerRoute();
     DiagramsView::registerRoute();
     DiagramEditorView::registerRoute();
+    NoteEditorView::registerRoute();
     TodayView::registerRoute();
     AIView::registerRoute();
     AllNotesView::registerRoute();

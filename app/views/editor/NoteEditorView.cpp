@@ -1,0 +1,751 @@
+#include "views/editor/NoteEditorView.h"
+
+#include "views/DetailRouting.h"
+#include "views/editor/CompletionPopup.h"
+#include "views/editor/EditorController.h"
+#include "views/editor/FormatBar.h"
+#include "views/editor/RichEditor.h"
+
+#include "design/Catalog.h"
+#include "design/Controls.h"
+#include "design/DiagramSnapshot.h"
+#include "design/PageElements.h"
+#include "design/Theme.h"
+#include "model/AppModel.h"
+#include "model/Background.h"
+#include "model/Toast.h"
+
+#include "support/Clock.h"
+#include "support/Text.h"
+#include "vault/MarkdownFile.h"
+#include "vault/Note.h"
+#include "vault/VaultError.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <mutex>
+
+namespace zelk {
+
+// The text the next write expects on disk. The pool thread updates it as it writes, so a save
+// queued on leaving expects what the save before it left, even when that one's answer never
+// reaches the screen.
+struct NoteEditorView::Disk
+{
+    std::mutex lock;
+    QString fileText;
+
+    QString get()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return fileText;
+    }
+    void set(const QString &text)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        fileText = text;
+    }
+};
+
+namespace {
+
+const Clock *g_clock = nullptr;
+
+// One thread: every read and write of note files by these screens happens in the order asked.
+QThreadPool &writer()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+
+// A hairline across (or down) the screen.
+class Rule : public QWidget
+{
+public:
+    explicit Rule(Qt::Orientation orientation, QWidget *parent = nullptr) : QWidget(parent)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::line.color());
+    }
+};
+
+// The conflict bar's fill: the palette's surface in light, #19191C in dark.
+class BarFill : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const ZColor fill{Theme::surface().light, 0x19191C};
+        painter.fillRect(rect(), fill.color());
+    }
+};
+
+struct Saved
+{
+    std::optional<QString> written;
+    std::optional<DiagramEditorView::Stamp> stamp;
+    // The file's text when the save was refused because it changed.
+    std::optional<QString> conflict;
+    bool refused = false;
+    std::optional<QString> error;
+    // Where a leaving save that could not write kept the editor's text.
+    std::optional<QString> keptAt;
+};
+
+struct Checked
+{
+    std::optional<DiagramEditorView::Stamp> stamp;
+    bool unchanged = false;
+    std::optional<QString> text;
+};
+
+struct Renamed
+{
+    std::optional<QString> id;
+    std::optional<QString> error;
+};
+
+// Writes the note over what the file held when last seen. With `other` (a pending conflict),
+// the disk's version is first kept as a copy and the save then expects it. A leaving save that
+// cannot write keeps the editor's text as a new note, beside the file or else in "Inbox".
+Saved persist(const Vault &vault, const std::shared_ptr<NoteEditorView::Disk> &disk, const QString &id,
+              const QString &body, const QStringList &tags, const QString &title, const QString &folder,
+              const std::optional<QString> &other, bool leaving)
+{
+    Saved saved;
+    try {
+        QString expected = disk->get();
+        if (other) {
+            vault.createNote(title + QStringLiteral(" (") + Catalog::tr("other version") + QLatin1Char(')'), *other, {}, folder);
+            expected = *other;
+            disk->set(expected);
+        }
+        saved.written = vault.save(id, body, tags, expected);
+        disk->set(*saved.written);
+        saved.stamp = DiagramEditorView::stampOf(vault, id);
+        return saved;
+    } catch (const VaultError &error) {
+        if (error.kind() == VaultError::Kind::conflict && !leaving) {
+            saved.refused = true;
+            try {
+                saved.conflict = vault.tryReadText(vault.resolve(id));
+            } catch (const std::exception &) {
+            }
+            return saved;
+        }
+        saved.error = Background::describe(error);
+    } catch (const std::exception &error) {
+        saved.error = Background::describe(error);
+    }
+    if (!leaving)
+        return saved;
+    // The screen is going: what it holds must not go with it.
+    for (const QString &place : {folder, QStringLiteral("Inbox")}) {
+        try {
+            saved.keptAt = vault.createNote(title, body, tags, place);
+            return saved;
+        } catch (const std::exception &) {
+        }
+    }
+    return saved;
+}
+
+Checked check(const Vault &vault, const QString &id, const std::optional<DiagramEditorView::Stamp> &known)
+{
+    Checked checked;
+    checked.stamp = DiagramEditorView::stampOf(vault, id);
+    if (!checked.stamp || checked.stamp == known) {
+        checked.unchanged = true;
+        return checked;
+    }
+    try {
+        checked.text = vault.tryReadText(vault.resolve(id));
+    } catch (const std::exception &) {
+    }
+    return checked;
+}
+
+// A leaving save's answer, which reaches only the model.
+void reportLeaving(AppModel *model, const Saved &saved)
+{
+    if (!model)
+        return;
+    if (saved.keptAt)
+        model->setToast(Toast(Catalog::fill(Catalog::tr("Your changes were kept in “%@”."), {*saved.keptAt})));
+    else if (saved.error)
+        model->setErrorMessage(saved.error);
+    model->reload(true);
+}
+
+} // namespace
+
+TitleField::TitleField(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setObjectName(QStringLiteral("noteTitle"));
+    setFrameShape(QFrame::NoFrame);
+    setPlaceholderText(Catalog::tr("Untitled"));
+    setFont(Theme::font(30, QFont::DemiBold));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    document()->setDocumentMargin(0);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, Theme::ink.color());
+    setPalette(colours);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { updateGeometry(); });
+}
+
+QSize TitleField::sizeHint() const
+{
+    // Plain text layouts count lines: the height of every laid-out line.
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const int height = lines * fontMetrics().lineSpacing() + 2 * frameWidth() + 4;
+    return {QPlainTextEdit::sizeHint().width(), height};
+}
+
+void TitleField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT committed();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TitleField::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    updateGeometry();
+}
+
+NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *parent)
+    : QStackedWidget(parent), m_model(model), m_noteID(noteID), m_controller(new EditorController(this)),
+      m_disk(std::make_shared<Disk>())
+{
+    setObjectName(QStringLiteral("noteEditorView"));
+
+    auto *gone = new Label(Catalog::tr("This note is gone. It may have been moved or deleted outside Zelk."), Theme::font(14), Theme::ink2, this);
+    gone->setObjectName(QStringLiteral("noteGone"));
+    gone->setAlignment(Qt::AlignCenter);
+    gone->setWordWrap(true);
+    addWidget(gone);
+
+    auto *page = new QWidget(this);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *main = new QVBoxLayout;
+    main->setSpacing(0);
+    row->addLayout(main, 1);
+
+    m_formatBar = new FormatBar(m_controller, page);
+    main->addWidget(m_formatBar);
+    main->addWidget(new Rule(Qt::Horizontal, page));
+
+    m_conflictBar = new BarFill(page);
+    m_conflictBar->setObjectName(QStringLiteral("conflictBar"));
+    m_conflictBar->setFixedHeight(44);
+    auto *bar = new QHBoxLayout(m_conflictBar);
+    bar->setContentsMargins(24, 0, 24, 0);
+    bar->setSpacing(8);
+    bar->addWidget(new StatusDot(Theme::amber, m_conflictBar));
+    auto *changed = new Label(Catalog::tr("This note changed outside Zelk"), Theme::font(13), Theme::ink, m_conflictBar);
+    changed->setObjectName(QStringLiteral("conflictText"));
+    bar->addWidget(changed);
+    bar->addStretch();
+    m_useOther = new SecondaryButton(Catalog::tr("Use the other version"), true, m_conflictBar);
+    m_keepBoth = new SecondaryButton(Catalog::tr("Keep both"), true, m_conflictBar);
+    bar->addWidget(m_useOther);
+    bar->addWidget(m_keepBoth);
+    m_conflictBar->hide();
+    main->addWidget(m_conflictBar);
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(56, 28, 56, 0);
+    column->setSpacing(10);
+    const std::optional<Note> found = model ? model->note(noteID) : std::nullopt;
+    column->addWidget(new Breadcrumbs(model, found ? found->folderPath() : QString(), page), 0, Qt::AlignLeft);
+    m_titleField = new TitleField(page);
+    column->addWidget(m_titleField);
+    m_editor = new RichEditor(m_controller, true, page);
+    m_editor->setObjectName(QStringLiteral("noteText"));
+    m_editor->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_editor, 1);
+    main->addLayout(column, 1);
+    main->addWidget(new Rule(Qt::Horizontal, page));
+
+    auto *status = new QWidget(page);
+    status->setFixedHeight(32);
+    auto *statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(24, 0, 24, 0);
+    statusRow->setSpacing(8);
+    m_statusDot = new StatusDot(Theme::green, status);
+    statusRow->addWidget(m_statusDot);
+    m_status = new Label(QString(), Theme::font(12), Theme::ink2, status);
+    m_status->setObjectName(QStringLiteral("saveStatus"));
+    statusRow->addWidget(m_status);
+    statusRow->addStretch();
+    m_words = new Label(QString(), Theme::font(12), Theme::ink2, status);
+    m_words->setObjectName(QStringLiteral("wordCount"));
+    statusRow->addWidget(m_words);
+    main->addWidget(status);
+    addWidget(page);
+
+    m_gone = !found;
+    setCurrentIndex(m_gone ? 0 : 1);
+
+    connect(m_formatBar, &FormatBar::showsMarkdownChanged, this, [this](bool shows) {
+        m_formatBar->setShowsMarkdown(shows);
+        m_editor->setShowsMarkdown(shows);
+    });
+    connect(m_editor, &RichEditor::textEdited, this, &NoteEditorView::markDirty);
+    connect(m_titleField, &QPlainTextEdit::textChanged, this, &NoteEditorView::markDirty);
+    connect(m_titleField, &TitleField::committed, this, &NoteEditorView::commitTitle);
+    connect(m_useOther, &QAbstractButton::clicked, this, &NoteEditorView::useOtherVersion);
+    connect(m_keepBoth, &QAbstractButton::clicked, this, &NoteEditorView::keepBoth);
+    connect(m_editor, &RichEditor::openNote, this, [this](const QString &title) {
+        const auto open = [model = m_model, title] {
+            if (!model)
+                return;
+            if (const std::optional<QString> id = model->ensureNote(title))
+                model->setRoute(Route::noteWith(*id));
+        };
+        if (m_isSaved)
+            open();
+        else
+            save(open);
+    });
+    connect(m_editor, &RichEditor::openTag, this, [this](const QString &tag) {
+        if (m_model)
+            m_model->openTag(tag);
+    });
+    connect(m_editor, &RichEditor::openDiagram, this, [this](const QString &name) {
+        if (const std::optional<DiagramFile> file = DiagramSnapshot::file(name); file && m_model)
+            m_model->setRoute(Route::diagramAt(file->id));
+    });
+    if (model)
+        connect(model, &AppModel::snapshotChanged, this, &NoteEditorView::followSnapshot);
+    connect(&m_poll, &QTimer::timeout, this, &NoteEditorView::poll);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        leave();
+        waitForWrites();
+    });
+    showState();
+}
+
+NoteEditorView::~NoteEditorView()
+{
+    leave();
+}
+
+void NoteEditorView::registerRoute()
+{
+    DetailRegistry::shared().add(Route::note, {[](AppModel *model, const Route &route) { return new NoteEditorView(model, route.payload); },
+                                               [](const Route &route) { return route.payload; }, {}});
+}
+
+const Clock &NoteEditorView::clock()
+{
+    return g_clock ? *g_clock : Clock::system();
+}
+
+void NoteEditorView::setClock(const Clock *clock)
+{
+    g_clock = clock;
+}
+
+void NoteEditorView::waitForWrites()
+{
+    writer().waitForDone();
+}
+
+QString NoteEditorView::title() const
+{
+    return m_titleField->toPlainText();
+}
+
+QString NoteEditorView::text() const
+{
+    return m_editor->text();
+}
+
+qsizetype NoteEditorView::wordCount(QStringView text)
+{
+    qsizetype words = 0;
+    bool inWord = false;
+    for (QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
+std::optional<Note> NoteEditorView::note() const
+{
+    return m_model ? m_model->note(m_noteID) : std::nullopt;
+}
+
+void NoteEditorView::showEvent(QShowEvent *event)
+{
+    QStackedWidget::showEvent(event);
+    load();
+}
+
+void NoteEditorView::load()
+{
+    if (m_loaded || m_busy || m_gone || m_left || !m_model || !m_model->vault())
+        return;
+    m_busy = true;
+    const Vault vault = *m_model->vault();
+    const QString id = m_noteID;
+    Background::run(this, &writer(), [vault, id] { return check(vault, id, std::nullopt); }, [this](const Checked &read) {
+        m_busy = false;
+        // An unreadable file opens empty; a later check applies it once it reads.
+        apply(read.text.value_or(QString()));
+        m_stamp = read.text ? read.stamp : std::nullopt;
+        m_loaded = true;
+        syncCompletions();
+        m_checkDue = clock().now().addMSecs(checkEveryMs);
+        m_poll.start(pollMs);
+    });
+}
+
+void NoteEditorView::apply(const QString &fileText)
+{
+    const MarkdownFile file = MarkdownFile::parse(fileText);
+    const MarkdownFile::HeadingSplit split = MarkdownFile::splitHeading(file.body);
+    m_hasHeading = split.heading.has_value();
+    QString title = split.heading.value_or(this->title());
+    if (!m_hasHeading && title.isEmpty())
+        if (const std::optional<Note> found = note())
+            title = found->title;
+    m_tags = file.frontmatterTags();
+    m_savedText = split.rest;
+    m_savedTitle = title;
+    m_savedTags = m_tags;
+    m_fileText = fileText;
+    m_disk->set(fileText);
+    m_conflict.reset();
+    m_isSaved = true;
+    m_saveDue.reset();
+    m_applying = true;
+    if (m_titleField->toPlainText() != title)
+        m_titleField->setPlainText(title);
+    m_editor->setText(split.rest);
+    m_applying = false;
+    showState();
+}
+
+void NoteEditorView::markDirty()
+{
+    if (!m_loaded || m_applying)
+        return;
+    m_isSaved = Text::exactlyEqual(text(), m_savedText) && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
+    // Each change restarts the wait; back at the saved values there is nothing to write.
+    if (m_isSaved || m_conflict)
+        m_saveDue.reset();
+    else
+        m_saveDue = clock().now().addMSecs(saveDelayMs);
+    showState();
+}
+
+void NoteEditorView::poll()
+{
+    if (!m_loaded || m_left || m_gone)
+        return;
+    const QDateTime now = clock().now();
+    if (m_saveDue && now >= *m_saveDue && !m_busy) {
+        m_saveDue.reset();
+        save();
+        return;
+    }
+    if (m_checkDue && now >= *m_checkDue) {
+        m_checkDue = now.addMSecs(checkEveryMs);
+        if (!m_busy && !m_conflict)
+            checkDisk();
+    }
+}
+
+void NoteEditorView::save(std::function<void()> then)
+{
+    if (m_conflict || !m_model || !m_model->vault() || !m_loaded) {
+        return;
+    }
+    if (m_isSaved) {
+        if (then)
+            then();
+        return;
+    }
+    if (m_busy) {
+        // Asked again once the file is free.
+        m_saveDue = clock().now();
+        return;
+    }
+    m_busy = true;
+    const QString body = MarkdownFile::joinHeading(m_hasHeading ? std::optional<QString>(title()) : std::nullopt, text());
+    const QString savingText = text();
+    const QString savingTitle = title();
+    const QStringList savingTags = m_tags;
+    const Vault vault = *m_model->vault();
+    Background::run(this, &writer(),
+                    [vault, disk = m_disk, id = m_noteID, body, tags = m_tags] {
+                        return persist(vault, disk, id, body, tags, {}, {}, std::nullopt, false);
+                    },
+                    [this, savingText, savingTitle, savingTags, then = std::move(then)](const Saved &saved) {
+                        m_busy = false;
+                        if (saved.written) {
+                            m_fileText = *saved.written;
+                            m_stamp = saved.stamp;
+                            m_savedText = savingText;
+                            m_savedTitle = savingTitle;
+                            m_savedTags = savingTags;
+                            markDirty();
+                            if (m_model)
+                                m_model->reload(true);
+                        } else if (saved.refused) {
+                            if (saved.conflict) {
+                                m_conflict = saved.conflict;
+                                m_saveDue.reset();
+                            }
+                        } else if (saved.error && m_model) {
+                            m_model->setErrorMessage(saved.error);
+                        }
+                        showState();
+                        if (then && saved.written)
+                            then();
+                    });
+}
+
+void NoteEditorView::keepBoth()
+{
+    if (!m_conflict || m_busy || !m_model || !m_model->vault())
+        return;
+    const std::optional<Note> found = note();
+    const QString other = *m_conflict;
+    const QString body = MarkdownFile::joinHeading(m_hasHeading ? std::optional<QString>(title()) : std::nullopt, text());
+    const QString savingText = text();
+    const QString savingTitle = title();
+    const QStringList savingTags = m_tags;
+    m_busy = true;
+    const Vault vault = *m_model->vault();
+    Background::run(this, &writer(),
+                    [vault, disk = m_disk, id = m_noteID, body, tags = m_tags, title = savingTitle,
+                     folder = found ? found->folderPath() : QString(), other] {
+                        return persist(vault, disk, id, body, tags, title, folder, other, false);
+                    },
+                    [this, other, savingText, savingTitle, savingTags](const Saved &saved) {
+                        m_busy = false;
+                        if (saved.written) {
+                            m_conflict.reset();
+                            m_fileText = *saved.written;
+                            m_stamp = saved.stamp;
+                            m_savedText = savingText;
+                            m_savedTitle = savingTitle;
+                            m_savedTags = savingTags;
+                            markDirty();
+                        } else if (saved.refused) {
+                            // The copy was made but the file changed again: the bar stays, now
+                            // over the newest text.
+                            m_fileText = other;
+                            if (saved.conflict)
+                                m_conflict = saved.conflict;
+                        } else if (saved.error && m_model) {
+                            // No copy, no write: the bar stays, nothing is lost.
+                            m_model->setErrorMessage(saved.error);
+                        }
+                        if (m_model)
+                            m_model->reload(true);
+                        showState();
+                    });
+}
+
+void NoteEditorView::useOtherVersion()
+{
+    if (!m_conflict || m_busy)
+        return;
+    apply(*m_conflict);
+    m_stamp.reset();
+    if (m_model)
+        m_model->reload(true);
+}
+
+void NoteEditorView::commitTitle()
+{
+    if (m_hasHeading || title().isEmpty() || !m_model || !m_model->vault() || m_conflict)
+        return;
+    const std::optional<Note> found = note();
+    if (!found)
+        return;
+    // Only after a clean save: a rename must not leave unsaved text behind.
+    const auto rename = [this, found] {
+        if (!m_isSaved || m_conflict || !m_model || !m_model->vault() || m_busy)
+            return;
+        m_busy = true;
+        const Vault vault = *m_model->vault();
+        Background::run(this, &writer(), [vault, id = found->id, title = title()] {
+            Renamed renamed;
+            try {
+                renamed.id = vault.rename(id, title);
+            } catch (const std::exception &error) {
+                renamed.error = Background::describe(error);
+            }
+            return renamed;
+        }, [this, oldName = found->fileName()](const Renamed &renamed) {
+            m_busy = false;
+            if (!m_model)
+                return;
+            if (!renamed.id) {
+                m_model->setErrorMessage(renamed.error);
+                return;
+            }
+            if (*renamed.id == m_noteID)
+                return;
+            const QString newName = QFileInfo(*renamed.id).completeBaseName();
+            m_model->relinkTasks(oldName, newName);
+            m_model->reload(true);
+            m_left = true;
+            m_poll.stop();
+            m_model->setRoute(Route::noteWith(*renamed.id));
+        });
+    };
+    save(rename);
+}
+
+void NoteEditorView::checkDisk()
+{
+    if (!m_model || !m_model->vault())
+        return;
+    m_busy = true;
+    const Vault vault = *m_model->vault();
+    Background::run(this, &writer(), [vault, id = m_noteID, known = m_stamp] { return check(vault, id, known); },
+                    [this](const Checked &checked) {
+                        m_busy = false;
+                        if (checked.unchanged || m_left || m_conflict)
+                            return;
+                        if (!checked.text)
+                            return;
+                        m_stamp = checked.stamp;
+                        if (Text::exactlyEqual(*checked.text, m_fileText))
+                            return;
+                        if (m_isSaved) {
+                            apply(*checked.text);
+                            if (m_model)
+                                m_model->reload(true);
+                        } else {
+                            m_conflict = checked.text;
+                            m_saveDue.reset();
+                            showState();
+                        }
+                    });
+}
+
+void NoteEditorView::syncCompletions()
+{
+    if (!m_model)
+        return;
+    m_noteCount = m_model->snapshot().notes.size();
+    QPointer<AppModel> model = m_model;
+    m_controller->onCreateNote = [model](const QString &title) {
+        if (model)
+            model->ensureNote(title);
+    };
+    QStringList titles;
+    const QString own = title();
+    for (const Note &each : m_model->snapshot().notes)
+        if (each.title != own)
+            titles << each.title;
+    m_controller->setNoteTitles(titles);
+    QStringList tags;
+    for (const auto &tag : m_model->snapshot().tags())
+        tags << tag.name;
+    m_controller->setTags(tags);
+}
+
+void NoteEditorView::followSnapshot()
+{
+    if (!m_model || m_left)
+        return;
+    if (!m_model->note(m_noteID)) {
+        if (!m_gone && m_loaded) {
+            leave();
+            m_gone = true;
+            setCurrentIndex(0);
+        }
+        return;
+    }
+    if (m_gone && !m_loaded) {
+        m_gone = false;
+        setCurrentIndex(1);
+        if (isVisible())
+            load();
+    }
+    if (m_loaded && m_model->snapshot().notes.size() != m_noteCount)
+        syncCompletions();
+}
+
+void NoteEditorView::showState()
+{
+    m_conflictBar->setVisible(m_conflict.has_value());
+    m_statusDot->setColor(m_isSaved ? Theme::green : Theme::amber);
+    const std::optional<Note> found = note();
+    m_status->setText(m_isSaved ? Catalog::fill(Catalog::tr("Saved to %@"), {found ? QFileInfo(found->url).fileName() : QFileInfo(m_noteID).fileName()})
+                                : Catalog::tr("Saving"));
+    m_words->setText(Catalog::fill(Catalog::tr("%lld words"), {QString::number(wordCount(text()))}));
+}
+
+void NoteEditorView::leave()
+{
+    if (m_left)
+        return;
+    m_left = true;
+    m_poll.stop();
+    if (!m_loaded || !m_model || !m_model->vault())
+        return;
+    if (!m_conflict && m_isSaved)
+        return;
+    // The screen goes before the answer comes: the write queues behind any under way and
+    // reports to the model.
+    const std::optional<Note> found = note();
+    const QString folder = found ? found->folderPath() : m_noteID.section(QLatin1Char('/'), 0, -2);
+    const QString body = MarkdownFile::joinHeading(m_hasHeading ? std::optional<QString>(title()) : std::nullopt, text());
+    const Vault vault = *m_model->vault();
+    QPointer<AppModel> model = m_model;
+    Background::run(m_model.data(), &writer(),
+                    [vault, disk = m_disk, id = m_noteID, body, tags = m_tags, title = title(), folder, other = m_conflict] {
+                        return persist(vault, disk, id, body, tags, title, folder, other, true);
+                    },
+                    [model](const Saved &saved) { reportLeaving(model.data(), saved); });
+}
+
+} // namespace zelk

@@ -1,0 +1,156 @@
+// The screen of one note (the route "note", one screen per note id): the format bar, the title
+// field, the rich text view and the status row, or the gone message when the snapshot has no
+// such note. It saves 0.6 s after the last change, only over the text it last read or wrote,
+// looks at the file every 2 s (reading it only when its stamp changed), takes an outside change
+// while nothing is unsaved and shows the conflict bar when one meets unsaved work. Return in the
+// title of a note without heading renames its file. Reads and writes run one at a time on one
+// pool thread of the screens' own; the waits are measured on an injectable clock. Leaving
+// (another route, closing, quitting) saves what is unsaved, keeps both versions on a pending
+// conflict, and keeps the editor's text as a new note when the file cannot take it. Main thread
+// only.
+#pragma once
+
+#include "views/diagram/DiagramEditorView.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelk {
+
+class AppModel;
+class Clock;
+class EditorController;
+class FormatBar;
+class Label;
+class RichEditor;
+class SecondaryButton;
+class StatusDot;
+struct Note;
+
+// The title: plain text wrapping onto more lines as it grows; Return commits instead of
+// breaking the line.
+class TitleField : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TitleField(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void committed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+class NoteEditorView : public QStackedWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 saveDelayMs = 600;
+    static constexpr qint64 checkEveryMs = 2000;
+    static constexpr int pollMs = 50;
+
+    NoteEditorView(AppModel *model, const QString &noteID, QWidget *parent = nullptr);
+    ~NoteEditorView() override;
+    static void registerRoute();
+
+    // What measures the waits; the system's clock unless a test sets one (none: back to it).
+    static const Clock &clock();
+    static void setClock(const Clock *clock);
+    // Blocks until every read and write asked of these screens has ended (quitting, tests).
+    static void waitForWrites();
+
+    const QString &noteID() const { return m_noteID; }
+    bool isLoaded() const { return m_loaded; }
+    bool isSaved() const { return m_isSaved; }
+    bool isGone() const { return m_gone; }
+    bool hasHeading() const { return m_hasHeading; }
+    const std::optional<QString> &conflict() const { return m_conflict; }
+    const QString &fileText() const { return m_fileText; }
+    QString title() const;
+    QString text() const;
+    const QStringList &tags() const { return m_tags; }
+    // A read or a write of the file is under way.
+    bool isBusy() const { return m_busy; }
+
+    RichEditor *editor() const { return m_editor; }
+    TitleField *titleField() const { return m_titleField; }
+    EditorController *controller() const { return m_controller; }
+    QWidget *conflictBar() const { return m_conflictBar; }
+    SecondaryButton *useOtherButton() const { return m_useOther; }
+    SecondaryButton *keepBothButton() const { return m_keepBoth; }
+
+    // Starts what is due by the clock; a timer calls it every 50 ms.
+    void poll();
+
+    // The number of maximal runs of non-white-space characters.
+    static qsizetype wordCount(QStringView text);
+
+    // What one write on the pool thread did; shared with results arriving after the screen.
+    struct Disk;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void load();
+    void apply(const QString &fileText);
+    void markDirty();
+    // `then` runs on the main thread once the save ended (also when none was needed).
+    void save(std::function<void()> then = {});
+    void keepBoth();
+    void useOtherVersion();
+    void commitTitle();
+    void checkDisk();
+    void syncCompletions();
+    void showState();
+    void followSnapshot();
+    void leave();
+    std::optional<Note> note() const;
+
+    QPointer<AppModel> m_model;
+    QString m_noteID;
+    EditorController *m_controller;
+    FormatBar *m_formatBar = nullptr;
+    TitleField *m_titleField = nullptr;
+    RichEditor *m_editor = nullptr;
+    QWidget *m_conflictBar = nullptr;
+    SecondaryButton *m_useOther = nullptr;
+    SecondaryButton *m_keepBoth = nullptr;
+    StatusDot *m_statusDot = nullptr;
+    Label *m_status = nullptr;
+    Label *m_words = nullptr;
+
+    bool m_hasHeading = false;
+    QStringList m_tags;
+    QString m_savedText;
+    QString m_savedTitle;
+    QStringList m_savedTags;
+    bool m_loaded = false;
+    bool m_isSaved = true;
+    QString m_fileText;
+    std::optional<QString> m_conflict;
+    bool m_gone = false;
+    bool m_busy = false;
+    bool m_left = false;
+    bool m_applying = false;
+    qsizetype m_noteCount = -1;
+    std::optional<DiagramEditorView::Stamp> m_stamp;
+    std::optional<QDateTime> m_saveDue;
+    std::optional<QDateTime> m_checkDue;
+    std::shared_ptr<Disk> m_disk;
+    QTimer m_poll;
+};
+
+} // namespace zelk

@@ -1,0 +1,384 @@
+// The note editor screen over a real temporary vault, driven by keys and clicks: what a file
+// opens as and the bytes a save leaves (compared with cmp), the autosave wait on a clock the test
+// moves, outside writes made by the shell while the note is open, the conflict bar and its two
+// ways out, leaving, renaming from the title (seen by git), the status row and a vanished note.
+#include "TestSupport.h"
+
+#include "design/Controls.h"
+#include "model/AppModel.h"
+#include "model/Route.h"
+#include "support/Clock.h"
+#include "views/editor/NoteEditorView.h"
+#include "views/editor/RichEditor.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zelk::test {
+namespace {
+
+class NoteEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override { NoteEditorView::setClock(&clock); }
+    void TearDown() override
+    {
+        closeView();
+        model.reset();
+        NoteEditorView::setClock(nullptr);
+    }
+
+    void write(const QString &id, const QByteArray &bytes) { folder.write(id, bytes); }
+    void openVault()
+    {
+        model = std::make_unique<AppModel>();
+        model->setVault(Vault(folder.path()));
+        model->rescan();
+    }
+    NoteEditorView *open(const QString &id)
+    {
+        if (!model)
+            openVault();
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        view = new NoteEditorView(model.get(), id, window.get());
+        view->setGeometry(0, 0, 1280, 800);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return view->isLoaded() || view->isGone(); }));
+        idle();
+        return view;
+    }
+    void closeView()
+    {
+        window.reset();
+        view = nullptr;
+        NoteEditorView::waitForWrites();
+        idle();
+    }
+    // Lets the screen's reads and writes, the rescans and their answers end.
+    void idle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            if (view) {
+                EXPECT_TRUE(QTest::qWaitFor([this] { return !view->isBusy(); }));
+            }
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Moves the clock on and lets what came due run.
+    void pass(qint64 ms)
+    {
+        clock.advance(ms);
+        view->poll();
+        idle();
+    }
+    void typeText(const QString &keys)
+    {
+        view->editor()->setFocus();
+        QTextCursor cursor = view->editor()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        view->editor()->setTextCursor(cursor);
+        QTest::keyClicks(view->editor(), keys);
+    }
+    void typeTitle(const QString &keys)
+    {
+        view->titleField()->setFocus();
+        view->titleField()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(view->titleField(), keys);
+    }
+    // What the shell's printf leaves, as another program writing the file would.
+    void outsideWrite(const QString &id, const QString &text)
+    {
+        QProcess shell;
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s' \"$1\" > \"$2\""), QStringLiteral("sh"), text, folder.file(id)});
+        ASSERT_TRUE(shell.waitForFinished());
+        ASSERT_EQ(shell.exitCode(), 0);
+    }
+    // The file equals `bytes`, by cmp.
+    bool holds(const QString &id, const QByteArray &bytes)
+    {
+        const QString expected = scratch.write(QStringLiteral("expected"), bytes);
+        return QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), expected, folder.file(id)}) == 0;
+    }
+    std::optional<DiagramEditorView::Stamp> stamp(const QString &id) { return DiagramEditorView::stampOf(*model->vault(), id); }
+    QString label(const QString &name) { return view->findChild<QLabel *>(name)->text(); }
+
+    TempFolder folder;
+    TempFolder scratch;
+    ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)};
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<QWidget> window;
+    NoteEditorView *view = nullptr;
+};
+
+struct OpenCase
+{
+    const char *name;
+    const char *file;
+    const char *title; // nullptr: the note's own title
+    const char *text;
+    bool inTitle;      // where the edit is typed
+    const char *typed;
+    const char *saved;
+};
+
+class NoteEditorOpens : public NoteEditor, public ::testing::WithParamInterface<OpenCase>
+{
+};
+
+TEST_P(NoteEditorOpens, AsTitleAndTextAndSavesTheseBytes)
+{
+    const OpenCase &row = GetParam();
+    write(QStringLiteral("Plan.md"), row.file);
+    open(QStringLiteral("Plan.md"));
+    const QString expectedTitle = row.title ? str(row.title) : model->note(QStringLiteral("Plan.md"))->title;
+    EXPECT_EQ(view->title(), expectedTitle);
+    EXPECT_EQ(view->text(), str(row.text));
+    EXPECT_TRUE(view->isSaved());
+    if (row.inTitle)
+        typeTitle(str(row.typed));
+    else
+        typeText(str(row.typed));
+    EXPECT_FALSE(view->isSaved());
+    pass(NoteEditorView::saveDelayMs);
+    EXPECT_TRUE(view->isSaved());
+    EXPECT_TRUE(holds(QStringLiteral("Plan.md"), row.saved)) << folder.read(QStringLiteral("Plan.md")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoteEditorOpens, ::testing::Values(
+    OpenCase{"LeadingBreaksBeforeTheHeading", "\n# Plan\nFirst line", "Plan", "First line", false, "!", "# Plan\n\nFirst line!"},
+    OpenCase{"HeadingAlone", "# Plan", "Plan", "", true, "s", "# Plans\n"},
+    OpenCase{"HeadingWithExtraSpaces", "#  Plan  \n\n\nBody", "Plan", "Body", false, "!", "# Plan\n\nBody!"},
+    OpenCase{"LevelTwoIsNoHeading", "## Plan\nBody", nullptr, "## Plan\nBody", false, "!", "## Plan\nBody!"},
+    OpenCase{"NoSpaceIsNoHeading", "#Plan\nBody", nullptr, "#Plan\nBody", false, "!", "#Plan\nBody!"},
+    OpenCase{"OtherFrontMatterLinesStay", "---\ntitle:  Odd  \nzelk: {pinned: true}\ntags: [work]\n---\n# Plan\nBody",
+             "Plan", "Body", false, "!", "---\ntitle:  Odd  \nzelk: {pinned: true}\ntags: [work]\n---\n# Plan\n\nBody!"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(NoteEditor, AutosaveWritesOnceAfterTheLastChange)
+{
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    const auto before = stamp(QStringLiteral("Ideas.md"));
+    typeText(QStringLiteral(" t"));
+    pass(400);
+    typeText(QStringLiteral("wo"));
+    pass(400);
+    // Each change restarted the wait: nothing written yet.
+    EXPECT_EQ(stamp(QStringLiteral("Ideas.md")), before);
+    EXPECT_EQ(label(QStringLiteral("saveStatus")), QStringLiteral("Saving"));
+    pass(200);
+    EXPECT_TRUE(holds(QStringLiteral("Ideas.md"), "one two"));
+    const auto written = stamp(QStringLiteral("Ideas.md"));
+    EXPECT_NE(written, before);
+    pass(5000);
+    EXPECT_EQ(stamp(QStringLiteral("Ideas.md")), written);
+}
+
+TEST_F(NoteEditor, TypingAndDeletingWritesNothing)
+{
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    const auto before = stamp(QStringLiteral("Ideas.md"));
+    typeText(QStringLiteral("x"));
+    QTest::keyClick(view->editor(), Qt::Key_Backspace);
+    EXPECT_TRUE(view->isSaved());
+    pass(5000);
+    EXPECT_EQ(stamp(QStringLiteral("Ideas.md")), before);
+}
+
+TEST_F(NoteEditor, ACleanEditorTakesAnOutsideWriteWithoutABar)
+{
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    outsideWrite(QStringLiteral("Ideas.md"), QStringLiteral("# Ideas\nfrom outside"));
+    pass(NoteEditorView::checkEveryMs);
+    EXPECT_EQ(view->text(), QStringLiteral("from outside"));
+    EXPECT_EQ(view->title(), QStringLiteral("Ideas"));
+    EXPECT_FALSE(view->conflictBar()->isVisibleTo(view));
+    EXPECT_TRUE(view->isSaved());
+}
+
+TEST_F(NoteEditor, ADirtyEditorShowsTheBarAndWritesNothing)
+{
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    typeText(QStringLiteral(" mine"));
+    outsideWrite(QStringLiteral("Ideas.md"), QStringLiteral("theirs"));
+    pass(NoteEditorView::saveDelayMs);
+    ASSERT_TRUE(view->conflictBar()->isVisibleTo(view));
+    EXPECT_EQ(label(QStringLiteral("conflictText")), QStringLiteral("This note changed outside Zelk"));
+    pass(10000);
+    EXPECT_TRUE(holds(QStringLiteral("Ideas.md"), "theirs"));
+    EXPECT_EQ(view->text(), QStringLiteral("one mine"));
+}
+
+TEST_F(NoteEditor, ThePollFindsAChangeUnderUnsavedWork)
+{
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    outsideWrite(QStringLiteral("Ideas.md"), QStringLiteral("theirs"));
+    // The edit comes after the poll's wait began but before its check.
+    clock.advance(NoteEditorView::checkEveryMs - 100);
+    typeText(QStringLiteral(" mine"));
+    pass(100);
+    ASSERT_TRUE(view->conflict().has_value());
+    EXPECT_EQ(*view->conflict(), QStringLiteral("theirs"));
+    pass(10000);
+    EXPECT_TRUE(holds(QStringLiteral("Ideas.md"), "theirs"));
+}
+
+TEST_F(NoteEditor, KeepBothCopiesTheDiskTextAndSavesTheEditors)
+{
+    write(QStringLiteral("Projects/Ideas.md"), "# Ideas\nfirst");
+    open(QStringLiteral("Projects/Ideas.md"));
+    typeText(QStringLiteral(" mine"));
+    outsideWrite(QStringLiteral("Projects/Ideas.md"), QStringLiteral("theirs\n"));
+    pass(NoteEditorView::saveDelayMs);
+    ASSERT_TRUE(view->conflictBar()->isVisibleTo(view));
+    QTest::mouseClick(view->keepBothButton(), Qt::LeftButton);
+    idle();
+    EXPECT_TRUE(holds(QStringLiteral("Projects/Ideas (other version).md"), "theirs\n"));
+    EXPECT_TRUE(holds(QStringLiteral("Projects/Ideas.md"), "# Ideas\n\nfirst mine"));
+    EXPECT_FALSE(view->conflictBar()->isVisibleTo(view));
+    EXPECT_TRUE(view->isSaved());
+}
+
+TEST_F(NoteEditor, UseTheOtherVersionDropsTheEdits)
+{
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    typeText(QStringLiteral(" mine"));
+    outsideWrite(QStringLiteral("Ideas.md"), QStringLiteral("theirs"));
+    pass(NoteEditorView::saveDelayMs);
+    QTest::mouseClick(view->useOtherButton(), Qt::LeftButton);
+    idle();
+    EXPECT_EQ(view->text(), QStringLiteral("theirs"));
+    EXPECT_TRUE(view->isSaved());
+    pass(10000);
+    EXPECT_TRUE(holds(QStringLiteral("Ideas.md"), "theirs"));
+}
+
+TEST_F(NoteEditor, LeavingDirtySaves)
+{
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    typeText(QStringLiteral(" two"));
+    closeView();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return holds(QStringLiteral("Ideas.md"), "one two"); }));
+}
+
+TEST_F(NoteEditor, LeavingWithAConflictKeepsBoth)
+{
+    write(QStringLiteral("Projects/Ideas.md"), "one");
+    open(QStringLiteral("Projects/Ideas.md"));
+    typeText(QStringLiteral(" mine"));
+    outsideWrite(QStringLiteral("Projects/Ideas.md"), QStringLiteral("theirs"));
+    pass(NoteEditorView::saveDelayMs);
+    ASSERT_TRUE(view->conflict().has_value());
+    closeView();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return holds(QStringLiteral("Projects/Ideas.md"), "one mine"); }));
+    EXPECT_TRUE(holds(QStringLiteral("Projects/Ideas (other version).md"), "theirs"));
+}
+
+TEST_F(NoteEditor, ALeavingSaveThatCannotWriteKeepsTheTextAsANote)
+{
+    write(QStringLiteral("Projects/Ideas.md"), "one");
+    open(QStringLiteral("Projects/Ideas.md"));
+    typeText(QStringLiteral(" mine"));
+    // Another program leaves bytes that are no UTF-8: the file can't be read, so it isn't written.
+    write(QStringLiteral("Projects/Ideas.md"), "caf\xe9");
+    closeView();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(folder.file(QStringLiteral("Projects/Ideas 2.md"))); }));
+    EXPECT_TRUE(holds(QStringLiteral("Projects/Ideas 2.md"), "one mine"));
+    EXPECT_TRUE(holds(QStringLiteral("Projects/Ideas.md"), "caf\xe9"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return model->toast().has_value(); }));
+    EXPECT_TRUE(model->toast()->message.contains(QStringLiteral("Projects/Ideas 2.md")));
+}
+
+TEST_F(NoteEditor, ReturnInTheTitleRenamesTheFileAndRelinksTasks)
+{
+    write(QStringLiteral("Projects/Old.md"), "Nothing to see");
+    write(QStringLiteral("Tasks.md"), "- [ ] [[Old|first version]]\n");
+    const auto git = [this](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                                         QStringLiteral("user.email=t@t")} + arguments);
+        EXPECT_TRUE(process.waitForFinished());
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    git({QStringLiteral("init"), QStringLiteral("-q")});
+    git({QStringLiteral("add"), QStringLiteral("-A")});
+    git({QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("start")});
+    open(QStringLiteral("Projects/Old.md"));
+    ASSERT_FALSE(view->hasHeading());
+    view->titleField()->selectAll();
+    view->titleField()->setFocus();
+    QTest::keyClicks(view->titleField(), QStringLiteral("New"));
+    QTest::keyClick(view->titleField(), Qt::Key_Return);
+    idle();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return model->route() == Route::noteWith(QStringLiteral("Projects/New.md")); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return holds(QStringLiteral("Tasks.md"), "- [ ] [[New|first version]]\n"); }));
+    git({QStringLiteral("add"), QStringLiteral("-A")});
+    EXPECT_EQ(git({QStringLiteral("status"), QStringLiteral("--porcelain")}),
+              QStringLiteral("R  Projects/Old.md -> Projects/New.md\nM  Tasks.md\n"));
+    EXPECT_TRUE(holds(QStringLiteral("Projects/New.md"), "Nothing to see"));
+}
+
+TEST_F(NoteEditor, AnEmptyTitleOrAHeadingRenamesNothing)
+{
+    write(QStringLiteral("Old.md"), "Body");
+    write(QStringLiteral("Headed.md"), "# Headed\nBody");
+    open(QStringLiteral("Old.md"));
+    view->titleField()->selectAll();
+    view->titleField()->setFocus();
+    QTest::keyClick(view->titleField(), Qt::Key_Backspace);
+    QTest::keyClick(view->titleField(), Qt::Key_Return);
+    idle();
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Old.md"))));
+    closeView();
+    open(QStringLiteral("Headed.md"));
+    typeTitle(QStringLiteral(" Two"));
+    QTest::keyClick(view->titleField(), Qt::Key_Return);
+    idle();
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Headed.md"))));
+    pass(NoteEditorView::saveDelayMs);
+    EXPECT_TRUE(holds(QStringLiteral("Headed.md"), "# Headed Two\n\nBody"));
+}
+
+TEST_F(NoteEditor, TheStatusRowNamesTheFileAndCountsWords)
+{
+    write(QStringLiteral("Projects/Ideas.md"), "one two\nthree");
+    open(QStringLiteral("Projects/Ideas.md"));
+    EXPECT_EQ(label(QStringLiteral("saveStatus")), QStringLiteral("Saved to Ideas.md"));
+    EXPECT_EQ(label(QStringLiteral("wordCount")), QStringLiteral("3 words"));
+}
+
+TEST_F(NoteEditor, AMissingNoteShowsOnlyTheGoneMessage)
+{
+    openVault();
+    open(QStringLiteral("Nowhere.md"));
+    EXPECT_TRUE(view->isGone());
+    EXPECT_EQ(label(QStringLiteral("noteGone")), QStringLiteral("This note is gone. It may have been moved or deleted outside Zelk."));
+    EXPECT_FALSE(view->editor()->isVisibleTo(view));
+}
+
+TEST(NoteEditorWords, CountRunsOfNonSpace)
+{
+    EXPECT_EQ(NoteEditorView::wordCount(u"one two\nthree"), 3);
+    EXPECT_EQ(NoteEditorView::wordCount(u"  \n\t "), 0);
+    EXPECT_EQ(NoteEditorView::wordCount(u" a\u00A0b "), 2);
+}
+
+} // namespace
+} // namespace zelk::test
