@@ -2141,5 +2141,37 @@
         <source>Open in Obsidian</source>
         <translation>Abrir en Obsidian</translation>
     </message>
+    <message>
+        <source>This note is gone. It may have been moved or deleted outside Zelk.</source>
+        <translation>Esta nota ya no está. Puede que se haya movido o eliminado fuera de Zelk.</translation>
+    </message>
+    <message>
+        <source>This note changed outside Zelk</source>
+        <translation>Esta nota cambió fuera de Zelk</translation>
+    </message>
+    <message>
+        <source>Use the other version</source>
+        <translation>Usar la otra versión</translation>
+    </message>
+    <message>
+        <source>Keep both</source>
+        <translation>Conservar ambas</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Guardando</translation>
+    </message>
+    <message>
+        <source>Saved to %@</source>
+        <translation>Guardado en %@</translation>
+    </message>
+    <message>
+        <source>%lld words</source>
+        <translation>%lld palabras</translation>
+    </message>
 </context>
 </TS>

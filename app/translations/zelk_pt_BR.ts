@@ -2141,5 +2141,37 @@
         <source>Open in Obsidian</source>
         <translation>Abrir no Obsidian</translation>
     </message>
+    <message>
+        <source>This note is gone. It may have been moved or deleted outside Zelk.</source>
+        <translation>Esta nota não existe mais. Ela pode ter sido movida ou apagada fora do Zelk.</translation>
+    </message>
+    <message>
+        <source>This note changed outside Zelk</source>
+        <translation>Esta nota mudou fora do Zelk</translation>
+    </message>
+    <message>
+        <source>Use the other version</source>
+        <translation>Usar a outra versão</translation>
+    </message>
+    <message>
+        <source>Keep both</source>
+        <translation>Manter as duas</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sem título</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Salvando</translation>
+    </message>
+    <message>
+        <source>Saved to %@</source>
+        <translation>Salvo em %@</translation>
+    </message>
+    <message>
+        <source>%lld words</source>
+        <translation>%lld palavras</translation>
+    </message>
 </context>
 </TS>
