@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "design/Appearance.h"
+#include "design/MarkdownStyler.h"
 #include "model/AppModel.h"
 #include "views/RootView.h"
 #include "views/ToastView.h"
@@ -71,6 +72,8 @@ class ShellTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // No web engine is prepared here: a note opened on the way draws no Mermaid picture.
+        MarkdownStyler::drawsMermaid = false;
         QSettings settings(QStringLiteral("Zelk"), QStringLiteral("Zelk"));
         settings.clear();
         settings.setValue(QStringLiteral("appearance"), QStringLiteral("light"));

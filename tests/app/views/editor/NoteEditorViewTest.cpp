@@ -335,6 +335,25 @@ TEST_F(NoteEditor, ReturnInTheTitleRenamesTheFileAndRelinksTasks)
     EXPECT_TRUE(holds(QStringLiteral("Projects/New.md"), "Nothing to see"));
 }
 
+TEST_F(NoteEditor, ARenameWaitsForACleanSave)
+{
+    write(QStringLiteral("Old.md"), "Body");
+    open(QStringLiteral("Old.md"));
+    typeText(QStringLiteral(" more"));
+    // The save before the rename fails: the file no longer reads as UTF-8.
+    write(QStringLiteral("Old.md"), "caf\xe9");
+    view->titleField()->selectAll();
+    view->titleField()->setFocus();
+    QTest::keyClicks(view->titleField(), QStringLiteral("New"));
+    QTest::keyClick(view->titleField(), Qt::Key_Return);
+    idle();
+    EXPECT_TRUE(model->errorMessage().has_value());
+    EXPECT_TRUE(holds(QStringLiteral("Old.md"), "caf\xe9"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("New.md"))));
+    EXPECT_FALSE(view->isSaved());
+    EXPECT_EQ(view->text(), QStringLiteral("Body more"));
+}
+
 TEST_F(NoteEditor, AnEmptyTitleOrAHeadingRenamesNothing)
 {
     write(QStringLiteral("Old.md"), "Body");
