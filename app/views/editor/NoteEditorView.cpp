@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -431,6 +432,7 @@ void NoteEditorView::load()
     const QString id = m_noteID;
     Background::run(this, &writer(), [vault, id] { return check(vault, id, std::nullopt); }, [this](const Checked &read) {
         m_busy = false;
+        release();
         // An unreadable file opens empty; a later check applies it once it reads.
         apply(read.text.value_or(QString()));
         m_stamp = read.text ? read.stamp : std::nullopt;
@@ -502,14 +504,14 @@ void NoteEditorView::save(std::function<void()> then)
     if (m_conflict || !m_model || !m_model->vault() || !m_loaded) {
         return;
     }
+    if (m_busy) {
+        // Asked again once the file is free.
+        m_whenFree.push_back([this, then = std::move(then)]() mutable { save(std::move(then)); });
+        return;
+    }
     if (m_isSaved) {
         if (then)
             then();
-        return;
-    }
-    if (m_busy) {
-        // Asked again once the file is free.
-        m_saveDue = clock().now();
         return;
     }
     m_busy = true;
@@ -542,8 +544,10 @@ void NoteEditorView::save(std::function<void()> then)
                             m_model->setErrorMessage(saved.error);
                         }
                         showState();
-                        if (then && saved.written)
-                            then();
+                        // Only after a clean save: what waited must not leave unsaved text behind.
+                        if (then && saved.written && m_isSaved)
+                            m_whenFree.insert(m_whenFree.begin(), then);
+                        release();
                     });
 }
 
@@ -587,7 +591,17 @@ void NoteEditorView::keepBoth()
                         if (m_model)
                             m_model->reload(true);
                         showState();
+                        release();
                     });
+}
+
+void NoteEditorView::release()
+{
+    while (!m_busy && !m_whenFree.empty() && !m_left) {
+        std::function<void()> next = std::move(m_whenFree.front());
+        m_whenFree.erase(m_whenFree.begin());
+        next();
+    }
 }
 
 void NoteEditorView::useOtherVersion()
@@ -609,7 +623,7 @@ void NoteEditorView::commitTitle()
         return;
     // Only after a clean save: a rename must not leave unsaved text behind.
     const auto rename = [this, found] {
-        if (!m_isSaved || m_conflict || !m_model || !m_model->vault() || m_busy)
+        if (!m_isSaved || m_conflict || !m_model || !m_model->vault() || m_left)
             return;
         m_busy = true;
         const Vault vault = *m_model->vault();
@@ -623,6 +637,7 @@ void NoteEditorView::commitTitle()
             return renamed;
         }, [this, oldName = found->fileName()](const Renamed &renamed) {
             m_busy = false;
+            release();
             if (!m_model)
                 return;
             if (!renamed.id) {
@@ -651,6 +666,7 @@ void NoteEditorView::checkDisk()
     Background::run(this, &writer(), [vault, id = m_noteID, known = m_stamp] { return check(vault, id, known); },
                     [this](const Checked &checked) {
                         m_busy = false;
+                        const auto free = qScopeGuard([this] { release(); });
                         if (checked.unchanged || m_left || m_conflict)
                             return;
                         if (!checked.text)

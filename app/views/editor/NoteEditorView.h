@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelk {
 
@@ -113,6 +114,8 @@ private:
     void useOtherVersion();
     void commitTitle();
     void checkDisk();
+    // The file is free: runs what waited for it, in order.
+    void release();
     void syncCompletions();
     void showState();
     void followSnapshot();
@@ -150,6 +153,8 @@ private:
     std::optional<QDateTime> m_saveDue;
     std::optional<QDateTime> m_checkDue;
     std::shared_ptr<Disk> m_disk;
+    // What waits for the file to be free (a save asked meanwhile, the rename after a save).
+    std::vector<std::function<void()>> m_whenFree;
     QTimer m_poll;
 };
 

@@ -354,6 +354,24 @@ TEST_F(NoteEditor, ARenameWaitsForACleanSave)
     EXPECT_EQ(view->text(), QStringLiteral("Body more"));
 }
 
+TEST_F(NoteEditor, ReturnWhileTheFileIsBusyStillRenames)
+{
+    write(QStringLiteral("Old.md"), "Body");
+    open(QStringLiteral("Old.md"));
+    typeText(QStringLiteral(" more"));
+    // The autosave starts; its answer has not come back when Return is pressed.
+    clock.advance(NoteEditorView::checkEveryMs);
+    view->poll();
+    ASSERT_TRUE(view->isBusy());
+    view->titleField()->selectAll();
+    view->titleField()->setFocus();
+    QTest::keyClicks(view->titleField(), QStringLiteral("New"));
+    QTest::keyClick(view->titleField(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return model->route() == Route::noteWith(QStringLiteral("New.md")); }));
+    EXPECT_TRUE(holds(QStringLiteral("New.md"), "Body more"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Old.md"))));
+}
+
 TEST_F(NoteEditor, AnEmptyTitleOrAHeadingRenamesNothing)
 {
     write(QStringLiteral("Old.md"), "Body");
