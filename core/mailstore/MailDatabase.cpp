@@ -2,17 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 namespace zelk {
-
-namespace {
-
-struct Finalizer
-{
-    sqlite3_stmt *statement;
-    ~Finalizer() { sqlite3_finalize(statement); }
-};
-
-} // namespace
 
 QString MailDatabase::Row::text(int column) const
 {
@@ -43,6 +35,7 @@ MailDatabase::MailDatabase(const QString &path)
 
 MailDatabase::~MailDatabase()
 {
+    clearStatements();
     sqlite3_close_v2(m_database);
 }
 
@@ -51,19 +44,82 @@ MailError MailDatabase::failure() const
     return MailError::refused(QString::fromUtf8(sqlite3_errmsg(m_database)));
 }
 
+// The statement of one call: the kept one for the text (reset and its bindings cleared when the
+// call leaves, on success and on error alike), or a fresh one finalized afterwards while the kept
+// one is still running (a row function querying the same text).
+class MailDatabase::Use
+{
+public:
+    Use(MailDatabase &database, std::string_view sql)
+    {
+        const auto found = database.m_statements.find(std::string(sql));
+        if (found != database.m_statements.end() && !found->second->inUse) {
+            m_kept = found->second.get();
+            m_kept->inUse = true;
+            m_handle = m_kept->handle;
+            return;
+        }
+        if (sqlite3_prepare_v3(database.m_database, sql.data(), int(sql.size()),
+                               found == database.m_statements.end() ? SQLITE_PREPARE_PERSISTENT : 0, &m_handle,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_handle);
+            throw database.failure();
+        }
+        if (found != database.m_statements.end())
+            return;
+        if (database.m_statements.size() >= maxStatements)
+            database.clearStatements();
+        auto kept = std::make_unique<Statement>(Statement{m_handle, true});
+        m_kept = kept.get();
+        database.m_statements.emplace(std::string(sql), std::move(kept));
+    }
+    ~Use()
+    {
+        if (!m_kept) {
+            sqlite3_finalize(m_handle);
+            return;
+        }
+        sqlite3_reset(m_handle);
+        sqlite3_clear_bindings(m_handle);
+        m_kept->inUse = false;
+    }
+    Use(const Use &) = delete;
+    Use &operator=(const Use &) = delete;
+
+    sqlite3_stmt *handle() const { return m_handle; }
+
+private:
+    sqlite3_stmt *m_handle = nullptr;
+    Statement *m_kept = nullptr;
+};
+
+void MailDatabase::clearStatements() noexcept
+{
+    // A statement still running stays owned by its call: it leaves the cache as a fresh one would.
+    for (auto it = m_statements.begin(); it != m_statements.end();) {
+        if (it->second->inUse) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(it->second->handle);
+        it = m_statements.erase(it);
+    }
+}
+
 void MailDatabase::query(std::string_view sql, const QList<Value> &values, const std::function<void(const Row &)> &row)
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(m_database, sql.data(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
-        throw failure();
-    const Finalizer finalizer{statement};
+    // Texts are bound without a copy: their bytes live until the statement is reset.
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(values.size()));
+    const Use use(*this, sql);
+    sqlite3_stmt *statement = use.handle();
     for (int i = 0; i < values.size(); ++i) {
         const Value &value = values[i];
         int status = SQLITE_OK;
         if (const auto *text = std::get_if<QString>(&value)) {
-            const QByteArray bytes = text->toUtf8();
+            const QByteArray &bytes = texts.emplace_back(text->toUtf8());
             status = sqlite3_bind_text64(statement, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                                         SQLITE_STATIC, SQLITE_UTF8);
         } else if (const auto *integer = std::get_if<qint64>(&value)) {
             status = sqlite3_bind_int64(statement, i + 1, *integer);
         } else {

@@ -7,6 +7,7 @@
 #include "support/Text.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <algorithm>
 #include <fcntl.h>
@@ -250,12 +251,32 @@ void MailStore::remove(const QList<quint32> &uids, const QString &accountID, con
 
 void MailStore::updateFlags(const QList<IMAPMessage> &messages, const QString &accountID, const QString &path)
 {
+    if (messages.isEmpty())
+        return;
     std::lock_guard guard(m_lock);
+    // Only rows whose flags differ are written: a sync with nothing new writes nothing.
+    const auto [low, high] = std::minmax_element(messages.begin(), messages.end(),
+                                                 [](const IMAPMessage &a, const IMAPMessage &b) { return a.uid < b.uid; });
+    QHash<quint32, std::pair<bool, bool>> stored;
+    stored.reserve(messages.size());
+    m_database->query("SELECT uid, is_read, is_flagged FROM messages WHERE account = ?1 AND folder = ?2 "
+                      "AND uid BETWEEN ?3 AND ?4",
+                      {accountID, path, qint64(low->uid), qint64(high->uid)}, [&](const Row &row) {
+                          stored.insert(quint32(row.integer(0)), {row.integer(1) != 0, row.integer(2) != 0});
+                      });
+    QList<const IMAPMessage *> changed;
+    for (const IMAPMessage &message : messages) {
+        const auto found = stored.constFind(message.uid);
+        if (found != stored.constEnd() && *found != std::pair(message.isRead(), message.isFlagged()))
+            changed.append(&message);
+    }
+    if (changed.isEmpty())
+        return;
     m_database->transaction([&] {
-        for (const IMAPMessage &message : messages)
+        for (const IMAPMessage *message : changed)
             m_database->write("UPDATE messages SET is_read = ?4, is_flagged = ?5 "
                               "WHERE account = ?1 AND folder = ?2 AND uid = ?3",
-                              {accountID, path, qint64(message.uid), bit(message.isRead()), bit(message.isFlagged())});
+                              {accountID, path, qint64(message->uid), bit(message->isRead()), bit(message->isFlagged())});
     });
 }
 

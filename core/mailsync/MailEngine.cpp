@@ -139,24 +139,26 @@ void MailEngine::syncFolder(const QString &path, bool isSent, const MailAccount 
     QList<quint32> fresh;
     for (const quint32 uid : server)
         (stored.contains(uid) ? known : fresh).append(uid);
-    for (const QList<quint32> &group : chunked(known, flagGroup))
-        m_store.updateFlags(client.flags(group), account.id, path);
+    client.flags(chunked(known, flagGroup),
+                 [&](QList<IMAPMessage> &&messages) { m_store.updateFlags(messages, account.id, path); });
 
     // The newest first when there are too many: the rest come at later syncs.
     if (fresh.size() > maxMessages)
         fresh = fresh.mid(fresh.size() - maxMessages);
-    for (const QList<quint32> &batch : chunked(fresh, fetchBatch)) {
+    client.bodies(chunked(fresh, fetchBatch), bodyLimit, [&](QList<IMAPMessage> &&messages) {
         QList<MailRecord> records;
-        for (const IMAPMessage &message : client.bodies(batch, bodyLimit)) {
+        records.reserve(messages.size());
+        for (IMAPMessage &message : messages) {
             MailRecord record;
             record.uid = message.uid;
             record.isRead = message.isRead();
             record.isFlagged = message.isFlagged();
             record.mail = MIME::parse(message.body.value_or(QByteArray()));
+            message.body.reset();
             records.append(std::move(record));
         }
         m_store.insert(records, account.id, path);
-    }
+    });
     m_store.setLastUID(std::max(lastUID, server.isEmpty() ? 0u : server.last()), account.id, path);
 }
 
