@@ -309,7 +309,7 @@ QString snippet(const QString &source, int length)
     // long body costs about the characters the snippet needs.
     if (source.contains(u'<'))
         return wholeSnippet(source, length);
-    for (qsizetype want = std::max<qsizetype>(qsizetype(length) * 4, 1024); want < source.size(); want *= 2) {
+    for (qsizetype want = std::max<qsizetype>(qsizetype(length) * 2, 256); want < source.size(); want *= 2) {
         qsizetype cut = want;
         while (cut < source.size() && !isCut(source[cut]))
             ++cut;

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <algorithm>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,9 @@ QJsonArray addressArray(const QList<MailAddress> &addresses)
         array.append(address.toJson());
     return array;
 }
+
+// Full-text rows per statement; a batch of the sync fits in one.
+constexpr qsizetype searchRowsPerStatement = 32;
 
 qint64 bit(bool on)
 {
@@ -283,6 +287,18 @@ void MailStore::updateFlags(const QList<IMAPMessage> &messages, const QString &a
 void MailStore::insert(const QList<MailRecord> &records, const QString &accountID, const QString &path)
 {
     std::lock_guard guard(m_lock);
+    // The full-text rows go in several per statement: the index writes its pending terms at every
+    // statement, so one row per statement would cost an index segment per message.
+    QList<Value> search;
+    const auto insertSearchRows = [&] {
+        if (search.isEmpty())
+            return;
+        std::string sql = "INSERT INTO message_search (rowid, subject, sender, body) VALUES (?, ?, ?, ?)";
+        for (qsizetype row = 1; row < search.size() / 4; ++row)
+            sql += ", (?, ?, ?, ?)";
+        m_database->write(sql, search);
+        search.clear();
+    };
     m_database->transaction([&] {
         m_knownCorrespondents.reset();
         for (const MailRecord &record : records) {
@@ -313,9 +329,14 @@ void MailStore::insert(const QList<MailRecord> &records, const QString &accountI
                 [&](const Row &row) { id = row.integer(0); });
             if (!id)
                 continue;
-            m_database->write("INSERT INTO message_search (rowid, subject, sender, body) VALUES (?1, ?2, ?3, ?4)",
-                              {*id, mail.subject, fromName + u' ' + fromAddress, mail.text});
+            search.append(*id);
+            search.append(mail.subject);
+            search.append(fromName + u' ' + fromAddress);
+            search.append(mail.text);
+            if (search.size() == searchRowsPerStatement * 4)
+                insertSearchRows();
         }
+        insertSearchRows();
     });
 }
 

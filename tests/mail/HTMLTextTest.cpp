@@ -87,7 +87,7 @@ TEST(Snippet, IsCutAtCharactersNotBytes)
 // the cleaning of the whole text (asked for more characters than the text holds) at every
 // length, on texts that mostly clean away (so that the snippet's end comes close to where the
 // shorter cleaning cuts) with links, references, addresses, empty brackets, runs of spaces and
-// clusters straddling the first cut (at 1,024 characters for snippets of up to 256).
+// clusters straddling the first cut (at 256 characters for snippets of up to 128).
 TEST(Snippet, OfALongTextEqualsTheWholeTextsCleaning)
 {
     const QStringList removed{QStringLiteral("https://") + QString(30, u'q'), str("www.example.org/path"),
@@ -110,8 +110,8 @@ TEST(Snippet, OfALongTextEqualsTheWholeTextsCleaning)
                                  QStringLiteral("(") + QString(2000, u' ') + QStringLiteral("x"),
                                  str("\u200B").repeated(500) + QStringLiteral(" ")};
     QRandomGenerator random(32);
-    for (int round = 0; round < 120; ++round) {
-        const qsizetype at = 1024 - random.bounded(40);
+    for (int round = 0; round < 200; ++round) {
+        const qsizetype at = 256 - random.bounded(40);
         const qsizetype size = at + 200 + random.bounded(4000);
         QString text;
         bool placed = false;
@@ -125,7 +125,7 @@ TEST(Snippet, OfALongTextEqualsTheWholeTextsCleaning)
         }
         SCOPED_TRACE(text.toStdString());
         const QString whole = MIME::snippet(text, int(text.size()) + 1);
-        for (int length = 1; length <= 256; ++length)
+        for (int length = 1; length <= 128; ++length)
             ASSERT_EQ(MIME::snippet(text, length), Text::firstCharacters(whole, length)) << length;
     }
 }
