@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace zelk {
@@ -22,7 +26,7 @@ double MailDatabase::Row::real(int column) const
     return sqlite3_column_double(m_statement, column);
 }
 
-MailDatabase::MailDatabase(const QString &path)
+MailDatabase::MailDatabase(const QString &path) : m_path(path)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_database, flags, nullptr) != SQLITE_OK) {
@@ -33,8 +37,90 @@ MailDatabase::MailDatabase(const QString &path)
     sqlite3_busy_timeout(m_database, busyTimeoutMilliseconds);
 }
 
+// The checkpoint thread: it waits for asks, opens its connection at the first one, and runs
+// passive checkpoints (they never block the writer, and give up while another checkpoint runs).
+class MailDatabase::Checkpointer
+{
+public:
+    explicit Checkpointer(const QString &path)
+        : m_path(path.toUtf8()), m_thread([this](std::stop_token stop) { run(stop); })
+    {
+    }
+    ~Checkpointer()
+    {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+    Checkpointer(const Checkpointer &) = delete;
+    Checkpointer &operator=(const Checkpointer &) = delete;
+
+    // On the writer's thread, after each commit, with the log's size in pages.
+    void committed(int pages)
+    {
+        // Asks while one runs come to one more checkpoint; once one has copied the whole log,
+        // the next write starts the log again and the asks stop.
+        if (pages < checkpointPages)
+            return;
+        {
+            std::lock_guard guard(m_lock);
+            m_asked = true;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run(std::stop_token stop)
+    {
+        sqlite3 *database = nullptr;
+        for (;;) {
+            {
+                std::unique_lock lock(m_lock);
+                if (!m_wake.wait(lock, stop, [this] { return m_asked; }))
+                    break;
+                m_asked = false;
+            }
+            if (!database) {
+                if (sqlite3_open_v2(m_path.constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                    SQLITE_OK) {
+                    sqlite3_close_v2(database);
+                    database = nullptr;
+                    continue; // the next ask tries again
+                }
+            }
+            sqlite3_wal_checkpoint_v2(database, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        sqlite3_close_v2(database);
+    }
+
+    const QByteArray m_path;
+    std::mutex m_lock;
+    std::condition_variable_any m_wake;
+    bool m_asked = false;
+    std::jthread m_thread; // last: it starts once the rest is ready
+};
+
+void MailDatabase::checkpointInBackground()
+{
+    if (m_checkpointer)
+        return;
+    m_checkpointer = std::make_unique<Checkpointer>(m_path);
+    // The hook takes the place of SQLite's own checkpoint after commits.
+    sqlite3_wal_hook(
+        m_database,
+        [](void *checkpointer, sqlite3 *, const char *, int pages) {
+            static_cast<Checkpointer *>(checkpointer)->committed(pages);
+            return SQLITE_OK;
+        },
+        m_checkpointer.get());
+}
+
 MailDatabase::~MailDatabase()
 {
+    // The checkpoint thread ends first; closing the last connection checkpoints what is left.
+    if (m_checkpointer) {
+        sqlite3_wal_hook(m_database, nullptr, nullptr);
+        m_checkpointer.reset();
+    }
     clearStatements();
     sqlite3_close_v2(m_database);
 }

@@ -69,6 +69,12 @@ public:
         }
     }
 
+    // Checkpoints of the write-ahead log run on a thread of their own with their own connection,
+    // so a writer never waits for the disk flushes they make: a commit asks for one once the
+    // log holds this many pages (32 MB).
+    void checkpointInBackground();
+    static constexpr int checkpointPages = 8192;
+
     // Statements kept at most; past it the cache starts again (texts built from fragments are
     // few, but nothing should grow without bound).
     static constexpr size_t maxStatements = 64;
@@ -80,12 +86,15 @@ private:
         bool inUse = false; // a row function running the same text again gets a statement of its own
     };
     class Use;
+    class Checkpointer;
 
     MailError failure() const;
     void rollback() noexcept;
     void clearStatements() noexcept;
 
     sqlite3 *m_database = nullptr;
+    QString m_path;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
 };
 
