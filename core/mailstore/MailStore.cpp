@@ -82,10 +82,11 @@ MailStore::MailStore(const QString &directory, const Clock &clock) : m_clock(clo
     // With the write-ahead log a commit need not wait for the disk: a power cut may lose the
     // last batches (fetched again at the next sync) but never leaves the file inconsistent.
     m_database->write("PRAGMA synchronous=NORMAL");
-    // A sync writes about 10 MB per 1,000 messages: checkpointed every 32 MB rather than every
+    // A sync writes about 15 MB per 1,000 messages: checkpointed every 32 MB rather than every
     // 4 MB, the pages many batches touch (the search index, the tables' last pages) reach the
-    // file once, and the disk is flushed once per checkpoint. The log is cut back to 8 MB after.
-    m_database->write("PRAGMA wal_autocheckpoint=8192");
+    // file once, and the disk is flushed once per checkpoint, on the checkpoint's own thread.
+    // The log is cut back to 8 MB after.
+    m_database->checkpointInBackground();
     m_database->query("PRAGMA journal_size_limit=8388608", {}, {});
     m_database->script(schema);
 }
