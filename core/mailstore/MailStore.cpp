@@ -231,6 +231,18 @@ quint32 MailStore::syncState(const QString &accountID, const QString &path, quin
     return lastUID;
 }
 
+std::optional<quint32> MailStore::lastUID(const QString &accountID, const QString &path, quint32 uidValidity) const
+{
+    std::lock_guard guard(m_lock);
+    std::optional<quint32> out;
+    m_database->query("SELECT uid_validity, last_uid FROM folders WHERE account = ?1 AND path = ?2", {accountID, path},
+                      [&](const Row &row) {
+                          if (row.integer(0) == qint64(uidValidity))
+                              out = quint32(row.integer(1));
+                      });
+    return out;
+}
+
 QSet<quint32> MailStore::storedUIDs(const QString &accountID, const QString &path) const
 {
     std::lock_guard guard(m_lock);

@@ -234,7 +234,17 @@ bool MailEngine::waitForMail(const MailAccount &account, double seconds, std::st
     }
     const auto client = imap(account);
     Closing closing{*client};
-    client->select(inbox->path, true);
+    const IMAPSelection selection = client->select(inbox->path, true);
+    // Mail delivered since the last sync is already in the box, and IDLE tells only of what
+    // comes after it starts; the window's newest UID against the one taken in shows it.
+    const std::optional<quint32> taken = m_store.lastUID(account.id, inbox->path, selection.uidValidity);
+    if (!taken)
+        return true;
+    if (selection.uidNext > *taken + 1) {
+        const QList<quint32> recent = client->uids(m_clock.now().addSecs(-window)); // ascending
+        if (!recent.isEmpty() && recent.last() > *taken)
+            return true;
+    }
     return client->idle(seconds, stop);
 }
 
