@@ -13,6 +13,7 @@
 #include "views/diagram/DiagramEditorView.h"
 #include "views/diagram/DiagramsView.h"
 #include "views/guides/GuideLessonView.h"
+#include "views/meetings/MeetingsView.h"
 #include "views/tasks/TasksView.h"
 #include "views/today/TodayView.h"
 
@@ -37,6 +38,7 @@ void AppEntry::registerScreens()
     DiagramsView::registerRoute();
     DiagramEditorView::registerRoute();
     TodayView::registerRoute();
+    MeetingsView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
