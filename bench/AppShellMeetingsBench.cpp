@@ -1,9 +1,10 @@
 // The Meetings screen over 2,000 recorded meeting notes and 150 calendar events (15 days of 10,
 // written by the calendar tests' other program into a calendar service of its own: the program
-// runs itself again under scripts/with-eds when there is none): drawing both lists and the
-// detail again (rows, chips and the event's detail rebuilt and laid out), and the same followed
-// by painting the screen at 1280 by 800, against one working out of the recorded meetings of the
-// snapshot (`MeetingNote::meetings`) in the same run.
+// runs itself again under scripts/with-eds when there is none): one screen on each span drawing
+// its list and its detail again from the model (rows, chips and the detail's inputs worked out;
+// what did not change is not laid out again), then the same followed by painting both screens at
+// 1280 by 800, against one working out of the snapshot's recorded meetings
+// (`MeetingNote::meetings`) in the same run.
 #include "BenchReport.h"
 
 #include "ai/MeetingNote.h"
@@ -76,7 +77,8 @@ bool addEvents()
 }
 
 AppModel *model = nullptr;
-MeetingsView *view = nullptr;
+MeetingsView *past = nullptr;
+MeetingsView *upcoming = nullptr;
 
 void meetingsAlone(benchmark::State &state)
 {
@@ -86,10 +88,10 @@ void meetingsAlone(benchmark::State &state)
 
 void redraw(benchmark::State &state, bool paint)
 {
-    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(upcoming->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        for (const MeetingsSpan span : {MeetingsSpan::past, MeetingsSpan::upcoming}) {
-            view->setSpan(span);
+        for (MeetingsView *view : {past, upcoming}) {
+            view->refresh();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             if (paint)
                 view->render(&image);
@@ -129,11 +131,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the calendar never answered\n");
         return 1;
     }
-    view = new MeetingsView(model);
-    view->resize(1280, 800);
-    view->show();
+    past = new MeetingsView(model);
+    past->setSpan(MeetingsSpan::past);
+    upcoming = new MeetingsView(model);
+    upcoming->setSpan(MeetingsSpan::upcoming);
+    for (MeetingsView *view : {past, upcoming}) {
+        view->resize(1280, 800);
+        view->show();
+    }
     QCoreApplication::processEvents();
-    std::printf("%lld recorded meetings, %lld events\n", qlonglong(view->meetings().size()),
+    std::printf("%lld recorded meetings, %lld events\n", qlonglong(upcoming->meetings().size()),
                 qlonglong(model->agenda()->events().size()));
 
     const int iterations = 50;
@@ -149,7 +156,8 @@ int main(int argc, char **argv)
     std::printf("\nOver one VaultSnapshot meetings: Redraw %.2f RedrawAndPaint %.2f\n",
                 reporter.ratio(QStringLiteral("Meetings/Redraw/iterations:50"), alone),
                 reporter.ratio(QStringLiteral("Meetings/RedrawAndPaint/iterations:50"), alone));
-    delete view;
+    delete past;
+    delete upcoming;
     delete model;
     return 0;
 }

@@ -227,7 +227,11 @@ std::optional<MeetingsSelection> MeetingsView::current() const
     return MeetingsLists::current(m_selection, m_span, agenda->events(), agenda->upcoming(), m_meetings);
 }
 
-void MeetingsView::takeSnapshot() { m_meetings = MeetingNote::meetings(m_model->snapshot()); }
+void MeetingsView::takeSnapshot()
+{
+    m_meetings = MeetingNote::meetings(m_model->snapshot());
+    m_recorded = MeetingsLists::recordedIndex(m_meetings);
+}
 
 bool MeetingsView::isIdle() const { return m_model->meetings()->phase() == MeetingModel::Phase::idle; }
 
@@ -269,7 +273,7 @@ void MeetingsView::drawList()
     m_access->setVisible(access);
     m_empty->setText(empty);
     m_empty->setVisible(!empty.isEmpty());
-    m_list->show(rows, current(), m_meetings, meetings->briefTitle(), meetings->brief(), now);
+    m_list->show(rows, current(), m_recorded, meetings->briefTitle(), meetings->brief(), now);
 }
 
 void MeetingsView::clearDetail()
@@ -299,26 +303,61 @@ QString MeetingsView::nothingText() const { return m_nothingLabel ? m_nothingLab
 
 void MeetingsView::drawDetail()
 {
-    clearDetail();
     MeetingModel *meetings = m_model->meetings();
     const CalendarAgenda *agenda = m_model->agenda();
-    const bool canCapture = meetings->captureAvailable();
-    const auto notice = [this](const QString &text, const ZColor &color) {
-        auto *label = new Label(text, Theme::font(13), color);
-        label->setTextFormat(Qt::PlainText);
+    const QDateTime now = agenda->clock().now();
+    DetailInputs inputs;
+    inputs.canCapture = meetings->captureAvailable();
+    if (!inputs.canCapture)
+        inputs.notices << Catalog::tr("Meetings need macOS 26 or later, which transcribes on the Mac.");
+    if (meetings->errorMessage())
+        inputs.notices << *meetings->errorMessage();
+    if (meetings->isSummarizing())
+        inputs.notices << Catalog::tr("Writing the summary…");
+    inputs.span = m_span;
+    inputs.shown = current();
+    if (inputs.shown && inputs.shown->kind == MeetingsSelection::Kind::event) {
+        for (const AgendaEvent &event : agenda->events())
+            if (MeetingsText::selectionKey(event) == inputs.shown->value) {
+                inputs.event = event;
+                inputs.recorded = MeetingsLists::recordedFor(event, m_recorded);
+                inputs.status = MeetingEventDetail::status(event, now);
+                break;
+            }
+    }
+    inputs.today = now.toLocalTime().date();
+    inputs.isIdle = isIdle();
+    inputs.briefTitle = meetings->briefTitle();
+    inputs.brief = meetings->brief();
+    inputs.isPreparingBrief = meetings->isPreparingBrief();
+    inputs.canBrief = meetings->canBrief();
+    if (inputs.briefTitle && inputs.brief) {
+        const QList<AgendaEvent> &events = agenda->events();
+        inputs.orphan = std::none_of(events.begin(), events.end(),
+                                     [&](const AgendaEvent &event) { return event.title == *inputs.briefTitle; });
+    }
+    inputs.accent = Theme::palette().accent;
+    if (m_drawn == inputs)
+        return;
+    m_drawn = inputs;
+
+    clearDetail();
+    // In their order: the missing transcription, the model's failure in amber, the summary.
+    qsizetype next = 0;
+    const auto notice = [&](const ZColor &color) {
+        auto *label = new Label(inputs.notices.at(next++), Theme::font(13), color);
         label->setWordWrap(true);
         detailItem(label);
-        m_notices << text;
     };
-    if (!canCapture)
-        notice(Catalog::tr("Meetings need macOS 26 or later, which transcribes on the Mac."), Theme::ink2);
+    if (!inputs.canCapture)
+        notice(Theme::ink2);
     if (meetings->errorMessage())
-        notice(*meetings->errorMessage(), Theme::amber);
+        notice(Theme::amber);
     if (meetings->isSummarizing())
-        notice(Catalog::tr("Writing the summary…"), Theme::ink2);
+        notice(Theme::ink2);
+    m_notices = inputs.notices;
 
-    const std::optional<MeetingsSelection> shown = current();
-    if (!shown) {
+    if (!inputs.shown) {
         m_nothing = new QWidget;
         auto *column = new QVBoxLayout(m_nothing);
         column->setContentsMargins(0, 48, 0, 0);
@@ -328,37 +367,25 @@ void MeetingsView::drawDetail()
                                    Theme::font(13), Theme::ink2, m_nothing);
         column->addWidget(m_nothingLabel, 0, Qt::AlignHCenter);
         detailItem(m_nothing);
-    } else if (shown->kind == MeetingsSelection::Kind::event) {
-        for (const AgendaEvent &event : agenda->events()) {
-            if (MeetingsText::selectionKey(event) != shown->value)
-                continue;
-            MeetingEventDetail::State state{agenda->clock().now(),
-                                            QLocale(),
-                                            TodayText::entryFor(event, m_meetings),
-                                            canCapture,
-                                            isIdle(),
-                                            {meetings->briefTitle(), meetings->brief(), meetings->isPreparingBrief(), meetings->canBrief()}};
-            MeetingEventDetail::Actions actions{
-                {[this](const QString &id) { m_model->setRoute(Route::noteWith(id)); },
-                 [this](const QString &title) { m_model->meetings()->start(title, locale()); }},
-                [this](const QString &title) { m_model->meetings()->prepareBrief(title); }};
-            m_eventDetail = new MeetingEventDetail(event, state, actions);
-            detailItem(m_eventDetail);
-            break;
-        }
+    } else if (inputs.event) {
+        MeetingEventDetail::State state{now,
+                                        QLocale(),
+                                        inputs.recorded,
+                                        inputs.canCapture,
+                                        inputs.isIdle,
+                                        {inputs.briefTitle, inputs.brief, inputs.isPreparingBrief, inputs.canBrief}};
+        MeetingEventDetail::Actions actions{
+            {[this](const QString &id) { m_model->setRoute(Route::noteWith(id)); },
+             [this](const QString &title) { m_model->meetings()->start(title, locale()); }},
+            [this](const QString &title) { m_model->meetings()->prepareBrief(title); }};
+        m_eventDetail = new MeetingEventDetail(*inputs.event, state, actions);
+        detailItem(m_eventDetail);
     }
     // A recorded meeting's own detail is drawn by the recorded-meeting view, not here.
 
-    const std::optional<QString> &briefTitle = meetings->briefTitle();
-    const std::optional<QString> &brief = meetings->brief();
-    if (briefTitle && brief) {
-        const QList<AgendaEvent> &events = agenda->events();
-        const bool onCalendar
-            = std::any_of(events.begin(), events.end(), [&](const AgendaEvent &event) { return event.title == *briefTitle; });
-        if (!onCalendar) {
-            m_orphan = new BriefCard(*briefTitle, {}, meetings->canBrief(), new ChatBlocksView(*brief, Theme::ink));
-            detailItem(m_orphan);
-        }
+    if (inputs.orphan) {
+        m_orphan = new BriefCard(*inputs.briefTitle, {}, inputs.canBrief, new ChatBlocksView(*inputs.brief, Theme::ink));
+        detailItem(m_orphan);
     }
 }
 

@@ -110,6 +110,27 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the detail column shows: drawn again only when one of them changed.
+    struct DetailInputs
+    {
+        QStringList notices;
+        MeetingsSpan span = MeetingsSpan::upcoming;
+        std::optional<MeetingsSelection> shown;
+        std::optional<AgendaEvent> event;
+        std::optional<MeetingEntry> recorded;
+        QDate today;
+        QString status;
+        bool canCapture = false;
+        bool isIdle = true;
+        std::optional<QString> briefTitle;
+        std::optional<QString> brief;
+        bool isPreparingBrief = false;
+        bool canBrief = false;
+        bool orphan = false;
+        quint32 accent = 0;
+        bool operator==(const DetailInputs &) const = default;
+    };
+
     void takeSnapshot();
     void clearDetail();
     QWidget *detailItem(QWidget *item);
@@ -120,6 +141,8 @@ private:
     MeetingsSpan m_span;
     std::optional<MeetingsSelection> m_selection;
     QList<MeetingEntry> m_meetings;
+    MeetingsLists::RecordedIndex m_recorded;
+    std::optional<DetailInputs> m_drawn;
 
     MeetingsSpanSwitch *m_switch;
     Button *m_newMeeting = nullptr;

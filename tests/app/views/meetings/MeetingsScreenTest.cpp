@@ -124,11 +124,16 @@ protected:
         view->show();
         settle();
     }
-    void reload()
+    // Reloads the agenda until it holds what the other program wrote: a reload asked for while
+    // one runs may end with what that one read.
+    void reloadUntil(const std::function<bool()> &written)
     {
-        const int before = app->agenda()->revision();
-        app->agenda()->refresh();
-        ASSERT_TRUE(waitFor([&] { return app->agenda()->revision() > before; }, 60000));
+        for (int tries = 0; tries < 5 && !written(); ++tries) {
+            const int before = app->agenda()->revision();
+            app->agenda()->refresh();
+            ASSERT_TRUE(waitFor([&] { return app->agenda()->revision() > before; }, 60000));
+        }
+        ASSERT_TRUE(written());
         settle();
     }
     void readyAssistant()
@@ -311,8 +316,7 @@ TEST_F(MeetingsScreen, AnEndedChoiceStaysWhileLoadedAndAMovedStartFallsBack)
 
     // The other program moves the call: a new key, and the choice falls back.
     peer({u"move"_s, u"customer"_s, QString::number(now.addSecs(3600).toSecsSinceEpoch()), u"30"_s});
-    reload();
-    EXPECT_NE(key(u"customer CALL"_s), customer);
+    reloadUntil([&] { return key(u"customer CALL"_s) != customer; });
     EXPECT_EQ(view->selection(), eventKey(customer));
     EXPECT_EQ(view->current(), eventKey(key(u"customer CALL"_s)));
     ASSERT_TRUE(view->eventDetail());
@@ -409,6 +413,10 @@ TEST_F(MeetingsScreen, TheCallCardJoinsTranscribesOrOpensTheNote)
     EXPECT_TRUE(card()->hasDivider());
     EXPECT_TRUE(card()->transcribeButton()->isEnabled());
     EXPECT_EQ(view->eventDetail()->meta().last(), u"Happening now"_s);
+    // Drawn again with nothing changed, the detail stays the same widgets.
+    MeetingEventDetail *drawn = view->eventDetail();
+    view->refresh();
+    EXPECT_EQ(view->eventDetail(), drawn);
     LinkCatcher catcher;
     QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
     card()->joinButton()->click();
