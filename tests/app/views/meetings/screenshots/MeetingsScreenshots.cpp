@@ -36,19 +36,6 @@ namespace {
 
 const QDateTime monday(QDate(2027, 1, 11), QTime(9, 0));
 
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 QString stamp(int days, const QTime &time) { return QDateTime(monday.date().addDays(days), time).toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s); }
 
 QString event(const QString &uid, const QString &title, int days, const QTime &start, const QTime &end, const QString &extra = {})
