@@ -16,6 +16,7 @@
 #include "views/diagram/DiagramEditorView.h"
 #include "views/diagram/DiagramsView.h"
 #include "views/guides/GuideLessonView.h"
+#include "views/meetings/MeetingsView.h"
 #include "views/tasks/TasksView.h"
 #include "views/today/TodayView.h"
 
@@ -41,6 +42,7 @@ void AppEntry::registerScreens()
     DiagramEditorView::registerRoute();
     TodayView::registerRoute();
     AIView::registerRoute();
+    MeetingsView::registerRoute();
     AllNotesView::registerRoute();
     TagsView::registerRoute();
 }
