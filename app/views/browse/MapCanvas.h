@@ -85,6 +85,11 @@ public:
     static constexpr int settleMs = 120;
     // The layer reaches this far past each side, so a zoom out shows no bare border.
     static constexpr int layerMargin = 128;
+    // An exact picture drawn behind the shown one goes this many device rows at a time, for at
+    // most about this long a frame.
+    static constexpr int bandHeight = 128;
+    static constexpr int bandBudgetMs = 8;
+    static constexpr int spritePiece = 12; // node pictures drawn between looks at the clock
 
     explicit MapCanvas(QWidget *parent = nullptr);
     ~MapCanvas() override;
@@ -151,16 +156,57 @@ private:
     // The colours the layer was drawn in: a change of theme draws it again.
     using LayerStyle = std::array<QRgb, 6>;
     static LayerStyle currentStyle();
-    // Something drawn changed: the next picture is drawn afresh.
-    void invalidate();
+    // Something drawn changed: the next picture is drawn afresh. A drag moving its node keeps
+    // the picture of all else.
+    void invalidate(bool dragOnly = false);
     // Brings the layer to `camera`; false when the old layer is to be shown scaled instead.
     bool updateLayer(const MapCamera &camera);
     // The layer is exact for the camera: no redrawing is pending. Returns true.
     bool rested();
     // The layer stands in for `camera` until the camera rests. Returns false.
     bool postpone(const MapCamera &camera);
-    // Draws everything over `area` of the layer (device pixels) for `camera`.
-    void renderLayer(const QRect &area, const MapCamera &camera);
+    // What a drawing holds: everything; a drag's kept picture (all but the dragged node's
+    // edges and every node); or, over that picture, the dragged node's edges and every node.
+    enum class Part { all, base, dragged };
+    // Draws `part` over `area` of `into`, an image the layer's size (device pixels), for `camera`.
+    void renderLayer(QImage &into, const QRect &area, const MapCamera &camera, Part part = Part::all);
+    // Draws the layer exactly for `camera` into the back image a band at a time, as many as fit
+    // in a share of a frame, and shows it once whole. Returns whether it is.
+    bool drawInBands(const MapCamera &camera);
+    // The layer during a node's drag, from the kept picture of all else.
+    bool drawDragged(const MapCamera &camera);
+
+    // A node's circle and its name, each drawn once into a picture of its own and then copied
+    // into the layer by the raster's threads. A picture is kept while what it shows stays: where
+    // the node's centre falls within its device pixel (to 1/256), the node size, the screen scale,
+    // the selection and the colours. A pan by whole pixels or another node's drag keeps them all.
+    struct SpriteKey
+    {
+        double nodeScale = 0;
+        qreal ratio = 0;
+        int fx = 0, fy = 0; // the centre's place within its pixel, in 1/256
+        bool chosen = false;
+        LayerStyle style{};
+        friend bool operator==(const SpriteKey &, const SpriteKey &) = default;
+    };
+    struct NodeSprite
+    {
+        SpriteKey key;
+        bool drawn = false;
+        QImage body, name;       // null when there is nothing to show
+        QRect bodyArea, nameArea; // device pixels from the centre's pixel
+    };
+    // The nodes' centres in the layer's device pixels under `camera`.
+    QList<QPointF> devicePoints(const MapCamera &camera) const;
+    // Keys the nodes' pictures for `camera` and lists the nodes reaching `area` (with the pixel
+    // their centre falls in), and of those the ones whose picture is to be drawn anew.
+    void placeNodes(const QList<QPointF> &points, const MapCamera &camera, const QRect &area,
+                    QList<std::pair<qsizetype, QPoint>> &shown, QList<qsizetype> &stale);
+    // Where node `index`'s pictures go for `key`, from the pixel its centre falls in.
+    void placeSprite(qsizetype index, const SpriteKey &key, NodeSprite &sprite) const;
+    // Draws the pictures of the nodes `stale` for their keys: circles on the raster's helpers,
+    // names here (text is drawn on this thread only, where its fonts live).
+    void drawSprites(const QList<qsizetype> &stale);
     // Whether the layer, moved from its camera to `camera`, still covers the whole view.
     bool layerCovers(const MapCamera &camera) const;
 
@@ -190,10 +236,24 @@ private:
     MapCamera m_layerCamera;
     qreal m_layerRatio = 0;
     int m_layerPad = 0; // the margin in device pixels
-    quint64 m_version = 0;
+    quint64 m_version = 0;      // anything drawn changed
+    quint64 m_sceneVersion = 0; // anything but the dragged node's place changed
     quint64 m_layerVersion = 0;
     LayerStyle m_layerStyle{};
     MapRaster::DotStamp m_dot;
+    QList<NodeSprite> m_sprites; // by node index
+    bool m_layerApprox = false;  // drawn for a drag: its edges out of order
+    // The exact picture under way while the layer stands in for it, its rows drawn so far.
+    QImage m_back;
+    MapCamera m_backCamera;
+    quint64 m_backVersion = 0;
+    int m_backRows = 0;
+    QList<qsizetype> m_backStale; // nodes whose pictures are still to be drawn for it
+    // A drag's picture of all but the dragged node's edges and the nodes, and what it is of.
+    QImage m_dragBase;
+    QString m_dragBaseNode;
+    MapCamera m_dragBaseCamera;
+    quint64 m_dragBaseVersion = 0;
     QTimer m_settle;
     MapCamera m_scaledCamera; // the camera last shown by scaling the layer
     bool m_settleDue = false; // the camera has rested: draw exactly
