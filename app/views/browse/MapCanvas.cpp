@@ -480,7 +480,8 @@ bool MapCanvas::drawDragged(const MapCamera &camera)
     renderLayer(m_layer, m_layer.rect(), camera, Part::dragged);
     m_layerVersion = m_version;
     m_layerApprox = true;
-    return rested();
+    rested();
+    return false;
 }
 
 void MapCanvas::renderLayer(QImage &into, const QRect &area, const MapCamera &camera, Part part)
