@@ -119,11 +119,16 @@ void canvasFrames(benchmark::State &state)
         canvas.render(&image);
         benchmark::DoNotOptimize(image.constBits());
         record(frames, kind, ms(start));
-        // At rest the exact picture is drawn in bands over the next frames, the scaled one shown
-        // meanwhile: each of those frames counts.
+        // At rest the exact picture is drawn behind the scaled one, shown meanwhile, a frame
+        // every 16 ms: each of those frames counts.
         int rest = 1;
-        for (; kind == Step::rest && !canvas.isExact() && rest < 100; ++rest) {
-            const auto next = std::chrono::steady_clock::now();
+        for (auto next = start; kind == Step::rest && !canvas.isExact() && rest < 100; ++rest) {
+            state.PauseTiming();
+            next += std::chrono::microseconds(16667);
+            QTest::qWait(int(std::max<qint64>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count())));
+            state.ResumeTiming();
+            next = std::chrono::steady_clock::now();
             image.fill(Qt::white);
             canvas.render(&image);
             benchmark::DoNotOptimize(image.constBits());
@@ -137,7 +142,8 @@ void canvasFrames(benchmark::State &state)
     }
 }
 
-// A node dragged across the map, the canvas painted after each mouse move.
+// A node dragged across the map, the canvas painted after each mouse move, the first a moment
+// after the press.
 void dragFrames(benchmark::State &state)
 {
     MapCanvas canvas;
@@ -149,6 +155,8 @@ void dragFrames(benchmark::State &state)
     const QPointF from = *canvas.viewPoint(map().nodes[11].id);
     QMouseEvent press(QEvent::MouseButtonPress, from, canvas.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&canvas, &press);
+    // A hand takes a moment to move past the drag distance.
+    QTest::qWait(50);
     Frames &frames = timings[QStringLiteral("drag")];
     int i = 0;
     for (auto _ : state) {

@@ -188,7 +188,12 @@ MapCanvas::MapCanvas(QWidget *parent)
     m_monitor->onMagnify = [this](double factor, QPointF at) { zoom(factor, at); };
 }
 
-MapCanvas::~MapCanvas() = default;
+MapCanvas::~MapCanvas()
+{
+    for (Backdrop *job : {m_backdrop.get(), m_dragJob.get()})
+        if (job)
+            job->done.wait();
+}
 
 QWindow *MapCanvas::monitoredWindow() const
 {
@@ -369,7 +374,7 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
                          && m_layerStyle == style;
     const bool dragging = m_press && m_press->dragging && !m_press->node.isEmpty();
     if (current && camera == m_layerCamera)
-        return m_layerApprox && !dragging ? drawInBands(camera) : rested();
+        return m_layerApprox && !dragging ? drawBehind(camera) : rested();
     // A node's drag moves it over a kept picture of all else but its edges; the picture drawn
     // so orders its edges over the others', and is drawn again exactly once the drag ends.
     const bool sameLayer = !m_layer.isNull() && m_layer.size() == device && m_layerRatio == ratio && m_layerStyle == style;
@@ -398,11 +403,11 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
         }
     }
     // While the camera keeps moving otherwise (a zoom) the last picture is shown moved and
-    // scaled; once it rests a moment, it is drawn again exactly, a band at a time.
+    // scaled; once it rests a moment, it is drawn again exactly behind it.
     if (current && !m_settleDue && layerCovers(camera))
         return postpone(camera);
     if (current && layerCovers(camera))
-        return drawInBands(camera);
+        return drawBehind(camera);
     rested();
     m_back = QImage();
     m_layerApprox = false;
@@ -418,56 +423,99 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
     return true;
 }
 
-bool MapCanvas::drawInBands(const MapCamera &camera)
+bool MapCanvas::drawBehind(const MapCamera &camera)
 {
-    if (m_back.size() != m_layer.size() || m_backCamera != camera || m_backVersion != m_version) {
-        if (m_back.size() != m_layer.size())
-            m_back = QImage(m_layer.size(), QImage::Format_ARGB32_Premultiplied);
+    // A picture under way is shown once done if it is still the one wanted, else dropped; its
+    // end asks for another look.
+    if (m_backdrop) {
+        if (m_backdrop->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        const std::unique_ptr<Backdrop> done = std::move(m_backdrop);
+        if (done->camera == camera && done->version == m_version && done->image.size() == m_layer.size()) {
+            m_back = std::exchange(m_layer, std::move(done->image));
+            m_layer.setDevicePixelRatio(m_layerRatio);
+            m_layerCamera = camera;
+            m_layerApprox = false;
+            return rested();
+        }
+        m_back = std::move(done->image);
+    }
+    // The nodes' pictures first, here (names need this thread's fonts), for a share of each
+    // frame: at least a piece, and another only while one more as long as the last fits.
+    if (m_backCamera != camera || m_backVersion != m_version) {
         m_backCamera = camera;
         m_backVersion = m_version;
-        m_backRows = 0;
         QList<std::pair<qsizetype, QPoint>> shown;
         m_backStale.clear();
-        placeNodes(devicePoints(camera), camera, m_back.rect(), shown, m_backStale);
+        placeNodes(devicePoints(camera), camera, m_layer.rect(), shown, m_backStale);
     }
-    // Each picture shown meanwhile draws the nodes' pictures and then bands for a share of a
-    // frame: at least one piece, and another only while one more as long as the last fits.
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0;
-    const auto fits = [&] {
+    for (qint64 last = 0; !m_backStale.isEmpty();) {
+        const qsizetype piece = std::min<qsizetype>(spritePiece, m_backStale.size());
+        drawSprites(m_backStale.first(piece));
+        m_backStale.remove(0, piece);
         const qint64 now = clock.nsecsElapsed();
-        const bool more = now + (now - last) < qint64(bandBudgetMs) * 1000000;
-        last = now;
-        return more;
-    };
-    const int height = m_back.height();
-    for (bool more = true; more && m_backRows < height;) {
-        if (!m_backStale.isEmpty()) {
-            const qsizetype piece = std::min<qsizetype>(spritePiece, m_backStale.size());
-            drawSprites(m_backStale.first(piece));
-            m_backStale.remove(0, piece);
-        } else {
-            renderLayer(m_back, QRect(0, m_backRows, m_back.width(), bandHeight), camera);
-            m_backRows += bandHeight;
+        if (!m_backStale.isEmpty() && now + (now - last) >= qint64(pieceBudgetMs) * 1000000) {
+            update();
+            return false;
         }
-        more = fits();
+        last = now;
     }
-    if (m_backRows < height) {
-        update();
-        return false;
-    }
-    std::swap(m_layer, m_back);
-    m_layer.setDevicePixelRatio(m_layerRatio);
-    m_layerCamera = camera;
-    m_layerApprox = false;
-    m_back = QImage();
-    return rested();
+    // Then the whole picture on a thread of its own.
+    m_backdrop = drawApart(camera, Part::all, m_back.size() == m_layer.size() ? std::exchange(m_back, QImage()) : QImage());
+    m_backdrop->version = m_version;
+    return false;
+}
+
+std::unique_ptr<MapCanvas::Backdrop> MapCanvas::drawApart(const MapCamera &camera, Part part, QImage image)
+{
+    // From copies of all it draws with, so nothing here changes under it.
+    auto job = std::make_unique<Backdrop>();
+    job->scene = sceneOf(m_layer.size(), m_layer.rect(), camera, part);
+    job->dots = m_dot;
+    job->scene.dots = job->scene.dots ? &job->dots : nullptr;
+    job->pictures.reserve(job->scene.sprites.size());
+    for (const MapRaster::Sprite &sprite : std::as_const(job->scene.sprites))
+        job->pictures.append(*sprite.image);
+    for (qsizetype i = 0; i < job->pictures.size(); ++i)
+        job->scene.sprites[i].image = &job->pictures[i];
+    job->image = image.size() == m_layer.size() ? std::move(image) : QImage(m_layer.size(), QImage::Format_ARGB32_Premultiplied);
+    job->camera = camera;
+    Backdrop *drawing = job.get();
+    job->done = std::async(std::launch::async, [this, drawing] {
+        MapRaster::paint(drawing->image, drawing->image.rect(), drawing->scene);
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    });
+    return job;
+}
+
+void MapCanvas::prepareDrag()
+{
+    // At most one at a time; a press that finds one under way leaves the drag to draw its own.
+    if (m_dragJob && m_dragJob->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    m_dragJob.reset();
+    if (m_layer.isNull() || m_animation.state() == QAbstractAnimation::Running)
+        return;
+    m_dragJob = drawApart(m_camera, Part::base, std::exchange(m_dragBase, QImage()));
+    m_dragJob->version = m_sceneVersion;
+    m_dragJob->node = m_press->node;
 }
 
 bool MapCanvas::drawDragged(const MapCamera &camera)
 {
     const QString &node = m_press->node;
+    // The picture begun at the press, once it is the one wanted.
+    if (m_dragJob && m_dragJob->node == node && m_dragJob->camera == camera && m_dragJob->version == m_sceneVersion
+        && m_dragJob->image.size() == m_layer.size()) {
+        m_dragJob->done.wait();
+        m_dragBase = std::move(m_dragJob->image);
+        m_dragBaseNode = node;
+        m_dragBaseCamera = camera;
+        m_dragBaseVersion = m_sceneVersion;
+        m_dragJob.reset();
+    }
     if (m_dragBase.size() != m_layer.size() || m_dragBaseNode != node || m_dragBaseCamera != camera
         || m_dragBaseVersion != m_sceneVersion) {
         if (m_dragBase.size() != m_layer.size())
@@ -486,6 +534,11 @@ bool MapCanvas::drawDragged(const MapCamera &camera)
 
 void MapCanvas::renderLayer(QImage &into, const QRect &area, const MapCamera &camera, Part part)
 {
+    MapRaster::paint(into, area, sceneOf(into.size(), area, camera, part));
+}
+
+MapRaster::Scene MapCanvas::sceneOf(QSize size, const QRect &area, const MapCamera &camera, Part part)
+{
     const qreal ratio = m_layerRatio;
     const QPointF pad(m_layerPad, m_layerPad);
     const auto device = [&](QPointF view) { return view * ratio + pad; };
@@ -501,7 +554,7 @@ void MapCanvas::renderLayer(QImage &into, const QRect &area, const MapCamera &ca
         if (!m_dot.matches(dot, Theme::line.color()))
             m_dot = MapRaster::DotStamp(dot, Theme::line.color());
         scene.dots = &m_dot;
-        const QRectF layerView(-pad / ratio, QSizeF(into.size()) / ratio);
+        const QRectF layerView(-pad / ratio, QSizeF(size) / ratio);
         for (const QPointF &corner : MapGeometry::dotCorners(layerView, camera))
             if (const QPointF at = device(corner); m_dot.reach(at).intersects(area))
                 scene.dotCorners.append(at);
@@ -542,7 +595,7 @@ void MapCanvas::renderLayer(QImage &into, const QRect &area, const MapCamera &ca
                 scene.sprites.append(MapRaster::Sprite{&sprite.name, pixel + sprite.nameArea.topLeft()});
         }
     }
-    MapRaster::paint(into, area, scene);
+    return scene;
 }
 
 QList<QPointF> MapCanvas::devicePoints(const MapCamera &camera) const
@@ -707,6 +760,7 @@ void MapCanvas::hideEvent(QHideEvent *)
     m_layer = QImage();
     m_back = QImage();
     m_dragBase = QImage();
+    m_backCamera = {};
     rested();
 }
 
@@ -716,6 +770,9 @@ void MapCanvas::mousePressEvent(QMouseEvent *event)
         return;
     const QString node = nodeAt(event->position());
     m_press = Press{event->position(), node, node.isEmpty() ? m_camera.offset : m_moved.value(node), false};
+    // A press on a node may begin a drag: the picture of all else is drawn meanwhile.
+    if (!node.isEmpty())
+        prepareDrag();
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent *event)

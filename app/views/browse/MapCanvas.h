@@ -4,7 +4,9 @@
 // it, on the empty canvas pans; the wheel, Ctrl+wheel and pinches are taken from the top-level
 // window before any child sees them, and only when they land inside the canvas. The picture is
 // kept in a device-pixel layer: a pan moves it and draws only the strips laid bare, a zoom shows
-// it scaled until the camera rests and then draws it again exactly. Main thread only.
+// it scaled until the camera rests, while the exact one is drawn behind it over a few frames.
+// A dragged node and its edges are drawn over a kept picture of all else. The widget is main
+// thread only; the pixel work runs on the raster's threads and one of a picture's own.
 #pragma once
 
 #include "views/browse/MapGeometry.h"
@@ -20,6 +22,8 @@
 #include <QWindow>
 #include <QWidget>
 #include <array>
+#include <future>
+#include <memory>
 #include <optional>
 
 namespace zelk {
@@ -85,11 +89,10 @@ public:
     static constexpr int settleMs = 120;
     // The layer reaches this far past each side, so a zoom out shows no bare border.
     static constexpr int layerMargin = 128;
-    // An exact picture drawn behind the shown one goes this many device rows at a time, for at
-    // most about this long a frame.
-    static constexpr int bandHeight = 128;
-    static constexpr int bandBudgetMs = 8;
-    static constexpr int spritePiece = 12; // node pictures drawn between looks at the clock
+    // An exact picture drawn behind the shown one takes at most about this long of a frame
+    // here, drawing so many node pictures between looks at the clock.
+    static constexpr int pieceBudgetMs = 4;
+    static constexpr int spritePiece = 8;
 
     explicit MapCanvas(QWidget *parent = nullptr);
     ~MapCanvas() override;
@@ -170,11 +173,19 @@ private:
     enum class Part { all, base, dragged };
     // Draws `part` over `area` of `into`, an image the layer's size (device pixels), for `camera`.
     void renderLayer(QImage &into, const QRect &area, const MapCamera &camera, Part part = Part::all);
-    // Draws the layer exactly for `camera` into the back image a band at a time, as many as fit
-    // in a share of a frame, and shows it once whole. Returns whether it is.
-    bool drawInBands(const MapCamera &camera);
+    // What `renderLayer` draws, the nodes' pictures it needs drawn first.
+    MapRaster::Scene sceneOf(QSize size, const QRect &area, const MapCamera &camera, Part part);
+    // Draws the layer exactly for `camera` behind the one shown: the nodes' pictures here a
+    // share of each frame, then the rest on a thread of its own; shows it once done. Returns
+    // whether it is.
+    bool drawBehind(const MapCamera &camera);
     // The layer during a node's drag, from the kept picture of all else.
     bool drawDragged(const MapCamera &camera);
+    // Begins drawing `part` for `camera` into `image` (or a new one) on a thread of its own.
+    struct Backdrop;
+    std::unique_ptr<Backdrop> drawApart(const MapCamera &camera, Part part, QImage image);
+    // Begins the picture of all else for the node pressed.
+    void prepareDrag();
 
     // A node's circle and its name, each drawn once into a picture of its own and then copied
     // into the layer by the raster's threads. A picture is kept while what it shows stays: where
@@ -243,12 +254,25 @@ private:
     MapRaster::DotStamp m_dot;
     QList<NodeSprite> m_sprites; // by node index
     bool m_layerApprox = false;  // drawn for a drag: its edges out of order
-    // The exact picture under way while the layer stands in for it, its rows drawn so far.
-    QImage m_back;
+    // The exact picture under way while the layer stands in for it: the nodes whose pictures
+    // are still to be drawn for it, then the picture drawn apart.
     MapCamera m_backCamera;
     quint64 m_backVersion = 0;
-    int m_backRows = 0;
-    QList<qsizetype> m_backStale; // nodes whose pictures are still to be drawn for it
+    QList<qsizetype> m_backStale;
+    struct Backdrop
+    {
+        MapRaster::Scene scene;
+        MapRaster::DotStamp dots;
+        QList<QImage> pictures; // what the scene's sprites point at
+        QImage image;
+        MapCamera camera;
+        quint64 version = 0;
+        QString node; // a drag's: the node dragged
+        std::future<void> done;
+    };
+    std::unique_ptr<Backdrop> m_backdrop;
+    std::unique_ptr<Backdrop> m_dragJob; // a drag's picture of all else, begun at the press
+    QImage m_back; // a spare image the layer's size, for the next one
     // A drag's picture of all but the dragged node's edges and the nodes, and what it is of.
     QImage m_dragBase;
     QString m_dragBaseNode;
