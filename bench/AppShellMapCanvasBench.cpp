@@ -92,14 +92,29 @@ double ms(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void canvasFrames(benchmark::State &state)
+// The canvas at its size with the map and a selection, its first picture (which fits the map)
+// drawn into `image`.
+void setUp(MapCanvas &canvas, QImage &image)
 {
-    MapCanvas canvas;
     canvas.resize(canvasSize);
     canvas.setMap(map());
     canvas.setSelected(map().nodes[7].id);
+    canvas.render(&image);
+}
+
+// One picture of the canvas, from a blank image.
+void paintFrame(MapCanvas &canvas, QImage &image)
+{
+    image.fill(Qt::white);
+    canvas.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+void canvasFrames(benchmark::State &state)
+{
+    MapCanvas canvas;
     QImage image(canvasSize, QImage::Format_ARGB32_Premultiplied);
-    canvas.render(&image); // the first picture fits the map
+    setUp(canvas, image);
     Frames &frames = timings[QStringLiteral("canvas")];
     int i = 0;
     for (auto _ : state) {
@@ -115,9 +130,7 @@ void canvasFrames(benchmark::State &state)
             canvas.pan(camera.offset - canvas.camera().offset);
         else if (kind == Step::zoom)
             canvas.zoom(camera.scale / canvas.camera().scale, QPointF(500, 300));
-        image.fill(Qt::white);
-        canvas.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
+        paintFrame(canvas, image);
         record(frames, kind, ms(start));
         // At rest the exact picture is drawn behind the scaled one, shown meanwhile, a frame
         // every 16 ms: each of those frames counts.
@@ -129,9 +142,7 @@ void canvasFrames(benchmark::State &state)
                 0, std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count())));
             state.ResumeTiming();
             next = std::chrono::steady_clock::now();
-            image.fill(Qt::white);
-            canvas.render(&image);
-            benchmark::DoNotOptimize(image.constBits());
+            paintFrame(canvas, image);
             record(frames, kind, ms(next));
         }
         if (kind == Step::rest) {
@@ -147,11 +158,8 @@ void canvasFrames(benchmark::State &state)
 void dragFrames(benchmark::State &state)
 {
     MapCanvas canvas;
-    canvas.resize(canvasSize);
-    canvas.setMap(map());
-    canvas.setSelected(map().nodes[7].id);
     QImage image(canvasSize, QImage::Format_ARGB32_Premultiplied);
-    canvas.render(&image);
+    setUp(canvas, image);
     const QPointF from = *canvas.viewPoint(map().nodes[11].id);
     QMouseEvent press(QEvent::MouseButtonPress, from, canvas.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&canvas, &press);
@@ -166,9 +174,7 @@ void dragFrames(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&canvas, &move);
-        image.fill(Qt::white);
-        canvas.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
+        paintFrame(canvas, image);
         frames.all.append(ms(start));
     }
     QMouseEvent release(QEvent::MouseButtonRelease, from, canvas.mapToGlobal(from), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
