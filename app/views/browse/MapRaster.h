@@ -2,7 +2,8 @@
 // thousands of thin translucent lines, the dot lattice and the nodes' ready-drawn pictures,
 // which Qt's raster engine would draw one span batch at a time, fanning each out to the global
 // thread pool. Device pixels throughout; nothing is drawn outside the clip given. The work is
-// split over a few helper threads of the map's own; the caller works too and waits for them. Call from one thread at a time per image.
+// split over a few helper threads of the map's own; the caller works too and waits for them.
+// Call from one thread at a time per image.
 #pragma once
 
 #include <QColor>
