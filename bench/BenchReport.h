@@ -30,6 +30,21 @@ public:
         return a > 0 && b > 0 ? a / b : 0.0;
     }
 
+    // The same for the first benchmarks whose names begin with `ours` and `theirs` (names that
+    // go on with "/iterations:N").
+    double ratioStartingWith(const QString &ours, const QString &theirs) const
+    {
+        auto first = [this](const QString &prefix) {
+            for (auto it = times.cbegin(); it != times.cend(); ++it)
+                if (it.key().startsWith(prefix))
+                    return it.value();
+            return 0.0;
+        };
+        const double a = first(ours);
+        const double b = first(theirs);
+        return a > 0 && b > 0 ? a / b : 0.0;
+    }
+
     QMap<QString, double> times;
 };
 

@@ -244,6 +244,26 @@ public:
     // unplaced ones, each followed by its subfolders depth first.
     QStringList destinations() const;
 
+    // Folders and notes of the vault tree (AppModelFolderActions.cpp). Each works on the open
+    // vault and does nothing without one; a failure shows in the error notice.
+    // The plain text a dragged note or folder carries: "zelk-note:" or "zelk-folder:" and the id.
+    static QString dragPayload(const Note &note);
+    static QString dragPayload(const FolderNode &folder);
+    // The private type a drag of ours also carries, beside the plain text.
+    static const QString itemMimeType;
+    // A dropped text onto a folder: a note moves there (with its undo), a folder of the
+    // snapshot moves into it. False when the drop is refused.
+    bool drop(const QString &text, const FolderNode &target);
+    // The folder of the snapshot with exactly this id ("" is the root).
+    std::optional<FolderNode> folder(const QString &id) const;
+    // The questions of the tree's menus; each acts on confirmation.
+    void askForNewFolder(const QString &parent);
+    void askToRemove(const Note &note);
+    void askToRemove(const FolderNode &folder);
+    // The collection menu's rename and move; the collection screen showing the folder follows it.
+    void askToRename(const FolderNode &folder);
+    void move(const FolderNode &folder, const Organization::Place &place);
+
     // Appearance and organisation (AppModelAppearanceActions.cpp).
     // Nothing is the standard theme. A body that does not parse gives the standard palette
     // but the item is still remembered.
@@ -403,6 +423,8 @@ private:
     void writeTasks(std::function<void(const Vault &)> write, std::function<void(bool)> written = {},
                     std::function<void()> reloaded = {});
     void removeTask(const TaskItem &task);
+    // Folder actions: runs one folder change, keeps a collection route on the changed folder.
+    void moveCollection(const FolderNode &folder, const std::function<QString(const Vault &)> &change);
     // Note actions.
     std::optional<QString> resourcesFolder() const;
     // Search.

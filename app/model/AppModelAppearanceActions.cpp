@@ -44,8 +44,11 @@ void AppModel::setTagColor(const QString &tag, const std::optional<QString> &col
         return;
     const std::optional<QString> failure = Background::failureOf([&] {
         VaultAppearance appearance = m_vault->appearance();
+        const QMap<QString, QString> before = appearance.tagColors;
         setEntry(appearance.tagColors, tag, color);
-        m_vault->save(appearance);
+        // Nothing to change leaves the file as it is.
+        if (appearance.tagColors != before)
+            m_vault->save(appearance);
     });
     if (failure) {
         setErrorMessage(failure);

@@ -12,6 +12,7 @@
 #include "services/TagRename.h"
 #include "services/Templates.h"
 #include "support/Text.h"
+#include "vault/MarkdownFile.h"
 
 namespace zelk {
 
@@ -132,6 +133,12 @@ void AppModel::renameTag(const QString &tag, const QString &entered)
     const QString newTag = trimmedTagName(entered);
     if (newTag.isEmpty() || newTag == tag || !m_vault)
         return;
+    // Text that does not read back as this one tag ("my work", "a,b") would leave every note
+    // with broken tags.
+    if (MarkdownScanner::inlineTags(QLatin1Char('#') + newTag) != QStringList{newTag}) {
+        setErrorMessage(Catalog::tr("A tag starts with a letter and holds only letters, numbers, “_”, “/” and “-”."));
+        return;
+    }
     // Every note carrying the tag is read and written: not on the main thread.
     struct Outcome
     {

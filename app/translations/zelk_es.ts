@@ -16,6 +16,110 @@
         <translation>Oscuro</translation>
     </message>
     <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>Heading 1</source>
+        <translation>Encabezado 1</translation>
+    </message>
+    <message>
+        <source>Heading 2</source>
+        <translation>Encabezado 2</translation>
+    </message>
+    <message>
+        <source>Heading 3</source>
+        <translation>Encabezado 3</translation>
+    </message>
+    <message>
+        <source>Bulleted list</source>
+        <translation>Lista con viñetas</translation>
+    </message>
+    <message>
+        <source>Numbered list</source>
+        <translation>Lista numerada</translation>
+    </message>
+    <message>
+        <source>Quote</source>
+        <translation>Cita</translation>
+    </message>
+    <message>
+        <source>Callout</source>
+        <translation>Destacado</translation>
+    </message>
+    <message>
+        <source>Code block</source>
+        <translation>Bloque de código</translation>
+    </message>
+    <message>
+        <source>Note list</source>
+        <translation>Lista de notas</translation>
+    </message>
+    <message>
+        <source>Mermaid diagram</source>
+        <translation>Diagrama Mermaid</translation>
+    </message>
+    <message>
+        <source>Diagram</source>
+        <translation>Diagrama</translation>
+    </message>
+    <message>
+        <source>Divider</source>
+        <translation>Divisor</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Negrita</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Cursiva</translation>
+    </message>
+    <message>
+        <source>Link a note</source>
+        <translation>Enlazar una nota</translation>
+    </message>
+    <message>
+        <source>Add a tag</source>
+        <translation>Añadir una etiqueta</translation>
+    </message>
+    <message>
+        <source>Today&apos;s date</source>
+        <translation>Fecha de hoy</translation>
+    </message>
+    <message>
+        <source>Formats</source>
+        <translation>Formatos</translation>
+    </message>
+    <message>
+        <source>Embed a diagram</source>
+        <translation>Insertar un diagrama</translation>
+    </message>
+    <message>
+        <source>Create tag “%@”</source>
+        <translation>Crear etiqueta “%@”</translation>
+    </message>
+    <message>
+        <source>Create page “%@”</source>
+        <translation>Crear página “%@”</translation>
+    </message>
+    <message>
+        <source>@ Link</source>
+        <translation>@ Enlace</translation>
+    </message>
+    <message>
+        <source># Tag</source>
+        <translation># Etiqueta</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Escribir</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
         <source>Today</source>
         <translation>Hoy</translation>
     </message>
@@ -1650,6 +1754,114 @@
     <message>
         <source>Open System Settings</source>
         <translation>Abrir ajustes del sistema</translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>Nueva carpeta</translation>
+    </message>
+    <message>
+        <source>Remove note?</source>
+        <translation>¿Quitar la nota?</translation>
+    </message>
+    <message>
+        <source>Moved to Trash</source>
+        <translation>Movido a la papelera</translation>
+    </message>
+    <message>
+        <source>Remove folder?</source>
+        <translation>¿Quitar la carpeta?</translation>
+    </message>
+    <message>
+        <source>“%@” and what's in it (%@) go to the Trash, so you can still get them back.</source>
+        <translation>“%@” y lo que contiene (%@) van a la papelera, así que aún puedes recuperarlos.</translation>
+    </message>
+    <message>
+        <source>Notes inside and links to them stay as they are.</source>
+        <translation>Las notas de dentro y los enlaces a ellas se quedan como están.</translation>
+    </message>
+    <message>
+        <source>A tag starts with a letter and holds only letters, numbers, “_”, “/” and “-”.</source>
+        <translation>Una etiqueta empieza con una letra y solo lleva letras, números, “_”, “/” y “-”.</translation>
+    </message>
+    <message>
+        <source>Create note</source>
+        <translation>Crear nota</translation>
+    </message>
+    <message>
+        <source>Remove note</source>
+        <translation>Quitar nota</translation>
+    </message>
+    <message>
+        <source>Create folder</source>
+        <translation>Crear carpeta</translation>
+    </message>
+    <message>
+        <source>Icon</source>
+        <translation>Icono</translation>
+    </message>
+    <message>
+        <source>Move to %@</source>
+        <translation>Mover a %@</translation>
+    </message>
+    <message>
+        <source>Remove folder</source>
+        <translation>Quitar carpeta</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>Ver todas</translation>
+    </message>
+    <message>
+        <source>Filter %lld notes</source>
+        <translation>Filtrar %lld notas</translation>
+    </message>
+    <message>
+        <source>Pick a note to read it here</source>
+        <translation>Elige una nota para leerla aquí</translation>
+    </message>
+    <message>
+        <source>Edited %@</source>
+        <translation>Editada %@</translation>
+    </message>
+    <message>
+        <source>Edit note</source>
+        <translation>Editar nota</translation>
+    </message>
+    <message>
+        <source>Filter %lld tags</source>
+        <translation>Filtrar %lld etiquetas</translation>
+    </message>
+    <message>
+        <source>%lld tags</source>
+        <translation>%lld etiquetas</translation>
+    </message>
+    <message>
+        <source>Pick a tag to see its notes.</source>
+        <translation>Elige una etiqueta para ver sus notas.</translation>
+    </message>
+    <message>
+        <source>No tags yet</source>
+        <translation>Aún no hay etiquetas</translation>
+    </message>
+    <message>
+        <source>Type # in a note to add one.</source>
+        <translation>Escribe # en una nota para añadir una.</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>No color</source>
+        <translation>Sin color</translation>
+    </message>
+    <message>
+        <source>Rename or merge</source>
+        <translation>Renombrar o fusionar</translation>
+    </message>
+    <message>
+        <source>Open in Obsidian</source>
+        <translation>Abrir en Obsidian</translation>
     </message>
 </context>
 </TS>

@@ -16,6 +16,110 @@
         <translation>Escuro</translation>
     </message>
     <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>Heading 1</source>
+        <translation>Título 1</translation>
+    </message>
+    <message>
+        <source>Heading 2</source>
+        <translation>Título 2</translation>
+    </message>
+    <message>
+        <source>Heading 3</source>
+        <translation>Título 3</translation>
+    </message>
+    <message>
+        <source>Bulleted list</source>
+        <translation>Lista com marcadores</translation>
+    </message>
+    <message>
+        <source>Numbered list</source>
+        <translation>Lista numerada</translation>
+    </message>
+    <message>
+        <source>Quote</source>
+        <translation>Citação</translation>
+    </message>
+    <message>
+        <source>Callout</source>
+        <translation>Destaque</translation>
+    </message>
+    <message>
+        <source>Code block</source>
+        <translation>Bloco de código</translation>
+    </message>
+    <message>
+        <source>Note list</source>
+        <translation>Lista de notas</translation>
+    </message>
+    <message>
+        <source>Mermaid diagram</source>
+        <translation>Diagrama Mermaid</translation>
+    </message>
+    <message>
+        <source>Diagram</source>
+        <translation>Diagrama</translation>
+    </message>
+    <message>
+        <source>Divider</source>
+        <translation>Divisor</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Negrito</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Itálico</translation>
+    </message>
+    <message>
+        <source>Link a note</source>
+        <translation>Vincular uma nota</translation>
+    </message>
+    <message>
+        <source>Add a tag</source>
+        <translation>Adicionar uma tag</translation>
+    </message>
+    <message>
+        <source>Today&apos;s date</source>
+        <translation>Data de hoje</translation>
+    </message>
+    <message>
+        <source>Formats</source>
+        <translation>Formatos</translation>
+    </message>
+    <message>
+        <source>Embed a diagram</source>
+        <translation>Incorporar um diagrama</translation>
+    </message>
+    <message>
+        <source>Create tag “%@”</source>
+        <translation>Criar tag “%@”</translation>
+    </message>
+    <message>
+        <source>Create page “%@”</source>
+        <translation>Criar página “%@”</translation>
+    </message>
+    <message>
+        <source>@ Link</source>
+        <translation>@ Vincular</translation>
+    </message>
+    <message>
+        <source># Tag</source>
+        <translation># Tag</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Escrever</translation>
+    </message>
+    <message>
+        <source>Markdown</source>
+        <translation>Markdown</translation>
+    </message>
+    <message>
         <source>Today</source>
         <translation>Hoje</translation>
     </message>
@@ -1650,6 +1754,114 @@
     <message>
         <source>Open System Settings</source>
         <translation>Abrir ajustes do sistema</translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>Nova pasta</translation>
+    </message>
+    <message>
+        <source>Remove note?</source>
+        <translation>Remover a nota?</translation>
+    </message>
+    <message>
+        <source>Moved to Trash</source>
+        <translation>Movido para a Lixeira</translation>
+    </message>
+    <message>
+        <source>Remove folder?</source>
+        <translation>Remover a pasta?</translation>
+    </message>
+    <message>
+        <source>“%@” and what's in it (%@) go to the Trash, so you can still get them back.</source>
+        <translation>“%@” e o que há nela (%@) vão para a Lixeira, então você ainda pode recuperá-los.</translation>
+    </message>
+    <message>
+        <source>Notes inside and links to them stay as they are.</source>
+        <translation>As notas dentro dela e os links para elas ficam como estão.</translation>
+    </message>
+    <message>
+        <source>A tag starts with a letter and holds only letters, numbers, “_”, “/” and “-”.</source>
+        <translation>Uma etiqueta começa com uma letra e só tem letras, números, “_”, “/” e “-”.</translation>
+    </message>
+    <message>
+        <source>Create note</source>
+        <translation>Criar nota</translation>
+    </message>
+    <message>
+        <source>Remove note</source>
+        <translation>Remover nota</translation>
+    </message>
+    <message>
+        <source>Create folder</source>
+        <translation>Criar pasta</translation>
+    </message>
+    <message>
+        <source>Icon</source>
+        <translation>Ícone</translation>
+    </message>
+    <message>
+        <source>Move to %@</source>
+        <translation>Mover para %@</translation>
+    </message>
+    <message>
+        <source>Remove folder</source>
+        <translation>Remover pasta</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>Ver todas</translation>
+    </message>
+    <message>
+        <source>Filter %lld notes</source>
+        <translation>Filtrar %lld notas</translation>
+    </message>
+    <message>
+        <source>Pick a note to read it here</source>
+        <translation>Escolha uma nota para lê-la aqui</translation>
+    </message>
+    <message>
+        <source>Edited %@</source>
+        <translation>Editada %@</translation>
+    </message>
+    <message>
+        <source>Edit note</source>
+        <translation>Editar nota</translation>
+    </message>
+    <message>
+        <source>Filter %lld tags</source>
+        <translation>Filtrar %lld etiquetas</translation>
+    </message>
+    <message>
+        <source>%lld tags</source>
+        <translation>%lld etiquetas</translation>
+    </message>
+    <message>
+        <source>Pick a tag to see its notes.</source>
+        <translation>Escolha uma etiqueta para ver suas notas.</translation>
+    </message>
+    <message>
+        <source>No tags yet</source>
+        <translation>Ainda não há etiquetas</translation>
+    </message>
+    <message>
+        <source>Type # in a note to add one.</source>
+        <translation>Digite # em uma nota para adicionar uma.</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Cor</translation>
+    </message>
+    <message>
+        <source>No color</source>
+        <translation>Sem cor</translation>
+    </message>
+    <message>
+        <source>Rename or merge</source>
+        <translation>Renomear ou mesclar</translation>
+    </message>
+    <message>
+        <source>Open in Obsidian</source>
+        <translation>Abrir no Obsidian</translation>
     </message>
 </context>
 </TS>

@@ -9,7 +9,9 @@
 #include "views/QuickCaptureView.h"
 #include "views/RootView.h"
 #include "views/SettingsView.h"
+#include "views/browse/AllNotesView.h"
 #include "views/browse/MapView.h"
+#include "views/browse/TagsView.h"
 #include "views/diagram/DiagramEditorView.h"
 #include "views/diagram/DiagramsView.h"
 #include "views/guides/GuideLessonView.h"
@@ -37,6 +39,8 @@ void AppEntry::registerScreens()
     DiagramsView::registerRoute();
     DiagramEditorView::registerRoute();
     TodayView::registerRoute();
+    AllNotesView::registerRoute();
+    TagsView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

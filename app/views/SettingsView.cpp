@@ -14,12 +14,8 @@
 #include "views/DetailRouting.h"
 #include "views/ElidedLabel.h"
 #include "views/SettingsRows_p.h"
+#include "views/editor/Obsidian.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -87,20 +83,6 @@ bool SettingsView::hasObsidian(const std::optional<Vault> &vault)
     return vault && QFileInfo::exists(QDir(vault->root()).filePath(u".obsidian"_s));
 }
 
-void SettingsView::reveal(const QString &folder)
-{
-    const QUrl url = QUrl::fromLocalFile(folder);
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
-                                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
-    call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, url] {
-        if (watcher->isError())
-            QDesktopServices::openUrl(url);
-        watcher->deleteLater();
-    });
-}
-
 SettingsView::SettingsView(AppModel *model, QWidget *parent)
     : QWidget(parent), m_model(model), m_page(new ScrollPage(QMargins(40, 32, 40, 32), 24, this))
 {
@@ -162,7 +144,7 @@ QWidget *SettingsView::general()
         show->setObjectName(u"showVault"_s);
         connect(show, &Button::clicked, this, [this] {
             if (m_model->vault())
-                reveal(m_model->vault()->root());
+                Obsidian::reveal(m_model->vault()->root());
         });
         row->content()->addWidget(show);
         auto *change = new SecondaryButton(Catalog::tr("Change"), true, row);

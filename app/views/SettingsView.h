@@ -29,9 +29,6 @@ public:
     static QString startScreenTitle(const QString &stored);
     // The vault's root holds an entry named ".obsidian", file or folder.
     static bool hasObsidian(const std::optional<Vault> &vault);
-    // Shows the folder in the file manager: org.freedesktop.FileManager1.ShowItems on the
-    // session bus, else the folder opened by the desktop.
-    static void reveal(const QString &folder);
     // What showing the page runs each time: the assistants' probes.
     static std::function<void(AppModel *)> refresh;
 

@@ -1,0 +1,121 @@
+// The note's Markdown text control: a plain-text QTextEdit over the live styling (the
+// highlighter's layout formats, the drawing behind the text). It tracks the completion token at
+// the caret for the screen's EditorController and sends it the popup's keys, continues lists
+// on Return, opens note links, tags and diagrams and toggles task boxes on click (hit-tested in
+// the styler's tables, not in character formats), turns a pasted web address into a Markdown
+// link with the page's title, and restyles for a new width 0.15 s after the last resize. Every
+// edit it makes itself is one undoable step. A read-only view never reveals markup and changes
+// nothing, but still opens links. Main thread only.
+#pragma once
+
+#include "views/editor/EditorController.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+namespace zelk {
+
+class CompletionPopup;
+class MarkdownHighlighter;
+
+class RichEditor : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    // `controller` may be none (no completion, the format bar's edits unavailable).
+    explicit RichEditor(EditorController *controller, bool editable = true, QWidget *parent = nullptr);
+
+    // The user default that allows fetching a pasted address's page title (missing: allowed).
+    static const QString fetchLinkTitlesKey;
+
+    QString text() const { return toPlainText(); }
+    // The text from outside (loading the note): the caret goes to the start, the history anew.
+    // Nothing happens when the text is already the same.
+    void setText(const QString &text);
+
+    bool showsMarkdown() const { return m_showsMarkdown; }
+    // The plain monospaced source, without decoration and without completion.
+    void setShowsMarkdown(bool shows);
+
+    EditorController *controller() const { return m_controller; }
+    CompletionPopup *popup() const { return m_popup; }
+    MarkdownHighlighter *highlighter() const { return m_highlighter; }
+    // The width the styling last used for pictures.
+    qreal styledWidth() const { return m_styledWidth; }
+
+    // Where page titles come from: the guard on the address and the fetch.
+    struct TitleSource
+    {
+        std::function<bool(const QUrl &)> fetchable;
+        std::function<QFuture<std::optional<QString>>(const QUrl &)> fetch;
+    };
+    void setTitleSource(TitleSource source) { m_titles = std::move(source); }
+
+    // The completion token before `caret` in its line, which starts at `lineStart` and holds
+    // `before` up to the caret.
+    struct Token
+    {
+        EditorController::Kind kind;
+        qsizetype start;
+        qsizetype length;
+        QString query;
+    };
+    static std::optional<Token> token(QStringView before, qsizetype lineStart);
+    // A list line's prefix and the prefix its next line continues with.
+    struct ListPrefix
+    {
+        QString prefix;
+        QString next;
+    };
+    static std::optional<ListPrefix> listPrefix(QStringView line);
+
+Q_SIGNALS:
+    // The text changed, by the user or by an edit of the program.
+    void textEdited();
+    void openNote(const QString &title);
+    void openTag(const QString &tag);
+    // Diagram embeds open only while something is connected here.
+    void openDiagram(const QString &name);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void applyColors();
+    void caretMoved();
+    void updateCompletion();
+    bool continueList();
+    void restyleForWidth();
+    // The character under a point of the viewport, if the point lies on one.
+    std::optional<qsizetype> characterAt(const QPoint &point) const;
+    std::optional<QString> diagramAt(const QPoint &point) const;
+    std::optional<QString> linkAt(const QPoint &point) const;
+    void toggleTask(qsizetype dash);
+    void pasteTitled(const QString &address);
+
+    QPointer<EditorController> m_controller;
+    MarkdownHighlighter *m_highlighter;
+    CompletionPopup *m_popup = nullptr;
+    TitleSource m_titles;
+    QTimer m_widthTimer;
+    qreal m_styledWidth = 560;
+    bool m_showsMarkdown = false;
+    bool m_composing = false;
+    bool m_loading = false;
+};
+
+} // namespace zelk
