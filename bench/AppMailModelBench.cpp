@@ -5,6 +5,7 @@
 // the time until its row shows in the model, beside the IMAP client seeing the EXISTS.
 #include "../tests/mail/DovecotServer.h"
 #include "BenchReport.h"
+#include "SqlitePeer.h"
 #include "mail/MailStream.h"
 #include "mailstore/MailStore.h"
 #include "model/MailModel.h"
@@ -20,6 +21,8 @@
 #include <thread>
 
 using namespace zelk;
+using zelk::bench::median;
+using zelk::bench::sqliteRun;
 
 namespace {
 
@@ -41,23 +44,7 @@ bool waitUntil(const std::function<bool()> &done, int ms)
 }
 void pauseFor(int ms) { waitUntil([] { return false; }, ms); }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values[values.size() / 2];
-}
 
-double sqliteRun(const QString &file, const QString &sql)
-{
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
-    process.waitForFinished(120000);
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    process.readAllStandardOutput();
-    return elapsed;
-}
 
 void fill(MailStore &store)
 {

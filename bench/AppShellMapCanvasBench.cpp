@@ -1,13 +1,15 @@
 // The connection map's canvas panned and zoomed over 300 subjects and 3,000 edges at 1280 by
 // 800: each frame one step of a pan or a Ctrl+wheel zoom, or a rest after a zoom, then the whole
 // canvas painted (dots, edges, nodes and names), beside bare QPainter drawing of the same lines
-// and circles in the same run. Prints the mean and worst frame, the frames drawn exactly at
-// rest apart, and their ratios to the bare drawing.
+// and circles in the same run; and a node dragged by the mouse, a frame per move. Prints the
+// mean and worst frame, the frames drawn exactly at rest and those of the drag apart, and their
+// ratios to the bare drawing.
 // Goal: frames under 16 ms.
 #include "views/browse/MapCanvas.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
@@ -54,6 +56,8 @@ struct Frames
     QList<double> all, moving, rested;
 };
 QMap<QString, Frames> timings;
+// How many frames each rest took to show the exact picture.
+QList<int> restFrames;
 
 // Frame i of a cycle of 22: a pan for 5 frames, a Ctrl+wheel zoom in for 5, a rest, a pan back
 // for 5, a zoom out for 5, a rest. A rest is the camera standing still past the canvas's settle
@@ -88,14 +92,29 @@ double ms(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void canvasFrames(benchmark::State &state)
+// The canvas at its size with the map and a selection, its first picture (which fits the map)
+// drawn into `image`.
+void setUp(MapCanvas &canvas, QImage &image)
 {
-    MapCanvas canvas;
     canvas.resize(canvasSize);
     canvas.setMap(map());
     canvas.setSelected(map().nodes[7].id);
+    canvas.render(&image);
+}
+
+// One picture of the canvas, from a blank image.
+void paintFrame(MapCanvas &canvas, QImage &image)
+{
+    image.fill(Qt::white);
+    canvas.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+void canvasFrames(benchmark::State &state)
+{
+    MapCanvas canvas;
     QImage image(canvasSize, QImage::Format_ARGB32_Premultiplied);
-    canvas.render(&image); // the first picture fits the map
+    setUp(canvas, image);
     Frames &frames = timings[QStringLiteral("canvas")];
     int i = 0;
     for (auto _ : state) {
@@ -111,13 +130,55 @@ void canvasFrames(benchmark::State &state)
             canvas.pan(camera.offset - canvas.camera().offset);
         else if (kind == Step::zoom)
             canvas.zoom(camera.scale / canvas.camera().scale, QPointF(500, 300));
-        image.fill(Qt::white);
-        canvas.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
+        paintFrame(canvas, image);
         record(frames, kind, ms(start));
-        if (kind == Step::rest && !canvas.isExact())
-            state.SkipWithError("the rested picture is not drawn exactly");
+        // At rest the exact picture is drawn behind the scaled one, shown meanwhile, a frame
+        // every 16 ms: each of those frames counts.
+        int rest = 1;
+        for (auto next = start; kind == Step::rest && !canvas.isExact() && rest < 100; ++rest) {
+            state.PauseTiming();
+            next += std::chrono::microseconds(16667);
+            QTest::qWait(int(std::max<qint64>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()).count())));
+            state.ResumeTiming();
+            next = std::chrono::steady_clock::now();
+            paintFrame(canvas, image);
+            record(frames, kind, ms(next));
+        }
+        if (kind == Step::rest) {
+            restFrames.append(rest);
+            if (!canvas.isExact())
+                state.SkipWithError("the rested picture is not drawn exactly");
+        }
     }
+}
+
+// A node dragged across the map, the canvas painted after each mouse move, the first a moment
+// after the press.
+void dragFrames(benchmark::State &state)
+{
+    MapCanvas canvas;
+    QImage image(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    setUp(canvas, image);
+    const QPointF from = *canvas.viewPoint(map().nodes[11].id);
+    QMouseEvent press(QEvent::MouseButtonPress, from, canvas.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &press);
+    // A hand takes a moment to move past the drag distance.
+    QTest::qWait(50);
+    Frames &frames = timings[QStringLiteral("drag")];
+    int i = 0;
+    for (auto _ : state) {
+        // Out and back, 5 points right and 3 down a move.
+        const int at = i++ % 40;
+        const QPointF to = from + QPointF(5, 3) * (at < 20 ? at + 1 : 40 - at);
+        const auto start = std::chrono::steady_clock::now();
+        QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas, &move);
+        paintFrame(canvas, image);
+        frames.all.append(ms(start));
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, from, canvas.mapToGlobal(from), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &release);
 }
 
 // The same lines and circles through QPainter alone, under the same camera steps.
@@ -170,21 +231,30 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("Map/CanvasFrame", canvasFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(frames);
+    benchmark::RegisterBenchmark("Map/CanvasDragFrame", dragFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(frames);
     benchmark::RegisterBenchmark("Map/BareQPainterFrame", bareFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(frames);
     benchmark::Initialize(&argc, argv);
     map();
     benchmark::ConsoleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const Frames canvas = timings.value(QStringLiteral("canvas")), bare = timings.value(QStringLiteral("bare"));
+    const Frames drag = timings.value(QStringLiteral("drag"));
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("\nCanvas frame: mean %.2f ms, worst %.2f ms (%lld frames)\n", mean(canvas.all), worst(canvas.all),
                 qint64(canvas.all.size()));
     std::printf("  while panning or zooming: mean %.2f ms, worst %.2f ms; drawn exactly at rest: mean %.2f ms, worst %.2f ms\n",
                 mean(canvas.moving), worst(canvas.moving), mean(canvas.rested), worst(canvas.rested));
+    std::printf("  frames from a rest to the exact picture: mean %.1f, most %d\n",
+                restFrames.isEmpty() ? 0.0 : std::accumulate(restFrames.begin(), restFrames.end(), 0.0) / double(restFrames.size()),
+                restFrames.isEmpty() ? 0 : *std::max_element(restFrames.begin(), restFrames.end()));
+    std::printf("  while dragging a node: mean %.2f ms, worst %.2f ms (%lld frames)\n", mean(drag.all), worst(drag.all),
+                qint64(drag.all.size()));
     std::printf("Bare QPainter frame: mean %.2f ms, worst %.2f ms\n", mean(bare.all), worst(bare.all));
-    std::printf("Ratios to bare QPainter: mean %.3f, worst %.3f; exact picture at rest: mean %.3f, worst %.3f\n",
+    std::printf("Ratios to bare QPainter: mean %.3f, worst %.3f; exact picture at rest: mean %.3f, worst %.3f; "
+                "drag: mean %.3f, worst %.3f\n",
                 ratio(mean(canvas.all), mean(bare.all)), ratio(worst(canvas.all), worst(bare.all)),
-                ratio(mean(canvas.rested), mean(bare.all)), ratio(worst(canvas.rested), worst(bare.all)));
+                ratio(mean(canvas.rested), mean(bare.all)), ratio(worst(canvas.rested), worst(bare.all)),
+                ratio(mean(drag.all), mean(bare.all)), ratio(worst(drag.all), worst(bare.all)));
     std::printf("Goal: frames under 16 ms\n");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "mail/MIME.h"
 #include "mail/OutgoingMail.h"
 #include "mailstore/MailStore.h"
+#include "SqlitePeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 using namespace zelk;
+using zelk::bench::median;
+using zelk::bench::sqliteRun;
 
 namespace {
 
@@ -73,24 +76,7 @@ void BM_InsertInBatches(benchmark::State &state)
 }
 BENCHMARK(BM_InsertInBatches)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values[values.size() / 2];
-}
 
-// Milliseconds of one sqlite3 program run of `sql` on the file, start-up included.
-double sqliteRun(const QString &file, const QString &sql)
-{
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
-    process.waitForFinished(60000);
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    process.readAllStandardOutput();
-    return elapsed;
-}
 
 void BM_Search(benchmark::State &state)
 {

@@ -56,5 +56,21 @@
         <source>In the app's MCP settings, add a STDIO server with these values. It needs to run on this Mac.</source>
         <translation>In the app's MCP settings, add a STDIO server with these values. It needs to run on this computer.</translation>
     </message>
+    <message>
+        <source>See what's coming up and start listening from it. Zelk reads the Calendar app on this Mac.</source>
+        <translation>See what's coming up and start listening from it. Zelk reads the calendar on this computer.</translation>
+    </message>
+    <message>
+        <source>Calendar access is off. Turn it on in System Settings, under Privacy &amp; Security.</source>
+        <translation>No calendar service answered. Zelk uses Evolution Data Server; add calendar accounts in system settings.</translation>
+    </message>
+    <message>
+        <source>Meetings need macOS 26 or later, which transcribes on the Mac.</source>
+        <translation>Meetings need on-device speech recognition, which isn't installed on this computer.</translation>
+    </message>
+    <message>
+        <source>On this Mac, saved as a note</source>
+        <translation>On this computer, saved as a note</translation>
+    </message>
 </context>
 </TS>

@@ -2034,6 +2034,58 @@
         <translation>Cierra y vuelve a abrir Claude Desktop para que reconozca Zelk.</translation>
     </message>
     <message>
+        <source>Past</source>
+        <translation>Pasadas</translation>
+    </message>
+    <message>
+        <source>See what's coming up and start listening from it. Zelk reads the Calendar app on this Mac.</source>
+        <translation>Mira lo que viene y empieza a escuchar desde ahí. Zelk lee el calendario de este ordenador.</translation>
+    </message>
+    <message>
+        <source>Calendar access is off. Turn it on in System Settings, under Privacy &amp; Security.</source>
+        <translation>Ningún servicio de calendario respondió. Zelk usa Evolution Data Server; añade cuentas de calendario en los ajustes del sistema.</translation>
+    </message>
+    <message>
+        <source>Nothing on your calendar in the next two weeks</source>
+        <translation>Nada en tu calendario en las próximas dos semanas</translation>
+    </message>
+    <message>
+        <source>Meetings you record are saved here as notes</source>
+        <translation>Las reuniones que grabas se guardan aquí como notas</translation>
+    </message>
+    <message>
+        <source>Meetings need macOS 26 or later, which transcribes on the Mac.</source>
+        <translation>Las reuniones necesitan el reconocimiento de voz en el dispositivo, que no está instalado en este ordenador.</translation>
+    </message>
+    <message>
+        <source>Writing the summary…</source>
+        <translation>Escribiendo el resumen…</translation>
+    </message>
+    <message>
+        <source>No meetings yet</source>
+        <translation>Aún no hay reuniones</translation>
+    </message>
+    <message>
+        <source>Nothing coming up</source>
+        <translation>Nada próximo</translation>
+    </message>
+    <message>
+        <source>Meeting note</source>
+        <translation>Nota de la reunión</translation>
+    </message>
+    <message>
+        <source>Transcribe</source>
+        <translation>Transcribir</translation>
+    </message>
+    <message>
+        <source>Transcribe and take notes</source>
+        <translation>Transcribir y tomar notas</translation>
+    </message>
+    <message>
+        <source>On this Mac, saved as a note</source>
+        <translation>En este ordenador, guardado como nota</translation>
+    </message>
+    <message>
         <source>New folder</source>
         <translation>Nueva carpeta</translation>
     </message>

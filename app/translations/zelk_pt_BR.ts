@@ -2034,6 +2034,58 @@
         <translation>Feche e abra de novo o Claude Desktop para ele reconhecer o Zelk.</translation>
     </message>
     <message>
+        <source>Past</source>
+        <translation>Passadas</translation>
+    </message>
+    <message>
+        <source>See what's coming up and start listening from it. Zelk reads the Calendar app on this Mac.</source>
+        <translation>Veja o que vem por aí e comece a ouvir a partir daí. O Zelk lê o calendário deste computador.</translation>
+    </message>
+    <message>
+        <source>Calendar access is off. Turn it on in System Settings, under Privacy &amp; Security.</source>
+        <translation>Nenhum serviço de calendário respondeu. O Zelk usa o Evolution Data Server; adicione contas de calendário nos ajustes do sistema.</translation>
+    </message>
+    <message>
+        <source>Nothing on your calendar in the next two weeks</source>
+        <translation>Nada no seu calendário nas próximas duas semanas</translation>
+    </message>
+    <message>
+        <source>Meetings you record are saved here as notes</source>
+        <translation>As reuniões que você grava ficam salvas aqui como notas</translation>
+    </message>
+    <message>
+        <source>Meetings need macOS 26 or later, which transcribes on the Mac.</source>
+        <translation>As reuniões precisam do reconhecimento de fala no aparelho, que não está instalado neste computador.</translation>
+    </message>
+    <message>
+        <source>Writing the summary…</source>
+        <translation>Escrevendo o resumo…</translation>
+    </message>
+    <message>
+        <source>No meetings yet</source>
+        <translation>Nenhuma reunião ainda</translation>
+    </message>
+    <message>
+        <source>Nothing coming up</source>
+        <translation>Nada por vir</translation>
+    </message>
+    <message>
+        <source>Meeting note</source>
+        <translation>Nota da reunião</translation>
+    </message>
+    <message>
+        <source>Transcribe</source>
+        <translation>Transcrever</translation>
+    </message>
+    <message>
+        <source>Transcribe and take notes</source>
+        <translation>Transcrever e tomar notas</translation>
+    </message>
+    <message>
+        <source>On this Mac, saved as a note</source>
+        <translation>Neste computador, salvo como nota</translation>
+    </message>
+    <message>
         <source>New folder</source>
         <translation>Nova pasta</translation>
     </message>

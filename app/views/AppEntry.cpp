@@ -17,6 +17,7 @@
 #include "views/diagram/DiagramsView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
+#include "views/meetings/MeetingsView.h"
 #include "views/tasks/TasksView.h"
 #include "views/today/TodayView.h"
 
@@ -43,6 +44,7 @@ void AppEntry::registerScreens()
     NoteEditorView::registerRoute();
     TodayView::registerRoute();
     AIView::registerRoute();
+    MeetingsView::registerRoute();
     AllNotesView::registerRoute();
     TagsView::registerRoute();
 }

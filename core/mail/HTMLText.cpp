@@ -4,6 +4,7 @@
 #include "support/Text.h"
 
 #include <QHash>
+#include <algorithm>
 #include <vector>
 
 namespace zelk::MIME {
@@ -260,23 +261,79 @@ QString plainTextFromHTML(const QString &source)
     return Text::trimWhiteSpace(text);
 }
 
-QString snippet(const QString &source, int length)
+namespace {
+
+// A space, tab or line end: no step of the snippet's chain matches across one.
+bool isCut(QChar c)
 {
-    static const Regex looksLikeHTML(QStringLiteral("<(table|div|td|tr|p|span|html|body|style|a)\\b"),
-                                     Regex::CaseInsensitive);
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Web addresses, then the invisible characters.
+QString withoutAddresses(const QString &source)
+{
     static const Regex webAddress(QStringLiteral("<?(?:https?://|www\\.)\\S+>?"));
-    static const Regex emptyBrackets(QStringLiteral("\\[\\s*\\]|\\(\\s*\\)"));
-    QString text = looksLikeHTML.contains(source) ? plainTextFromHTML(source) : source;
-    text = removeShortTags(text);
-    text = removeUnclosedTag(text);
-    text = decodeEntities(text);
-    text = keepLinkLabels(text);
-    text = replaced(text, webAddress, QStringLiteral(" "));
+    QString text = replaced(source, webAddress, QStringLiteral(" "));
     for (const char16_t invisible : {u'\u200B', u'\u200C', u'\u200D', u'\u200E', u'\u200F', u'\u2060', u'\uFEFF',
                                      u'\u034F', u'\u00AD'})
         text.remove(QChar(invisible));
-    text = replaced(text, emptyBrackets, QStringLiteral(" "));
-    return Text::firstCharacters(Text::collapseWhiteSpace(text), std::max(length, 0));
+    return text;
+}
+
+QString withoutEmptyBrackets(const QString &text)
+{
+    static const Regex emptyBrackets(QStringLiteral("\\[\\s*\\]|\\(\\s*\\)"));
+    return replaced(text, emptyBrackets, QStringLiteral(" "));
+}
+
+QString wholeSnippet(const QString &source, int length)
+{
+    static const Regex looksLikeHTML(QStringLiteral("<(table|div|td|tr|p|span|html|body|style|a)\\b"),
+                                     Regex::CaseInsensitive);
+    QString text = looksLikeHTML.contains(source) ? plainTextFromHTML(source) : source;
+    text = removeShortTags(text);
+    text = removeUnclosedTag(text);
+    text = keepLinkLabels(decodeEntities(text));
+    text = withoutEmptyBrackets(withoutAddresses(text));
+    return Text::firstCharacters(Text::collapseWhiteSpace(text), length);
+}
+
+} // namespace
+
+QString snippet(const QString &source, int length)
+{
+    if (length <= 0)
+        return {};
+    // A "<" anywhere may make the text HTML or run a tag to its end: such text is cleaned whole.
+    // Without one, the chain is cleaned on a growing prefix cut at a space, tab or line end, so a
+    // long body costs about the characters the snippet needs.
+    if (source.contains(u'<'))
+        return wholeSnippet(source, length);
+    for (qsizetype want = std::max<qsizetype>(qsizetype(length) * 2, 256); want < source.size(); want *= 2) {
+        qsizetype cut = want;
+        while (cut < source.size() && !isCut(source[cut]))
+            ++cut;
+        if (cut >= source.size())
+            break;
+        QString text = decodeEntities(source.left(cut));
+        if (text.contains(u'['))
+            break; // a link's label may run past the cut
+        text = withoutAddresses(text);
+        // Empty brackets may hold a run of spaces across the cut: cut again at a space that
+        // follows a letter or digit (the character after the text is the first cut's space).
+        qsizetype second = text.size();
+        while (second > 0 && !((second == text.size() || isCut(text[second])) && text[second - 1].isLetterOrNumber()))
+            --second;
+        if (second == 0)
+            continue;
+        text = withoutEmptyBrackets(text.left(second));
+        const QString line = Text::collapseWhiteSpace(text);
+        const QString first = Text::firstCharacters(line, length);
+        // A character's end before the line's own is one the rest of the text cannot move.
+        if (first.size() < line.size())
+            return first;
+    }
+    return wholeSnippet(source, length);
 }
 
 } // namespace zelk::MIME

@@ -387,15 +387,29 @@ QList<IMAPMessage> IMAPClient::messages(const QList<QByteArray> &responses)
 
 QList<IMAPMessage> IMAPClient::flags(const QList<quint32> &uids)
 {
-    if (uids.isEmpty())
-        return {};
-    return messages(command(QStringLiteral("UID FETCH ") + set(uids) + QStringLiteral(" (UID FLAGS)")));
+    QList<IMAPMessage> out;
+    flags({uids}, [&](QList<IMAPMessage> &&messages) { out = std::move(messages); });
+    return out;
 }
 
 QList<IMAPMessage> IMAPClient::bodies(const QList<quint32> &uids, std::optional<qint64> limit)
 {
-    if (uids.isEmpty())
-        return {};
+    QList<IMAPMessage> out;
+    bodies({uids}, limit, [&](QList<IMAPMessage> &&messages) { out = std::move(messages); });
+    return out;
+}
+
+void IMAPClient::flags(const QList<QList<quint32>> &groups, const EachGroup &each)
+{
+    QStringList commands;
+    for (const QList<quint32> &uids : groups)
+        if (!uids.isEmpty())
+            commands.append(QStringLiteral("UID FETCH ") + set(uids) + QStringLiteral(" (UID FLAGS)"));
+    pipelined(commands, each);
+}
+
+void IMAPClient::bodies(const QList<QList<quint32>> &groups, std::optional<qint64> limit, const EachGroup &each)
+{
     const QString item = limit ? QStringLiteral("BODY.PEEK[]<0.%1>").arg(*limit) : QStringLiteral("BODY.PEEK[]");
     m_literalLimit = limit ? std::max<qint64>(*limit, 0) + bodyRoom : wholeBodyLimit;
     struct Restore
@@ -403,7 +417,46 @@ QList<IMAPMessage> IMAPClient::bodies(const QList<quint32> &uids, std::optional<
         qint64 &limit;
         ~Restore() { limit = literalLimit; }
     } restore{m_literalLimit};
-    return messages(command(QStringLiteral("UID FETCH ") + set(uids) + QStringLiteral(" (UID FLAGS ") + item + u')'));
+    QStringList commands;
+    for (const QList<quint32> &uids : groups)
+        if (!uids.isEmpty())
+            commands.append(QStringLiteral("UID FETCH ") + set(uids) + QStringLiteral(" (UID FLAGS ") + item + u')');
+    pipelined(commands, each);
+}
+
+void IMAPClient::pipelined(const QStringList &commands, const EachGroup &each)
+{
+    // Commands are fixed texts with UID sets: none can hold a line break.
+    QString ahead;
+    if (!commands.isEmpty()) {
+        ahead = nextTag();
+        sendLine(ahead + u' ' + commands.first());
+    }
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const QString tag = ahead;
+        ahead.clear();
+        if (i + 1 < commands.size()) {
+            ahead = nextTag();
+            sendLine(ahead + u' ' + commands[i + 1]);
+        }
+        // FETCH replies name their UIDs, so untagged replies are taken in whichever command's
+        // turn they arrive.
+        QList<IMAPMessage> messages;
+        try {
+            messages = IMAPClient::messages(finish(tag));
+            each(std::move(messages));
+        } catch (...) {
+            // The command sent ahead is answered before the error leaves: the conversation
+            // stays in step for whatever the caller does next.
+            if (!ahead.isEmpty()) {
+                try {
+                    finish(ahead);
+                } catch (const MailError &) {
+                }
+            }
+            throw;
+        }
+    }
 }
 
 void IMAPClient::setFlag(const QString &flag, bool on, const QList<quint32> &uids)

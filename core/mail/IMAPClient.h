@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -74,6 +75,13 @@ public:
     QList<IMAPMessage> flags(const QList<quint32> &uids);
     // With flags and the first `limit` bytes of each message (the whole message without one).
     QList<IMAPMessage> bodies(const QList<quint32> &uids, std::optional<qint64> limit);
+    // The same for several groups, `each` called with every group's messages in turn. Each
+    // group's command is sent before the replies to the one before it are read, so the server
+    // prepares the next group while `each` handles this one. An error of `each` is passed on
+    // once the command sent ahead is answered.
+    using EachGroup = std::function<void(QList<IMAPMessage> &&)>;
+    void flags(const QList<QList<quint32>> &groups, const EachGroup &each);
+    void bodies(const QList<QList<quint32>> &groups, std::optional<qint64> limit, const EachGroup &each);
     void setFlag(const QString &flag, bool on, const QList<quint32> &uids);
     void move(const QList<quint32> &uids, const QString &path);
     void append(const QByteArray &message, const QString &path, const QString &flags);
@@ -106,6 +114,7 @@ private:
     QList<QByteArray> command(const QString &text);
     QList<QByteArray> finish(const QString &tag);
     QList<quint32> search(const QString &criteria);
+    void pipelined(const QStringList &commands, const EachGroup &each);
     QString nextTag();
     void sendLine(const QString &line);
 

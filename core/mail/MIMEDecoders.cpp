@@ -8,6 +8,7 @@
 #include <unicode/udat.h>
 #include <unicode/ustring.h>
 #include <memory>
+#include <vector>
 
 namespace zelk::MIME {
 
@@ -145,6 +146,107 @@ QString extended(const QString &value)
     return Text::percentDecoded(encoded).value_or(encoded);
 }
 
+namespace {
+
+constexpr const char16_t *datePatterns[] = {u"EEE, d MMM yyyy HH:mm:ss Z", u"d MMM yyyy HH:mm:ss Z",
+                                            u"EEE, d MMM yyyy HH:mm Z", u"d MMM yyyy HH:mm Z",
+                                            u"dd-MMM-yyyy HH:mm:ss Z"};
+
+using DateFormat = std::unique_ptr<UDateFormat, void (*)(UDateFormat *)>;
+
+// Opening a format costs more than reading a date with it, and a format is not safe to share:
+// each thread opens the layouts once (a layout ICU refuses stays null).
+const std::vector<DateFormat> &dateFormats()
+{
+    thread_local const std::vector<DateFormat> formats = [] {
+        std::vector<DateFormat> out;
+        for (const char16_t *pattern : datePatterns) {
+            UErrorCode status = U_ZERO_ERROR;
+            DateFormat format(udat_open(UDAT_PATTERN, UDAT_PATTERN, "en_US_POSIX", nullptr, 0,
+                                        reinterpret_cast<const UChar *>(pattern), -1, &status),
+                              udat_close);
+            if (U_FAILURE(status))
+                format.reset();
+            else if (format)
+                udat_setLenient(format.get(), false);
+            out.push_back(std::move(format));
+        }
+        return out;
+    }();
+    return formats;
+}
+
+// The usual layout, "Fri, 25 Dec 2026 10:00:00 +0000" (the day's name optional), read
+// directly. Anything else, and any value ICU might read differently (names in another case, a
+// day's name that does not fit the date, a year before 1900, a value out of range), is left to
+// ICU's reading.
+std::optional<QDateTime> usualDate(QStringView text)
+{
+    static constexpr const char16_t *days[] = {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"};
+    static constexpr const char16_t *months[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                 u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    qsizetype at = 0;
+    const auto name = [&](const char16_t *const *names, int count) {
+        for (int i = 0; i < count; ++i)
+            if (text.mid(at, 3) == QStringView(names[i], 3)) {
+                at += 3;
+                return i + 1;
+            }
+        return 0;
+    };
+    const auto number = [&](int least, int most) {
+        int value = 0;
+        int count = 0;
+        while (count < most && at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
+            value = value * 10 + (text[at].unicode() - u'0');
+            ++at;
+            ++count;
+        }
+        return count >= least ? value : -1;
+    };
+    const auto literal = [&](char16_t c) {
+        if (at >= text.size() || text[at] != c)
+            return false;
+        ++at;
+        return true;
+    };
+    int weekday = 0;
+    if (text.size() > 4 && text[3] == u',') {
+        weekday = name(days, 7);
+        if (weekday == 0 || !literal(u',') || !literal(u' '))
+            return std::nullopt;
+    }
+    const int day = number(1, 2);
+    if (day < 0 || !literal(u' '))
+        return std::nullopt;
+    const int month = name(months, 12);
+    if (month == 0 || !literal(u' '))
+        return std::nullopt;
+    const int year = number(4, 4);
+    if (year < 1900 || !literal(u' '))
+        return std::nullopt;
+    const int hour = number(2, 2);
+    const bool colon = literal(u':');
+    const int minute = number(2, 2);
+    const bool colon2 = literal(u':');
+    const int second = number(2, 2);
+    if (hour < 0 || !colon || minute < 0 || !colon2 || second < 0 || !literal(u' '))
+        return std::nullopt;
+    const int sign = literal(u'+') ? 1 : literal(u'-') ? -1 : 0;
+    const int offsetHours = number(2, 2);
+    const int offsetMinutes = number(2, 2);
+    if (sign == 0 || offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59 || at != text.size())
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid() || (weekday != 0 && date.dayOfWeek() != weekday))
+        return std::nullopt;
+    const qint64 offset = qint64(sign) * (offsetHours * 60 + offsetMinutes) * 60000;
+    return QDateTime::fromMSecsSinceEpoch(QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - offset, Qt::UTC);
+}
+
+} // namespace
+
 std::optional<QDateTime> date(const QString &value)
 {
     QString text = Text::trimWhiteSpace(value);
@@ -152,20 +254,13 @@ std::optional<QDateTime> date(const QString &value)
         text = Text::trimBlanks(QStringView(text).left(comment));
     if (text.isEmpty())
         return std::nullopt;
-    static constexpr const char16_t *patterns[] = {u"EEE, d MMM yyyy HH:mm:ss Z", u"d MMM yyyy HH:mm:ss Z",
-                                                   u"EEE, d MMM yyyy HH:mm Z", u"d MMM yyyy HH:mm Z",
-                                                   u"dd-MMM-yyyy HH:mm:ss Z"};
-    for (const char16_t *pattern : patterns) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<UDateFormat, void (*)(UDateFormat *)> format(
-            udat_open(UDAT_PATTERN, UDAT_PATTERN, "en_US_POSIX", nullptr, 0, reinterpret_cast<const UChar *>(pattern),
-                      -1, &status),
-            udat_close);
-        if (U_FAILURE(status) || !format)
+    if (const std::optional<QDateTime> usual = usualDate(text))
+        return usual;
+    for (const DateFormat &format : dateFormats()) {
+        if (!format)
             continue;
-        udat_setLenient(format.get(), false);
         int32_t position = 0;
-        status = U_ZERO_ERROR;
+        UErrorCode status = U_ZERO_ERROR;
         const UDate instant = udat_parse(format.get(), reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
                                          &position, &status);
         if (U_SUCCESS(status) && position == text.size())

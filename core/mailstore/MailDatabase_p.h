@@ -1,6 +1,7 @@
-// The mail store's SQLite connection: statements prepared, bound, stepped and finalized in one
-// call, immediate transactions, and SQLite's failures as MailError::refused. Values reach SQL
-// only as bound parameters; statement texts are fixed or built from fixed fragments.
+// The mail store's SQLite connection: statements bound and stepped in one call, immediate
+// transactions, and SQLite's failures as MailError::refused. Values reach SQL only as bound
+// parameters; statement texts are fixed or built from fixed fragments, so each text is prepared
+// once and its statement kept (reset after every call) for the connection's life.
 #pragma once
 
 #include "mail/MailError.h"
@@ -8,7 +9,10 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 struct sqlite3;
@@ -65,11 +69,33 @@ public:
         }
     }
 
+    // Checkpoints of the write-ahead log run on a thread of their own with their own connection,
+    // so a writer never waits for the disk flushes they make: a commit asks for one once the
+    // log holds this many pages (32 MB).
+    void checkpointInBackground();
+    static constexpr int checkpointPages = 8192;
+
+    // Statements kept at most; past it the cache starts again (texts built from fragments are
+    // few, but nothing should grow without bound).
+    static constexpr size_t maxStatements = 64;
+
 private:
+    struct Statement
+    {
+        sqlite3_stmt *handle = nullptr;
+        bool inUse = false; // a row function running the same text again gets a statement of its own
+    };
+    class Use;
+    class Checkpointer;
+
     MailError failure() const;
     void rollback() noexcept;
+    void clearStatements() noexcept;
 
     sqlite3 *m_database = nullptr;
+    QString m_path;
+    std::unique_ptr<Checkpointer> m_checkpointer;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
 };
 
 } // namespace zelk

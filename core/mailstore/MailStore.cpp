@@ -7,8 +7,10 @@
 #include "support/Text.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <algorithm>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,9 @@ QJsonArray addressArray(const QList<MailAddress> &addresses)
     return array;
 }
 
+// Full-text rows per statement; a batch of the sync fits in one.
+constexpr qsizetype searchRowsPerStatement = 32;
+
 qint64 bit(bool on)
 {
     return on ? 1 : 0;
@@ -77,6 +82,12 @@ MailStore::MailStore(const QString &directory, const Clock &clock) : m_clock(clo
     // With the write-ahead log a commit need not wait for the disk: a power cut may lose the
     // last batches (fetched again at the next sync) but never leaves the file inconsistent.
     m_database->write("PRAGMA synchronous=NORMAL");
+    // A sync writes about 15 MB per 1,000 messages: checkpointed every 32 MB rather than every
+    // 4 MB, the pages many batches touch (the search index, the tables' last pages) reach the
+    // file once, and the disk is flushed once per checkpoint, on the checkpoint's own thread.
+    // The log is cut back to 8 MB after.
+    m_database->checkpointInBackground();
+    m_database->query("PRAGMA journal_size_limit=8388608", {}, {});
     m_database->script(schema);
 }
 
@@ -220,6 +231,18 @@ quint32 MailStore::syncState(const QString &accountID, const QString &path, quin
     return lastUID;
 }
 
+std::optional<quint32> MailStore::lastUID(const QString &accountID, const QString &path, quint32 uidValidity) const
+{
+    std::lock_guard guard(m_lock);
+    std::optional<quint32> out;
+    m_database->query("SELECT uid_validity, last_uid FROM folders WHERE account = ?1 AND path = ?2", {accountID, path},
+                      [&](const Row &row) {
+                          if (row.integer(0) == qint64(uidValidity))
+                              out = quint32(row.integer(1));
+                      });
+    return out;
+}
+
 QSet<quint32> MailStore::storedUIDs(const QString &accountID, const QString &path) const
 {
     std::lock_guard guard(m_lock);
@@ -250,18 +273,50 @@ void MailStore::remove(const QList<quint32> &uids, const QString &accountID, con
 
 void MailStore::updateFlags(const QList<IMAPMessage> &messages, const QString &accountID, const QString &path)
 {
+    if (messages.isEmpty())
+        return;
     std::lock_guard guard(m_lock);
+    // Only rows whose flags differ are written: a sync with nothing new writes nothing.
+    const auto [low, high] = std::minmax_element(messages.begin(), messages.end(),
+                                                 [](const IMAPMessage &a, const IMAPMessage &b) { return a.uid < b.uid; });
+    QHash<quint32, std::pair<bool, bool>> stored;
+    stored.reserve(messages.size());
+    m_database->query("SELECT uid, is_read, is_flagged FROM messages WHERE account = ?1 AND folder = ?2 "
+                      "AND uid BETWEEN ?3 AND ?4",
+                      {accountID, path, qint64(low->uid), qint64(high->uid)}, [&](const Row &row) {
+                          stored.insert(quint32(row.integer(0)), {row.integer(1) != 0, row.integer(2) != 0});
+                      });
+    QList<const IMAPMessage *> changed;
+    for (const IMAPMessage &message : messages) {
+        const auto found = stored.constFind(message.uid);
+        if (found != stored.constEnd() && *found != std::pair(message.isRead(), message.isFlagged()))
+            changed.append(&message);
+    }
+    if (changed.isEmpty())
+        return;
     m_database->transaction([&] {
-        for (const IMAPMessage &message : messages)
+        for (const IMAPMessage *message : changed)
             m_database->write("UPDATE messages SET is_read = ?4, is_flagged = ?5 "
                               "WHERE account = ?1 AND folder = ?2 AND uid = ?3",
-                              {accountID, path, qint64(message.uid), bit(message.isRead()), bit(message.isFlagged())});
+                              {accountID, path, qint64(message->uid), bit(message->isRead()), bit(message->isFlagged())});
     });
 }
 
 void MailStore::insert(const QList<MailRecord> &records, const QString &accountID, const QString &path)
 {
     std::lock_guard guard(m_lock);
+    // The full-text rows go in several per statement: the index writes its pending terms at every
+    // statement, so one row per statement would cost an index segment per message.
+    QList<Value> search;
+    const auto insertSearchRows = [&] {
+        if (search.isEmpty())
+            return;
+        std::string sql = "INSERT INTO message_search (rowid, subject, sender, body) VALUES (?, ?, ?, ?)";
+        for (qsizetype row = 1; row < search.size() / 4; ++row)
+            sql += ", (?, ?, ?, ?)";
+        m_database->write(sql, search);
+        search.clear();
+    };
     m_database->transaction([&] {
         m_knownCorrespondents.reset();
         for (const MailRecord &record : records) {
@@ -292,9 +347,14 @@ void MailStore::insert(const QList<MailRecord> &records, const QString &accountI
                 [&](const Row &row) { id = row.integer(0); });
             if (!id)
                 continue;
-            m_database->write("INSERT INTO message_search (rowid, subject, sender, body) VALUES (?1, ?2, ?3, ?4)",
-                              {*id, mail.subject, fromName + u' ' + fromAddress, mail.text});
+            search.append(*id);
+            search.append(mail.subject);
+            search.append(fromName + u' ' + fromAddress);
+            search.append(mail.text);
+            if (search.size() == searchRowsPerStatement * 4)
+                insertSearchRows();
         }
+        insertSearchRows();
     });
 }
 

@@ -58,6 +58,9 @@ public:
     // The highest UID taken in when the folder's UIDVALIDITY is still `uidValidity`; otherwise
     // the folder's messages go, the new value is recorded, and 0.
     quint32 syncState(const QString &accountID, const QString &path, quint32 uidValidity);
+    // The same high-water mark, read only: none when the folder was never synced under
+    // `uidValidity`.
+    std::optional<quint32> lastUID(const QString &accountID, const QString &path, quint32 uidValidity) const;
     QSet<quint32> storedUIDs(const QString &accountID, const QString &path) const;
     void remove(const QList<quint32> &uids, const QString &accountID, const QString &path);
     void updateFlags(const QList<IMAPMessage> &messages, const QString &accountID, const QString &path);

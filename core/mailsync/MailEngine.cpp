@@ -3,6 +3,7 @@
 #include "mail/MIME.h"
 #include "mail/MailStream.h"
 #include "mailstore/MailKeychain.h"
+#include "support/Text.h"
 
 #include <algorithm>
 
@@ -98,19 +99,30 @@ void MailEngine::sync(const MailAccount &account, const std::optional<QString> &
 {
     const auto client = imap(account);
     Closing closing{*client};
-    m_store.saveFolders(client->folders(), account.id);
+    const QList<IMAPFolder> listed = client->folders();
+    m_store.saveFolders(listed, account.id);
     // Local changes reach the server before any folder is read.
     replay(account, *client);
 
+    // The folders as just stored (a path listed twice keeps its last entry), in the store's order
+    // of names; taken from the list rather than read back, since the store's folder list counts
+    // every folder's unread mail.
+    QList<IMAPFolder> folders;
+    for (const IMAPFolder &folder : listed) {
+        folders.removeIf([&](const IMAPFolder &f) { return f.path == folder.path; });
+        folders.append(folder);
+    }
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const IMAPFolder &a, const IMAPFolder &b) { return Text::codePointLess(a.name, b.name); });
+
     // Each path with the role that picks its window; the extra folder may be unknown to the store.
     QList<std::pair<QString, bool>> paths;
-    const QList<MailFolder> folders = m_store.folders(account.id);
     for (const MailFolderRole role : {MailFolderRole(MailFolderRole::inbox), MailFolderRole(MailFolderRole::sent)})
-        for (const MailFolder &folder : folders)
+        for (const IMAPFolder &folder : folders)
             if (folder.role == role)
                 paths.append({folder.path, role == MailFolderRole::sent});
     if (extra && std::none_of(paths.begin(), paths.end(), [&](const auto &p) { return p.first == *extra; })) {
-        const auto known = std::find_if(folders.begin(), folders.end(), [&](const MailFolder &f) { return f.path == *extra; });
+        const auto known = std::find_if(folders.begin(), folders.end(), [&](const IMAPFolder &f) { return f.path == *extra; });
         paths.append({*extra, known != folders.end() && known->role == MailFolderRole::sent});
     }
     for (const auto &[path, isSent] : paths)
@@ -139,24 +151,26 @@ void MailEngine::syncFolder(const QString &path, bool isSent, const MailAccount 
     QList<quint32> fresh;
     for (const quint32 uid : server)
         (stored.contains(uid) ? known : fresh).append(uid);
-    for (const QList<quint32> &group : chunked(known, flagGroup))
-        m_store.updateFlags(client.flags(group), account.id, path);
+    client.flags(chunked(known, flagGroup),
+                 [&](QList<IMAPMessage> &&messages) { m_store.updateFlags(messages, account.id, path); });
 
     // The newest first when there are too many: the rest come at later syncs.
     if (fresh.size() > maxMessages)
         fresh = fresh.mid(fresh.size() - maxMessages);
-    for (const QList<quint32> &batch : chunked(fresh, fetchBatch)) {
+    client.bodies(chunked(fresh, fetchBatch), bodyLimit, [&](QList<IMAPMessage> &&messages) {
         QList<MailRecord> records;
-        for (const IMAPMessage &message : client.bodies(batch, bodyLimit)) {
+        records.reserve(messages.size());
+        for (IMAPMessage &message : messages) {
             MailRecord record;
             record.uid = message.uid;
             record.isRead = message.isRead();
             record.isFlagged = message.isFlagged();
             record.mail = MIME::parse(message.body.value_or(QByteArray()));
+            message.body.reset();
             records.append(std::move(record));
         }
         m_store.insert(records, account.id, path);
-    }
+    });
     m_store.setLastUID(std::max(lastUID, server.isEmpty() ? 0u : server.last()), account.id, path);
 }
 
@@ -220,7 +234,17 @@ bool MailEngine::waitForMail(const MailAccount &account, double seconds, std::st
     }
     const auto client = imap(account);
     Closing closing{*client};
-    client->select(inbox->path, true);
+    const IMAPSelection selection = client->select(inbox->path, true);
+    // Mail delivered since the last sync is already in the box, and IDLE tells only of what
+    // comes after it starts; the window's newest UID against the one taken in shows it.
+    const std::optional<quint32> taken = m_store.lastUID(account.id, inbox->path, selection.uidValidity);
+    if (!taken)
+        return true;
+    if (selection.uidNext > *taken + 1) {
+        const QList<quint32> recent = client->uids(m_clock.now().addSecs(-window)); // ascending
+        if (!recent.isEmpty() && recent.last() > *taken)
+            return true;
+    }
     return client->idle(seconds, stop);
 }
 

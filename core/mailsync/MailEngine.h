@@ -55,7 +55,8 @@ public:
     void sync(const MailAccount &account, const std::optional<QString> &extra = std::nullopt);
     // Replays the account's queued changes; connects only when there are some.
     void flush(const MailAccount &account);
-    // True when new mail may have arrived within `seconds`, false when the time ran out quietly.
+    // True when new mail may have arrived within `seconds`, false when the time ran out quietly;
+    // true at once when the Inbox holds recent mail the last sync did not take in.
     // Without a stored Inbox: a pause of `noInboxPause` on the continuous clock, then true.
     bool waitForMail(const MailAccount &account, double seconds, std::stop_token stop = {});
     // The bytes of attachment `index` of a stored message, fetched whole from its folder.

@@ -4,8 +4,10 @@
 
 #include "mail/HTMLText.h"
 #include "support/Regex.h"
+#include "support/Text.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -79,6 +81,53 @@ TEST(Snippet, IsCutAtCharactersNotBytes)
     EXPECT_EQ(MIME::snippet(str("ação 👍🏽 fim"), 6), str("ação 👍🏽"));
     EXPECT_EQ(MIME::snippet(QStringLiteral("short"), 200), QStringLiteral("short"));
     EXPECT_EQ(MIME::snippet(QStringLiteral("text"), 0), QString());
+}
+
+// A long text without markup is cleaned only as far as its snippet needs. The result must equal
+// the cleaning of the whole text (asked for more characters than the text holds) at every
+// length, on texts that mostly clean away (so that the snippet's end comes close to where the
+// shorter cleaning cuts) with links, references, addresses, empty brackets, runs of spaces and
+// clusters straddling the first cut (at 256 characters for snippets of up to 128).
+TEST(Snippet, OfALongTextEqualsTheWholeTextsCleaning)
+{
+    const QStringList removed{QStringLiteral("https://") + QString(30, u'q'), str("www.example.org/path"),
+                              QString(8, u' '), str("\n\n"), str("\u200B\u200B"), str("( )"), str("(\t)"),
+                              str("&#x200B;"), str("&nbsp;"), str("\u00AD"), str("\u2003 ")};
+    const QStringList kept{str("x "),  str("ação "), str("42"),   str("e\u0301"), str("\u0301"), str("👍🏽"),
+                           str("🇵🇹"),  str("("),     str(")"),    str("&amp;"),    str("&"),      str(";"),
+                           str("a. "), str("&lt;http://z&gt; "), str("["), str("]"), str("👨\u200D👩"), str("\r\n")};
+    const QStringList straddling{QStringLiteral("(") + QString(300, u' ') + QStringLiteral(")"),
+                                 QStringLiteral(" (  )\u0301x"),
+                                 QStringLiteral("x (") + QString(80, u'\n') + QStringLiteral(")\u0301"),
+                                 QStringLiteral("[") + QString(300, u'y') + QStringLiteral("](https://z)"),
+                                 QStringLiteral("[ ") + QString(60, u' ') + QStringLiteral("]"),
+                                 QStringLiteral("https://") + QString(400, u'q') + QStringLiteral(">"),
+                                 QStringLiteral("&") + QString(40, u'n') + QStringLiteral(";"),
+                                 QStringLiteral("&#") + QString(30, u'0') + QStringLiteral("65;"),
+                                 QStringLiteral("e") + QString(60, QChar(0x0301)),
+                                 str("🇵🇹").repeated(40),
+                                 QString(700, u' '),
+                                 QStringLiteral("(") + QString(2000, u' ') + QStringLiteral("x"),
+                                 str("\u200B").repeated(500) + QStringLiteral(" ")};
+    QRandomGenerator random(32);
+    for (int round = 0; round < 200; ++round) {
+        const qsizetype at = 256 - random.bounded(40);
+        const qsizetype size = at + 200 + random.bounded(4000);
+        QString text;
+        bool placed = false;
+        while (text.size() < size) {
+            if (!placed && text.size() >= at) {
+                text += straddling[random.bounded(int(straddling.size()))];
+                placed = true;
+            }
+            const QStringList &atoms = random.bounded(6) == 0 ? kept : removed;
+            text += atoms[random.bounded(int(atoms.size()))];
+        }
+        SCOPED_TRACE(text.toStdString());
+        const QString whole = MIME::snippet(text, int(text.size()) + 1);
+        for (int length = 1; length <= 128; ++length)
+            ASSERT_EQ(MIME::snippet(text, length), Text::firstCharacters(whole, length)) << length;
+    }
 }
 
 // ---- the one-pass scans against the patterns they replace ----

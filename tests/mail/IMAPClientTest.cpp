@@ -12,6 +12,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace zelk;
 using namespace zelk::test;
 
@@ -172,6 +174,34 @@ TEST_F(Dovecot, StoresAndClearsFlags)
     EXPECT_FALSE(messages[0].isFlagged());
     EXPECT_TRUE(messages[1].isRead());
     EXPECT_TRUE(messages[1].isFlagged());
+}
+
+// Groups are fetched one command ahead: every group's messages come in turn, and when handling a
+// group fails, the command sent ahead is answered before the error leaves, so that the next
+// command reads only its own replies.
+TEST_F(Dovecot, FetchesGroupsOneCommandAheadAndStaysInStepWhenHandlingFails)
+{
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(dovecot.save(message("M" + QByteArray::number(i), "g" + QByteArray::number(i) + "@example.com")));
+    auto client = connect();
+    client->select(QStringLiteral("INBOX"), true);
+    int calls = 0;
+    QList<quint32> fetched;
+    client->bodies({{1, 2}, {3}, {4, 5}}, std::nullopt, [&](QList<IMAPMessage> &&messages) {
+        ++calls;
+        for (const IMAPMessage &m : messages) {
+            fetched.append(m.uid);
+            EXPECT_TRUE(m.body && m.body->contains("Subject: M" + QByteArray::number(m.uid)));
+        }
+    });
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(fetched, (QList<quint32>{1, 2, 3, 4, 5}));
+
+    EXPECT_THROW(client->flags({{1}, {2, 3}}, [](QList<IMAPMessage> &&) { throw std::runtime_error("disk full"); }),
+                 std::runtime_error);
+    const QList<IMAPMessage> after = client->flags({4});
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].uid, 4u);
 }
 
 TEST_F(Dovecot, MovesWithMove)

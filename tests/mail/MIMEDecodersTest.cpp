@@ -4,7 +4,11 @@
 
 #include "mail/MIMEDecoders.h"
 
+#include <QLocale>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -106,7 +110,38 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"NoSeconds", "Tue, 3 Mar 2026 09:05 +0000", "2026-03-03T09:05:00Z"},
                       DateCase{"NoWeekdayNoSeconds", "3 Mar 2026 09:05 +0200", "2026-03-03T07:05:00Z"},
                       DateCase{"IMAPLayout", "03-Mar-2026 09:05:07 +0000", "2026-03-03T09:05:07Z"},
+                      DateCase{"WrongWeekday", "Wed, 3 Mar 2026 09:05:07 +0000", "2026-03-03T09:05:07Z"},
+                      DateCase{"LowerCaseNames", "tue, 3 mar 2026 09:05:07 +0000", "2026-03-03T09:05:07Z"},
+                      DateCase{"OneDigitHour", "Tue, 3 Mar 2026 9:05:07 +0000", "2026-03-03T09:05:07Z"},
+                      DateCase{"NoDay", "Tue, 31 Feb 2026 09:05:07 +0000", ""},
+                      DateCase{"HourPastTheDay", "Tue, 3 Mar 2026 24:05:07 +0000", ""},
+                      DateCase{"LeapSecond", "Wed, 31 Dec 2025 23:59:60 +0000", ""},
+                      DateCase{"OffsetMinutesPastTheHour", "Tue, 3 Mar 2026 09:05:07 +0099", ""},
+                      DateCase{"GMT", "Tue, 3 Mar 2026 09:05:07 GMT", "2026-03-03T09:05:07Z"},
+                      DateCase{"JulianYears", "1 Mar 0001 09:05:07 +0000", "0001-02-27T09:05:07Z"},
                       DateCase{"NoZone", "Tue, 3 Mar 2026 09:05:07", ""},
                       DateCase{"Garbage", "yesterday", ""},
                       DateCase{"Empty", "", ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The usual layout at instants across two centuries, with and without the day's name, in zones
+// east and west of UTC.
+TEST(DateField, ReadsTheUsualLayoutAtAnyInstant)
+{
+    QRandomGenerator random(32);
+    const qint64 first = QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() + 86400;
+    const qint64 last = QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    for (int round = 0; round < 2000; ++round) {
+        const qint64 seconds = first + qint64(random.bounded(double(last - first)));
+        const int offset = (random.bounded(27 * 60) - 12 * 60) * 60;
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, offset);
+        const int minutes = std::abs(offset) / 60;
+        const QString zone = QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+        const QString layout = round % 2 ? QStringLiteral("ddd, d MMM yyyy HH:mm:ss") : QStringLiteral("dd MMM yyyy HH:mm:ss");
+        const QString text = QLocale::c().toString(local, layout) + u' ' + zone;
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<QDateTime> read = MIME::date(text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->toSecsSinceEpoch(), seconds);
+    }
+}

@@ -69,6 +69,20 @@ TEST_F(EngineTest, WaitingForMailReturnsWhenAMessageIsDelivered)
     EXPECT_EQ(answer, true);
 
     // A quiet folder: the time runs out.
+    engine->sync(account);
+    EXPECT_FALSE(engine->waitForMail(account, 1));
+}
+
+TEST_F(EngineTest, MailDeliveredBeforeTheWaitStartsEndsItAtOnce)
+{
+    engine->sync(account);
+    ASSERT_TRUE(dovecot->save(message(QStringLiteral("Between sync and wait"))));
+    // IDLE alone would not tell of it and the wait would run out quietly.
+    EXPECT_TRUE(engine->waitForMail(account, 30));
+    EXPECT_EQ(sent->count(" IDLE\r\n"), 0);
+
+    // Once taken in, the wait idles again.
+    engine->sync(account);
     EXPECT_FALSE(engine->waitForMail(account, 1));
 }
 

@@ -6,6 +6,7 @@
 #include "design/PointerButton.h"
 #include "design/Shapes.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -187,7 +188,12 @@ MapCanvas::MapCanvas(QWidget *parent)
     m_monitor->onMagnify = [this](double factor, QPointF at) { zoom(factor, at); };
 }
 
-MapCanvas::~MapCanvas() = default;
+MapCanvas::~MapCanvas()
+{
+    for (Backdrop *job : {m_backdrop.get(), m_dragJob.get()})
+        if (job)
+            job->done.wait();
+}
 
 QWindow *MapCanvas::monitoredWindow() const
 {
@@ -202,14 +208,17 @@ void MapCanvas::setMap(const ConnectionMap &map)
     for (qsizetype i = m_map.nodes.size() - 1; i >= 0; --i)
         m_index.insert(m_map.nodes[i].id, i);
     rebuildLabels();
+    m_sprites.clear();
     if (m_press && !m_press->node.isEmpty() && !m_index.contains(m_press->node))
         m_press.reset();
     invalidate();
 }
 
-void MapCanvas::invalidate()
+void MapCanvas::invalidate(bool dragOnly)
 {
     ++m_version;
+    if (!dragOnly)
+        ++m_sceneVersion;
     update();
 }
 
@@ -363,8 +372,14 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
     const LayerStyle style = currentStyle();
     const bool current = !m_layer.isNull() && m_layer.size() == device && m_layerRatio == ratio && m_layerVersion == m_version
                          && m_layerStyle == style;
+    const bool dragging = m_press && m_press->dragging && !m_press->node.isEmpty();
     if (current && camera == m_layerCamera)
-        return rested();
+        return m_layerApprox && !dragging ? drawBehind(camera) : rested();
+    // A node's drag moves it over a kept picture of all else but its edges; the picture drawn
+    // so orders its edges over the others', and is drawn again exactly once the drag ends.
+    const bool sameLayer = !m_layer.isNull() && m_layer.size() == device && m_layerRatio == ratio && m_layerStyle == style;
+    if (dragging && sameLayer && camera == m_layerCamera)
+        return drawDragged(camera);
     if (current && camera.scale == m_layerCamera.scale) {
         // A pan moves the picture by whole device pixels and draws only the strips laid bare.
         // A pan by a fraction of one (a fractional screen scale) lands on the nearest whole
@@ -380,18 +395,22 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
             MapRaster::scroll(m_layer, dx, dy);
             const int w = device.width(), h = device.height();
             if (dx)
-                renderLayer(dx > 0 ? QRect(0, 0, dx, h) : QRect(w + dx, 0, -dx, h), moved);
+                renderLayer(m_layer, dx > 0 ? QRect(0, 0, dx, h) : QRect(w + dx, 0, -dx, h), moved);
             if (dy)
-                renderLayer(dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy), moved);
+                renderLayer(m_layer, dy > 0 ? QRect(0, 0, w, dy) : QRect(0, h + dy, w, -dy), moved);
             m_layerCamera = moved;
             return whole ? rested() : postpone(camera);
         }
     }
     // While the camera keeps moving otherwise (a zoom) the last picture is shown moved and
-    // scaled; once it rests a moment, it is drawn again exactly.
+    // scaled; once it rests a moment, it is drawn again exactly behind it.
     if (current && !m_settleDue && layerCovers(camera))
         return postpone(camera);
+    if (current && layerCovers(camera))
+        return drawBehind(camera);
     rested();
+    m_back = QImage();
+    m_layerApprox = false;
     if (m_layer.size() != device)
         m_layer = QImage(device, QImage::Format_ARGB32_Premultiplied);
     m_layer.setDevicePixelRatio(ratio);
@@ -400,92 +419,310 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
     m_layerVersion = m_version;
     m_layerStyle = style;
     m_layerCamera = camera;
-    renderLayer(m_layer.rect(), camera);
+    renderLayer(m_layer, m_layer.rect(), camera);
     return true;
 }
 
-void MapCanvas::renderLayer(const QRect &area, const MapCamera &camera)
+bool MapCanvas::drawBehind(const MapCamera &camera)
 {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::fill_n(reinterpret_cast<quint32 *>(m_layer.scanLine(y)) + area.left(), area.width(), 0u);
+    // A picture under way is shown once done if it is still the one wanted, else dropped; its
+    // end asks for another look.
+    if (m_backdrop) {
+        if (m_backdrop->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        const std::unique_ptr<Backdrop> done = std::move(m_backdrop);
+        if (done->camera == camera && done->version == m_version && done->image.size() == m_layer.size()) {
+            m_back = std::exchange(m_layer, std::move(done->image));
+            m_layer.setDevicePixelRatio(m_layerRatio);
+            m_layerCamera = camera;
+            m_layerApprox = false;
+            return rested();
+        }
+        m_back = std::move(done->image);
+    }
+    // The nodes' pictures first, here (names need this thread's fonts), for a share of each
+    // frame: at least a piece, and another only while one more as long as the last fits.
+    if (m_backCamera != camera || m_backVersion != m_version) {
+        m_backCamera = camera;
+        m_backVersion = m_version;
+        QList<std::pair<qsizetype, QPoint>> shown;
+        m_backStale.clear();
+        placeNodes(devicePoints(camera), camera, m_layer.rect(), shown, m_backStale);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 last = 0; !m_backStale.isEmpty();) {
+        const qsizetype piece = std::min<qsizetype>(spritePiece, m_backStale.size());
+        drawSprites(m_backStale.first(piece));
+        m_backStale.remove(0, piece);
+        const qint64 now = clock.nsecsElapsed();
+        if (!m_backStale.isEmpty() && now + (now - last) >= qint64(pieceBudgetMs) * 1000000) {
+            update();
+            return false;
+        }
+        last = now;
+    }
+    // Then the whole picture on a thread of its own.
+    m_backdrop = drawApart(camera, Part::all, m_back.size() == m_layer.size() ? std::exchange(m_back, QImage()) : QImage());
+    m_backdrop->version = m_version;
+    return false;
+}
+
+std::unique_ptr<MapCanvas::Backdrop> MapCanvas::drawApart(const MapCamera &camera, Part part, QImage image)
+{
+    // From copies of all it draws with, so nothing here changes under it.
+    auto job = std::make_unique<Backdrop>();
+    job->scene = sceneOf(m_layer.size(), m_layer.rect(), camera, part);
+    job->dots = m_dot;
+    job->scene.dots = job->scene.dots ? &job->dots : nullptr;
+    job->pictures.reserve(job->scene.sprites.size());
+    for (const MapRaster::Sprite &sprite : std::as_const(job->scene.sprites))
+        job->pictures.append(*sprite.image);
+    for (qsizetype i = 0; i < job->pictures.size(); ++i)
+        job->scene.sprites[i].image = &job->pictures[i];
+    job->image = image.size() == m_layer.size() ? std::move(image) : QImage(m_layer.size(), QImage::Format_ARGB32_Premultiplied);
+    job->camera = camera;
+    Backdrop *drawing = job.get();
+    job->done = std::async(std::launch::async, [this, drawing] {
+        MapRaster::paint(drawing->image, drawing->image.rect(), drawing->scene);
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    });
+    return job;
+}
+
+void MapCanvas::prepareDrag()
+{
+    // At most one at a time; a press that finds one under way leaves the drag to draw its own.
+    if (m_dragJob && m_dragJob->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    m_dragJob.reset();
+    if (m_layer.isNull() || m_animation.state() == QAbstractAnimation::Running)
+        return;
+    m_dragJob = drawApart(m_camera, Part::base, std::exchange(m_dragBase, QImage()));
+    m_dragJob->version = m_sceneVersion;
+    m_dragJob->node = m_press->node;
+}
+
+bool MapCanvas::drawDragged(const MapCamera &camera)
+{
+    const QString &node = m_press->node;
+    // The picture begun at the press, once it is the one wanted.
+    if (m_dragJob && m_dragJob->node == node && m_dragJob->camera == camera && m_dragJob->version == m_sceneVersion
+        && m_dragJob->image.size() == m_layer.size()) {
+        m_dragJob->done.wait();
+        m_dragBase = std::move(m_dragJob->image);
+        m_dragBaseNode = node;
+        m_dragBaseCamera = camera;
+        m_dragBaseVersion = m_sceneVersion;
+        m_dragJob.reset();
+    }
+    if (m_dragBase.size() != m_layer.size() || m_dragBaseNode != node || m_dragBaseCamera != camera
+        || m_dragBaseVersion != m_sceneVersion) {
+        if (m_dragBase.size() != m_layer.size())
+            m_dragBase = QImage(m_layer.size(), QImage::Format_ARGB32_Premultiplied);
+        m_dragBaseNode = node;
+        m_dragBaseCamera = camera;
+        m_dragBaseVersion = m_sceneVersion;
+        renderLayer(m_dragBase, m_dragBase.rect(), camera, Part::base);
+    }
+    renderLayer(m_layer, m_layer.rect(), camera, Part::dragged);
+    m_layerVersion = m_version;
+    m_layerApprox = true;
+    rested();
+    return false;
+}
+
+void MapCanvas::renderLayer(QImage &into, const QRect &area, const MapCamera &camera, Part part)
+{
+    MapRaster::paint(into, area, sceneOf(into.size(), area, camera, part));
+}
+
+MapRaster::Scene MapCanvas::sceneOf(QSize size, const QRect &area, const MapCamera &camera, Part part)
+{
     const qreal ratio = m_layerRatio;
     const QPointF pad(m_layerPad, m_layerPad);
     const auto device = [&](QPointF view) { return view * ratio + pad; };
+    // A drag's picture starts from the kept one of all else, which holds the dots.
+    const QString *dragged = part == Part::all ? nullptr : &m_press->node;
+    MapRaster::Scene scene;
+    if (part == Part::dragged)
+        scene.base = &m_dragBase;
 
-    // The whole layer's lattice, whatever the area, so a strip's dots are the full picture's.
-    const double dot = MapGeometry::dotDiameter * ratio;
-    if (!m_dot.matches(dot, Theme::line.color()))
-        m_dot = MapRaster::DotStamp(dot, Theme::line.color());
-    const QRectF layerView(-pad / ratio, QSizeF(m_layer.size()) / ratio);
-    for (const QPointF &corner : MapGeometry::dotCorners(layerView, camera))
-        m_dot.stamp(m_layer, area, device(corner));
+    if (part != Part::dragged) {
+        // The whole layer's lattice, whatever the area, so a strip's dots are the full picture's.
+        const double dot = MapGeometry::dotDiameter * ratio;
+        if (!m_dot.matches(dot, Theme::line.color()))
+            m_dot = MapRaster::DotStamp(dot, Theme::line.color());
+        scene.dots = &m_dot;
+        const QRectF layerView(-pad / ratio, QSizeF(size) / ratio);
+        for (const QPointF &corner : MapGeometry::dotCorners(layerView, camera))
+            if (const QPointF at = device(corner); m_dot.reach(at).intersects(area))
+                scene.dotCorners.append(at);
+    }
 
-    const qsizetype count = m_map.nodes.size();
-    QList<QPointF> points(count);
-    for (qsizetype i = 0; i < count; ++i)
-        points[i] = camera.toView(MapGeometry::worldPoint(m_map.nodes[i], m_moved));
+    const QList<QPointF> points = devicePoints(camera);
 
-    // Edges in list order, each its own stroke; the lit ones are the selection's.
+    // Edges in list order, each its own stroke; the lit ones are the selection's. The kept
+    // picture of a drag has all but the dragged node's, drawn over it after.
     const QColor plain = withOpacity(Theme::shade, 0.12);
     const QColor lit = Theme::accent();
-    QList<MapRaster::Stroke> strokes;
-    strokes.reserve(m_map.edges.size());
+    scene.strokes.reserve(part == Part::dragged ? 16 : m_map.edges.size());
     for (const GraphEdge &edge : std::as_const(m_map.edges)) {
+        if (dragged && (*dragged == edge.source || *dragged == edge.target) != (part == Part::dragged))
+            continue;
         const auto source = m_index.constFind(edge.source);
         const auto target = m_index.constFind(edge.target);
         if (source == m_index.cend() || target == m_index.cend())
             continue;
         const bool highlighted = m_selected && (*m_selected == edge.source || *m_selected == edge.target);
-        strokes.append(MapRaster::Stroke{device(points[*source]), device(points[*target]), (highlighted ? 2 : 1.5) * ratio,
-                                         highlighted ? lit : plain});
+        scene.strokes.append(MapRaster::Stroke{points[*source], points[*target], (highlighted ? 2 : 1.5) * ratio,
+                                               highlighted ? lit : plain});
     }
-    MapRaster::strokeLines(m_layer, area, strokes);
 
-    // Nodes through QPainter, in device pixels, only those reaching the area.
-    m_layer.setDevicePixelRatio(1);
-    QPainter painter(&m_layer);
-    painter.setClipRect(area);
-    painter.translate(pad);
-    painter.scale(ratio, ratio);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF reach(QPointF(area.topLeft()) - pad, QSizeF(area.size()));
+    // Nodes over the edges in list order, each its circle then its name, only those reaching
+    // the area; pictures whose key changed are drawn first.
+    if (part != Part::base) {
+        QList<std::pair<qsizetype, QPoint>> shown;
+        QList<qsizetype> stale;
+        placeNodes(points, camera, area, shown, stale);
+        drawSprites(stale);
+        scene.sprites.reserve(2 * shown.size());
+        for (const auto &[i, pixel] : std::as_const(shown)) {
+            const NodeSprite &sprite = m_sprites[i];
+            if (!sprite.body.isNull())
+                scene.sprites.append(MapRaster::Sprite{&sprite.body, pixel + sprite.bodyArea.topLeft()});
+            if (!sprite.name.isNull())
+                scene.sprites.append(MapRaster::Sprite{&sprite.name, pixel + sprite.nameArea.topLeft()});
+        }
+    }
+    return scene;
+}
+
+QList<QPointF> MapCanvas::devicePoints(const MapCamera &camera) const
+{
+    const QPointF pad(m_layerPad, m_layerPad);
+    QList<QPointF> points(m_map.nodes.size());
+    for (qsizetype i = 0; i < points.size(); ++i)
+        points[i] = camera.toView(MapGeometry::worldPoint(m_map.nodes[i], m_moved)) * m_layerRatio + pad;
+    return points;
+}
+
+void MapCanvas::placeNodes(const QList<QPointF> &points, const MapCamera &camera, const QRect &area,
+                           QList<std::pair<qsizetype, QPoint>> &shown, QList<qsizetype> &stale)
+{
+    const qsizetype count = m_map.nodes.size();
+    if (m_sprites.size() != count)
+        m_sprites = QList<NodeSprite>(count);
     const double s = MapGeometry::nodeScale(camera.scale);
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 qx = std::llround(points[i].x() * 256), qy = std::llround(points[i].y() * 256);
+        const SpriteKey key{s, m_layerRatio, int(qx & 255), int(qy & 255), m_selected && *m_selected == m_map.nodes[i].id,
+                            m_layerStyle};
+        const QPoint pixel(int(qx >> 8), int(qy >> 8));
+        NodeSprite &sprite = m_sprites[i];
+        if (!sprite.drawn || sprite.key != key) {
+            sprite.key = key;
+            sprite.drawn = false;
+            placeSprite(i, key, sprite);
+        }
+        if (!sprite.bodyArea.translated(pixel).intersects(area) && !sprite.nameArea.translated(pixel).intersects(area))
+            continue;
+        shown.append({i, pixel});
+        if (!sprite.drawn)
+            stale.append(i);
+    }
+}
+
+void MapCanvas::placeSprite(qsizetype index, const SpriteKey &key, NodeSprite &sprite) const
+{
+    // Whole pixels around the drawing, one to spare for antialiasing, three for the glyphs'
+    // overhang past their advance.
+    const auto around = [](double left, double top, double right, double bottom, int spare) {
+        const QPoint from(int(std::floor(left)) - spare, int(std::floor(top)) - spare);
+        const QPoint to(int(std::ceil(right)) + spare, int(std::ceil(bottom)) + spare);
+        return QRect(from, QSize(to.x() - from.x(), to.y() - from.y()));
+    };
+    const QPointF f(key.fx / 256.0, key.fy / 256.0);
+    const double reach = (key.chosen ? 1.6 : 1) * MapGeometry::radius(m_map.nodes[index].bucket) * key.nodeScale * key.ratio;
+    sprite.bodyArea = around(f.x() - reach, f.y() - reach, f.x() + reach, f.y() + reach, 1);
+    const QRectF label = labelRect(index, QPointF(), key.nodeScale);
+    sprite.nameArea = label.isEmpty() ? QRect()
+                                      : around(f.x() + label.left() * key.ratio, f.y() + label.top() * key.ratio,
+                                               f.x() + label.right() * key.ratio, f.y() + label.bottom() * key.ratio, 3);
+}
+
+void MapCanvas::drawSprites(const QList<qsizetype> &stale)
+{
+    if (stale.isEmpty())
+        return;
+    // Colours are read here: the helpers touch no theme.
     const QColor accent = Theme::accent();
     const QColor soft = Theme::accentSoft().color();
-    for (qsizetype i = 0; i < count; ++i) {
-        const GraphNode &node = m_map.nodes[i];
-        const double r = MapGeometry::radius(node.bucket) * s;
-        const QPointF centre = points[i];
-        const bool chosen = m_selected && *m_selected == node.id;
-        const QRectF label = labelRect(i, centre, s);
-        const double halo = (chosen ? 1.6 : 1) * r;
-        const QRectF bounds = QRectF(centre.x() - halo, centre.y() - halo, 2 * halo, 2 * halo).united(label);
-        const QRectF shown(bounds.topLeft() * ratio, bounds.size() * ratio);
-        if (!shown.adjusted(-2, -2, 2, 2).intersects(reach))
-            continue;
-        if (chosen) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(soft);
-            painter.drawEllipse(centre, 1.6 * r, 1.6 * r);
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fillOf(node.bucket));
-        painter.drawEllipse(centre, r, r);
-        const double ring = 2 * s;
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(accent, ring));
-        painter.drawEllipse(centre, r - ring / 2, r - ring / 2);
-
-        painter.save();
-        painter.translate(label.topLeft());
-        painter.scale(s, s);
-        painter.setFont(labelFont(node.bucket));
-        painter.setPen(node.bucket == Bucket::projects ? Theme::ink.color() : Theme::ink2.color());
-        painter.drawStaticText(QPointF(0, 0), m_labels[i].text);
-        painter.restore();
+    const QColor ink = Theme::ink.color(), ink2 = Theme::ink2.color();
+    struct Body
+    {
+        NodeSprite *sprite;
+        double radius;
+        QColor fill;
+    };
+    QList<Body> bodies;
+    bodies.reserve(stale.size());
+    for (const qsizetype i : stale) {
+        const Bucket role = m_map.nodes[i].bucket;
+        bodies.append(Body{&m_sprites[i], MapGeometry::radius(role) * m_sprites[i].key.nodeScale, fillOf(role)});
     }
-    painter.end();
-    m_layer.setDevicePixelRatio(ratio);
+    // Each drawn as the layer would draw it, moved by the whole pixels from the layer's origin to
+    // the picture's.
+    const auto begin = [](QImage &image, const QRect &area, const SpriteKey &key, QPainter &painter) {
+        image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        painter.begin(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(QPointF(key.fx / 256.0, key.fy / 256.0) - QPointF(area.topLeft()));
+        painter.scale(key.ratio, key.ratio);
+    };
+    MapRaster::alongside(
+        int(bodies.size()),
+        [&](int n) {
+            const Body &body = bodies[n];
+            NodeSprite &sprite = *body.sprite;
+            const double r = body.radius;
+            QPainter painter;
+            begin(sprite.body, sprite.bodyArea, sprite.key, painter);
+            if (sprite.key.chosen) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(soft);
+                painter.drawEllipse(QPointF(), 1.6 * r, 1.6 * r);
+            }
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(body.fill);
+            painter.drawEllipse(QPointF(), r, r);
+            const double ring = 2 * sprite.key.nodeScale;
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(accent, ring));
+            painter.drawEllipse(QPointF(), r - ring / 2, r - ring / 2);
+        },
+        [&] {
+            for (qsizetype n = 0; n < stale.size(); ++n) {
+                const qsizetype i = stale[n];
+                NodeSprite &sprite = *bodies[n].sprite;
+                if (sprite.nameArea.isEmpty()) {
+                    sprite.name = QImage();
+                    continue;
+                }
+                const GraphNode &node = m_map.nodes[i];
+                const double s = sprite.key.nodeScale;
+                QPainter painter;
+                begin(sprite.name, sprite.nameArea, sprite.key, painter);
+                painter.translate(labelRect(i, QPointF(), s).topLeft());
+                painter.scale(s, s);
+                painter.setFont(labelFont(node.bucket));
+                painter.setPen(node.bucket == Bucket::projects ? ink : ink2);
+                painter.drawStaticText(QPointF(0, 0), m_labels[i].text);
+            }
+        });
+    for (const Body &body : std::as_const(bodies))
+        body.sprite->drawn = true;
 }
 
 void MapCanvas::paintEvent(QPaintEvent *)
@@ -521,6 +758,9 @@ void MapCanvas::hideEvent(QHideEvent *)
 {
     // The kept picture is the size of the view, several times over at a high screen scale.
     m_layer = QImage();
+    m_back = QImage();
+    m_dragBase = QImage();
+    m_backCamera = {};
     rested();
 }
 
@@ -530,6 +770,9 @@ void MapCanvas::mousePressEvent(QMouseEvent *event)
         return;
     const QString node = nodeAt(event->position());
     m_press = Press{event->position(), node, node.isEmpty() ? m_camera.offset : m_moved.value(node), false};
+    // A press on a node may begin a drag: the picture of all else is drawn meanwhile.
+    if (!node.isEmpty())
+        prepareDrag();
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -546,7 +789,7 @@ void MapCanvas::mouseMoveEvent(QMouseEvent *event)
     } else {
         m_animation.stop();
         m_moved[m_press->node] = MapGeometry::dragged(m_press->start, translation, m_camera.scale);
-        invalidate();
+        invalidate(true);
     }
 }
 
@@ -555,8 +798,12 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_press)
         return;
     const Press press = *std::exchange(m_press, std::nullopt);
-    if (press.dragging)
+    if (press.dragging) {
+        // The drag's picture is drawn again exactly; its kept picture goes.
+        m_dragBase = QImage();
+        update();
         return;
+    }
     setSelected(press.node.isEmpty() ? std::nullopt : std::optional<QString>(press.node));
 }
 

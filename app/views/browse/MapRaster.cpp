@@ -194,49 +194,72 @@ int helperCount()
     return helperPool().maxThreadCount();
 }
 
-// Runs `piece` for each index below `count`, on the caller and the helpers, and returns once all
-// have run. Pieces must touch disjoint pixels.
-void inPieces(int count, const std::function<void(int)> &piece)
+// The sprite's pixels inside `tile`, blended over the image's.
+void blit(uchar *bits, qsizetype stride, const QRect &tile, const Sprite &sprite)
 {
-    if (count <= 0)
-        return;
-    auto job = std::make_shared<Job>();
-    job->piece = piece;
-    job->count = count;
-    // Helpers take pieces as they come free; the caller works too and never waits for a helper
-    // that has not begun, only for pieces under way. A helper that begins late finds none left.
-    const int helping = std::min(count - 1, helperCount());
-    for (int i = 0; i < helping; ++i)
-        helperPool().start([job] { job->work(); });
-    job->work();
-    for (int busy = job->busy.load(); busy > 0; busy = job->busy.load())
-        job->busy.wait(busy);
-}
-
-// The strokes over one row of tiles, each stroke in order within a tile: the picture of strokes
-// drawn one after another, with each pixel fetched from memory about once.
-void drawRow(const QList<Prepared> &strokes, uchar *bits, qsizetype stride, const QRect &area, int row)
-{
-    const int y = area.top() + row * tileHeight;
-    for (int x = area.left(); x <= area.right(); x += tileWidth) {
-        const QRect tile = QRect(x, y, tileWidth, tileHeight) & area;
-        const double left = tile.left(), top = tile.top(), right = tile.right() + 1.0, bottom = tile.bottom() + 1.0;
-        const Target across{bits, 4, stride, tile.top(), tile.bottom()};
-        const Target down{bits, stride, 4, tile.left(), tile.right()};
-        for (const Prepared &stroke : strokes)
-            if (stroke.right > left && stroke.left < right && stroke.bottom > top && stroke.top < bottom)
-                rasterize(stroke.xMajor ? across : down, tile, stroke);
+    const QRect area = tile & QRect(sprite.at, sprite.image->size());
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto *dst = reinterpret_cast<quint32 *>(bits + row * stride);
+        const auto *src = reinterpret_cast<const quint32 *>(sprite.image->constScanLine(row - sprite.at.y()));
+        for (int col = area.left(); col <= area.right(); ++col)
+            if (const quint32 s = src[col - sprite.at.x()])
+                blend(dst[col], s, 256);
     }
 }
 
-} // namespace
-
-void strokeLines(QImage &image, const QRect &clip, const QList<Stroke> &strokes)
+// What each tile draws: cleared or copied first (or neither), then dots, strokes and sprites,
+// each in order within the tile, so each pixel is fetched from memory about once.
+struct TileWork
 {
-    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
-    const QRect area = clip & image.rect();
-    if (area.isEmpty() || strokes.isEmpty())
-        return;
+    const QList<Prepared> &strokes;
+    const Scene *scene = nullptr; // null: strokes only, over what is there
+    uchar *bits;                  // taken once by the caller: QImage::bits() may detach
+    qsizetype stride;
+    QRect area;
+};
+
+int tileColumns(const QRect &area)
+{
+    return (area.width() + tileWidth - 1) / tileWidth;
+}
+
+void drawTile(const TileWork &work, int index)
+{
+    uchar *bits = work.bits;
+    const qsizetype stride = work.stride;
+    const QRect &area = work.area;
+    const int columns = tileColumns(area);
+    const QRect tile =
+        QRect(area.left() + index % columns * tileWidth, area.top() + index / columns * tileHeight, tileWidth, tileHeight)
+        & area;
+    if (const Scene *scene = work.scene) {
+        for (int line = tile.top(); line <= tile.bottom(); ++line) {
+            auto *dst = reinterpret_cast<quint32 *>(bits + line * stride) + tile.left();
+            if (scene->base)
+                std::memcpy(dst, reinterpret_cast<const quint32 *>(scene->base->constScanLine(line)) + tile.left(),
+                            size_t(tile.width()) * 4);
+            else
+                std::fill_n(dst, tile.width(), 0u);
+        }
+        if (scene->dots)
+            for (const QPointF &corner : scene->dotCorners)
+                if (scene->dots->reach(corner).intersects(tile))
+                    scene->dots->stamp(bits, stride, tile, corner);
+    }
+    const double left = tile.left(), top = tile.top(), right = tile.right() + 1.0, bottom = tile.bottom() + 1.0;
+    const Target across{bits, 4, stride, tile.top(), tile.bottom()};
+    const Target down{bits, stride, 4, tile.left(), tile.right()};
+    for (const Prepared &stroke : work.strokes)
+        if (stroke.right > left && stroke.left < right && stroke.bottom > top && stroke.top < bottom)
+            rasterize(stroke.xMajor ? across : down, tile, stroke);
+    if (work.scene)
+        for (const Sprite &sprite : work.scene->sprites)
+            if (QRect(sprite.at, sprite.image->size()).intersects(tile))
+                blit(bits, stride, tile, sprite);
+}
+
+QList<Prepared> prepare(const QList<Stroke> &strokes, const QRect &area)
+{
     QList<Prepared> prepared;
     prepared.reserve(strokes.size());
     for (const Stroke &stroke : strokes) {
@@ -259,10 +282,56 @@ void strokeLines(QImage &image, const QRect &clip, const QList<Stroke> &strokes)
                                  fixed(stroke.width * length / major / 2) - fixed(0), margin,
                                  qPremultiply(stroke.color.rgba()), box.left(), box.top(), box.right(), box.bottom()});
     }
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    inPieces((area.height() + tileHeight - 1) / tileHeight,
-             [&](int row) { drawRow(prepared, bits, stride, area, row); });
+    return prepared;
+}
+
+void drawRows(QImage &image, const QRect &area, const QList<Stroke> &strokes, const Scene *scene)
+{
+    const QList<Prepared> prepared = prepare(strokes, area);
+    const TileWork work{prepared, scene, image.bits(), image.bytesPerLine(), area};
+    alongside((area.height() + tileHeight - 1) / tileHeight * tileColumns(area), [&](int index) { drawTile(work, index); });
+}
+
+} // namespace
+
+void strokeLines(QImage &image, const QRect &clip, const QList<Stroke> &strokes)
+{
+    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
+    const QRect area = clip & image.rect();
+    if (area.isEmpty() || strokes.isEmpty())
+        return;
+    drawRows(image, area, strokes, nullptr);
+}
+
+void paint(QImage &image, const QRect &clip, const Scene &scene)
+{
+    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
+    const QRect area = clip & image.rect();
+    if (area.isEmpty())
+        return;
+    drawRows(image, area, scene.strokes, &scene);
+}
+
+void alongside(int count, const std::function<void(int)> &piece, const std::function<void()> &own)
+{
+    if (count <= 0) {
+        if (own)
+            own();
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->piece = piece;
+    job->count = count;
+    // Helpers take pieces as they come free; the caller works too and never waits for a helper
+    // that has not begun, only for pieces under way. A helper that begins late finds none left.
+    const int helping = std::min(own ? count : count - 1, helperCount());
+    for (int i = 0; i < helping; ++i)
+        helperPool().start([job] { job->work(); });
+    if (own)
+        own();
+    job->work();
+    for (int busy = job->busy.load(); busy > 0; busy = job->busy.load())
+        job->busy.wait(busy);
 }
 
 void scroll(QImage &image, int dx, int dy)
@@ -301,7 +370,17 @@ DotStamp::DotStamp(double diameter, QColor color)
         }
 }
 
+QRect DotStamp::reach(QPointF topLeft) const
+{
+    return QRect(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())), m_side + 1, m_side + 1);
+}
+
 void DotStamp::stamp(QImage &image, const QRect &clip, QPointF topLeft) const
+{
+    stamp(image.bits(), image.bytesPerLine(), clip & image.rect(), topLeft);
+}
+
+void DotStamp::stamp(uchar *bits, qsizetype stride, const QRect &clip, QPointF topLeft) const
 {
     if (m_sprites.isEmpty())
         return;
@@ -311,12 +390,12 @@ void DotStamp::stamp(QImage &image, const QRect &clip, QPointF topLeft) const
         px = 0, ++x;
     if (py == phases)
         py = 0, ++y;
-    const QRect area = clip & image.rect() & QRect(x, y, m_side, m_side);
+    const QRect area = clip & QRect(x, y, m_side, m_side);
     if (area.isEmpty())
         return;
     const QImage &sprite = m_sprites[py * phases + px];
     for (int row = area.top(); row <= area.bottom(); ++row) {
-        auto *dst = reinterpret_cast<quint32 *>(image.scanLine(row));
+        auto *dst = reinterpret_cast<quint32 *>(bits + row * stride);
         const auto *src = reinterpret_cast<const quint32 *>(sprite.constScanLine(row - y));
         for (int col = area.left(); col <= area.right(); ++col)
             if (const quint32 s = src[col - x])

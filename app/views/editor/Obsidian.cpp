@@ -1,9 +1,9 @@
 #include "views/editor/Obsidian.h"
+#include "design/UrlOpener.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,7 +45,7 @@ void Obsidian::open(const QString &path, const QString &file, const std::optiona
         const QString handler = QString::fromUtf8(query->readAllStandardOutput()).trimmed();
         query->deleteLater();
         if (status == QProcess::NormalExit && code == 0 && !handler.isEmpty())
-            QDesktopServices::openUrl(url);
+            UrlOpener::open(url);
         else
             reveal(file);
     });
@@ -70,7 +70,7 @@ void Obsidian::reveal(const QString &file)
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
         if (watcher->isError())
-            QDesktopServices::openUrl(folder);
+            UrlOpener::open(folder);
         watcher->deleteLater();
     });
 }

@@ -1,4 +1,5 @@
 #include "views/editor/RichEditor.h"
+#include "design/UrlOpener.h"
 
 #include "design/Appearance.h"
 #include "design/DiagramSnapshot.h"
@@ -12,7 +13,6 @@
 #include "views/editor/MarkdownHighlighter.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -418,7 +418,7 @@ void RichEditor::mousePressEvent(QMouseEvent *event)
             }
             const QUrl url(*target);
             if ((event->modifiers() & Qt::ControlModifier) && (url.scheme() == u"http" || url.scheme() == u"https")) {
-                QDesktopServices::openUrl(url);
+                UrlOpener::open(url);
                 event->accept();
                 return;
             }

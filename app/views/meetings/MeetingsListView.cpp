@@ -61,6 +61,14 @@ QString titleOf(const MeetingsRow &row) { return row.kind == MeetingsRow::Kind::
 
 void MeetingsListModel::setRows(const QList<Shown> &rows, const std::optional<MeetingsSelection> &current)
 {
+    if (rows == m_rows) {
+        if (current != m_current) {
+            m_current = current;
+            if (!m_rows.isEmpty())
+                Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        }
+        return;
+    }
     beginResetModel();
     m_rows = rows;
     m_current = current;
@@ -207,7 +215,7 @@ MeetingsListView::MeetingsListView(QWidget *parent) : QListView(parent), m_model
 }
 
 void MeetingsListView::show(const QList<MeetingsRow> &rows, const std::optional<MeetingsSelection> &current,
-                            const QList<MeetingEntry> &meetings, const std::optional<QString> &briefTitle,
+                            const MeetingsLists::RecordedIndex &recorded, const std::optional<QString> &briefTitle,
                             const std::optional<QString> &brief, const QDateTime &now)
 {
     QList<MeetingsListModel::Shown> shown;
@@ -215,7 +223,9 @@ void MeetingsListView::show(const QList<MeetingsRow> &rows, const std::optional<
     for (const MeetingsRow &row : rows) {
         MeetingsListModel::Shown item{row, std::nullopt, {}};
         if (row.kind == MeetingsRow::Kind::event) {
-            item.chip = MeetingsText::status(row.event, meetings, briefTitle, brief, now);
+            const std::optional<MeetingEntry> entry = MeetingsLists::recordedFor(row.event, recorded);
+            item.chip = MeetingsText::status(row.event, entry ? QList<MeetingEntry>{*entry} : QList<MeetingEntry>{}, briefTitle,
+                                             brief, now);
             QStringList names;
             for (const QString &person : row.event.people)
                 names << MeetingsText::displayName(person);

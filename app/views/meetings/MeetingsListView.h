@@ -26,10 +26,12 @@ public:
         MeetingsRow row;
         std::optional<StatusChip> chip;
         QString people;
+        bool operator==(const Shown &) const = default;
     };
 
     using QAbstractListModel::QAbstractListModel;
 
+    // Rows equal to the shown ones only move the highlight: nothing is laid out again.
     void setRows(const QList<Shown> &rows, const std::optional<MeetingsSelection> &current);
     const Shown &shown(int row) const { return m_rows.at(row); }
     const std::optional<MeetingsSelection> &current() const { return m_current; }
@@ -60,9 +62,10 @@ public:
     explicit MeetingsListView(QWidget *parent = nullptr);
 
     MeetingsListModel *rows() const { return m_model; }
-    // The rows of the span with their chips and people lines, the current item highlighted.
+    // The rows of the span with their chips and people lines, the current item highlighted;
+    // `recorded` finds an event's recorded meeting.
     void show(const QList<MeetingsRow> &rows, const std::optional<MeetingsSelection> &current,
-              const QList<MeetingEntry> &meetings, const std::optional<QString> &briefTitle,
+              const MeetingsLists::RecordedIndex &recorded, const std::optional<QString> &briefTitle,
               const std::optional<QString> &brief, const QDateTime &now);
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 #include "views/meetings/MeetingsLists.h"
 
 #include "support/RawValue.h"
+#include "support/Text.h"
 #include "views/meetings/MeetingsText.h"
 
 #include <algorithm>
@@ -81,6 +82,23 @@ QList<MeetingsRow> past(const QList<MeetingEntry> &meetings, const QDateTime &no
     auto groups = byDay<MeetingEntry>(meetings, [](const MeetingEntry &entry) { return entry.date().toLocalTime().date(); });
     std::stable_sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     return grouped(groups, now, locale, MeetingsRow::Kind::entry);
+}
+
+RecordedIndex recordedIndex(const QList<MeetingEntry> &meetings)
+{
+    RecordedIndex index;
+    for (const MeetingEntry &entry : meetings) {
+        std::pair<QDate, QString> key{entry.date().toLocalTime().date(), Text::foldCase(entry.name())};
+        if (!index.contains(key))
+            index.insert(std::move(key), entry);
+    }
+    return index;
+}
+
+std::optional<MeetingEntry> recordedFor(const AgendaEvent &event, const RecordedIndex &index)
+{
+    const auto found = index.constFind({event.start.toLocalTime().date(), Text::foldCase(event.title)});
+    return found == index.constEnd() ? std::nullopt : std::optional(*found);
 }
 
 bool exists(const MeetingsSelection &selection, const QList<AgendaEvent> &events, const QList<MeetingEntry> &meetings)

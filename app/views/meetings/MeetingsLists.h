@@ -8,6 +8,7 @@
 #include "model/CalendarAgenda.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <optional>
@@ -42,6 +43,7 @@ struct MeetingsRow
 
     // What a click on an event or entry row chooses.
     MeetingsSelection selection() const;
+    bool operator==(const MeetingsRow &) const = default;
 };
 
 namespace MeetingsLists {
@@ -51,6 +53,12 @@ QList<MeetingsRow> upcoming(const QList<AgendaEvent> &upcoming, const QDateTime 
 // The recorded meetings by the day they were created, the latest day first, each day in the
 // given order (newest first).
 QList<MeetingsRow> past(const QList<MeetingEntry> &meetings, const QDateTime &now, const QLocale &locale = QLocale());
+// The recorded meetings by the local day they were created and their case-folded name, the
+// first (newest) of each: where an event's recorded meeting is looked up, once per snapshot.
+using RecordedIndex = QHash<std::pair<QDate, QString>, MeetingEntry>;
+RecordedIndex recordedIndex(const QList<MeetingEntry> &meetings);
+// The meeting recorded on the event's day under its title, letter case aside.
+std::optional<MeetingEntry> recordedFor(const AgendaEvent &event, const RecordedIndex &index);
 // An entry exists while some recorded meeting has its id; an event while some loaded event,
 // ended ones included, has its key.
 bool exists(const MeetingsSelection &selection, const QList<AgendaEvent> &events, const QList<MeetingEntry> &meetings);

@@ -116,6 +116,24 @@ TEST(MeetingsLists, AChoiceStaysWhileItsItemExistsThenFallsBack)
     EXPECT_EQ(MeetingsLists::current(old, MeetingsSpan::past, events, upcoming, {}), std::nullopt);
 }
 
+TEST(MeetingsLists, AnEventsRecordedMeetingIsTheNewestOfItsDayUnderItsTitleInAnyCase)
+{
+    // Newest first, as the snapshot gives them; titles are the notes' headings.
+    MeetingEntry newer = entry(u"newer.md"_s, now.addSecs(3600));
+    newer.note.title = u"Design SYNC"_s;
+    MeetingEntry older = entry(u"older.md"_s, now);
+    older.note.title = u"design sync - Summary"_s;
+    MeetingEntry yesterday = entry(u"yesterday.md"_s, now.addDays(-1));
+    yesterday.note.title = u"Standup"_s;
+    const MeetingsLists::RecordedIndex index = MeetingsLists::recordedIndex({newer, older, yesterday});
+    const std::optional<MeetingEntry> found = MeetingsLists::recordedFor(event(u"a"_s, u"Design sync"_s, now.addSecs(600)), index);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id(), u"newer.md"_s);
+    EXPECT_FALSE(MeetingsLists::recordedFor(event(u"b"_s, u"Design sync"_s, now.addDays(1)), index));
+    EXPECT_FALSE(MeetingsLists::recordedFor(event(u"c"_s, u"Standup"_s, now), index));
+    EXPECT_TRUE(MeetingsLists::recordedFor(event(u"d"_s, u"standup"_s, now.addDays(-1)), index));
+}
+
 TEST(MeetingsLists, AnUnknownStoredSpanReadsAsUpcoming)
 {
     EXPECT_EQ(MeetingsSpans::fromText(u"past"_s), MeetingsSpan::past);
@@ -171,6 +189,17 @@ TEST(MeetingsListsView, RowsCarryTheirChipsAndPeopleAndAClickChooses)
     const QRect current = view.visualRect(model->index(1));
     EXPECT_NE(image.pixelColor(current.right() - 20, current.center().y()), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(planning.right() - 20, planning.top() + 4), QColor(Qt::white));
+
+    // Drawn again with the same rows, only the highlight moves: nothing is laid out anew.
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    view.show(rows, rows[4].selection(), {}, u"Planning"_s, u"Ask about the budget"_s, now);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model->current(), rows[4].selection());
+    view.show(rows, rows[4].selection(), {}, u"Other"_s, u"Ask about the budget"_s, now);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_FALSE(model->shown(4).chip);
 }
 
 } // namespace

@@ -183,6 +183,71 @@ TEST(MapRaster, DotsAreQPaintersCirclesAtEveryEighthOfAPixel)
     EXPECT_FALSE(dot.matches(4, QColor(0, 0, 0, 40)));
 }
 
+// A scene painted at once against its parts drawn one after another by hand and by QPainter:
+// the clip cleared (or the base copied in), the dots, the strokes, then the pictures in order.
+TEST(MapRaster, AScenePaintsAsItsPartsDrawnInTurn)
+{
+    const QSize size(600, 300);
+    QImage underneath(size, QImage::Format_ARGB32_Premultiplied);
+    underneath.fill(QColor(200, 30, 30));
+    QImage base(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            base.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, 90, 40 + (x + y) % 200)));
+    const MapRaster::DotStamp dot(2, QColor(0, 0, 0, 60));
+    MapRaster::Scene scene;
+    scene.dots = &dot;
+    for (int y = -1; y < size.height(); y += 24)
+        for (int x = -1; x < size.width(); x += 24)
+            scene.dotCorners.append(QPointF(x + 0.375, y + 0.625));
+    for (int i = 0; i < 30; ++i)
+        scene.strokes.append({{2.5 + i * 19.3, 3.1 + i * 2.7}, {590.4 - i * 13.1, 296.2 - i * 9.4}, i % 4 ? 1.5 : 2,
+                              i % 4 ? QColor(0, 0, 0, 30) : QColor(0x3d, 0x6b, 0x50)});
+    // Overlapping translucent pictures, one reaching past the image, one across tile seams.
+    QList<QImage> pictures;
+    QList<QPoint> places{{40, 40}, {60, 52}, {250, 120}, {570, 280}, {-10, -8}};
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        QImage picture(QSize(40 + 10 * int(i), 30), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30 * int(i), 120, 200, 90 + 30 * int(i)));
+        painter.drawEllipse(QRectF(1.3, 0.7, picture.width() - 3, 28.2));
+        painter.end();
+        pictures.append(picture);
+    }
+    for (qsizetype i = 0; i < places.size(); ++i)
+        scene.sprites.append({&pictures[i], places[i]});
+    const QRect clip(5, 3, 580, 290);
+
+    for (const bool fromBase : {false, true}) {
+        scene.base = fromBase ? &base : nullptr;
+        QImage ours = underneath.copy();
+        MapRaster::paint(ours, clip, scene);
+
+        QImage theirs = underneath.copy();
+        QPainter clear(&theirs);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        if (fromBase)
+            clear.drawImage(clip, base, clip);
+        else
+            clear.fillRect(clip, Qt::transparent);
+        clear.end();
+        for (const QPointF &corner : std::as_const(scene.dotCorners))
+            dot.stamp(theirs, clip, corner);
+        MapRaster::strokeLines(theirs, clip, scene.strokes);
+        QPainter painter(&theirs);
+        painter.setClipRect(clip);
+        for (const MapRaster::Sprite &sprite : std::as_const(scene.sprites))
+            painter.drawImage(sprite.at, *sprite.image);
+        painter.end();
+        EXPECT_LE(largestDifference(ours, theirs), 2) << (fromBase ? "from a base" : "cleared");
+        // Outside the clip nothing changed.
+        EXPECT_EQ(largestDifference(ours, underneath, [&](QPoint at) { return !clip.contains(at); }), 0);
+    }
+}
+
 struct ScrollCase
 {
     const char *name;
@@ -327,6 +392,58 @@ TEST_F(MapCanvasPicture, ASelectionOrADraggedNodeDrawsThePictureAgain)
     EXPECT_NEAR(to.x() - from.x(), 60, 1e-6);
     const QPoint at = (to * dragged.devicePixelRatio()).toPoint();
     EXPECT_NE(dragged.pixel(at), selected.pixel(at));
+}
+
+void mouse(MapCanvas &canvas, QEvent::Type type, QPointF at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, canvas.mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &event);
+}
+
+TEST_F(MapCanvasPicture, ADragMovesItsNodeOverAKeptPictureAndIsDrawnExactlyOnceItEnds)
+{
+    const QString node = QStringLiteral("Folder/Subject 5");
+    const QList<QPointF> steps{QPointF(30, 10), QPointF(45, 25), QPointF(60, 40)};
+    auto dragged = canvas();
+    picture(*dragged);
+    const QPointF from = *dragged->viewPoint(node);
+    mouse(*dragged, QEvent::MouseButtonPress, from);
+    QImage during;
+    for (const QPointF step : steps) {
+        mouse(*dragged, QEvent::MouseMove, from + step);
+        during = picture(*dragged);
+    }
+    // The same drag with no picture drawn until it ends: the whole picture drawn at once.
+    auto fresh = canvas();
+    mouse(*fresh, QEvent::MouseButtonPress, from);
+    for (const QPointF step : steps)
+        mouse(*fresh, QEvent::MouseMove, from + step);
+    mouse(*fresh, QEvent::MouseButtonRelease, from + steps.last());
+    const QImage exact = picture(*fresh);
+
+    // While dragged, the node's edges lie over the others: only where they cross may it differ.
+    EXPECT_FALSE(dragged->isExact());
+    int differing = 0;
+    for (int y = 0; y < exact.height(); ++y)
+        for (int x = 0; x < exact.width(); ++x) {
+            const QRgb p = during.pixel(x, y), q = exact.pixel(x, y);
+            differing += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 2;
+        }
+    EXPECT_GT(largestDifference(during, picture(*canvas())), 50);
+    EXPECT_LT(differing, exact.width() * exact.height() / 1000);
+    const QPoint at = (*dragged->viewPoint(node) * during.devicePixelRatio()).toPoint();
+    EXPECT_EQ(during.pixel(at), exact.pixel(at));
+
+    mouse(*dragged, QEvent::MouseButtonRelease, from + steps.last());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture(*dragged);
+            return dragged->isExact();
+        },
+        5000));
+    EXPECT_LE(largestDifference(picture(*dragged), exact), 2);
 }
 
 } // namespace

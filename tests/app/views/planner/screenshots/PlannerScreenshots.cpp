@@ -30,19 +30,6 @@ namespace {
 
 const QDateTime wednesday(QDate(2026, 3, 4), QTime(10, 30));
 
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 QString stamp(const QTime &time, int days = 0)
 {
     return QDateTime(wednesday.date().addDays(days), time).toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
