@@ -81,6 +81,11 @@ MailModel::~MailModel()
     m_watchers.clear();
     m_networkPool->waitForDone();
     m_storePool->waitForDone();
+    // A store opened after the model began closing was never taken: it goes with the model.
+    if (!m_store)
+        for (auto *opening : findChildren<QFutureWatcher<MailStore *> *>())
+            if (opening->future().isFinished())
+                delete opening->future().result();
 }
 
 template<typename T, typename Signal>
