@@ -66,7 +66,7 @@ Intake take(const Vault &vault, const QString &path, const QString &name, const 
     if (isPDF) {
         try {
             QString copy = vault.resolve(noteID);
-            copy.chop(3);
+            copy.chop(2);
             copy += "pdf"_L1;
             QFile source(path);
             if (!source.copy(copy))

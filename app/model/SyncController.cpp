@@ -103,8 +103,6 @@ int SyncSettings::minutes(const QVariant &stored)
     }
 }
 
-void AppModel::setSync(const SyncStatus &status) { assign(m_sync, status, &AppModel::syncChanged); }
-
 bool AppModel::isSyncEnabled() const
 {
     if (!m_vault)

@@ -56,6 +56,9 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
+        vault.writeText(u".zelk/organization.json"_s,
+                        uR"({"method":"zelk","places":[{"role":"Inbox","folder":"Inbox"},{"role":"Sources","folder":"Sources"},)"
+                        uR"({"role":"Resources","folder":"Resources"}]})"_s);
         vault.writeText(u"Sources/.keep"_s, QString());
         vault.writeText(u"Resources/.keep"_s, QString());
         openVault(model, vault.path());
@@ -166,6 +169,7 @@ TEST_F(SourcesIntake, ControlsInAnOutsideNameBecomeSpaces)
 TEST_F(SourcesIntake, WithoutASourcesPlaceNothingHappens)
 {
     TempFolder bare;
+    bare.writeText(u".zelk/organization.json"_s, uR"({"method":"custom","places":[{"role":"Inbox","folder":"Inbox"}]})"_s);
     bare.writeText(u"Inbox/Note.md"_s, u"Hi\n"_s);
     openVault(model, bare.path());
     ASSERT_FALSE(model.snapshot().folder(Bucket::sources));
@@ -200,8 +204,10 @@ TEST_F(SourcesIntake, AnUnrelatedFileImportsNothing)
 TEST_F(SourcesIntake, WithoutSourcesOrResourcesConversationsGoToTheInbox)
 {
     TempFolder bare;
+    bare.writeText(u".zelk/organization.json"_s, uR"({"method":"custom","places":[{"role":"Inbox","folder":"Inbox"}]})"_s);
     bare.writeText(u"Inbox/Note.md"_s, u"Hi\n"_s);
     openVault(model, bare.path());
+    ASSERT_FALSE(model.snapshot().folder(Bucket::resources));
     import({exports + u"/claude.json"_s});
     EXPECT_FALSE(QDir(bare.file(u"Inbox/Conversations"_s)).isEmpty());
 }

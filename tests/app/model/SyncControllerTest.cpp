@@ -72,7 +72,7 @@ protected:
     TempFolder place;
     QString root;
     QString remote;
-    QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::UTC);
+    QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc());
     AppModel model;
 };
 
@@ -250,7 +250,6 @@ TEST_F(SyncController, AFailingSyncIsTriedAgainOnEveryPass)
 {
     connectVault();
     QDir(remote).removeRecursively();
-    place.writeText(u"Notes/Inbox/New.md"_s, u"New\n"_s);
     int attempts = 0;
     bool wasSyncing = false;
     QObject::connect(&model, &AppModel::syncChanged, [&] {
@@ -260,6 +259,8 @@ TEST_F(SyncController, AFailingSyncIsTriedAgainOnEveryPass)
     });
     const QDateTime connected = clock;
     for (int pass = 1; pass <= 2; ++pass) {
+        // The failed sync committed what was there: each pass finds a new change.
+        place.writeText(u"Notes/Inbox/New %1.md"_s.arg(pass), u"New\n"_s);
         clock = clock.addSecs(3600);
         await([&](auto done) { model.autoSyncPass(done); });
         EXPECT_EQ(attempts, pass);

@@ -3,6 +3,7 @@
 // the real zelk-mcp's, and a scripted claude whose note through zelk-mcp uses up a source.
 #include "../../model/ModelFixture.h"
 #include "ai/AIAccess.h"
+#include "design/Controls.h"
 #include "design/Paged.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
@@ -46,8 +47,11 @@ protected:
 
     SourcesView &view()
     {
+        // Blocks of an earlier drawing go once the event loop is back: let them go before looking.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!m_view) {
-            openVault(model, vault.path());
+            model.setVault(Vault(vault.path()));
+            model.rescan();
             m_view = std::make_unique<SourcesView>(&model);
             m_view->resize(1000, 800);
         }
@@ -59,8 +63,7 @@ protected:
     {
         QList<QWidget *> found;
         for (QWidget *row : section->findChildren<QWidget *>(u"sourceRow"_s))
-            if (!row->isHidden() || true)
-                found.append(row);
+            found.append(row);
         return found;
     }
     QWidget *rowOf(const QString &id)

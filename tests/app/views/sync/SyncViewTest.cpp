@@ -24,6 +24,9 @@ namespace {
 
 QSettings defaults() { return QSettings(u"Zelk"_s, u"Zelk"_s); }
 
+// Blocks of an earlier drawing go once the event loop is back: let them go before looking.
+void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 class SyncViewTest : public ::testing::Test
 {
 protected:
@@ -38,6 +41,7 @@ protected:
 
     SyncView &view()
     {
+        flush();
         if (!m_view) {
             m_view = std::make_unique<SyncView>(&model);
             m_view->resize(1000, 800);
