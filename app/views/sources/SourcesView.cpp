@@ -22,9 +22,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QProgressBar>
 #include <QSet>
 #include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -38,15 +38,40 @@ constexpr qreal dropRadius = 12;
 
 enum RowKind { waitingRow, conversationRow, usedRow };
 
-QWidget *spinner(QWidget *parent)
+// The small progress indicator: three quarters of a ring in ink2, turning while shown.
+class Spinner : public QWidget
 {
-    auto *bar = new QProgressBar(parent);
-    bar->setObjectName(u"progress"_s);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(16, 16);
-    return bar;
-}
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(u"progress"_s);
+        setFixedSize(14, 14);
+        m_timer.setInterval(40);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 24) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::ink2.color(), 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+QWidget *spinner(QWidget *parent) { return new Spinner(parent); }
 
 QHBoxLayout *rowLayout(QWidget *widget, int spacing)
 {

@@ -328,7 +328,7 @@ QWidget *SyncView::history()
     column->setSpacing(0);
     column->addWidget(new SectionLabel(Catalog::tr("History"), box));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(12);
+    mono.setPixelSize(12);
     for (const GitCommit &commit : m_model->sync().history.mid(0, 8)) {
         auto *row = new Row(42, box);
         row->setObjectName(u"historyRow"_s);

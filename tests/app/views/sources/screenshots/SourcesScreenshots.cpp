@@ -1,5 +1,5 @@
 // Draws the sources screen at 1280 by 800 in the main window, light and dark: the drop target
-// idle, hovered by a drag and reading, with waiting sources in every status, conversations and
+// idle, hovered by a drag and reading, and the page scrolled to its end, with waiting sources in every status, conversations and
 // sources already used.
 #include "ScreenshotSupport.h"
 
@@ -13,6 +13,8 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace zelk;
 using namespace zelk::screenshots;
@@ -26,6 +28,7 @@ void write(const QString &root, const QString &path, const QString &text, int mi
     QFile out(file);
     out.open(QIODevice::WriteOnly);
     out.write(text.toUtf8());
+    out.flush();
     out.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime);
 }
 
@@ -53,7 +56,7 @@ int main(int argc, char **argv)
     for (const bool dark : {false, true}) {
         useAppearance(dark);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        for (const char *state : {"idle", "hovered", "reading"}) {
+        for (const char *state : {"idle", "hovered", "reading", "scrolled"}) {
             AppModel model;
             model.setVault(Vault(vault.path()));
             model.rescan();
@@ -89,6 +92,11 @@ int main(int argc, char **argv)
             }
             if (QLatin1String(state) == QLatin1String("reading"))
                 model.setReadingSources(true);
+            settle();
+            // The end of the page: the conversations and the sources already used.
+            if (view && QLatin1String(state) == QLatin1String("scrolled"))
+                if (auto *page = view->findChild<QScrollArea *>())
+                    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
             settle();
             save(window->grab().toImage(), QStringLiteral("sources-%1-%2").arg(QLatin1String(state), suffix));
         }
