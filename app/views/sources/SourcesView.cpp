@@ -176,8 +176,9 @@ void SourcesView::registerRoute()
 SourcesView::Lists SourcesView::lists(const VaultSnapshot &snapshot)
 {
     Lists lists;
-    lists.waiting = Sources::unprocessedSources(snapshot);
-    lists.chats = Sources::unprocessedConversations(snapshot);
+    const BacklinkIndex backlinks(snapshot);
+    lists.waiting = Sources::unprocessedSources(snapshot, backlinks);
+    lists.chats = Sources::unprocessedConversations(snapshot, backlinks);
     if (const std::optional<FolderNode> folder = snapshot.bucket(Bucket::sources)) {
         QSet<QString> waiting;
         for (const Note &note : lists.waiting)

@@ -179,9 +179,13 @@ void SyncView::redraw()
         dotLayout->addWidget(new StatusDot(Theme::amber, dotBox));
         dotLayout->addStretch(1);
         layout->addWidget(dotBox, 0, Qt::AlignTop);
-        auto *text = new ElidedLabel(*sync.problem, Theme::font(13), Theme::ink, banner);
+        // Selectable, so the text git gave can be copied; at most four lines of it.
+        auto *text = new Label(*sync.problem, Theme::font(13), Theme::ink, banner);
         text->setObjectName(u"problemText"_s);
-        text->setMaximumLines(4);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setMaximumHeight(4 * QFontMetrics(text->font()).lineSpacing());
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         layout->addWidget(text, 1, Qt::AlignTop);
         m_page->column()->addWidget(banner);
     }

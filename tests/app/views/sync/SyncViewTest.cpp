@@ -9,9 +9,12 @@
 #include "services/ICloudDrive.h"
 #include "support/FileMove.h"
 #include "views/ElidedLabel.h"
+#include "views/MainView.h"
 #include "views/sync/SyncView.h"
 
 #include <QMenu>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -107,7 +110,7 @@ TEST_F(SyncViewTest, TheFiveTitles)
     status.problem = u"The same notes changed in two places. Nothing was lost, but this needs fixing in Git."_s;
     model.setSync(status);
     EXPECT_EQ(titleShown(), u"Sync needs attention"_s);
-    EXPECT_EQ(view().findChild<ElidedLabel *>(u"problemText"_s)->text(), *status.problem);
+    EXPECT_EQ(view().findChild<Label *>(u"problemText"_s)->text(), *status.problem);
     model.setSync(SyncStatus{});
     EXPECT_EQ(titleShown(), u"Keep a safe copy"_s);
     model.setVault(Vault(ICloudDrive::directory() + u"/Notes"_s));
@@ -232,4 +235,49 @@ TEST_F(SyncViewTest, ShowingTheScreenRefreshesTheStatus)
     EXPECT_EQ(model.sync().pending, 1);
     // Not connected: the stored path does not name this vault.
     EXPECT_FALSE(model.sync().isConnected);
+}
+
+TEST_F(SyncViewTest, SwitchingToGitHubAsksForTheRepositoryOnlyOnceTheVaultLeftICloud)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (const bool taken : {true, false}) {
+        const QString inCloud = ICloudDrive::directory() + u"/Notes"_s;
+        QDir(documents).removeRecursively();
+        FileMove::makeFolders(inCloud);
+        if (taken)
+            FileMove::makeFolders(documents + u"/Notes"_s);
+        model.setVault(Vault(inCloud));
+        model.setErrorMessage(std::nullopt);
+        view().askForRepository();
+        ASSERT_EQ(model.modal()->title, u"Switch to GitHub?"_s);
+        // The card closes before its action runs.
+        const auto action = std::get<ModalRequest::Confirm>(model.modal()->kind).action;
+        model.setModal(std::nullopt);
+        action();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.modal() || model.errorMessage(); }, 30000));
+        if (taken) {
+            EXPECT_TRUE(model.errorMessage());
+            EXPECT_NE(model.modal() ? model.modal()->title : QString(), u"Connect GitHub"_s);
+            EXPECT_EQ(model.vault()->root(), inCloud);
+        } else {
+            EXPECT_EQ(model.modal()->title, u"Connect GitHub"_s);
+            EXPECT_EQ(model.vault()->root(), documents + u"/Notes"_s);
+        }
+        QDir(ICloudDrive::directory()).removeRecursively();
+    }
+    QDir(documents).removeRecursively();
+}
+
+TEST_F(SyncViewTest, TheMainViewRunsTheAutomaticSyncForItsLife)
+{
+    SyncView::registerRoute();
+    auto main = std::make_unique<MainView>(&model);
+    QTimer *loop = nullptr;
+    for (QTimer *timer : main->findChildren<QTimer *>())
+        if (timer->interval() == 60000 && timer->isActive())
+            loop = timer;
+    ASSERT_TRUE(loop);
+    QPointer<QTimer> watched(loop);
+    main.reset();
+    EXPECT_FALSE(watched);
 }
