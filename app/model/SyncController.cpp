@@ -76,6 +76,17 @@ void checkFree(const QString &folder, const QString &destination)
         throw FileError::fromErrno(target, EEXIST);
 }
 
+// A connect or a sync is over once the status has been read again.
+void endSyncing(AppModel &model, std::function<void()> done)
+{
+    model.refreshSync([&model, done = std::move(done)] {
+        SyncStatus status = model.sync();
+        status.isSyncing = false;
+        model.setSync(status);
+        finish(done);
+    });
+}
+
 } // namespace
 
 std::optional<QDateTime> SyncSettings::date(const QVariant &stored)
@@ -174,12 +185,7 @@ void AppModel::connectGitHub(const QString &remote, std::function<void()> done)
                 status.problem.reset();
                 setSync(status);
             }
-            refreshSync([this, done] {
-                SyncStatus status = m_sync;
-                status.isSyncing = false;
-                setSync(status);
-                finish(done);
-            });
+            endSyncing(*this, done);
         });
 }
 
@@ -205,12 +211,7 @@ void AppModel::syncNow(std::function<void()> done)
                 setSync(status);
                 reload(true);
             }
-            refreshSync([this, done] {
-                SyncStatus status = m_sync;
-                status.isSyncing = false;
-                setSync(status);
-                finish(done);
-            });
+            endSyncing(*this, done);
         });
 }
 
