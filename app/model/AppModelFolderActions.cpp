@@ -167,6 +167,48 @@ void AppModel::move(const FolderNode &folder, const Organization::Place &place)
     moveCollection(folder, [id = folder.id, destination](const Vault &vault) { return vault.moveFolder(id, destination); });
 }
 
+void AppModel::askForNewCollection(Bucket role)
+{
+    ModalRequest request;
+    request.title = role == Bucket::projects ? Catalog::tr("New project")
+                    : role == Bucket::areas  ? Catalog::tr("New area")
+                                             : Catalog::tr("New topic");
+    request.message = Catalog::tr("A folder in your vault, ready for notes.");
+    request.pose = Mascot::Pose::idea;
+    ModalRequest::Prompt prompt;
+    prompt.placeholder = QStringLiteral("Name");
+    prompt.confirm = QStringLiteral("Create");
+    prompt.action = [this, role](const QString &name) {
+        if (!m_vault)
+            return;
+        const QString parent = m_snapshot.folder(role).value_or(role.rawValue());
+        try {
+            m_vault->createFolder(name, parent);
+        } catch (const std::exception &error) {
+            setErrorMessage(Background::describe(error));
+            return;
+        }
+        reload(true);
+    };
+    request.kind = prompt;
+    setModal(request);
+}
+
+void AppModel::restore(const FolderNode &collection)
+{
+    if (!m_vault)
+        return;
+    const std::optional<FolderNode> projects = m_snapshot.bucket(Bucket::projects);
+    const QString destination = projects ? projects->id : Bucket(Bucket::projects).rawValue();
+    try {
+        m_vault->moveFolder(collection.id, destination);
+    } catch (const std::exception &error) {
+        setErrorMessage(Background::describe(error));
+        return;
+    }
+    reload(true);
+}
+
 void AppModel::moveCollection(const FolderNode &folder, const std::function<QString(const Vault &)> &change)
 {
     if (!m_vault)
