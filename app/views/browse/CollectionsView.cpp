@@ -269,7 +269,7 @@ QWidget *CollectionsView::table(const QList<CollectionSummary> &items, const QDa
     QList<Label *> titles;
     for (const QString &name : {Catalog::tr("Name"), Catalog::tr("Status"), Catalog::tr("Next steps"), Catalog::tr("Notes"),
                                 Catalog::tr("Last activity")})
-        titles << oneLine(name, headFont, Theme::ink3, head);
+        titles << (titles.isEmpty() ? oneLine(name, headFont, Theme::ink3, head) : text(name, headFont, Theme::ink3, head));
     titles[3]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titles[4]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cells(headRow, titles[0], titles[1], titles[2], titles[3], titles[4]);

@@ -143,11 +143,9 @@ FolderCard::FolderCard(AppModel *model, const CollectionSummary &item, const QSt
     stack->addLayout(texts);
     stack->addStretch(1);
     // One line each: the width of the cell cuts them.
-    for (Label *text : {name, line}) {
-        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        text->setWordWrap(false);
-    }
-    name->setMaximumWidth(FolderGrid::minimumColumn);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setMinimumWidth(1);
+    name->setMaximumWidth(FolderGrid::minimumColumn - 24);
 
     setFixedHeight(cardHeight);
     setAttribute(Qt::WA_Hover);

@@ -103,6 +103,7 @@ int main(int argc, char **argv)
         CollectionsView::storeLayout(Bucket::projects, CollectionLayout::list);
         grabRoute(model, window, Route::projects, QStringLiteral("projects-table-") + suffix);
         CollectionsView::storeLayout(Bucket::projects, CollectionLayout::folders);
+        model.setRoute(Route::inbox);
         model.setRoute(Route::projects);
         settle();
         auto *projects = window->findChild<CollectionsView *>();
