@@ -25,6 +25,20 @@ const FolderNode *findFolder(const FolderNode &folder, QStringView id)
     return nullptr;
 }
 
+// Makes the folder (and any missing parents) and reloads; a failure goes to the error notice.
+void createFolder(AppModel &model, const QString &name, const QString &parent)
+{
+    if (!model.vault())
+        return;
+    try {
+        model.vault()->createFolder(name, parent);
+    } catch (const std::exception &error) {
+        model.setErrorMessage(Background::describe(error));
+        return;
+    }
+    model.reload(true);
+}
+
 } // namespace
 
 const QString AppModel::itemMimeType = QStringLiteral("application/x-zelk-item");
@@ -76,17 +90,7 @@ void AppModel::askForNewFolder(const QString &parent)
     ModalRequest::Prompt prompt;
     prompt.placeholder = QStringLiteral("Name");
     prompt.confirm = QStringLiteral("Create");
-    prompt.action = [this, parent](const QString &name) {
-        if (!m_vault)
-            return;
-        try {
-            m_vault->createFolder(name, parent);
-        } catch (const std::exception &error) {
-            setErrorMessage(Background::describe(error));
-            return;
-        }
-        reload(true);
-    };
+    prompt.action = [this, parent](const QString &name) { createFolder(*this, name, parent); };
     request.kind = prompt;
     setModal(request);
 }
@@ -179,16 +183,7 @@ void AppModel::askForNewCollection(Bucket role)
     prompt.placeholder = QStringLiteral("Name");
     prompt.confirm = QStringLiteral("Create");
     prompt.action = [this, role](const QString &name) {
-        if (!m_vault)
-            return;
-        const QString parent = m_snapshot.folder(role).value_or(role.rawValue());
-        try {
-            m_vault->createFolder(name, parent);
-        } catch (const std::exception &error) {
-            setErrorMessage(Background::describe(error));
-            return;
-        }
-        reload(true);
+        createFolder(*this, name, m_snapshot.folder(role).value_or(role.rawValue()));
     };
     request.kind = prompt;
     setModal(request);

@@ -13,6 +13,7 @@
 #include "services/ProjectContext.h"
 #include "views/DetailRouting.h"
 #include "views/NoteList.h"
+#include "views/browse/BrowseLabel.h"
 #include "views/browse/CollectionMenu.h"
 #include "views/browse/CollectionsView.h"
 #include "views/editor/Obsidian.h"
@@ -37,15 +38,6 @@ const FolderNode *findFolder(const FolderNode &node, const QString &id)
         if (const FolderNode *found = findFolder(child, id))
             return found;
     return nullptr;
-}
-
-Label *text(const QString &shown, const QFont &font, const ZColor &color, QWidget *parent, const char *name)
-{
-    auto *label = new Label(shown, font, color, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 // A note row: the title 13 in ink, the day of the last change 12 in ink2 at the right, 48 high
@@ -149,7 +141,7 @@ void CollectionDetailView::build()
     m_edit = nullptr;
     const FolderNode *found = findFolder(m_model->snapshot().root, m_folderID);
     if (!found) {
-        auto *gone = text(Catalog::tr("This folder is gone"), Theme::font(14), Theme::ink2, this, "folderGone");
+        auto *gone = browseLabel(Catalog::tr("This folder is gone"), Theme::font(14), Theme::ink2, this, "folderGone");
         gone->setAlignment(Qt::AlignCenter);
         m_content = gone;
         layout()->addWidget(gone);
@@ -169,7 +161,7 @@ void CollectionDetailView::build()
         place->setObjectName(QStringLiteral("projectContextPlace"));
         auto *inside = new QVBoxLayout(place);
         inside->setContentsMargins(20, 20, 20, 20);
-        inside->addWidget(text(Catalog::tr("Project context"), Theme::font(13, QFont::DemiBold), Theme::ink2, place, "projectContext"));
+        inside->addWidget(browseLabel(Catalog::tr("Project context"), Theme::font(13, QFont::DemiBold), Theme::ink2, place, "projectContext"));
         column->addWidget(place);
     }
 
@@ -212,8 +204,8 @@ QWidget *CollectionDetailView::header(const FolderNode &folder, const QList<Note
     nameRow->setSpacing(10);
     const QMap<QString, QString> &icons = m_model->snapshot().appearance.folderIcons;
     if (const auto icon = icons.constFind(folder.id); icon != icons.constEnd())
-        nameRow->addWidget(text(*icon, Theme::font(30), Theme::ink, header, "folderIcon"));
-    nameRow->addWidget(text(folder.name, Theme::font(36, QFont::DemiBold), Theme::ink, header, "folderName"));
+        nameRow->addWidget(browseLabel(*icon, Theme::font(30), Theme::ink, header, "folderIcon"));
+    nameRow->addWidget(browseLabel(folder.name, Theme::font(36, QFont::DemiBold), Theme::ink, header, "folderName"));
     nameRow->addStretch(1);
     stack->addLayout(nameRow);
     if (QWidget *status = statusLine(notes))
@@ -229,7 +221,7 @@ QWidget *CollectionDetailView::header(const FolderNode &folder, const QList<Note
     auto *logo = new Logo(QStringLiteral("obsidian"), 14, obsidian);
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(logo);
-    inside->addWidget(text(Catalog::tr("Open in Obsidian"), Theme::font(13, QFont::Medium), Theme::ink, obsidian, "obsidianLabel"));
+    inside->addWidget(browseLabel(Catalog::tr("Open in Obsidian"), Theme::font(13, QFont::Medium), Theme::ink, obsidian, "obsidianLabel"));
     obsidian->setMinimumWidth(inside->sizeHint().width());
     connect(obsidian, &QAbstractButton::clicked, m_model, [model = m_model, id = folder.id] {
         if (const std::optional<Vault> &vault = model->vault())
@@ -275,7 +267,7 @@ QWidget *CollectionDetailView::statusLine(const QList<Note> &notes)
     } else {
         shown = Catalog::fill(Catalog::tr("Last edited %@"), {edited});
     }
-    row->addWidget(text(shown, Theme::font(13), Theme::ink2, line, "statusLine"));
+    row->addWidget(browseLabel(shown, Theme::font(13), Theme::ink2, line, "statusLine"));
     row->addStretch(1);
     return line;
 }
@@ -290,12 +282,12 @@ QWidget *CollectionDetailView::nextStepsPanel(const QList<Note> &notes)
     stack->setSpacing(14);
     auto *heading = new QVBoxLayout;
     heading->setSpacing(2);
-    heading->addWidget(text(Catalog::tr("Next steps"), Theme::font(13, QFont::DemiBold), Theme::ink, panel, "nextStepsTitle"));
-    heading->addWidget(text(Catalog::tr("Open tasks from your notes"), Theme::font(12), Theme::accentText(), panel, "nextStepsSubtitle"));
+    heading->addWidget(browseLabel(Catalog::tr("Next steps"), Theme::font(13, QFont::DemiBold), Theme::ink, panel, "nextStepsTitle"));
+    heading->addWidget(browseLabel(Catalog::tr("Open tasks from your notes"), Theme::font(12), Theme::accentText(), panel, "nextStepsSubtitle"));
     stack->addLayout(heading);
     const QList<std::pair<QString, Note>> steps = nextSteps(notes, nextStepCount);
     if (steps.isEmpty())
-        stack->addWidget(text(Catalog::tr("None right now"), Theme::font(13), Theme::ink2, panel, "noSteps"));
+        stack->addWidget(browseLabel(Catalog::tr("None right now"), Theme::font(13), Theme::ink2, panel, "noSteps"));
     for (const auto &[task, note] : steps) {
         auto *button = new Button(QString(), panel);
         button->setObjectName(QStringLiteral("nextStep"));
@@ -309,10 +301,10 @@ QWidget *CollectionDetailView::nextStepsPanel(const QList<Note> &notes)
         row->addWidget(box, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        Label *taskText = text(task, Theme::font(13), Theme::ink, button, "stepTask");
+        Label *taskText = browseLabel(task, Theme::font(13), Theme::ink, button, "stepTask");
         taskText->setWordWrap(true);
         texts->addWidget(taskText);
-        texts->addWidget(text(note.title, Theme::font(12), Theme::ink2, button, "stepNote"));
+        texts->addWidget(browseLabel(note.title, Theme::font(12), Theme::ink2, button, "stepNote"));
         row->addLayout(texts, 1);
         connect(button, &QAbstractButton::clicked, m_model, [model = m_model, id = note.id] { model->setRoute(Route::noteWith(id)); });
         stack->addWidget(button);

@@ -8,6 +8,7 @@
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
 #include "views/DetailRouting.h"
+#include "views/browse/BrowseLabel.h"
 #include "views/browse/CollectionMenu.h"
 
 #include <QGridLayout>
@@ -22,20 +23,10 @@ namespace {
 
 QString number(qint64 value) { return QString::number(value); }
 
-Label *text(const QString &shown, const QFont &font, const ZColor &color, QWidget *parent, const char *name = nullptr)
-{
-    auto *label = new Label(shown, font, color, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
 // One line, cut by the room it gets.
 Label *oneLine(const QString &shown, const QFont &font, const ZColor &color, QWidget *parent, const char *name = nullptr)
 {
-    Label *label = text(shown, font, color, parent, name);
+    Label *label = browseLabel(shown, font, color, parent, name);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(0);
     return label;
@@ -192,7 +183,7 @@ void CollectionsView::build()
     m_page->column()->addWidget(header(items, now));
     QWidget *content = nullptr;
     if (items.isEmpty()) {
-        content = text(Catalog::tr("Nothing here yet"), Theme::font(14), Theme::ink2, m_page->page(), "nothingYet");
+        content = browseLabel(Catalog::tr("Nothing here yet"), Theme::font(14), Theme::ink2, m_page->page(), "nothingYet");
     } else if (m_bucket == Bucket::resources) {
         content = topics(items);
     } else if (layout() == CollectionLayout::folders) {
@@ -269,7 +260,7 @@ QWidget *CollectionsView::table(const QList<CollectionSummary> &items, const QDa
     QList<Label *> titles;
     for (const QString &name : {Catalog::tr("Name"), Catalog::tr("Status"), Catalog::tr("Next steps"), Catalog::tr("Notes"),
                                 Catalog::tr("Last activity")})
-        titles << (titles.isEmpty() ? oneLine(name, headFont, Theme::ink3, head) : text(name, headFont, Theme::ink3, head));
+        titles << (titles.isEmpty() ? oneLine(name, headFont, Theme::ink3, head) : browseLabel(name, headFont, Theme::ink3, head));
     titles[3]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titles[4]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cells(headRow, titles[0], titles[1], titles[2], titles[3], titles[4]);
@@ -292,27 +283,27 @@ QWidget *CollectionsView::table(const QList<CollectionSummary> &items, const QDa
         statusRow->setContentsMargins(0, 0, 0, 0);
         statusRow->setSpacing(8);
         statusRow->addWidget(new StatusDot(statusColor(status), statusCell), 0, Qt::AlignVCenter);
-        statusRow->addWidget(text(statusWord(status), Theme::font(12), Theme::ink2, statusCell, "projectStatus"), 1);
+        statusRow->addWidget(browseLabel(statusWord(status), Theme::font(12), Theme::ink2, statusCell, "projectStatus"), 1);
 
         auto *steps = new QWidget(line);
         auto *stepsRow = new QHBoxLayout(steps);
         stepsRow->setContentsMargins(0, 0, 0, 0);
         stepsRow->setSpacing(8);
         if (item.totalTasks() < 1) {
-            stepsRow->addWidget(text(Catalog::tr("No steps"), Theme::font(12), Theme::ink3, steps, "projectSteps"));
+            stepsRow->addWidget(browseLabel(Catalog::tr("No steps"), Theme::font(12), Theme::ink3, steps, "projectSteps"));
         } else {
             auto *meter = new DotMeter(int(item.doneTasks), int(item.totalTasks()), 10, Theme::line, steps);
             meter->setObjectName(QStringLiteral("projectMeter"));
             stepsRow->addWidget(meter, 0, Qt::AlignVCenter);
-            stepsRow->addWidget(text(Catalog::fill(Catalog::tr("%lld of %lld"), {number(item.doneTasks), number(item.totalTasks())}),
+            stepsRow->addWidget(browseLabel(Catalog::fill(Catalog::tr("%lld of %lld"), {number(item.doneTasks), number(item.totalTasks())}),
                                      Theme::font(12), Theme::ink2, steps, "projectSteps"));
         }
         stepsRow->addStretch(1);
 
-        auto *notes = text(number(item.noteCount()), Theme::font(12), Theme::ink2, line, "projectNotes");
+        auto *notes = browseLabel(number(item.noteCount()), Theme::font(12), Theme::ink2, line, "projectNotes");
         notes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const QString last = item.lastActivity ? DisplayText::relativeLabel(*item.lastActivity, now) : Catalog::tr("Never");
-        auto *lastLabel = text(last, Theme::font(12), Theme::ink2, line, "projectLast");
+        auto *lastLabel = browseLabel(last, Theme::font(12), Theme::ink2, line, "projectLast");
         lastLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         cells(line->content(), name, statusCell, steps, notes, lastLabel);
 
@@ -360,12 +351,12 @@ QWidget *CollectionsView::areaCards(const QList<CollectionSummary> &items, const
             top->addWidget(dot, 0, Qt::AlignVCenter);
         }
         if (const auto icon = icons.constFind(item.id()); icon != icons.constEnd())
-            top->addWidget(text(*icon, Theme::font(16), Theme::ink, card, "areaIcon"), 0, Qt::AlignVCenter);
+            top->addWidget(browseLabel(*icon, Theme::font(16), Theme::ink, card, "areaIcon"), 0, Qt::AlignVCenter);
         top->addWidget(oneLine(item.name(), Theme::font(16, QFont::DemiBold), Theme::ink, card, "areaName"), 1);
         stack->addLayout(top);
         auto *numbers = new QVBoxLayout;
         numbers->setSpacing(6);
-        numbers->addWidget(text(number(item.noteCount()), Theme::font(34, QFont::DemiBold), Theme::ink, card, "areaCount"));
+        numbers->addWidget(browseLabel(number(item.noteCount()), Theme::font(34, QFont::DemiBold), Theme::ink, card, "areaCount"));
         numbers->addWidget(oneLine(detail(item, quiet, now), Theme::font(12), Theme::ink2, card, "areaDetail"));
         stack->addLayout(numbers);
         new HoverBorder(button, 14, 0);
@@ -416,7 +407,7 @@ QWidget *CollectionsView::topics(const QList<CollectionSummary> &items)
         headRow->setContentsMargins(8, 0, 8, 0);
         headRow->setSpacing(8);
         headRow->addWidget(oneLine(item.name(), Theme::font(13, QFont::Medium), Theme::ink, head), 1);
-        headRow->addWidget(text(number(item.noteCount()), Theme::font(12), Theme::ink3, head, "topicCount"));
+        headRow->addWidget(browseLabel(number(item.noteCount()), Theme::font(12), Theme::ink3, head, "topicCount"));
         connect(head, &QAbstractButton::clicked, m_model, [model = m_model, id = item.id()] { model->setRoute(Route::folder(id)); });
         offerMenu(head, item.folder);
         stack->addWidget(head);
@@ -430,7 +421,7 @@ QWidget *CollectionsView::topics(const QList<CollectionSummary> &items)
         stack->addSpacing(4);
 
         if (item.noteCount() == 0) {
-            auto *none = text(Catalog::tr("Nothing here yet"), Theme::font(13), Theme::ink3, topic, "topicEmpty");
+            auto *none = browseLabel(Catalog::tr("Nothing here yet"), Theme::font(13), Theme::ink3, topic, "topicEmpty");
             none->setFixedHeight(32);
             none->setContentsMargins(8, 0, 8, 0);
             stack->addWidget(none);

@@ -12,6 +12,7 @@
 #include "support/FileSystem.h"
 #include "views/DetailRouting.h"
 #include "views/NoteList.h"
+#include "views/browse/BrowseLabel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,15 +39,6 @@ InboxView::DropImport &dropImport()
 {
     static InboxView::DropImport import;
     return import;
-}
-
-Label *text(const QString &shown, const QFont &font, const ZColor &color, QWidget *parent, const char *name)
-{
-    auto *label = new Label(shown, font, color, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 // The accent outline over the screen while a drag it takes is over it; clicks go through.
@@ -140,9 +132,9 @@ void InboxView::build()
             stack->setSpacing(8);
             stack->addStretch(1);
             stack->addWidget(new Mascot(Mascot::Pose::happy, 160, zero), 0, Qt::AlignHCenter);
-            stack->addWidget(text(Catalog::tr("Inbox zero"), Theme::font(38, QFont::DemiBold), Theme::ink, zero, "inboxZeroTitle"), 0,
+            stack->addWidget(browseLabel(Catalog::tr("Inbox zero"), Theme::font(38, QFont::DemiBold), Theme::ink, zero, "inboxZeroTitle"), 0,
                              Qt::AlignHCenter);
-            stack->addWidget(text(Catalog::tr("Everything has a home. New captures will land here."), Theme::font(14), Theme::ink2,
+            stack->addWidget(browseLabel(Catalog::tr("Everything has a home. New captures will land here."), Theme::font(14), Theme::ink2,
                                   zero, "inboxZeroLine"),
                              0, Qt::AlignHCenter);
             stack->addStretch(1);
@@ -214,7 +206,7 @@ QWidget *InboxView::row(const Note &note)
     open->setFixedHeight(24);
     auto *inside = new QHBoxLayout(open);
     inside->setContentsMargins(4, 0, 4, 0);
-    Label *title = text(note.title, Theme::font(14, QFont::Medium), Theme::ink, open, "rowTitleText");
+    Label *title = browseLabel(note.title, Theme::font(14, QFont::Medium), Theme::ink, open, "rowTitleText");
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setMinimumWidth(std::min(Button::textWidth(title->font(), note.title), 420));
     inside->addWidget(title);
@@ -229,14 +221,14 @@ QWidget *InboxView::row(const Note &note)
     texts->addLayout(titleLine);
     const QString preview = note.preview();
     if (!preview.isEmpty()) {
-        Label *first = text(preview, Theme::font(13), Theme::ink2, row, "rowPreview");
+        Label *first = browseLabel(preview, Theme::font(13), Theme::ink2, row, "rowPreview");
         first->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(first);
     }
     line->addLayout(texts, 1);
     line->addSpacing(12);
 
-    line->addWidget(text(DisplayText::relativeLabel(note.modified, m_model->now()), Theme::font(12), Theme::ink3, row, "rowAge"), 0,
+    line->addWidget(browseLabel(DisplayText::relativeLabel(note.modified, m_model->now()), Theme::font(12), Theme::ink3, row, "rowAge"), 0,
                     Qt::AlignVCenter);
 
     auto *choose = new SelectMenu(Catalog::tr("Choose"), 26, false, row);
@@ -254,7 +246,7 @@ QWidget *InboxView::row(const Note &note)
     later->setFixedHeight(26);
     auto *skipRow = new QHBoxLayout(later);
     skipRow->setContentsMargins(8, 0, 8, 0);
-    skipRow->addWidget(text(Catalog::tr("Skip"), Theme::font(12, QFont::Medium), Theme::ink2, later, "rowSkipText"));
+    skipRow->addWidget(browseLabel(Catalog::tr("Skip"), Theme::font(12, QFont::Medium), Theme::ink2, later, "rowSkipText"));
     connect(later, &QAbstractButton::clicked, this, [this, id = note.id] { skip(id); });
     line->addWidget(later, 0, Qt::AlignVCenter);
     return row;
