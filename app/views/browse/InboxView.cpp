@@ -81,7 +81,8 @@ InboxView::InboxView(AppModel *model, QWidget *parent) : QWidget(parent), m_mode
     layout->setContentsMargins(0, 0, 0, 0);
     setAcceptDrops(true);
     m_outline = new DropOutline(this);
-    connect(model, &AppModel::unsortedChanged, this, &InboxView::build);
+    // The rows and their destinations follow every snapshot (the unsorted notes are set before).
+    connect(model, &AppModel::snapshotChanged, this, &InboxView::build);
     build();
 }
 
