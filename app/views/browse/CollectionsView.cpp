@@ -13,6 +13,7 @@
 
 #include <QGridLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -155,6 +156,73 @@ QString CollectionsView::detail(const CollectionSummary &item, bool quiet, const
     return Catalog::fill(Catalog::tr("%@, touched %lld days ago"), {noun, number(days)});
 }
 
+// --- A project row ---
+
+ProjectRow::ProjectRow(const CollectionSummary &item, const QDateTime &now, QWidget *parent)
+    : Button(QString(), parent), m_name(item.name()), m_status(item.status(now)), m_hasSteps(item.totalTasks() >= 1),
+      m_notes(number(item.noteCount())),
+      m_last(item.lastActivity ? DisplayText::relativeLabel(*item.lastActivity, now) : Catalog::tr("Never"))
+{
+    setObjectName(QStringLiteral("projectRow"));
+    setAccessibleName(m_name);
+    m_steps = m_hasSteps ? Catalog::fill(Catalog::tr("%lld of %lld"), {number(item.doneTasks), number(item.totalTasks())})
+                         : Catalog::tr("No steps");
+    if (m_hasSteps) {
+        m_meter = new DotMeter(int(item.doneTasks), int(item.totalTasks()), 10, Theme::line, this);
+        m_meter->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QStringList ProjectRow::cells() const
+{
+    return {m_name, CollectionsView::statusWord(m_status), m_steps, m_notes, m_last};
+}
+
+QRectF ProjectRow::cell(int column) const
+{
+    const qreal top = 1;
+    qreal right = width();
+    for (int i = int(widths.size()) - 1; i >= 0; --i) {
+        const QRectF rect(right - widths[i], top, widths[i], rowHeight);
+        if (i + 1 == column)
+            return rect;
+        right -= widths[i] + spacing;
+    }
+    return {0, top, std::max<qreal>(0, right), rowHeight};
+}
+
+void ProjectRow::resizeEvent(QResizeEvent *event)
+{
+    Button::resizeEvent(event);
+    if (m_meter) {
+        const QRectF steps = cell(2);
+        const QSize size = m_meter->sizeHint();
+        m_meter->setGeometry(QRect(QPoint(int(steps.left()), int(steps.center().y() - size.height() / 2.0)), size));
+    }
+}
+
+void ProjectRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, 0, width(), 1), Theme::line.color());
+    const auto draw = [&](const QRectF &rect, const QString &shown, const QFont &font, const ZColor &color, Qt::Alignment align) {
+        painter.setFont(font);
+        painter.setPen(color.color());
+        painter.drawText(rect, align | Qt::AlignVCenter, Button::fitted(font, shown, rect.width()));
+    };
+    draw(cell(0), m_name, Theme::font(14, QFont::Medium), Theme::ink, Qt::AlignLeft);
+    const QRectF status = cell(1);
+    StatusDot::paint(painter, QPointF(status.left(), status.center().y() - 3.5), CollectionsView::statusColor(m_status).color());
+    draw(status.adjusted(15, 0, 0, 0), CollectionsView::statusWord(m_status), Theme::font(12), Theme::ink2, Qt::AlignLeft);
+    QRectF steps = cell(2);
+    if (m_meter)
+        steps.setLeft(m_meter->geometry().right() + 1 + 8);
+    draw(steps, m_steps, Theme::font(12), m_hasSteps ? Theme::ink2 : Theme::ink3, Qt::AlignLeft);
+    draw(cell(3), m_notes, Theme::font(12), Theme::ink2, Qt::AlignRight);
+    draw(cell(4), m_last, Theme::font(12), Theme::ink2, Qt::AlignRight);
+}
+
 // --- The screen ---
 
 QMenu *CollectionsView::menuFor(const FolderNode &folder) const
@@ -245,11 +313,12 @@ QWidget *CollectionsView::table(const QList<CollectionSummary> &items, const QDa
 
     // The five columns: the name takes what the fixed ones leave.
     const auto cells = [](QHBoxLayout *row, QWidget *name, QWidget *status, QWidget *steps, QWidget *notes, QWidget *last) {
-        row->setSpacing(16);
+        row->setSpacing(ProjectRow::spacing);
         row->addWidget(name, 1);
-        for (const auto &[cell, width] : {std::pair{status, 84}, {steps, 170}, {notes, 60}, {last, 100}}) {
-            cell->setFixedWidth(width);
-            row->addWidget(cell);
+        const std::array<QWidget *, 4> fixed{status, steps, notes, last};
+        for (std::size_t i = 0; i < fixed.size(); ++i) {
+            fixed[i]->setFixedWidth(ProjectRow::widths[i]);
+            row->addWidget(fixed[i]);
         }
     };
     auto *head = new QWidget(table);
@@ -267,50 +336,11 @@ QWidget *CollectionsView::table(const QList<CollectionSummary> &items, const QDa
     column->addWidget(head);
 
     for (const CollectionSummary &item : items) {
-        auto *button = new Button(QString(), table);
-        button->setObjectName(QStringLiteral("projectRow"));
-        button->setAccessibleName(item.name());
-        auto *inside = new QVBoxLayout(button);
-        inside->setContentsMargins(0, 0, 0, 0);
-        auto *line = new Row(48, button);
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        inside->addWidget(line);
-
-        auto *name = oneLine(item.name(), Theme::font(14, QFont::Medium), Theme::ink, line, "projectName");
-        const ProjectStatus status = item.status(now);
-        auto *statusCell = new QWidget(line);
-        auto *statusRow = new QHBoxLayout(statusCell);
-        statusRow->setContentsMargins(0, 0, 0, 0);
-        statusRow->setSpacing(8);
-        statusRow->addWidget(new StatusDot(statusColor(status), statusCell), 0, Qt::AlignVCenter);
-        statusRow->addWidget(browseLabel(statusWord(status), Theme::font(12), Theme::ink2, statusCell, "projectStatus"), 1);
-
-        auto *steps = new QWidget(line);
-        auto *stepsRow = new QHBoxLayout(steps);
-        stepsRow->setContentsMargins(0, 0, 0, 0);
-        stepsRow->setSpacing(8);
-        if (item.totalTasks() < 1) {
-            stepsRow->addWidget(browseLabel(Catalog::tr("No steps"), Theme::font(12), Theme::ink3, steps, "projectSteps"));
-        } else {
-            auto *meter = new DotMeter(int(item.doneTasks), int(item.totalTasks()), 10, Theme::line, steps);
-            meter->setObjectName(QStringLiteral("projectMeter"));
-            stepsRow->addWidget(meter, 0, Qt::AlignVCenter);
-            stepsRow->addWidget(browseLabel(Catalog::fill(Catalog::tr("%lld of %lld"), {number(item.doneTasks), number(item.totalTasks())}),
-                                     Theme::font(12), Theme::ink2, steps, "projectSteps"));
-        }
-        stepsRow->addStretch(1);
-
-        auto *notes = browseLabel(number(item.noteCount()), Theme::font(12), Theme::ink2, line, "projectNotes");
-        notes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const QString last = item.lastActivity ? DisplayText::relativeLabel(*item.lastActivity, now) : Catalog::tr("Never");
-        auto *lastLabel = browseLabel(last, Theme::font(12), Theme::ink2, line, "projectLast");
-        lastLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cells(line->content(), name, statusCell, steps, notes, lastLabel);
-
-        new HoverSurface(button, 8);
-        connect(button, &QAbstractButton::clicked, m_model, [model = m_model, id = item.id()] { model->setRoute(Route::folder(id)); });
-        offerMenu(button, item.folder);
-        column->addWidget(button);
+        auto *row = new ProjectRow(item, now, table);
+        new HoverSurface(row, 8);
+        connect(row, &QAbstractButton::clicked, m_model, [model = m_model, id = item.id()] { model->setRoute(Route::folder(id)); });
+        offerMenu(row, item.folder);
+        column->addWidget(row);
     }
     auto *divider = new Row(0, table);
     divider->setFixedHeight(1);

@@ -5,12 +5,14 @@
 // layout choices ("projectsLayout", "areasLayout") are kept, in the settings. Main thread only.
 #pragma once
 
+#include "design/PointerButton.h"
 #include "design/Theme.h"
 #include "services/Insights.h"
 #include "views/browse/FolderGrid.h"
 
 #include <QDateTime>
 #include <QWidget>
+#include <array>
 
 class QMenu;
 
@@ -19,6 +21,46 @@ namespace zelk {
 class AppModel;
 class CollectionLayoutPicker;
 class ScrollPage;
+
+class DotMeter;
+
+// One project of the table, painted in one piece under its divider: the name, the status dot
+// and word, the steps meter with "2 of 5" (or "No steps"), the note count and the last
+// activity, in the table's column widths; the meter is its one child.
+class ProjectRow : public Button
+{
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 48;
+    static constexpr int spacing = 16;
+    static constexpr std::array<int, 4> widths{84, 170, 60, 100};
+
+    ProjectRow(const CollectionSummary &item, const QDateTime &now, QWidget *parent = nullptr);
+
+    // The five cells' texts as painted.
+    QStringList cells() const;
+    // The meter, null for a project without steps.
+    DotMeter *meter() const { return m_meter; }
+    QSize sizeHint() const override { return {0, rowHeight + 1}; }
+    QSize minimumSizeHint() const override { return {0, rowHeight + 1}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The cell `column` (0 the name) in the row.
+    QRectF cell(int column) const;
+
+    QString m_name;
+    ProjectStatus m_status;
+    QString m_steps;
+    bool m_hasSteps;
+    QString m_notes;
+    QString m_last;
+    DotMeter *m_meter = nullptr;
+};
 
 class CollectionsView : public QWidget
 {

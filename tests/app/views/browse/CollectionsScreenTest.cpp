@@ -97,16 +97,18 @@ TEST_F(CollectionsScreen, ProjectsTableTellsStatusStepsAndActivity)
     openFolder();
     CollectionsView *view = collections(Route::projects);
     ASSERT_EQ(view->grid(), nullptr);
-    const auto cell = [&](const char *project, const char *name) { return labels(of<QWidget>(view, "projectRow", project), name); };
-    EXPECT_THAT(cell("Fresh", "projectStatus"), ElementsAre(str("Active")));
-    EXPECT_THAT(cell("Fresh", "projectSteps"), ElementsAre(str("2 of 5")));
-    EXPECT_EQ(named<DotMeter>(of<QWidget>(view, "projectRow", "Fresh"), "projectMeter").value(0)->filled(), 4);
-    EXPECT_THAT(cell("Stale", "projectStatus"), ElementsAre(str("Stalled")));
-    EXPECT_THAT(cell("Stale", "projectSteps"), ElementsAre(str("No steps")));
-    EXPECT_THAT(cell("Finished", "projectStatus"), ElementsAre(str("Done")));
-    EXPECT_THAT(cell("Empty", "projectStatus"), ElementsAre(str("Stalled")));
-    EXPECT_THAT(cell("Empty", "projectLast"), ElementsAre(str("Never")));
-    EXPECT_THAT(cell("Fresh", "projectNotes"), ElementsAre(str("1")));
+    const auto cells = [&](const char *project) {
+        ProjectRow *row = of<ProjectRow>(view, "projectRow", project);
+        return row ? row->cells() : QStringList();
+    };
+    // Name, status, steps, notes, last activity.
+    EXPECT_THAT(cells("Fresh"), ElementsAre(str("Fresh"), str("Active"), str("2 of 5"), str("1"),
+                                            DisplayText::relativeLabel(daysAgo(2), model->now())));
+    EXPECT_EQ(of<ProjectRow>(view, "projectRow", "Fresh")->meter()->filled(), 4);
+    EXPECT_THAT(cells("Stale"), ElementsAre(str("Stale"), str("Stalled"), str("No steps"), str("1"), testing::_));
+    EXPECT_EQ(of<ProjectRow>(view, "projectRow", "Stale")->meter(), nullptr);
+    EXPECT_THAT(cells("Finished").value(1), str("Done"));
+    EXPECT_THAT(cells("Empty"), ElementsAre(str("Empty"), str("Stalled"), str("No steps"), str("0"), str("Never")));
     EXPECT_THAT(texts(view), Contains(str("4 projects")));
     EXPECT_THAT(texts(view), Contains(str("Things with an end. 1 active, 2 stalled, 1 done.")));
 
