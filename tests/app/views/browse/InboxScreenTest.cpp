@@ -94,6 +94,33 @@ TEST_F(InboxScreen, EverySkippedKeepsTheFullCountAndNoInboxZero)
     EXPECT_EQ(inbox()->showSkippedButton(), nullptr);
 }
 
+TEST_F(InboxScreen, SkippedNotesComeBackAfterAnotherIsFiled)
+{
+    copyDated("collections");
+    openFolder();
+    click(named<SurfaceButton>(rowTitled("Podcast idea"), "rowSkip").value(0));
+    SelectMenu *choose = named<SelectMenu>(rowTitled("Reading list"), "rowChoose").value(0);
+    ASSERT_NE(choose, nullptr);
+    trigger(*choose->entries(), str("Areas / Health"));
+    settle();
+    EXPECT_THAT(rowTitles(), ElementsAre(str("Call the plumber")));
+    EXPECT_THAT(texts(inbox()), Contains(str("2 notes to sort")));
+    ASSERT_NE(inbox()->showSkippedButton(), nullptr);
+    EXPECT_EQ(inbox()->showSkippedButton()->text(), str("Show 1 skipped"));
+    click(inbox()->showSkippedButton());
+    EXPECT_THAT(rowTitles(), ElementsAre(str("Call the plumber"), str("Podcast idea")));
+}
+
+TEST_F(InboxScreen, WithOnlyInboxAndUnplacedFoldersChooseOffersNothing)
+{
+    write(str("Inbox/A.md"), str("# A\n"), daysAgo(1));
+    write(str("Stuff/B.md"), str("# B\n"), daysAgo(1));
+    openFolder();
+    SelectMenu *choose = named<SelectMenu>(rows().first(), "rowChoose").value(0);
+    ASSERT_NE(choose, nullptr);
+    EXPECT_TRUE(choose->entries()->actions().isEmpty());
+}
+
 TEST_F(InboxScreen, InboxZeroOnlyWithNothingUnsorted)
 {
     write(str("Inbox/Last.md"), str("# Last\n"), daysAgo(1));
