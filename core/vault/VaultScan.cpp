@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
+#include <future>
 #include <mutex>
 #include <shared_mutex>
 #include <sys/stat.h>
@@ -182,6 +183,8 @@ struct Vault::Scan
         std::vector<qsizetype> order;
         std::vector<std::unique_ptr<Folder>> folders;
         std::vector<NoteSlot> notes;
+        // The notes of the node, once gathered.
+        QList<Note> gathered;
     };
 
     static constexpr unsigned stampMask =
@@ -461,20 +464,29 @@ struct Vault::Scan
         }
     }
 
-    // The folder's node; its notes move out of the slots (their flat copies are made already).
+    // The folder's own notes in name order, moved out of the slots (their flat copies are made
+    // already).
+    static void gather(Folder &folder)
+    {
+        folder.gathered.reserve(qsizetype(folder.notes.size()));
+        for (qsizetype index : folder.order)
+            if (index < 0)
+                if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note)
+                    folder.gathered.append(std::move(*slot.note));
+    }
+
+    // The folder's node, from its gathered notes.
     static FolderNode assemble(Folder &folder, const QString &name)
     {
         FolderNode node;
         node.id = folder.id;
         node.name = name;
         node.bucket = folder.bucket;
-        node.notes.reserve(qsizetype(folder.notes.size()));
+        node.notes = std::move(folder.gathered);
         for (qsizetype index : folder.order) {
             if (index >= 0) {
                 Folder &sub = *folder.folders[size_t(index)];
                 node.folders.append(assemble(sub, sub.location.mid(sub.location.lastIndexOf(QLatin1Char('/')) + 1)));
-            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note) {
-                node.notes.append(std::move(*slot.note));
             }
         }
         return node;
@@ -556,31 +568,41 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
             all.push_back(sub.get());
     qsizetype count = 0;
     Scan::number(root, count);
-    QList<Note> notes(count);
-    Parallel::forEach(all.size(), 16, [&](size_t i) {
-        for (Scan::NoteSlot &slot : all[i]->notes)
-            if (slot.note)
-                notes[slot.flatIndex] = *slot.note;
+    // The cache's entries, made beside the lists (from the slots' ids and stamps alone).
+    std::future<QHash<QString, ParsedNotes::Entry>> cached = std::async(std::launch::async, [&] {
+        QHash<QString, ParsedNotes::Entry> entries;
+        entries.reserve(count);
+        for (Scan::Folder *folder : all)
+            for (const Scan::NoteSlot &slot : folder->notes)
+                if (slot.flatIndex >= 0)
+                    entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, slot.flatIndex, slot.racy});
+        return entries;
     });
+    QList<Note> notes(count);
+    std::atomic<qint64> heldBytes{0};
+    Parallel::forEach(all.size(), 16, [&](size_t i) {
+        qint64 bytes = 0;
+        for (Scan::NoteSlot &slot : all[i]->notes)
+            if (slot.note) {
+                notes[slot.flatIndex] = *slot.note;
+                bytes += slot.note->body.utf8().size();
+            }
+        heldBytes += bytes;
+    });
+    // Each folder's list of notes is new memory: moved into in parallel, its pages are first
+    // touched on many threads, and the tree is then joined from whole lists.
+    Parallel::forEach(all.size(), 4, [&](size_t i) { Scan::gather(*all[i]); });
     // The cache becomes what this scan saw: a deleted note (or one that is no longer readable)
     // leaves it, so its memory does not outlive the file.
     qint64 released = 0;
     {
-        QHash<QString, ParsedNotes::Entry> entries;
-        entries.reserve(count);
-        qint64 bodyBytes = 0;
-        for (Scan::Folder *folder : all)
-            for (const Scan::NoteSlot &slot : folder->notes)
-                if (slot.flatIndex >= 0) {
-                    entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, slot.flatIndex, slot.racy});
-                    bodyBytes += notes[slot.flatIndex].body.utf8().size();
-                }
+        QHash<QString, ParsedNotes::Entry> entries = cached.get();
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
         // Whatever of the last scan's notes this one did not take up again is let go.
         released = std::max<qint64>(0, m_parsed->bodyBytes - scan.reusedBytes);
         m_parsed->entries = std::move(entries);
         m_parsed->notes = notes;
-        m_parsed->bodyBytes = bodyBytes;
+        m_parsed->bodyBytes = heldBytes.load();
         QSet<QString> folders;
         for (Scan::Folder *folder : all)
             folders.insert(folder->id);
