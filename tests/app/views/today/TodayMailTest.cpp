@@ -87,13 +87,28 @@ protected:
         app->setMail(model.release());
     }
     // Delivers the messages flagged (so that they wait on the user) and syncs until `count` wait.
-    void deliver(const QList<QByteArray> &messages, qsizetype count)
+    // A message whose subject holds `seen` is delivered read.
+    void deliver(const QList<QByteArray> &messages, qsizetype count, const QString &seen = {})
     {
         for (const QByteArray &message : messages)
             ASSERT_TRUE(dovecot->save(message));
         dovecot->doveadm(u"flags add"_s, {u"\\Flagged"_s, u"mailbox"_s, u"INBOX"_s, u"all"_s});
-        mail->refresh();
-        ASSERT_TRUE(waitFor([&] { return mail->waiting().size() == count; }, 60000)) << mail->waiting().size();
+        if (!seen.isEmpty())
+            dovecot->doveadm(u"flags add"_s, {u"\\Seen"_s, u"mailbox"_s, u"INBOX"_s, u"subject"_s, seen});
+        // The watcher may have taken the mail in before its flags were set: sync until they show.
+        const auto arrived = [&] {
+            if (mail->waiting().size() != count)
+                return false;
+            for (const MailSummary &summary : mail->waiting())
+                if (!seen.isEmpty() && summary.subject.contains(seen) && !summary.isRead)
+                    return false;
+            return true;
+        };
+        for (int attempt = 0; attempt < 20 && !arrived(); ++attempt) {
+            mail->refresh();
+            waitFor(arrived, 3000);
+        }
+        ASSERT_TRUE(arrived()) << mail->waiting().size();
         settleEvents();
     }
 
@@ -135,15 +150,9 @@ TEST_F(TodayMail, RowsShowSenderSubjectStepAndAgeAndAClickOpensTheMailAsSeen)
     connectTo();
     deliver({mailFrom(u"Launch date"_s, u"Ana Lima <ana@example.org>"_s, 0), mailFrom(QString(), u"bo@example.org"_s, 10),
              mailFrom(u"<img src=x>"_s, u"Cy <cy@example.org>"_s, 20)},
-            3);
-    dovecot->doveadm(u"flags add"_s, {u"\\Seen"_s, u"mailbox"_s, u"INBOX"_s, u"header"_s, u"subject"_s, u"<img"_s});
-    mail->refresh();
-    ASSERT_TRUE(waitFor([&] {
-        for (const MailSummary &summary : mail->waiting())
-            if (summary.subject == u"<img src=x>"_s)
-                return summary.isRead;
-        return false;
-    }, 60000));
+            3, u"img"_s);
+    ASSERT_TRUE(mail->waiting().last().isRead);
+    ASSERT_FALSE(mail->waiting().first().isRead);
     const qint64 launch = mail->waiting().first().id;
     mail->setSteps({{launch, u"Reply with a date"_s}});
 
