@@ -128,7 +128,8 @@ void TimelineBlock::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(x, y, textWidth, rangeHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      Button::fitted(range, rangeText(), textWidth));
     y += rangeHeight + 2;
-    if (m_chip) {
+    // The chip only where it fits whole: a block an hour long at 48 an hour has no room for it.
+    if (m_chip && y + Chip::chipHeight <= inner.bottom()) {
         const QSize size = Chip::naturalSize(m_chip->text);
         Chip::paint(painter, QRectF(x, y, std::min<qreal>(size.width(), textWidth), Chip::chipHeight), m_chip->text,
                     m_chip->dot);

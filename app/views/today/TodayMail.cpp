@@ -57,6 +57,8 @@ TodayMailRow::TodayMailRow(AppModel *model, const MailSummary &mail, const std::
     m_sender = new ElidedLabel(mail.from.name.isEmpty() ? mail.from.address : mail.from.name,
                                Theme::font(13, mail.isRead ? QFont::Normal : QFont::DemiBold), Theme::ink, this);
     m_sender->setFixedWidth(140);
+    // An ignored width would let the box layout give it no room of its own.
+    m_sender->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_sender);
     m_subject = new ElidedLabel(mail.subject.isEmpty() ? Catalog::tr("No subject") : mail.subject, Theme::font(13), Theme::ink2,
                                 this);

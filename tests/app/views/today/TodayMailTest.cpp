@@ -159,6 +159,12 @@ TEST_F(TodayMail, RowsShowSenderSubjectStepAndAgeAndAClickOpensTheMailAsSeen)
     TodayView view(app.get());
     const QList<TodayMailRow *> rows = view.mailCard()->rows();
     ASSERT_EQ(rows.size(), 3);
+    // The sender keeps its 140 points; the subject starts after it.
+    view.resize(1100, 800);
+    view.show();
+    settleEvents();
+    EXPECT_EQ(rows[0]->senderLabel()->width(), 140);
+    EXPECT_EQ(rows[0]->subjectLabel()->x(), rows[0]->senderLabel()->geometry().right() + 1 + 10);
     EXPECT_EQ(rows[0]->senderLabel()->text(), u"Ana Lima"_s);
     EXPECT_EQ(rows[0]->senderLabel()->font().weight(), QFont::DemiBold);
     EXPECT_EQ(rows[0]->subjectLabel()->text(), u"Launch date"_s);
