@@ -52,6 +52,7 @@ struct HoursCase
     int first;
     int last;
     int height;
+    friend void PrintTo(const HoursCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class TodayTimelineHours : public ::testing::TestWithParam<HoursCase>
@@ -127,6 +128,7 @@ struct ColumnsCase
     const char *name;
     QList<AgendaEvent> events;
     QList<TimelineColumn> columns;
+    friend void PrintTo(const ColumnsCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class TodayTimelineColumns : public ::testing::TestWithParam<ColumnsCase>
