@@ -1584,6 +1584,90 @@
         <translation>Nada vence hoy</translation>
     </message>
     <message>
+        <source>%1, %2 – %3</source>
+        <translation>%1, %2 – %3</translation>
+    </message>
+    <message>
+        <source>With %1</source>
+        <translation>Con %1</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Ahora</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Grabar</translation>
+    </message>
+    <message>
+        <source>See all</source>
+        <translation>Ver todo</translation>
+    </message>
+    <message>
+        <source>See your appointments here too</source>
+        <translation>Ve aquí también tus citas</translation>
+    </message>
+    <message>
+        <source>No meetings this week</source>
+        <translation>Sin reuniones esta semana</translation>
+    </message>
+    <message>
+        <source>No meetings today</source>
+        <translation>Sin reuniones hoy</translation>
+    </message>
+    <message>
+        <source>Needs you</source>
+        <translation>Te necesita</translation>
+    </message>
+    <message>
+        <source>Open Mail</source>
+        <translation>Abrir Correo</translation>
+    </message>
+    <message>
+        <source>Add your email to see who is waiting on you</source>
+        <translation>Añade tu correo para ver quién espera tu respuesta</translation>
+    </message>
+    <message>
+        <source>Add email</source>
+        <translation>Añadir correo</translation>
+    </message>
+    <message>
+        <source>No one is waiting on you</source>
+        <translation>Nadie espera tu respuesta</translation>
+    </message>
+    <message>
+        <source>No subject</source>
+        <translation>Sin asunto</translation>
+    </message>
+    <message>
+        <source>Flagged</source>
+        <translation>Marcado</translation>
+    </message>
+    <message>
+        <source>Suggested</source>
+        <translation>Sugerido</translation>
+    </message>
+    <message>
+        <source>Review all</source>
+        <translation>Revisar todo</translation>
+    </message>
+    <message>
+        <source>Approve</source>
+        <translation>Aprobar</translation>
+    </message>
+    <message>
+        <source>Open Inbox</source>
+        <translation>Abrir Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>Nothing to sort</source>
+        <translation>Nada que ordenar</translation>
+    </message>
+    <message>
+        <source>Daily note</source>
+        <translation>Nota diaria</translation>
+    </message>
+    <message>
         <source>This week</source>
         <translation>Esta semana</translation>
     </message>

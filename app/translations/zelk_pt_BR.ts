@@ -1584,6 +1584,90 @@
         <translation>Nada vence hoje</translation>
     </message>
     <message>
+        <source>%1, %2 – %3</source>
+        <translation>%1, %2 – %3</translation>
+    </message>
+    <message>
+        <source>With %1</source>
+        <translation>Com %1</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Agora</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Gravar</translation>
+    </message>
+    <message>
+        <source>See all</source>
+        <translation>Ver tudo</translation>
+    </message>
+    <message>
+        <source>See your appointments here too</source>
+        <translation>Veja seus compromissos aqui também</translation>
+    </message>
+    <message>
+        <source>No meetings this week</source>
+        <translation>Nenhuma reunião esta semana</translation>
+    </message>
+    <message>
+        <source>No meetings today</source>
+        <translation>Nenhuma reunião hoje</translation>
+    </message>
+    <message>
+        <source>Needs you</source>
+        <translation>Precisa de você</translation>
+    </message>
+    <message>
+        <source>Open Mail</source>
+        <translation>Abrir E-mail</translation>
+    </message>
+    <message>
+        <source>Add your email to see who is waiting on you</source>
+        <translation>Adicione seu e-mail para ver quem está esperando por você</translation>
+    </message>
+    <message>
+        <source>Add email</source>
+        <translation>Adicionar e-mail</translation>
+    </message>
+    <message>
+        <source>No one is waiting on you</source>
+        <translation>Ninguém está esperando por você</translation>
+    </message>
+    <message>
+        <source>No subject</source>
+        <translation>Sem assunto</translation>
+    </message>
+    <message>
+        <source>Flagged</source>
+        <translation>Sinalizado</translation>
+    </message>
+    <message>
+        <source>Suggested</source>
+        <translation>Sugerido</translation>
+    </message>
+    <message>
+        <source>Review all</source>
+        <translation>Revisar tudo</translation>
+    </message>
+    <message>
+        <source>Approve</source>
+        <translation>Aprovar</translation>
+    </message>
+    <message>
+        <source>Open Inbox</source>
+        <translation>Abrir Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>Nothing to sort</source>
+        <translation>Nada para organizar</translation>
+    </message>
+    <message>
+        <source>Daily note</source>
+        <translation>Nota diária</translation>
+    </message>
+    <message>
         <source>This week</source>
         <translation>Esta semana</translation>
     </message>

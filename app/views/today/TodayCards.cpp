@@ -27,6 +27,19 @@ TodayCard::TodayCard(QWidget *parent) : Card(Theme::panel, 14, parent), m_conten
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+void TodayCard::clearContent() { clearLayout(m_content); }
+
+void TodayCard::clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            discard(widget);
+        else if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
 CardHeader::CardHeader(const QString &title, std::optional<int> count, QWidget *trailing, QWidget *parent)
     : QWidget(parent), m_title(title), m_trailing(trailing)
 {

@@ -25,6 +25,9 @@ class TodayCard : public Card
 public:
     explicit TodayCard(QWidget *parent = nullptr);
     QVBoxLayout *content() const { return m_content; }
+    // Empties the content: its widgets are discarded, its spacings removed.
+    void clearContent();
+    static void clearLayout(QLayout *layout);
 
 private:
     QVBoxLayout *m_content;

@@ -57,9 +57,10 @@ TodayLists TodayLists::derive(const QList<TaskItem> &tasks, const QList<AgendaEv
         if (task.due && lists.todayKey <= *task.due && *task.due <= lists.lastKey)
             lists.due << task;
     }
+    // Every entry has a due day; compared as optionals, which the optimiser sees through.
     std::stable_sort(lists.due.begin(), lists.due.end(), [](const TaskItem &a, const TaskItem &b) {
-        if (*a.due != *b.due)
-            return *a.due < *b.due;
+        if (a.due != b.due)
+            return a.due < b.due;
         return a.line < b.line;
     });
     for (const TaskItem &task : std::as_const(lists.due)) {

@@ -5,8 +5,12 @@
 #include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
+#include "model/MailModel.h"
 #include "views/DetailRouting.h"
 #include "views/today/TodayColumns.h"
+#include "views/today/TodayMail.h"
+#include "views/today/TodayMeeting.h"
+#include "views/today/TodaySide.h"
 #include "views/today/TodayTasks.h"
 
 #include <QHBoxLayout>
@@ -119,16 +123,38 @@ TodayView::TodayView(AppModel *model, QWidget *parent)
     m_page->column()->addWidget(header);
 
     m_columns = new TodayColumns(m_page->page());
+    m_next = new TodayNextCard(model, m_columns);
+    m_mail = new TodayMailCard(model, m_columns);
+    m_suggestions = new TodaySuggestionsCard(model, m_columns);
     m_tasks = new TodayTasksCard(model, m_columns);
+    m_columns->main()->addWidget(m_next);
+    m_columns->main()->addWidget(m_mail);
+    m_columns->main()->addWidget(m_suggestions);
     m_columns->main()->addWidget(m_tasks);
+    m_meetings = new TodayMeetingsCard(model, m_columns);
+    m_inbox = new TodayInboxCard(model, m_columns);
+    m_daily = new TodayDailyNote(model, m_columns);
+    m_columns->side()->addWidget(m_meetings);
+    m_columns->side()->addWidget(m_inbox);
+    m_columns->side()->addWidget(m_daily);
     m_page->column()->addWidget(m_columns);
     m_page->finish();
 
     connect(m_picker, &SpanPicker::chosen, this, &TodayView::setSpan);
-    connect(model, &AppModel::snapshotChanged, this, &TodayView::refresh);
+    connect(model, &AppModel::snapshotChanged, this, [this] {
+        m_entries = MeetingNote::meetings(m_model->snapshot());
+        refresh();
+    });
     connect(model, &AppModel::tasksChanged, this, &TodayView::refresh);
     connect(model, &AppModel::proposalsChanged, this, &TodayView::refresh);
+    connect(model, &AppModel::unsortedChanged, this, &TodayView::refresh);
     connect(model->agenda(), &CalendarAgenda::eventsChanged, this, &TodayView::refresh);
+    connect(model->agenda(), &CalendarAgenda::statusChanged, this, &TodayView::refresh);
+    MailModel *mail = model->mail();
+    connect(mail, &MailModel::accountsChanged, this, &TodayView::refresh);
+    connect(mail, &MailModel::waitingChanged, this, &TodayView::refresh);
+    connect(mail, &MailModel::stepsChanged, this, &TodayView::refresh);
+    m_entries = MeetingNote::meetings(model->snapshot());
     m_minute->setSingleShot(true);
     connect(m_minute, &QTimer::timeout, this, [this] {
         refresh();
@@ -152,8 +178,7 @@ void TodayView::refresh()
 {
     const QDateTime now = m_model->now();
     TodayLists lists = TodayLists::derive(m_model->tasks(), m_model->agenda()->events(), m_span, now);
-    // No mail account can exist yet: nothing waits on the user.
-    const TodayCounts counts{0, m_model->proposals().size(), lists.toDo, lists.overdue.size(), lists.meetings.size()};
+    const TodayCounts counts{m_model->mail()->waiting().size(), m_model->proposals().size(), lists.toDo, lists.overdue.size(), lists.meetings.size()};
     const QString title = TodayText::title(now);
     const QString summary = TodayText::summary(counts);
     if (title != m_title)
@@ -169,6 +194,15 @@ void TodayView::refresh()
         m_tasks->show(m_lists, m_span, now);
         ++m_taskBuilds;
     }
+    if (m_lists.nextMeeting)
+        m_next->show(*m_lists.nextMeeting, m_entries, now);
+    m_next->setVisible(m_lists.nextMeeting.has_value());
+    m_mail->show(now);
+    if (!m_model->proposals().isEmpty())
+        m_suggestions->show(now);
+    m_suggestions->setVisible(!m_model->proposals().isEmpty());
+    m_meetings->show(m_lists, m_span, m_entries, now);
+    m_inbox->show(now);
     m_drawn = true;
 }
 

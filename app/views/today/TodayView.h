@@ -18,6 +18,12 @@ class AppModel;
 class Label;
 class ScrollPage;
 class TodayColumns;
+class TodayDailyNote;
+class TodayInboxCard;
+class TodayMailCard;
+class TodayMeetingsCard;
+class TodayNextCard;
+class TodaySuggestionsCard;
 class TodayTasksCard;
 
 // One span on the picker: 12 medium, 26 high, 12 either side; the chosen one on a raised
@@ -81,6 +87,14 @@ public:
     SpanPicker *spanPicker() const { return m_picker; }
     TodayColumns *columns() const { return m_columns; }
     TodayTasksCard *tasksCard() const { return m_tasks; }
+    // Hidden without a next meeting.
+    TodayNextCard *nextCard() const { return m_next; }
+    TodayMailCard *mailCard() const { return m_mail; }
+    // Hidden without proposals.
+    TodaySuggestionsCard *suggestionsCard() const { return m_suggestions; }
+    TodayMeetingsCard *meetingsCard() const { return m_meetings; }
+    TodayInboxCard *inboxCard() const { return m_inbox; }
+    TodayDailyNote *dailyNote() const { return m_daily; }
     // Fires at the start of the next minute of the model's clock.
     QTimer *minuteTimer() const { return m_minute; }
 
@@ -104,6 +118,14 @@ private:
     SpanPicker *m_picker;
     TodayColumns *m_columns;
     TodayTasksCard *m_tasks;
+    TodayNextCard *m_next;
+    TodayMailCard *m_mail;
+    TodaySuggestionsCard *m_suggestions;
+    TodayMeetingsCard *m_meetings;
+    TodayInboxCard *m_inbox;
+    TodayDailyNote *m_daily;
+    // The vault's recorded meetings, read again with each applied snapshot.
+    QList<MeetingEntry> m_entries;
     QTimer *m_minute;
 };
 

@@ -1,6 +1,6 @@
 // What the screenshot programs share: letting the event loop and the pool finish, writing a
-// picture into the output folder (a failure ends the program with 1), copying a fixture and
-// choosing the appearance.
+// picture into the output folder (a failure ends the program with 1), copying a fixture,
+// choosing the appearance and running beside a calendar service of its own.
 #pragma once
 
 #include "design/Appearance.h"
@@ -18,11 +18,28 @@
 #include <QThreadPool>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
+#include <vector>
 
 namespace zelk::screenshots {
 
 inline QString outputDir;
 inline bool failed = false;
+
+// A calendar service of its own: runs the program again under `withEds` (scripts/with-eds) when
+// it has none; returns only beside one, or false when the script could not be run.
+inline bool besideCalendarService(int argc, char **argv, const char *withEds)
+{
+    if (!qEnvironmentVariableIsEmpty("ZELK_EDS_BUS"))
+        return true;
+    std::vector<char *> command{const_cast<char *>(withEds)};
+    for (int i = 0; i < argc; ++i)
+        command.push_back(argv[i]);
+    command.push_back(nullptr);
+    execv(withEds, command.data());
+    std::perror("scripts/with-eds");
+    return false;
+}
 
 // HOME and the XDG folders inside `home`.
 inline void useHome(const QTemporaryDir &home)

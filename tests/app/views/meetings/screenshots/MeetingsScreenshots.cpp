@@ -107,16 +107,8 @@ void standInAssistant(const QString &scenario)
 
 int main(int argc, char **argv)
 {
-    // A calendar service of its own: run again under scripts/with-eds when there is none.
-    if (qEnvironmentVariableIsEmpty("ZELK_EDS_BUS")) {
-        std::vector<char *> command{const_cast<char *>(ZELK_WITH_EDS)};
-        for (int i = 0; i < argc; ++i)
-            command.push_back(argv[i]);
-        command.push_back(nullptr);
-        execv(ZELK_WITH_EDS, command.data());
-        std::perror("scripts/with-eds");
+    if (!besideCalendarService(argc, argv, ZELK_WITH_EDS))
         return 1;
-    }
     OwnHome home;
     QApplication app(argc, argv);
     useOutput(argc, argv);

@@ -1,0 +1,182 @@
+// The Today screen's meeting cards over the real calendar service, the events written by the
+// other calendar program: connecting from the card, the next meeting's people, "Now", "Join"
+// handed to the desktop and "Record" where capture is available; the chips of recorded meetings;
+// the week list's day headings, lengths and accent bar; clicks opening a note or the Meetings
+// screen. The clock stands on today's date, so that notes written now are of the events' day.
+#include "CalendarFixture.h"
+#include "TodayFixture.h"
+
+#include "design/Chip.h"
+#include "design/Controls.h"
+#include "model/MeetingModel.h"
+#include "views/ElidedLabel.h"
+#include "views/today/DayTimeline.h"
+#include "views/today/TodayMeeting.h"
+#include "views/today/TodayView.h"
+
+#include <QDesktopServices>
+
+namespace zelk::test {
+namespace {
+
+const QDateTime meetingNow(QDate::currentDate(), QTime(10, 30));
+
+QDateTime at(int days, int hour, int minute) { return QDateTime(meetingNow.date().addDays(days), QTime(hour, minute)); }
+
+// Receives what the desktop would open.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TodayMeeting : public TodayTest
+{
+protected:
+    void SetUp() override
+    {
+        TodayTest::SetUp();
+        model.agenda()->setClock(clock);
+    }
+    void start(const QString &events)
+    {
+        peerAdd(events);
+        open(u"empty"_s, meetingNow);
+    }
+    void connectCalendar()
+    {
+        model.agenda()->connect();
+        ASSERT_TRUE(waitUntil([&] { return model.agenda()->revision() > 0; }, 60000));
+        settleEvents();
+    }
+    ManualClock clock{meetingNow};
+};
+
+const QString fivePeople = u"ATTENDEE;CN=Eve:mailto:eve@x.com\r\nATTENDEE;CN=Ann:mailto:ann@x.com\r\n"
+                           "ATTENDEE;CN=Dee:mailto:dee@x.com\r\nATTENDEE;CN=Ben:mailto:ben@x.com\r\n"
+                           "ATTENDEE;CN=Cy:mailto:cy@x.com\r\n"_s;
+
+TEST_F(TodayMeeting, ConnectingFromTheCardShowsTheNextMeetingWithPeopleNowAndJoin)
+{
+    start(vevent(u"sync"_s, u"Design sync"_s, at(0, 10, 0), at(0, 11, 0),
+                 u"URL:https://meet.google.com/abc-defg-hij\r\n"_s + fivePeople)
+          + vevent(u"later"_s, u"Later"_s, at(0, 14, 0), at(0, 15, 0)));
+    TodayView view(&model);
+    TodayMeetingsCard *card = view.meetingsCard();
+    ASSERT_TRUE(card->connectButton());
+    EXPECT_TRUE(view.nextCard()->isHidden());
+    QTest::mouseClick(card->connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->timeline() != nullptr; }, 60000));
+    EXPECT_EQ(card->timeline()->blocks().size(), 2);
+    EXPECT_FALSE(card->connectButton());
+
+    TodayNextCard *next = view.nextCard();
+    EXPECT_FALSE(next->isHidden());
+    EXPECT_EQ(next->event().title, u"Design sync"_s);
+    EXPECT_EQ(next->timeLabel()->text(), u"10:00"_s);
+    EXPECT_EQ(next->whenLabel()->text(), u"Now"_s);
+    EXPECT_EQ(next->chipText(), u"Happening now"_s);
+    ASSERT_TRUE(next->peopleLabel());
+    EXPECT_EQ(next->peopleLabel()->text(), u"With Ann, Ben, and Cy"_s);
+    EXPECT_FALSE(next->recordButton());
+    ASSERT_TRUE(next->joinButton());
+
+    LinkCatcher catcher;
+    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    QTest::mouseClick(next->joinButton(), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(u"https://meet.google.com/abc-defg-hij"_s)});
+}
+
+TEST_F(TodayMeeting, RecordShowsWithoutALinkWhereCaptureIsAvailable)
+{
+    start(vevent(u"plan"_s, u"Planning"_s, at(0, 11, 0), at(0, 11, 45)));
+    connectCalendar();
+    for (const bool available : {true, false}) {
+        model.meetings()->captureAvailable = [available] { return available; };
+        TodayView view(&model);
+        TodayNextCard *next = view.nextCard();
+        ASSERT_FALSE(next->isHidden());
+        EXPECT_EQ(next->whenLabel()->text(), u"in 30 min"_s);
+        EXPECT_FALSE(next->peopleLabel());
+        EXPECT_FALSE(next->joinButton());
+        EXPECT_EQ(next->recordButton() != nullptr, available);
+        EXPECT_TRUE(next->chipText().isEmpty());
+        if (next->recordButton()) {
+            EXPECT_TRUE(next->recordButton()->isEnabled());
+        }
+        EXPECT_TRUE(next->briefButton()->isEnabled());
+    }
+}
+
+TEST_F(TodayMeeting, RecordedMeetingsOfTheEventsDayGiveChipsAndOpenTheirNote)
+{
+    vault.writeText(u"Resources/Meetings/Standup - Summary.md"_s, u"---\ntags: [meeting]\n---\n# Standup\n\nDone.\n"_s);
+    vault.writeText(u"Resources/Meetings/Roadmap - Transcript.md"_s,
+                    u"---\ntags: [meeting, meeting-transcript]\n---\n**[09:05] Me:** The roadmap.\n"_s);
+    start(vevent(u"standup"_s, u"STANDUP"_s, at(0, 8, 0), at(0, 8, 30))
+          + vevent(u"roadmap"_s, u"Roadmap"_s, at(0, 9, 0), at(0, 9, 30))
+          + vevent(u"again"_s, u"standup"_s, at(1, 8, 0), at(1, 8, 30))
+          + vevent(u"other"_s, u"Stand-up"_s, at(0, 16, 0), at(0, 16, 30)));
+    connectCalendar();
+    TodayView view(&model);
+    view.setSpan(TodaySpan::week);
+    const QList<TodayMeetingRow *> rows = view.meetingsCard()->rows();
+    ASSERT_EQ(rows.size(), 4);
+    const auto chipOf = [](TodayMeetingRow *row) {
+        auto *chip = qobject_cast<Chip *>(row->chip());
+        return chip ? chip->text() : QString();
+    };
+    EXPECT_EQ(rows[0]->event().title, u"STANDUP"_s);
+    EXPECT_EQ(chipOf(rows[0]), u"Summary ready"_s);
+    EXPECT_EQ(chipOf(rows[1]), u"Transcript saved"_s);
+    // Another name (a hyphen) and the note of the day before the event find nothing.
+    EXPECT_EQ(rows[2]->event().title, u"Stand-up"_s);
+    EXPECT_TRUE(chipOf(rows[2]).isEmpty());
+    EXPECT_EQ(rows[3]->event().title, u"standup"_s);
+    EXPECT_TRUE(chipOf(rows[3]).isEmpty());
+
+    QTest::mouseClick(rows[0], Qt::LeftButton);
+    EXPECT_EQ(model.route(), Route::noteWith(u"Resources/Meetings/Standup - Summary.md"_s));
+    QTest::mouseClick(rows[3], Qt::LeftButton);
+    EXPECT_EQ(model.route(), Route(Route::meetings));
+}
+
+TEST_F(TodayMeeting, TheWeekListGroupsDaysWithLengthsAndOneAccentBar)
+{
+    start(vevent(u"a"_s, u"Review"_s, at(0, 12, 0), at(0, 12, 45))
+          + vevent(u"b"_s, u"Lunch"_s, at(0, 13, 0), QDateTime(at(0, 13, 59).addSecs(59)))
+          + vevent(u"c"_s, u"Dentist"_s, at(1, 9, 0), at(1, 10, 0))
+          + vevent(u"d"_s, u"Offsite"_s, at(3, 10, 0), at(3, 11, 30)));
+    connectCalendar();
+    TodayView view(&model);
+    view.setSpan(TodaySpan::week);
+    TodayMeetingsCard *card = view.meetingsCard();
+    QStringList headings;
+    for (Label *heading : card->headings())
+        headings << heading->text();
+    EXPECT_EQ(headings, (QStringList{u"Today"_s, u"Tomorrow"_s, TodayText::dayName(TaskDay::string(at(3, 10, 0)), meetingNow)}));
+    QStringList lengths;
+    QList<bool> accents;
+    for (TodayMeetingRow *row : card->rows()) {
+        lengths << row->lengthLabel()->text();
+        accents << row->isNext();
+    }
+    EXPECT_EQ(lengths, (QStringList{u"45m"_s, u"59m"_s, u"1h"_s, u"1h 30m"_s}));
+    EXPECT_EQ(accents, (QList<bool>{true, false, false, false}));
+
+    // The today span shows the day's two as a timeline.
+    view.setSpan(TodaySpan::today);
+    ASSERT_TRUE(card->timeline());
+    EXPECT_EQ(card->timeline()->blocks().size(), 2);
+}
+
+} // namespace
+} // namespace zelk::test
+
+#include "TodayMeetingTest.moc"
