@@ -72,5 +72,9 @@
         <source>On this Mac, saved as a note</source>
         <translation>On this computer, saved as a note</translation>
     </message>
+    <message>
+        <source>The password stays in this Mac's Keychain. You can revoke it at your provider at any time.</source>
+        <translation>The password stays in this computer's keyring. You can revoke it at your provider at any time.</translation>
+    </message>
 </context>
 </TS>

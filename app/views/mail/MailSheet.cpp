@@ -1,0 +1,48 @@
+#include "views/mail/MailSheet.h"
+
+#include "design/Theme.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace zelk {
+
+MailSheet::MailSheet(QWidget *parent) : QDialog(parent)
+{
+    setWindowModality(Qt::WindowModal);
+}
+
+void MailSheet::done(int result)
+{
+    if (m_busy)
+        return;
+    m_closed = true;
+    QDialog::done(result);
+}
+
+void MailSheet::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Theme::panel.color());
+}
+
+void MailSheet::closeEvent(QCloseEvent *event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void MailSheet::keyPressEvent(QKeyEvent *event)
+{
+    // Return in a field does nothing; Escape is Cancel.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace zelk
