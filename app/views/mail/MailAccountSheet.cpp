@@ -53,10 +53,14 @@ protected:
     }
 };
 
+// The width inside the sheet's padding.
+constexpr int contentWidth = 460 - 2 * 24;
+
 Label *note(const QString &text, const ZColor &color, QWidget *parent)
 {
     auto *label = new Label(text, Theme::font(12), color, parent);
     label->setWordWrap(true);
+    label->setFixedHeight(label->heightForWidth(contentWidth));
     return label;
 }
 
@@ -226,7 +230,6 @@ void MailAccountSheet::showForm()
     m_connect->show();
     m_address->lineEdit()->setFocus();
     refresh();
-    adjustSize();
 }
 
 bool MailAccountSheet::canConnect() const
@@ -313,10 +316,17 @@ void MailAccountSheet::refresh()
     m_connect->setEnabled(enabled);
     m_connect->setDrawnOpacity(enabled ? 1.0 : 0.5);
     m_problemLabel->setText(m_problem.value_or(QString()));
+    m_problemLabel->setFixedHeight(m_problemLabel->heightForWidth(contentWidth));
     m_problemLabel->setVisible(m_problem.has_value());
     m_connect->updateGeometry();
-    if (!isChoosing())
-        adjustSize();
+    // Once the lines just shown or hidden are laid out.
+    QMetaObject::invokeMethod(this, &MailSheet::fitHeight, Qt::QueuedConnection);
+}
+
+void MailAccountSheet::showEvent(QShowEvent *event)
+{
+    MailSheet::showEvent(event);
+    QMetaObject::invokeMethod(this, &MailSheet::fitHeight, Qt::QueuedConnection);
 }
 
 } // namespace zelk

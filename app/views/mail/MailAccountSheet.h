@@ -75,6 +75,9 @@ Q_SIGNALS:
     // An attempt's outcome arrived, also after the sheet was closed (then it changed nothing).
     void attemptEnded();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *makeChooser();
     QWidget *makeForm();

@@ -53,6 +53,9 @@ protected:
         return new Page(m_view, profile(), true);
     }
 
+    // What the policy refused is no news: the mail's own console stays out of the program's output.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+
 private:
     MailHtmlView *m_view;
     bool m_throwaway;

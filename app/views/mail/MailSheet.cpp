@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 
 namespace zelk {
@@ -19,6 +20,24 @@ void MailSheet::done(int result)
         return;
     m_closed = true;
     QDialog::done(result);
+}
+
+void MailSheet::fitHeight()
+{
+    QLayout *contents = layout();
+    if (!contents)
+        return;
+    // Faces and lines shown or hidden just now: every cached size below goes first.
+    const QList<QWidget *> parts = findChildren<QWidget *>();
+    for (QWidget *part : parts) {
+        if (QLayout *inner = part->layout())
+            inner->invalidate();
+        part->updateGeometry();
+    }
+    contents->invalidate();
+    // Never below what the fixed-height parts need together.
+    const int needed = contents->totalMinimumSize().height();
+    setFixedHeight(std::max(needed, contents->hasHeightForWidth() ? contents->totalHeightForWidth(width()) : needed));
 }
 
 void MailSheet::paintEvent(QPaintEvent *)

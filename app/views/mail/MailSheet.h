@@ -19,6 +19,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     void done(int result) override;
+    // The height its contents need at its width (wrapping texts included).
+    void fitHeight();
 
 protected:
     void setBusy(bool busy) { m_busy = busy; }

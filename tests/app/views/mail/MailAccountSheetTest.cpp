@@ -85,6 +85,11 @@ struct EntryCase
     bool enabled;
 };
 
+void PrintTo(const EntryCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class MailAccountSheetEntries : public MailAccountSheetTest, public testing::WithParamInterface<EntryCase>
 {
 };
@@ -98,6 +103,11 @@ struct PortCase
     int smtpPort;
     MailSecurity smtpSecurity;
 };
+
+void PrintTo(const PortCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class MailAccountSheetPorts : public MailAccountSheetTest, public testing::WithParamInterface<PortCase>
 {

@@ -84,6 +84,11 @@ struct ToCase
     bool enabled;
 };
 
+void PrintTo(const ToCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class MailComposerSend : public MailComposerTest, public testing::WithParamInterface<ToCase>
 {
 };

@@ -26,6 +26,11 @@ struct AvatarCase
     quint32 colour;
 };
 
+void PrintTo(const AvatarCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class MailPiecesAvatar : public testing::TestWithParam<AvatarCase>
 {
 };

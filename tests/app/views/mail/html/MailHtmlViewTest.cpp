@@ -62,15 +62,18 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    // Shows the mail and waits for its load to end.
+    // Shows the mail and waits for its own load to end (a cancelled navigation ends too).
     bool show(const QString &html, bool images)
     {
-        QSignalSpy finished(view.get(), &QWebEngineView::loadFinished);
+        bool loaded = false;
+        QMetaObject::Connection done = QObject::connect(view.get(), &QWebEngineView::loadFinished, [&](bool ok) {
+            loaded = loaded || (ok && view->page()->url() == view->pageUrl());
+        });
         const int before = view->loads();
         view->showMail(html, images);
-        if (view->loads() == before)
-            return true;
-        return finished.wait(engineLimitMs) && settled();
+        const bool shown = view->loads() == before || QTest::qWaitFor([&] { return loaded; }, engineLimitMs);
+        QObject::disconnect(done);
+        return shown && settled();
     }
     // A round trip through the page in the application's world (the page's own scripts are off).
     QVariant evaluate(const QString &script)
@@ -106,15 +109,15 @@ protected:
         QTest::mouseClick(surface, Qt::LeftButton, {}, at);
     }
     // Clicks `id`, then the sentinel link: once the sentinel arrived, the first click was decided.
+    // What the first click handed to the opener; `opened` keeps it too.
     QList<QUrl> clicksOf(const QString &id)
     {
         opened.clear();
         clickElement(id);
         clickElement(u"sentinel"_s);
         EXPECT_TRUE(QTest::qWaitFor([&] { return opened.contains(QUrl(u"https://sentinel.example/"_s)); }, engineLimitMs));
-        QList<QUrl> before = opened;
-        before.removeAll(QUrl(u"https://sentinel.example/"_s));
-        return before;
+        opened.removeAll(QUrl(u"https://sentinel.example/"_s));
+        return opened;
     }
 
     Listener http;
@@ -129,6 +132,11 @@ struct FixtureCase
     const char *file;
     const char *click; // an element to click, or nothing
 };
+
+void PrintTo(const FixtureCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class MailHtmlViewFixtures : public MailHtmlViewTest, public testing::WithParamInterface<FixtureCase>
 {
@@ -160,18 +168,16 @@ TEST(MailHtmlView, OnlyWebAndMailAddressesLeaveAndMailOnesKeepOnlyTheirFields)
 TEST_P(MailHtmlViewFixtures, NothingRunsAndNoPortSeesAConnection)
 {
     ASSERT_TRUE(show(fixtureHtml(QString::fromLatin1(GetParam().file)), false));
-    if (GetParam().click) {
-        clickElement(QString::fromLatin1(GetParam().click));
-        // A second load of the same view is the barrier: the click was handled before it.
-        ASSERT_TRUE(show(fixtureHtml(QString::fromLatin1(GetParam().file)) + u"<p>again</p>"_s, false));
-    }
+    if (GetParam().click)
+        clicksOf(QString::fromLatin1(GetParam().click));
     EXPECT_EQ(evaluate(u"document.getElementById('mark').textContent"_s).toString(), u"untouched"_s);
     EXPECT_EQ(evaluate(u"document.title"_s).toString(), QString());
-    EXPECT_EQ(view->page()->url(), view->pageUrl());
+    EXPECT_EQ(view->page()->url(), view->pageUrl()) << view->page()->url().toString().toStdString();
     EXPECT_EQ(http.connections(), 0) << http.bytes().toStdString();
     EXPECT_EQ(http.bytes(), QByteArray());
+    // Only the ping fixture's https link may leave (to the opener, never with its ping).
     for (const QUrl &url : std::as_const(opened))
-        EXPECT_EQ(url.host(), u"example.com"_s) << url.toString().toStdString();
+        EXPECT_EQ(url, QUrl(u"https://example.com/pinged"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,9 +240,9 @@ TEST_F(MailHtmlViewTest, RealClicksHandWebAndMailLinksToTheOpenerAndNothingElse)
     EXPECT_EQ(clicksOf(u"tel"_s), QList<QUrl>{});
     EXPECT_EQ(clicksOf(u"file"_s), QList<QUrl>{});
     EXPECT_EQ(clicksOf(u"fragment"_s), QList<QUrl>{});
-    // The mail stays displayed.
+    // The mail stays displayed; "#top" only moved within it.
     EXPECT_EQ(view->pageUrl(), page);
-    EXPECT_EQ(view->page()->url(), page);
+    EXPECT_EQ(view->page()->url().adjusted(QUrl::RemoveFragment), page) << view->page()->url().toString().toStdString();
     EXPECT_EQ(view->loads(), 1);
     EXPECT_EQ(evaluate(u"document.getElementById('https').textContent"_s).toString(), u"https"_s);
 }

@@ -51,14 +51,20 @@ protected:
 };
 
 // `sheet` as a child of a backdrop, centred, grabbed.
-void shootSheet(QWidget *sheet, const QString &name)
+void shootSheet(MailSheet *sheet, const QString &name)
 {
     Backdrop backdrop;
     sheet->setParent(&backdrop, Qt::Widget);
-    sheet->adjustSize();
+    if (!qobject_cast<MailComposer *>(sheet))
+        sheet->fitHeight();
     sheet->move((canvas.width() - sheet->width()) / 2, (canvas.height() - sheet->height()) / 2);
     sheet->show();
     backdrop.show();
+    settle();
+    // Laid out once shown, as over the window.
+    if (!qobject_cast<MailComposer *>(sheet))
+        sheet->fitHeight();
+    sheet->move((canvas.width() - sheet->width()) / 2, (canvas.height() - sheet->height()) / 2);
     settle();
     save(backdrop.grab().toImage(), name);
     sheet->setParent(nullptr);
@@ -91,9 +97,10 @@ void shootAccountSheets(MailModel *mail, const QString &suffix)
         type(sheet.smtpHostField(), u"smtp.lovelace.dev"_s);
         type(sheet.smtpPortField(), u"587"_s);
         // A refusal, as the sheet shows it (the attempt itself is the tests' business).
-        sheet.problemLabel()->setText(
-            u"The address or password wasn't accepted. Check that it's an app password, not your main one."_s);
-        sheet.problemLabel()->show();
+        Label *problem = sheet.problemLabel();
+        problem->setText(u"The address or password wasn't accepted. Check that it's an app password, not your main one."_s);
+        problem->setFixedHeight(problem->heightForWidth(sheet.width() - 48));
+        problem->show();
         shootSheet(&sheet, u"account-custom-"_s + suffix);
     }
 }
