@@ -61,32 +61,30 @@ QString newsletter()
     return html;
 }
 
-double mailView(const QString &html)
+// Milliseconds from `start` until the view's load finished, in a fresh shown view.
+template<typename View>
+double untilLoaded(const std::function<void(View &)> &start)
 {
-    MailHtmlView view;
+    View view;
     view.resize(1000, 800);
     view.show();
     bool finished = false;
     QObject::connect(&view, &QWebEngineView::loadFinished, [&] { finished = true; });
     QElapsedTimer timer;
     timer.start();
-    view.showMail(html, false);
+    start(view);
     waitFor([&] { return finished; });
     return timer.nsecsElapsed() / 1e6;
 }
 
+double mailView(const QString &html)
+{
+    return untilLoaded<MailHtmlView>([&](MailHtmlView &view) { view.showMail(html, false); });
+}
+
 double plainView(const QString &file)
 {
-    QWebEngineView view;
-    view.resize(1000, 800);
-    view.show();
-    bool finished = false;
-    QObject::connect(&view, &QWebEngineView::loadFinished, [&] { finished = true; });
-    QElapsedTimer timer;
-    timer.start();
-    view.load(QUrl::fromLocalFile(file));
-    waitFor([&] { return finished; });
-    return timer.nsecsElapsed() / 1e6;
+    return untilLoaded<QWebEngineView>([&](QWebEngineView &view) { view.load(QUrl::fromLocalFile(file)); });
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
-#include "design/Shapes.h"
 #include "design/UrlOpener.h"
 #include "model/Greeting.h"
 #include "model/MailModel.h"
@@ -47,9 +46,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Shapes::fill(painter, rect(), 10, Theme::surface().color());
-        Shapes::strokeInside(painter, rect(), 10, Theme::line.color());
+        paintFieldShape(painter, rect(), 10);
     }
 };
 

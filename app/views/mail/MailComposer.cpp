@@ -3,7 +3,6 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
-#include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
 
@@ -33,9 +32,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Shapes::fill(painter, rect(), 7, Theme::surface().color());
-        Shapes::strokeInside(painter, rect(), 7, Theme::line.color());
+        paintFieldShape(painter, rect(), 7);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "views/mail/MailSheet.h"
 
+#include "design/Shapes.h"
 #include "design/Theme.h"
 
 #include <QCloseEvent>
@@ -8,6 +9,13 @@
 #include <QPainter>
 
 namespace zelk {
+
+void paintFieldShape(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::fill(painter, rect, radius, Theme::surface().color());
+    Shapes::strokeInside(painter, rect, radius, Theme::line.color());
+}
 
 MailSheet::MailSheet(QWidget *parent) : QDialog(parent)
 {

@@ -5,7 +5,13 @@
 
 #include <QDialog>
 
+class QPainter;
+
 namespace zelk {
+
+// The field colour pair in a rounded rectangle of `radius` with a hairline inside its edge: the
+// mail sheets' fields, tiles and body editor.
+void paintFieldShape(QPainter &painter, const QRectF &rect, qreal radius);
 
 class MailSheet : public QDialog
 {
