@@ -6,6 +6,7 @@
 #include "model/InterfaceLanguage.h"
 #include "model/SingleInstance.h"
 #include "views/AppEntry.h"
+#include "views/mail/MailHtmlView.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 int main(int argc, char **argv)
 {
     zelk::MermaidRenderer::prepareEngine();
+    zelk::MailHtmlView::prepareEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelk"));
     QApplication::setOrganizationName(QStringLiteral("Zelk"));

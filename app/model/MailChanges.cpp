@@ -157,16 +157,23 @@ void MailModel::startNew()
     setComposing(MailDraft::make(m_accounts.first().id, {}, {}, {}, {}, {}, {}, {}, false));
 }
 
-void MailModel::save(const MailDraft &draft)
+void MailModel::save(const MailDraft &draft, std::function<void(const std::optional<QString> &)> done)
 {
+    if (!m_store) {
+        if (done)
+            done(MailError::cantConnect().description());
+        return;
+    }
     MailDraft stamped = draft;
     stamped.updated = QDateTime::currentDateTimeUtc();
     storeJob(QStringLiteral("save draft"), 0,
              [stamped](MailStore &store) { return Background::failureOf([&] { store.save(stamped); }); },
-             [this, id = stamped.id](const std::optional<QString> &error) {
+             [this, id = stamped.id, done = std::move(done)](const std::optional<QString> &error) {
                  if (error)
                      Q_EMIT draftProblem(id, *error);
                  reload();
+                 if (done)
+                     done(error);
              });
 }
 

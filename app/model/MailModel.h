@@ -177,8 +177,9 @@ public:
     void send(const MailDraft &draft, const QList<OutgoingAttachment> &attachments,
               std::function<void(const std::optional<QString> &error)> done = {});
     void startNew();
-    // Stores the draft (updated now); a failure is signalled by draftProblem().
-    void save(const MailDraft &draft);
+    // Stores the draft (updated now); a failure is signalled by draftProblem() and reaches
+    // `done` as the error's text (nothing when stored).
+    void save(const MailDraft &draft, std::function<void(const std::optional<QString> &error)> done = {});
     void discard(const MailDraft &draft);
     // Asks where to save the attachment, downloads it and writes it there atomically.
     void save(const MailAttachment &attachment, const MailSummary &summary, std::function<void()> done = {});

@@ -73,6 +73,10 @@
         <translation>On this computer, saved as a note</translation>
     </message>
     <message>
+        <source>The password stays in this Mac's Keychain. You can revoke it at your provider at any time.</source>
+        <translation>The password stays in this computer's keyring. You can revoke it at your provider at any time.</translation>
+    </message>
+    <message>
         <source>Your notes will be sent to this repository, so make it a private one. Zelk uses the Git login already on this Mac.</source>
         <translation>Your notes will be sent to this repository, so make it a private one. Zelk uses the Git login already on this computer.</translation>
     </message>

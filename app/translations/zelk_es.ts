@@ -2310,6 +2310,98 @@
         <translation>%lld palabras</translation>
     </message>
     <message>
+        <source>Connecting…</source>
+        <translation>Conectando…</translation>
+    </message>
+    <message>
+        <source>Connect an account</source>
+        <translation>Conectar una cuenta</translation>
+    </message>
+    <message>
+        <source>Other (IMAP)</source>
+        <translation>Otra (IMAP)</translation>
+    </message>
+    <message>
+        <source>Outlook isn't available yet: it needs Microsoft's own sign-in.</source>
+        <translation>Outlook aún no está disponible: necesita el inicio de sesión propio de Microsoft.</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Tu nombre</translation>
+    </message>
+    <message>
+        <source>Email address</source>
+        <translation>Dirección de correo</translation>
+    </message>
+    <message>
+        <source>Zelk needs an app password, a separate password that only works for mail. Your account needs two-step verification turned on.</source>
+        <translation>Zelk necesita una contraseña de aplicación, una contraseña aparte que solo sirve para el correo. Tu cuenta necesita tener activada la verificación en dos pasos.</translation>
+    </message>
+    <message>
+        <source>Create an app password</source>
+        <translation>Crear una contraseña de aplicación</translation>
+    </message>
+    <message>
+        <source>App password</source>
+        <translation>Contraseña de aplicación</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Puerto</translation>
+    </message>
+    <message>
+        <source>IMAP server</source>
+        <translation>Servidor IMAP</translation>
+    </message>
+    <message>
+        <source>SMTP server</source>
+        <translation>Servidor SMTP</translation>
+    </message>
+    <message>
+        <source>The password stays in this Mac's Keychain. You can revoke it at your provider at any time.</source>
+        <translation>La contraseña se queda en el llavero de este ordenador. Puedes revocarla en tu proveedor en cualquier momento.</translation>
+    </message>
+    <message>
+        <source>Written by the AI. Read it before you send it.</source>
+        <translation>Escrito por la IA. Léelo antes de enviarlo.</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Para</translation>
+    </message>
+    <message>
+        <source>Cc</source>
+        <translation>Cc</translation>
+    </message>
+    <message>
+        <source>Bcc</source>
+        <translation>Cco</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Asunto</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Attach</source>
+        <translation>Adjuntar</translation>
+    </message>
+    <message>
+        <source>Save draft</source>
+        <translation>Guardar borrador</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Enviando…</translation>
+    </message>
+    <message>
+        <source>Email sent</source>
+        <translation>Correo enviado</translation>
+    </message>
+    <message>
         <source>“%@” has no text to read, not even in its images.</source>
         <translation>“%@” no tiene texto que leer, ni siquiera en sus imágenes.</translation>
     </message>

@@ -2310,6 +2310,98 @@
         <translation>%lld palavras</translation>
     </message>
     <message>
+        <source>Connecting…</source>
+        <translation>Conectando…</translation>
+    </message>
+    <message>
+        <source>Connect an account</source>
+        <translation>Conectar uma conta</translation>
+    </message>
+    <message>
+        <source>Other (IMAP)</source>
+        <translation>Outro (IMAP)</translation>
+    </message>
+    <message>
+        <source>Outlook isn't available yet: it needs Microsoft's own sign-in.</source>
+        <translation>O Outlook ainda não está disponível: ele precisa do login próprio da Microsoft.</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Seu nome</translation>
+    </message>
+    <message>
+        <source>Email address</source>
+        <translation>Endereço de e-mail</translation>
+    </message>
+    <message>
+        <source>Zelk needs an app password, a separate password that only works for mail. Your account needs two-step verification turned on.</source>
+        <translation>O Zelk precisa de uma senha de app, uma senha separada que só funciona para e-mail. Sua conta precisa estar com a verificação em duas etapas ativada.</translation>
+    </message>
+    <message>
+        <source>Create an app password</source>
+        <translation>Criar uma senha de app</translation>
+    </message>
+    <message>
+        <source>App password</source>
+        <translation>Senha de app</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Porta</translation>
+    </message>
+    <message>
+        <source>IMAP server</source>
+        <translation>Servidor IMAP</translation>
+    </message>
+    <message>
+        <source>SMTP server</source>
+        <translation>Servidor SMTP</translation>
+    </message>
+    <message>
+        <source>The password stays in this Mac's Keychain. You can revoke it at your provider at any time.</source>
+        <translation>A senha fica no chaveiro deste computador. Você pode revogá-la no seu provedor a qualquer momento.</translation>
+    </message>
+    <message>
+        <source>Written by the AI. Read it before you send it.</source>
+        <translation>Escrito pela IA. Leia antes de enviar.</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Para</translation>
+    </message>
+    <message>
+        <source>Cc</source>
+        <translation>Cc</translation>
+    </message>
+    <message>
+        <source>Bcc</source>
+        <translation>Cco</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Assunto</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Attach</source>
+        <translation>Anexar</translation>
+    </message>
+    <message>
+        <source>Save draft</source>
+        <translation>Salvar rascunho</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Enviando…</translation>
+    </message>
+    <message>
+        <source>Email sent</source>
+        <translation>E-mail enviado</translation>
+    </message>
+    <message>
         <source>“%@” has no text to read, not even in its images.</source>
         <translation>“%@” não tem texto para ler, nem mesmo nas imagens.</translation>
     </message>

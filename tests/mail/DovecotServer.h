@@ -25,9 +25,10 @@ class DovecotServer
 public:
     enum class Extensions { all, withoutMoveAndUIDPLUS };
 
-    explicit DovecotServer(Extensions extensions = Extensions::all)
+    // `password`: the user's, a made-up one when empty.
+    explicit DovecotServer(Extensions extensions = Extensions::all, const QString &password = QString())
         : m_dir(QStringLiteral("/tmp/zd-XXXXXX")),
-          m_password(QUuid::createUuid().toString(QUuid::WithoutBraces))
+          m_password(password.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : password)
     {
         QStringList arguments{m_dir.path(), user()};
         if (extensions == Extensions::withoutMoveAndUIDPLUS)

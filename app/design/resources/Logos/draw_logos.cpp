@@ -18,6 +18,24 @@ namespace {
 
 using Drawing = std::function<void(QPainter &)>;
 
+// A closed envelope with its flap, inside `box`.
+void envelope(QPainter &p, const QRectF &box, const QColor &color, qreal width)
+{
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, width, width);
+    p.drawPolyline(QPolygonF({box.topLeft() + QPointF(width, width), QPointF(box.center().x(), box.center().y() + width / 2),
+                              box.topRight() + QPointF(-width, width)}));
+}
+
+// A rounded square filled with `color`.
+void tile(QPainter &p, const QColor &color)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(8, 8, 112, 112), 28, 28);
+}
+
 QPainterPath cloud()
 {
     QPainterPath path;
@@ -71,6 +89,54 @@ const std::map<QString, Drawing> &drawings()
              p.setPen(Qt::NoPen);
              p.setBrush(sky);
              p.drawPath(cloud());
+         }},
+        // The mail providers of the account sheet: an envelope or letters in each one's colours.
+        // A red M over a white envelope.
+        {QStringLiteral("gmail"), [](QPainter &p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::white);
+             p.drawRoundedRect(QRectF(12, 26, 104, 78), 12, 12);
+             p.setPen(QPen(QColor(0xEA4335), 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.drawPolyline(QPolygonF({{24, 96}, {24, 38}, {64, 70}, {104, 38}, {104, 96}}));
+             p.setPen(QPen(QColor(0x4285F4), 16, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(24, 96), QPointF(24, 62));
+             p.setPen(QPen(QColor(0x34A853), 16, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(104, 96), QPointF(104, 62));
+         }},
+        // A white Y and mark on purple.
+        {QStringLiteral("yahoo"), [](QPainter &p) {
+             tile(p, QColor(0x6001D2));
+             p.setPen(QPen(Qt::white, 13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.drawPolyline(QPolygonF({{30, 36}, {54, 68}, {78, 36}}));
+             p.drawLine(QPointF(54, 68), QPointF(54, 94));
+             p.drawLine(QPointF(94, 34), QPointF(94, 76));
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::white);
+             p.drawEllipse(QPointF(94, 92), 7, 7);
+         }},
+        // A white ring and dot on blue.
+        {QStringLiteral("aol"), [](QPainter &p) {
+             tile(p, QColor(0x3D5AFE));
+             p.setPen(QPen(Qt::white, 12));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(56, 66), 24, 24);
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::white);
+             p.drawEllipse(QPointF(94, 86), 9, 9);
+         }},
+        // A white envelope on deep blue.
+        {QStringLiteral("fastmail"), [](QPainter &p) {
+             tile(p, QColor(0x0067B9));
+             envelope(p, QRectF(28, 40, 72, 50), Qt::white, 9);
+         }},
+        // Four rounded squares in red, green, blue and yellow.
+        {QStringLiteral("zoho"), [](QPainter &p) {
+             const QColor colours[] = {QColor(0xE42527), QColor(0x089949), QColor(0x226DB4), QColor(0xF9B21D)};
+             p.setPen(Qt::NoPen);
+             for (int i = 0; i < 4; ++i) {
+                 p.setBrush(colours[i]);
+                 p.drawRoundedRect(QRectF(10 + i * 28, i % 2 ? 46 : 38, 24, 44), 6, 6);
+             }
          }},
         // A terminal prompt on a dark rounded square.
         {QStringLiteral("codex"), [](QPainter &p) {

@@ -1,0 +1,295 @@
+// The compose sheet driven by clicks and typing over a real account: when Send may be pressed,
+// files read off the main thread (one of them gone before it could be read), a mail with To,
+// Cc, Bcc, a non-ASCII subject and two files read back by mailparser from the npm SMTP sink, a
+// refused recipient, a sheet that holds still while "Sending…", and drafts saved or refused by
+// the store.
+#include "MailSheetsFixture.h"
+
+#include "design/PageElements.h"
+#include "mail/SMTPServer.h"
+#include "views/mail/MailComposer.h"
+
+#include <QJsonArray>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+namespace zelk::test {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class MailComposerTest : public MailSheetsTest
+{
+protected:
+    // A model over Dovecot and the SMTP sink (the same login) with one account connected.
+    void connectAccount()
+    {
+        dovecot = std::make_unique<DovecotServer>();
+        ASSERT_TRUE(dovecot->isRunning()) << dovecot->startError().toStdString();
+        smtp = std::make_unique<SMTPServer>(u"PLAIN,LOGIN"_s, false, dovecot->user(), dovecot->password());
+        ASSERT_TRUE(smtp->isRunning()) << smtp->startError().toStdString();
+        MailModel::Options options;
+        options.connector = MailStream::connector(dovecot->authority() + smtp->authority());
+        options.imapLimits.reply = 30;
+        make(options);
+        adopt();
+        account = MailAccount::make(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), u"Ada Lovelace"_s,
+                                    dovecot->user(), std::nullopt, std::nullopt, dovecot->server(MailSecurity::tls),
+                                    smtp->server(MailSecurity::startTLS), false);
+        ASSERT_EQ(connectNow(account, dovecot->password()), std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return mail->accounts().size() == 1; }));
+    }
+    // An account in the store only, for sheets that send nothing.
+    void storedAccounts(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            accounts << addAccount(u"Account %1"_s.arg(i), u"account%1@example.com"_s.arg(i));
+        make();
+        adopt();
+        ASSERT_TRUE(waitFor([&] { return mail->accounts().size() == count; }));
+    }
+    MailComposer *compose(const MailDraft &draft)
+    {
+        mail->setComposing(draft);
+        MailComposer *sheet = MailComposer::present(app.get(), window.get());
+        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+        return sheet;
+    }
+    MailDraft newDraft(const QString &accountID, bool byAI = false)
+    {
+        return MailDraft::make(accountID, {}, {}, {}, {}, {}, {}, {}, byAI);
+    }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        QFile out(temp.file(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    }
+    QStringList storedDraftIDs() { return pluck(seed->drafts(), &MailDraft::id); }
+
+    std::unique_ptr<DovecotServer> dovecot;
+    std::unique_ptr<SMTPServer> smtp;
+    MailAccount account;
+    QList<MailAccount> accounts;
+};
+
+struct ToCase
+{
+    const char *name;
+    const char *to;
+    const char *cc;
+    bool enabled;
+};
+
+void PrintTo(const ToCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class MailComposerSend : public MailComposerTest, public testing::WithParamInterface<ToCase>
+{
+};
+
+} // namespace
+
+TEST_P(MailComposerSend, SendIsOnOnlyWhenToHoldsAnAddress)
+{
+    storedAccounts(1);
+    MailComposer *sheet = compose(newDraft(accounts[0].id));
+    type(sheet->toField(), QString::fromUtf8(GetParam().to));
+    type(sheet->ccField(), QString::fromUtf8(GetParam().cc));
+    EXPECT_EQ(sheet->canSend(), GetParam().enabled);
+    EXPECT_EQ(sheet->sendButton()->isEnabled(), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MailComposerSend,
+    testing::Values(ToCase{"NameAndAddressBesideABareName", "Ana <ana@x.com>, bob", "", true},
+                    ToCase{"QuotedNameWithComma", "\"Lima, Ana\" <ana@x.com>", "", true},
+                    ToCase{"BareName", "bob", "", false},
+                    ToCase{"AddressAsNameWithoutOne", "ana@x.com <ana>", "", false},
+                    ToCase{"CcAlone", "", "ana@x.com", false}),
+    [](const testing::TestParamInfo<ToCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MailComposerTest, TwoAccountsShowTheDraftsAddressInAChooserAndAnAIBannerComesFirst)
+{
+    storedAccounts(2);
+    MailComposer *sheet = compose(newDraft(accounts[1].id, true));
+    ASSERT_TRUE(sheet->accountChooser());
+    EXPECT_EQ(sheet->accountChooser()->title(), accounts[1].address);
+    sheet->accountChooser()->entries()->actions().at(0)->trigger();
+    EXPECT_EQ(sheet->draft().accountID, accounts[0].id);
+    EXPECT_EQ(sheet->accountChooser()->title(), accounts[0].address);
+    EXPECT_TRUE(sheet->banner()->isVisible());
+    EXPECT_EQ(sheet->banner()->text(), u"Written by the AI. Read it before you send it."_s);
+    EXPECT_LT(sheet->banner()->y(), sheet->accountChooser()->y());
+    EXPECT_EQ(sheet->size(), QSize(620, 560));
+
+    MailComposer *unknown = compose(newDraft(u"NO-SUCH-ACCOUNT"_s));
+    EXPECT_EQ(unknown->accountChooser()->title(), QString());
+    EXPECT_FALSE(unknown->banner()->isVisible());
+}
+
+TEST_F(MailComposerTest, AttachReadsOffTheMainThreadAndSkipsAFileGoneBeforeItWasRead)
+{
+    storedAccounts(1);
+    MailComposer *sheet = compose(newDraft(accounts[0].id));
+    EXPECT_EQ(sheet->accountChooser(), nullptr) << "one account: no chooser";
+    const QString kept = file(u"notes.txt"_s, "kept bytes");
+    const QString gone = file(u"gone.bin"_s, "gone bytes");
+    sheet->chooseFiles = [&](QWidget *) {
+        QFile::remove(gone);
+        return QStringList{kept, gone};
+    };
+    QSignalSpy attached(sheet, &MailComposer::attached);
+    click(sheet->attachButton());
+    ASSERT_TRUE(attached.count() > 0 || attached.wait(30000));
+    ASSERT_EQ(sheet->files().size(), 1);
+    EXPECT_EQ(sheet->files()[0], (OutgoingAttachment{u"notes.txt"_s, u"application/octet-stream"_s, "kept bytes"}));
+    EXPECT_EQ(sheet->attachmentLine()->text(), u"notes.txt"_s);
+    EXPECT_TRUE(sheet->attachmentLine()->isVisible());
+
+    // The same file again is listed twice; a cancelled choice changes nothing.
+    sheet->chooseFiles = [&](QWidget *) { return QStringList{kept}; };
+    click(sheet->attachButton());
+    ASSERT_TRUE(attached.wait(30000));
+    sheet->chooseFiles = [&](QWidget *) { return QStringList{}; };
+    click(sheet->attachButton());
+    EXPECT_FALSE(sheet->isAttaching());
+    EXPECT_EQ(sheet->attachmentLine()->text(), u"notes.txt, notes.txt"_s);
+}
+
+TEST_F(MailComposerTest, SendingToCcAndBccReachesTheSinkWhileTheSheetHoldsStill)
+{
+    connectAccount();
+    MailDraft draft = newDraft(account.id);
+    seed->save(draft);
+    MailComposer *sheet = compose(draft);
+    type(sheet->toField(), u"Ana Lima <ana@example.org>"_s);
+    type(sheet->ccField(), u"bo@example.org"_s);
+    type(sheet->bccField(), u"Hidden <hidden@example.org>"_s);
+    type(sheet->subjectField(), u"Reunião"_s);
+    QTest::keyClicks(sheet->bodyEditor(), u"See the files."_s);
+    const QByteArray binary = QByteArray::fromHex("00ff10e2809c0d0a00");
+    const QStringList chosen{file(u"agenda.txt"_s, "Agenda\n"), file(u"data.bin"_s, binary)};
+    sheet->chooseFiles = [&](QWidget *) { return chosen; };
+    QSignalSpy attached(sheet, &MailComposer::attached);
+    click(sheet->attachButton());
+    ASSERT_TRUE(attached.count() > 0 || attached.wait(30000));
+
+    click(sheet->sendButton());
+    EXPECT_EQ(sheet->sendButton()->text(), u"Sending…"_s);
+    EXPECT_FALSE(sheet->sendButton()->isEnabled());
+    for (QWidget *held : std::initializer_list<QWidget *>{sheet->discardButton(), sheet->attachButton(),
+                                                          sheet->saveButton(), sheet->toField()})
+        EXPECT_FALSE(held->isEnabled());
+    // Neither Discard, Escape nor the window's close takes the sheet away mid-send.
+    sheet->discard();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    sheet->close();
+    sheet->reject();
+    EXPECT_TRUE(sheet->isVisible());
+
+    const std::optional<QJsonObject> got = smtp->received();
+    ASSERT_TRUE(got);
+    QStringList envelope;
+    for (const QJsonValue &to : got->value(u"to"_s).toArray())
+        envelope << to.toString();
+    EXPECT_EQ(envelope, QStringList({u"ana@example.org"_s, u"bo@example.org"_s, u"hidden@example.org"_s}));
+    const QJsonObject parsed = got->value(u"parsed"_s).toObject();
+    EXPECT_EQ(parsed.value(u"subject"_s).toString(), u"Reunião"_s);
+    EXPECT_FALSE(parsed.value(u"headers"_s).toArray().contains(u"bcc"_s));
+    const QJsonArray files = parsed.value(u"attachments"_s).toArray();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].toObject().value(u"filename"_s).toString(), u"agenda.txt"_s);
+    EXPECT_EQ(files[1].toObject().value(u"filename"_s).toString(), u"data.bin"_s);
+    // Both parts are typed as such (mailparser itself guesses a type from a file name's extension).
+    const QByteArray raw = QByteArray::fromBase64(got->value(u"raw"_s).toString().toLatin1());
+    EXPECT_EQ(raw.count("Content-Type: application/octet-stream"), 2) << raw.left(4000).toStdString();
+    EXPECT_EQ(files[1].toObject().value(u"contentType"_s).toString(), u"application/octet-stream"_s);
+    EXPECT_EQ(QByteArray::fromBase64(files[1].toObject().value(u"content"_s).toString().toLatin1()), binary);
+    EXPECT_FALSE(raw.contains("hidden@example.org"));
+
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }, 60000)) << sheet->problem().value_or(QString()).toStdString();
+    ASSERT_TRUE(app->toast());
+    EXPECT_EQ(app->toast()->message, u"Email sent"_s);
+    EXPECT_FALSE(mail->composing());
+    EXPECT_TRUE(waitFor([&] { return !storedDraftIDs().contains(draft.id); }));
+}
+
+TEST_F(MailComposerTest, ARefusedRecipientShowsTheServersTextAndKeepsTheFiles)
+{
+    connectAccount();
+    MailComposer *sheet = compose(newDraft(account.id));
+    type(sheet->toField(), u"refused@example.org"_s);
+    sheet->chooseFiles = [&](QWidget *) { return QStringList{file(u"kept.txt"_s, "kept")}; };
+    QSignalSpy attached(sheet, &MailComposer::attached);
+    click(sheet->attachButton());
+    ASSERT_TRUE(attached.count() > 0 || attached.wait(30000));
+    click(sheet->sendButton());
+    ASSERT_TRUE(waitFor([&] { return !sheet->isSending(); }, 60000));
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(sheet->problem());
+    EXPECT_TRUE(sheet->problem()->startsWith(u"The mail server refused: "_s)) << sheet->problem()->toStdString();
+    EXPECT_TRUE(sheet->problem()->contains(u"550"_s) || sheet->problem()->contains(u"unavailable"_s))
+        << sheet->problem()->toStdString();
+    EXPECT_TRUE(sheet->problemLabel()->isVisible());
+    EXPECT_EQ(sheet->problemLabel()->color(), Theme::amber);
+    EXPECT_EQ(sheet->files().size(), 1);
+    EXPECT_EQ(sheet->sendButton()->text(), u"Send"_s);
+    EXPECT_TRUE(sheet->sendButton()->isEnabled());
+    EXPECT_TRUE(sheet->discardButton()->isEnabled());
+    EXPECT_FALSE(app->toast());
+}
+
+TEST_F(MailComposerTest, SaveDraftThatTheStoreRefusesKeepsTheSheetOpenWithTheRefusal)
+{
+    storedAccounts(1);
+    MailComposer *sheet = compose(newDraft(accounts[0].id, true));
+    type(sheet->toField(), u"ana@example.org"_s);
+    type(sheet->subjectField(), u"Plan"_s);
+    sqlite(database(), u"CREATE TRIGGER refuse BEFORE INSERT ON drafts BEGIN SELECT RAISE(FAIL, 'disk refused'); END"_s);
+    click(sheet->saveButton());
+    ASSERT_TRUE(waitFor([&] { return sheet->problem().has_value(); }, 30000));
+    EXPECT_TRUE(sheet->problem()->contains(u"disk refused"_s)) << sheet->problem()->toStdString();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->problemLabel()->isVisible());
+    EXPECT_EQ(sheet->problemLabel()->color(), Theme::amber);
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    EXPECT_EQ(sheet->subjectField()->text(), u"Plan"_s);
+    EXPECT_TRUE(mail->composing());
+    EXPECT_TRUE(seed->drafts().isEmpty());
+}
+
+TEST_F(MailComposerTest, SaveDraftClosesOnceStoredWithoutItsFilesAndDiscardRemovesIt)
+{
+    storedAccounts(1);
+    MailComposer *sheet = compose(newDraft(accounts[0].id, true));
+    type(sheet->toField(), u"ana@example.org"_s);
+    type(sheet->subjectField(), u"Plan"_s);
+    sheet->chooseFiles = [&](QWidget *) { return QStringList{file(u"kept.txt"_s, "kept")}; };
+    QSignalSpy attached(sheet, &MailComposer::attached);
+    click(sheet->attachButton());
+    ASSERT_TRUE(attached.count() > 0 || attached.wait(30000));
+    click(sheet->saveButton());
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }, 30000)) << sheet->problem().value_or(QString()).toStdString();
+    EXPECT_FALSE(mail->composing());
+    const QList<MailDraft> stored = seed->drafts();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].subject, u"Plan"_s);
+    EXPECT_TRUE(stored[0].byAI);
+
+    MailComposer *again = compose(stored[0]);
+    EXPECT_TRUE(again->banner()->isVisible());
+    EXPECT_TRUE(again->files().isEmpty());
+    EXPECT_FALSE(again->attachmentLine()->isVisible());
+    click(again->discardButton());
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_FALSE(mail->composing());
+    EXPECT_TRUE(waitFor([&] { return seed->drafts().isEmpty(); }));
+}
+
+} // namespace zelk::test
