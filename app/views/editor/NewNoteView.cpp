@@ -146,6 +146,7 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     QPalette colours = m_title->palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Text, Theme::ink.color());
+    colours.setColor(QPalette::PlaceholderText, Theme::ink3.color());
     m_title->setPalette(colours);
     content->addWidget(m_title);
 

@@ -2,6 +2,7 @@
 
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/Obsidian.h"
+#include "views/editor/RichEditor.h"
 #include "views/editor/TagEditor.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace zelk {
 
@@ -184,9 +186,19 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
 
     m_outlineWait.setSingleShot(true);
     m_outlineWait.setInterval(150);
-    connect(&m_outlineWait, &QTimer::timeout, this, &NoteDetailsPanel::showOutline);
-    connect(editor, &NoteEditorView::shownChanged, this, [this] {
-        m_tags->setTags(m_editor->tags());
+    connect(&m_outlineWait, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_outlinePending, false))
+            showOutline();
+    });
+    connect(editor, &NoteEditorView::shownChanged, this, [this] { m_tags->setTags(m_editor->tags()); });
+    connect(editor, &NoteEditorView::textApplied, this, &NoteDetailsPanel::showOutline);
+    connect(editor->editor(), &RichEditor::textEdited, this, [this] {
+        // At once, then at most once a wait while the typing goes on.
+        if (m_outlineWait.isActive()) {
+            m_outlinePending = true;
+            return;
+        }
+        showOutline();
         m_outlineWait.start();
     });
     if (model) {

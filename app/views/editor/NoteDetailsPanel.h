@@ -63,8 +63,9 @@ private:
     bool m_outlineShown = false;
     QWidget *m_linksBlock = nullptr;
     QVBoxLayout *m_links = nullptr;
-    // Typing is coalesced before the outline is looked at again.
+    // While typing goes on, the outline is looked at again at most once per wait.
     QTimer m_outlineWait;
+    bool m_outlinePending = false;
 };
 
 } // namespace zelk

@@ -200,6 +200,7 @@ TitleField::TitleField(QWidget *parent) : QPlainTextEdit(parent)
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Text, Theme::ink.color());
+    colours.setColor(QPalette::PlaceholderText, Theme::ink3.color());
     setPalette(colours);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { updateGeometry(); });
 }
@@ -451,6 +452,7 @@ void NoteEditorView::apply(const QString &fileText)
     m_editor->setText(split.rest);
     m_applying = false;
     showState();
+    Q_EMIT textApplied();
 }
 
 void NoteEditorView::markDirty()

@@ -117,6 +117,8 @@ public:
 Q_SIGNALS:
     // What the screen shows changed: the text, the tags, the saved state.
     void shownChanged();
+    // The text was replaced by the file's (opened, or changed outside).
+    void textApplied();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -183,7 +183,9 @@ TEST_F(NewNote, CtrlSSavesLikeTheButton)
     open();
     view->titleField()->setFocus();
     QTest::keyClicks(view->titleField(), QStringLiteral("Launch"));
-    typeBody(QStringLiteral("one\ntwo"));
+    typeBody(QStringLiteral("one"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    typeBody(QStringLiteral("two"));
     EXPECT_EQ(label(QStringLiteral("wordCount")), QStringLiteral("2 words"));
     QLineEdit *tag = view->tagEditor()->field()->lineEdit();
     tag->setFocus();

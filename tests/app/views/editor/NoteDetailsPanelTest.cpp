@@ -154,7 +154,7 @@ TEST_F(NoteDetails, PdfExportGivesAFilePdftotextReads)
 TEST_F(NoteDetails, LinkedTasksFollowTheModelsTasks)
 {
     write(QStringLiteral("Ideas.md"), "Body");
-    write(QStringLiteral("Tasks.md"), "- [ ] [[Ideas|Write it up]] 📅 2026-03-05\n- [ ] [[Other]]\n- [ ] Ideas\n");
+    write(QStringLiteral("Tasks.md"), "- [ ] [[Ideas|Write it up]] #due/2026-03-05 #prio/high\n- [ ] [[Other]]\n- [ ] Ideas\n");
     open(QStringLiteral("Ideas.md"));
     QList<QWidget *> tasks = shown<QWidget>(panel()->tasksBlock(), QStringLiteral("linkedTask"));
     ASSERT_EQ(tasks.size(), 1);
@@ -164,8 +164,7 @@ TEST_F(NoteDetails, LinkedTasksFollowTheModelsTasks)
 
     auto *check = tasks.first()->findChild<TaskCheck *>();
     QTest::mouseClick(check, Qt::LeftButton, {}, check->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return holds(QStringLiteral("Tasks.md"), "- [x] [[Ideas|Write it up]] 📅 2026-03-05\n- [ ] [[Other]]\n- [ ] Ideas\n")
-                                                    || folder.read(QStringLiteral("Tasks.md")).startsWith("- [x]"); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return folder.read(QStringLiteral("Tasks.md")).startsWith("- [x] [[Ideas|Write it up]]"); }));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         idle();
         tasks = shown<QWidget>(panel()->tasksBlock(), QStringLiteral("linkedTask"));
@@ -203,7 +202,7 @@ TEST_F(NoteDetails, TagsAreTrimmedKeptOnceAndSavedIntoTheFrontMatter)
     EXPECT_EQ(tags->tags(), strings({"Work", "work", "a", "b c", "d"}));
     EXPECT_EQ(view->tags(), tags->tags());
     pass(NoteEditorView::saveDelayMs);
-    EXPECT_TRUE(holds(QStringLiteral("Ideas.md"), "---\ntags: [Work, work, a, b c, d]\nsource: web\n---\nBody"))
+    EXPECT_TRUE(holds(QStringLiteral("Ideas.md"), "---\nsource: web\ntags: [Work, work, a, b c, d]\n---\nBody"))
         << folder.read(QStringLiteral("Ideas.md")).toStdString();
     // Read back as written.
     closeView();
@@ -241,10 +240,16 @@ TEST_F(NoteDetails, TheOutlineNeedsTwoHeadingsAndJumpsToTheFirstOccurrence)
     write(QStringLiteral("Ideas.md"), "Intro\n## Goal\n#### Fine print\ntext\n");
     open(QStringLiteral("Ideas.md"));
     EXPECT_FALSE(panel()->outlineBlock()->isVisibleTo(panel()));
-    typeText(QStringLiteral("### Steps\nmore\n## Goal"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return panel()->outlineBlock()->isVisibleTo(panel()); }));
-    const QList<Button *> rows = shown<Button>(panel()->outlineBlock(), QStringLiteral("outlineRow"));
-    ASSERT_EQ(rows.size(), 3);
+    for (const QString &line : {QStringLiteral("### Steps"), QStringLiteral("more"), QStringLiteral("## Goal")}) {
+        typeText(line);
+        QTest::keyClick(view->editor(), Qt::Key_Return);
+    }
+    QList<Button *> rows;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rows = shown<Button>(panel()->outlineBlock(), QStringLiteral("outlineRow"));
+        return rows.size() == 3;
+    }));
+    EXPECT_TRUE(panel()->outlineBlock()->isVisibleTo(panel()));
     EXPECT_EQ(rows.at(0)->accessibleName(), QStringLiteral("Goal"));
     EXPECT_EQ(rows.at(1)->accessibleName(), QStringLiteral("Steps"));
     EXPECT_EQ(rows.at(1)->layout()->contentsMargins().left(), 12);

@@ -84,7 +84,7 @@ int main(int argc, char **argv)
         const QString file = vault.filePath(QStringLiteral("Projects/Launch week.md"));
         QDir(vault.path()).mkpath(QStringLiteral("Inbox"));
         if (!writeFile(file, note) || !writeFile(vault.filePath(QStringLiteral("Team meeting.md")), "# Team meeting\n\nWe planned [[Launch week]].\n")
-            || !writeFile(vault.filePath(QStringLiteral("Projects/Tasks.md")), "- [ ] [[Launch week|Ship the site]] 📅 2026-03-06 ⏫ #launch\n"))
+            || !writeFile(vault.filePath(QStringLiteral("Projects/Tasks.md")), "- [ ] [[Launch week|Ship the site]] #due/2026-03-06 #prio/high #launch\n"))
             return 1;
         AppModel model;
         model.setVault(Vault(vault.path()));
