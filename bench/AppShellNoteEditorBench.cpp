@@ -2,7 +2,8 @@
 // from the route to a note of 100 KB or 1 MB (the styling fixture note repeated) to the first
 // paint of its text (the screen made by the detail area, its file read off the main thread, the
 // window painted), and one disk check of an unchanged file (the stamp asked on the pool thread
-// and the answer taken back), against setPlainText of that note's text and a paint.
+// and the answer taken back), against setPlainText of that note's text and a paint; the rich
+// text view given the same text is measured beside them.
 #include "BenchReport.h"
 #include "StyledNote.h"
 
@@ -11,9 +12,12 @@
 #include "support/Clock.h"
 #include "views/AppEntry.h"
 #include "views/DetailRouting.h"
+#include "views/editor/EditorController.h"
 #include "views/editor/NoteEditorView.h"
+#include "views/editor/RichEditor.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -38,9 +42,18 @@ void writeNote(qsizetype bytes)
     file.write(bench::styledNote(bytes).toUtf8());
 }
 
+// Runs the event loop until `done`, woken by each event (the pool's answer is a posted event),
+// without the sleeps of a polling wait.
 bool wait(const std::function<bool()> &done)
 {
-    return QTest::qWaitFor(done, 60000);
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 NoteEditorView *editorIn(DetailView *detail)
@@ -107,6 +120,30 @@ void unchangedCheck(benchmark::State &state)
     NoteEditorView::setClock(nullptr);
 }
 
+// The rich text view alone given the text and painted: what of the screen's time its styled
+// layout takes.
+void rich(benchmark::State &state, qsizetype bytes)
+{
+    const QString text = bench::styledNote(bytes);
+    QWidget window;
+    window.resize(1280, 800);
+    EditorController controller;
+    auto *edit = new RichEditor(&controller, true, &window);
+    edit->setGeometry(0, 0, 1280, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    for (auto _ : state) {
+        edit->setText(text);
+        window.repaint();
+        state.PauseTiming();
+        edit->setText(QString());
+        state.ResumeTiming();
+    }
+}
+
 void plain(benchmark::State &state, qsizetype bytes)
 {
     const QString text = bench::styledNote(bytes);
@@ -151,6 +188,9 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(QStringLiteral("RouteToPaint/NoteEditor/%1").arg(QLatin1String(name)).toStdString().c_str(),
                                      [size](benchmark::State &state) { routeToPaint(state, size); })
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+        benchmark::RegisterBenchmark(QStringLiteral("RouteToPaint/RichEditorAlone/%1").arg(QLatin1String(name)).toStdString().c_str(),
+                                     [size](benchmark::State &state) { rich(state, size); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
         benchmark::RegisterBenchmark(QStringLiteral("RouteToPaint/QPlainTextEdit/%1").arg(QLatin1String(name)).toStdString().c_str(),
                                      [size](benchmark::State &state) { plain(state, size); })
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
@@ -164,8 +204,10 @@ int main(int argc, char **argv)
     for (const auto &[name, bytes] : sizes) {
         const QString ours = QStringLiteral("RouteToPaint/NoteEditor/%1/iterations:10").arg(QLatin1String(name));
         const QString theirs = QStringLiteral("RouteToPaint/QPlainTextEdit/%1/iterations:10").arg(QLatin1String(name));
-        std::printf("  route to first paint %-6s ratio %.2f  (%.2f ms against %.2f ms)\n", name, reporter.ratio(ours, theirs),
-                    reporter.times.value(ours), reporter.times.value(theirs));
+        const QString alone = QStringLiteral("RouteToPaint/RichEditorAlone/%1/iterations:10").arg(QLatin1String(name));
+        std::printf("  route to first paint %-6s ratio %.2f  (%.2f ms against %.2f ms; the rich text view alone %.2f)\n", name,
+                    reporter.ratio(ours, theirs), reporter.times.value(ours), reporter.times.value(theirs),
+                    reporter.ratio(alone, theirs));
     }
     const QString check = QStringLiteral("DiskCheck/Unchanged/100KB/iterations:200");
     const QString peer = QStringLiteral("RouteToPaint/QPlainTextEdit/100KB/iterations:10");

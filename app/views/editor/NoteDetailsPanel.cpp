@@ -250,16 +250,24 @@ void NoteDetailsPanel::showDetails()
 
 void NoteDetailsPanel::showTasks()
 {
-    clear(m_tasks);
-    if (!m_model)
+    QList<TaskItem> linkedTasks;
+    if (m_model) {
+        const QString own = m_editor->noteID();
+        for (const TaskItem &task : m_model->tasks()) {
+            if (!task.linkedNote)
+                continue;
+            const std::optional<Note> linked = m_model->noteTitled(*task.linkedNote);
+            if (linked && linked->id == own)
+                linkedTasks.append(task);
+        }
+    }
+    // Unchanged (every save reloads): an open task menu stays.
+    if (m_tasksShown && linkedTasks == m_linkedTasks)
         return;
-    const QString own = m_editor->noteID();
-    for (const TaskItem &task : m_model->tasks()) {
-        if (!task.linkedNote)
-            continue;
-        const std::optional<Note> linked = m_model->noteTitled(*task.linkedNote);
-        if (!linked || linked->id != own)
-            continue;
+    m_tasksShown = true;
+    m_linkedTasks = linkedTasks;
+    clear(m_tasks);
+    for (const TaskItem &task : std::as_const(m_linkedTasks)) {
         auto *block = new QWidget(m_tasksBlock);
         block->setObjectName(QStringLiteral("linkedTask"));
         block->setAccessibleName(task.id());

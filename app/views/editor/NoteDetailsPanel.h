@@ -5,6 +5,8 @@
 // go through the editor, exports through the model. Main thread only.
 #pragma once
 
+#include "vault/TaskLine.h"
+
 #include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
@@ -56,6 +58,8 @@ private:
     class Label *m_edited = nullptr;
     QWidget *m_tasksBlock = nullptr;
     QVBoxLayout *m_tasks = nullptr;
+    QList<TaskItem> m_linkedTasks;
+    bool m_tasksShown = false;
     TagEditor *m_tags = nullptr;
     QWidget *m_outlineBlock = nullptr;
     QVBoxLayout *m_outlineRows = nullptr;

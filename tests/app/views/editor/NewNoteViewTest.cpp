@@ -1,6 +1,7 @@
 // The new-note screen over a real temporary vault, driven by keys and clicks: the folder and the
 // button's words, the built-in and the installed templates, the word count, and what a save
 // leaves on disk (compared by cmp), by the button and by Ctrl+S, and when it cannot write.
+#include "MenuActions.h"
 #include "TestSupport.h"
 
 #include "design/Controls.h"
@@ -63,15 +64,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return model->route().kind == Route::note; }));
         settle();
     }
-    static void trigger(const QMenu &menu, const QString &text)
-    {
-        for (QAction *action : menu.actions())
-            if (action->text() == text) {
-                action->trigger();
-                return;
-            }
-        ADD_FAILURE() << "no entry " << text.toStdString();
-    }
     QAbstractButton *chip(const QString &text)
     {
         for (QAbstractButton *each : view->templateChips())
@@ -105,10 +97,7 @@ TEST_F(NewNote, TheButtonNamesTheInboxOrSaysSaveNote)
     open();
     EXPECT_EQ(view->saveButton()->text(), QStringLiteral("Save to Inbox"));
     EXPECT_EQ(label(QStringLiteral("newNotePlace")), QStringLiteral("New note in Inbox"));
-    QStringList entries;
-    for (QAction *action : view->folderMenu()->entries()->actions())
-        entries << action->text();
-    EXPECT_EQ(entries, strings({"Inbox", "Projects", "Projects / Web"}));
+    EXPECT_EQ(entries(*view->folderMenu()->entries()), strings({"Inbox", "Projects", "Projects / Web"}));
     trigger(*view->folderMenu()->entries(), QStringLiteral("Projects / Web"));
     EXPECT_EQ(view->saveButton()->text(), QStringLiteral("Save note"));
     EXPECT_EQ(view->folderMenu()->title(), QStringLiteral("Projects / Web"));

@@ -2,6 +2,7 @@
 // the location and its moves (checked on disk), the export read back by pdftotext, the linked
 // tasks as the model's tasks change, the tags written into the front matter (compared by cmp),
 // the outline and its jump, and the notes linking here.
+#include "MenuActions.h"
 #include "NoteEditorFixture.h"
 
 #include "design/Controls.h"
@@ -24,22 +25,6 @@ class NoteDetails : public NoteEditor
 {
 protected:
     NoteDetailsPanel *panel() { return view->details(); }
-    static QStringList entries(const QMenu &menu)
-    {
-        QStringList texts;
-        for (QAction *action : menu.actions())
-            texts << action->text();
-        return texts;
-    }
-    static void trigger(const QMenu &menu, const QString &text)
-    {
-        for (QAction *action : menu.actions())
-            if (action->text() == text) {
-                action->trigger();
-                return;
-            }
-        ADD_FAILURE() << "no entry " << text.toStdString();
-    }
     void enterTag(const QString &keys)
     {
         QLineEdit *field = panel()->tagEditor()->field()->lineEdit();
