@@ -1,6 +1,6 @@
 // The screen of one note (the route "note", one screen per note id): the format bar, the title
-// field, the rich text view and the status row, or the gone message when the snapshot has no
-// such note. It saves 0.6 s after the last change, only over the text it last read or wrote,
+// field, the rich text view and the status row with the details column beside them, or the gone
+// message when the snapshot has no such note. It saves 0.6 s after the last change, only over the text it last read or wrote,
 // looks at the file every 2 s (reading it only when its stamp changed), takes an outside change
 // while nothing is unsaved and shows the conflict bar when one meets unsaved work. Return in the
 // title of a note without heading renames its file. Reads and writes run one at a time on one
