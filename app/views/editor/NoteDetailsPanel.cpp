@@ -106,7 +106,6 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
     viewport()->setAutoFillBackground(false);
 
     auto *content = new QWidget(this);
-    content->setAutoFillBackground(false);
     auto *blocks = new QVBoxLayout(content);
     blocks->setContentsMargins(20, 20, 20, 20);
     blocks->setSpacing(20);
@@ -183,6 +182,8 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
     blocks->addWidget(obsidian);
     blocks->addStretch(1);
     setWidget(content);
+    // On the screen's own background (the scroll area would fill its content).
+    content->setAutoFillBackground(false);
 
     m_outlineWait.setSingleShot(true);
     m_outlineWait.setInterval(150);
