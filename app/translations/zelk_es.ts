@@ -2686,10 +2686,6 @@
         <translation>Todavía no hay nada aquí</translation>
     </message>
     <message>
-        <source>Next steps</source>
-        <translation>Próximos pasos</translation>
-    </message>
-    <message>
         <source>Last activity</source>
         <translation>Última actividad</translation>
     </message>
@@ -2772,10 +2768,6 @@
     <message>
         <source>Show %lld skipped</source>
         <translation>Mostrar %lld omitidas</translation>
-    </message>
-    <message>
-        <source>Choose</source>
-        <translation>Elegir</translation>
     </message>
     <message>
         <source>Skip</source>

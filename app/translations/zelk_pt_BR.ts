@@ -2686,10 +2686,6 @@
         <translation>Nada aqui ainda</translation>
     </message>
     <message>
-        <source>Next steps</source>
-        <translation>Próximos passos</translation>
-    </message>
-    <message>
         <source>Last activity</source>
         <translation>Última atividade</translation>
     </message>
@@ -2772,10 +2768,6 @@
     <message>
         <source>Show %lld skipped</source>
         <translation>Mostrar %lld puladas</translation>
-    </message>
-    <message>
-        <source>Choose</source>
-        <translation>Escolher</translation>
     </message>
     <message>
         <source>Skip</source>
