@@ -111,11 +111,8 @@ struct BigVault
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    bench::useOwnHome(home);
     // No web engine: a Mermaid block keeps its source, as before its picture arrives.
     MarkdownStyler::drawsMermaid = false;
     QApplication app(argc, argv);

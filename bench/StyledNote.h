@@ -1,8 +1,9 @@
 // A note of a given size for the editor benchmarks: the styling fixture note (tables, callouts,
-// tasks, links and tags) repeated and cut to the size.
+// tasks, links and tags) repeated and cut to the size; and the setting they all run in.
 #pragma once
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QString>
 
 namespace zelk::bench {
@@ -16,6 +17,16 @@ inline QString styledNote(qsizetype size)
     while (text.size() < size)
         text += one + u'\n';
     return text.left(size);
+}
+
+// Before the application object: the offscreen platform unless one is named, HOME and the
+// settings in `home`.
+inline void useOwnHome(const QTemporaryDir &home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
 }
 
 } // namespace zelk::bench

@@ -61,6 +61,22 @@ SectionLabel::SectionLabel(const QString &text, QWidget *parent)
     setContentsMargins(0, 0, 0, 10);
 }
 
+// --- DividerLine ---
+
+DividerLine::DividerLine(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
+{
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(1);
+    else
+        setFixedWidth(1);
+}
+
+void DividerLine::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::line.color());
+}
+
 // --- Row ---
 
 Row::Row(int height, QWidget *parent) : QWidget(parent), m_content(new QHBoxLayout)

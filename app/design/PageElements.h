@@ -53,6 +53,18 @@ public:
     explicit SectionLabel(const QString &text, QWidget *parent = nullptr);
 };
 
+// A 1-point hairline in the line colour across (or down) its parent's layout.
+class DividerLine : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DividerLine(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A divider line, then the row's content side by side (12 apart, centred) at least `height` tall.
 class Row : public QWidget
 {

@@ -2402,6 +2402,110 @@
         <translation>Correo enviado</translation>
     </message>
     <message>
+        <source>Book note</source>
+        <translation>Nota de libro</translation>
+    </message>
+    <message>
+        <source>Idea</source>
+        <translation>Idea</translation>
+    </message>
+    <message>
+        <source>Project note</source>
+        <translation>Nota de proyecto</translation>
+    </message>
+    <message>
+        <source>Attendees</source>
+        <translation>Asistentes</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Acciones</translation>
+    </message>
+    <message>
+        <source>Key ideas</source>
+        <translation>Ideas clave</translation>
+    </message>
+    <message>
+        <source>Quotes</source>
+        <translation>Citas</translation>
+    </message>
+    <message>
+        <source>The idea</source>
+        <translation>La idea</translation>
+    </message>
+    <message>
+        <source>Why it matters</source>
+        <translation>Por qué importa</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Objetivo</translation>
+    </message>
+    <message>
+        <source>Next steps</source>
+        <translation>Próximos pasos</translation>
+    </message>
+    <message>
+        <source>Start writing, or begin with a template. Type / for formats, @ to link a note and # to add a tag.</source>
+        <translation>Empieza a escribir o parte de una plantilla. Escribe / para los formatos, @ para enlazar una nota y # para añadir una etiqueta.</translation>
+    </message>
+    <message>
+        <source>Saves as a Markdown file in your vault</source>
+        <translation>Se guarda como archivo Markdown en tu bóveda</translation>
+    </message>
+    <message>
+        <source>Save to</source>
+        <translation>Guardar en</translation>
+    </message>
+    <message>
+        <source>Don&apos;t worry about where it goes. You can sort it from Inbox later.</source>
+        <translation>No te preocupes por dónde va. Puedes ordenarla desde la Bandeja de entrada más tarde.</translation>
+    </message>
+    <message>
+        <source>New note in %@</source>
+        <translation>Nueva nota en %@</translation>
+    </message>
+    <message>
+        <source>Save to Inbox</source>
+        <translation>Guardar en la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>Save note</source>
+        <translation>Guardar nota</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Detalles</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Elegir</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Word</source>
+        <translation>Word</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>Outline</source>
+        <translation>Esquema</translation>
+    </message>
+    <message>
+        <source>Linked notes</source>
+        <translation>Notas enlazadas</translation>
+    </message>
+    <message>
+        <source>Remove tag</source>
+        <translation>Quitar etiqueta</translation>
+    </message>
+    <message>
         <source>“%@” has no text to read, not even in its images.</source>
         <translation>“%@” no tiene texto que leer, ni siquiera en sus imágenes.</translation>
     </message>
@@ -2758,10 +2862,6 @@
         <translation>Todavía no hay nada aquí</translation>
     </message>
     <message>
-        <source>Next steps</source>
-        <translation>Próximos pasos</translation>
-    </message>
-    <message>
         <source>Last activity</source>
         <translation>Última actividad</translation>
     </message>
@@ -2844,10 +2944,6 @@
     <message>
         <source>Show %lld skipped</source>
         <translation>Mostrar %lld omitidas</translation>
-    </message>
-    <message>
-        <source>Choose</source>
-        <translation>Elegir</translation>
     </message>
     <message>
         <source>Skip</source>

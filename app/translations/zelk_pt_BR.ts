@@ -2402,6 +2402,110 @@
         <translation>E-mail enviado</translation>
     </message>
     <message>
+        <source>Book note</source>
+        <translation>Nota de livro</translation>
+    </message>
+    <message>
+        <source>Idea</source>
+        <translation>Ideia</translation>
+    </message>
+    <message>
+        <source>Project note</source>
+        <translation>Nota de projeto</translation>
+    </message>
+    <message>
+        <source>Attendees</source>
+        <translation>Participantes</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Ações</translation>
+    </message>
+    <message>
+        <source>Key ideas</source>
+        <translation>Ideias principais</translation>
+    </message>
+    <message>
+        <source>Quotes</source>
+        <translation>Citações</translation>
+    </message>
+    <message>
+        <source>The idea</source>
+        <translation>A ideia</translation>
+    </message>
+    <message>
+        <source>Why it matters</source>
+        <translation>Por que importa</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Objetivo</translation>
+    </message>
+    <message>
+        <source>Next steps</source>
+        <translation>Próximos passos</translation>
+    </message>
+    <message>
+        <source>Start writing, or begin with a template. Type / for formats, @ to link a note and # to add a tag.</source>
+        <translation>Comece a escrever ou parta de um modelo. Digite / para formatos, @ para vincular uma nota e # para adicionar uma tag.</translation>
+    </message>
+    <message>
+        <source>Saves as a Markdown file in your vault</source>
+        <translation>Salva como arquivo Markdown no seu cofre</translation>
+    </message>
+    <message>
+        <source>Save to</source>
+        <translation>Salvar em</translation>
+    </message>
+    <message>
+        <source>Don&apos;t worry about where it goes. You can sort it from Inbox later.</source>
+        <translation>Não se preocupe com onde ela vai. Você pode organizá-la pela Caixa de entrada depois.</translation>
+    </message>
+    <message>
+        <source>New note in %@</source>
+        <translation>Nova nota em %@</translation>
+    </message>
+    <message>
+        <source>Save to Inbox</source>
+        <translation>Salvar na Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>Save note</source>
+        <translation>Salvar nota</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Detalhes</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Escolher</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Word</source>
+        <translation>Word</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>Outline</source>
+        <translation>Estrutura</translation>
+    </message>
+    <message>
+        <source>Linked notes</source>
+        <translation>Notas vinculadas</translation>
+    </message>
+    <message>
+        <source>Remove tag</source>
+        <translation>Remover tag</translation>
+    </message>
+    <message>
         <source>“%@” has no text to read, not even in its images.</source>
         <translation>“%@” não tem texto para ler, nem mesmo nas imagens.</translation>
     </message>
@@ -2758,10 +2862,6 @@
         <translation>Nada aqui ainda</translation>
     </message>
     <message>
-        <source>Next steps</source>
-        <translation>Próximos passos</translation>
-    </message>
-    <message>
         <source>Last activity</source>
         <translation>Última atividade</translation>
     </message>
@@ -2844,10 +2944,6 @@
     <message>
         <source>Show %lld skipped</source>
         <translation>Mostrar %lld puladas</translation>
-    </message>
-    <message>
-        <source>Choose</source>
-        <translation>Escolher</translation>
     </message>
     <message>
         <source>Skip</source>

@@ -19,6 +19,7 @@
 #include "views/browse/TagsView.h"
 #include "views/diagram/DiagramEditorView.h"
 #include "views/diagram/DiagramsView.h"
+#include "views/editor/NewNoteView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/meetings/MeetingsView.h"
@@ -48,6 +49,7 @@ void AppEntry::registerScreens()
     DiagramsView::registerRoute();
     DiagramEditorView::registerRoute();
     NoteEditorView::registerRoute();
+    NewNoteView::registerRoute();
     TodayView::registerRoute();
     AIView::registerRoute();
     MeetingsView::registerRoute();

@@ -4,6 +4,7 @@
 #include "views/editor/CompletionPopup.h"
 #include "views/editor/EditorController.h"
 #include "views/editor/FormatBar.h"
+#include "views/editor/NoteDetailsPanel.h"
 #include "views/editor/RichEditor.h"
 
 #include "design/Catalog.h"
@@ -69,26 +70,6 @@ QThreadPool &writer()
     }();
     return *pool;
 }
-
-// A hairline across (or down) the screen.
-class Rule : public QWidget
-{
-public:
-    explicit Rule(Qt::Orientation orientation, QWidget *parent = nullptr) : QWidget(parent)
-    {
-        if (orientation == Qt::Horizontal)
-            setFixedHeight(1);
-        else
-            setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::line.color());
-    }
-};
 
 // The conflict bar's fill: the palette's surface in light, #19191C in dark.
 class BarFill : public QWidget
@@ -219,6 +200,7 @@ TitleField::TitleField(QWidget *parent) : QPlainTextEdit(parent)
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Text, Theme::ink.color());
+    colours.setColor(QPalette::PlaceholderText, Theme::ink3.color());
     setPalette(colours);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { updateGeometry(); });
 }
@@ -270,7 +252,7 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
 
     m_formatBar = new FormatBar(m_controller, page);
     main->addWidget(m_formatBar);
-    main->addWidget(new Rule(Qt::Horizontal, page));
+    main->addWidget(new DividerLine(Qt::Horizontal, page));
 
     m_conflictBar = new BarFill(page);
     m_conflictBar->setObjectName(QStringLiteral("conflictBar"));
@@ -302,7 +284,7 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     m_editor->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_editor, 1);
     main->addLayout(column, 1);
-    main->addWidget(new Rule(Qt::Horizontal, page));
+    main->addWidget(new DividerLine(Qt::Horizontal, page));
 
     auto *status = new QWidget(page);
     status->setFixedHeight(32);
@@ -319,6 +301,9 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     m_words->setObjectName(QStringLiteral("wordCount"));
     statusRow->addWidget(m_words);
     main->addWidget(status);
+    row->addWidget(new DividerLine(Qt::Vertical, page));
+    m_details = new NoteDetailsPanel(model, this, page);
+    row->addWidget(m_details);
     addWidget(page);
 
     m_gone = !found;
@@ -467,6 +452,7 @@ void NoteEditorView::apply(const QString &fileText)
     m_editor->setText(split.rest);
     m_applying = false;
     showState();
+    Q_EMIT textApplied();
 }
 
 void NoteEditorView::markDirty()
@@ -621,21 +607,43 @@ void NoteEditorView::commitTitle()
     const std::optional<Note> found = note();
     if (!found)
         return;
-    // Only after a clean save: a rename must not leave unsaved text behind.
-    const auto rename = [this, found] {
+    relocate([title = title()](const Vault &vault, const QString &id) { return vault.rename(id, title); },
+             [this, oldName = found->fileName()](const QString &, const QString &newID) {
+                 m_model->relinkTasks(oldName, QFileInfo(newID).completeBaseName());
+             });
+}
+
+void NoteEditorView::move(const QString &folder)
+{
+    if (!m_model || !m_model->vault() || m_conflict)
+        return;
+    const std::optional<Note> found = note();
+    if (!found)
+        return;
+    // Its own folder: the vault would only give it a free name, and its links would break.
+    if (found->folderPath().split(QLatin1Char('/'), Qt::SkipEmptyParts) == folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        return;
+    relocate([folder](const Vault &vault, const QString &id) { return vault.move(id, folder); }, {});
+}
+
+void NoteEditorView::relocate(std::function<QString(const Vault &, const QString &)> change,
+                              std::function<void(const QString &, const QString &)> done)
+{
+    // Only after a clean save: a rename or a move must not leave unsaved text behind.
+    const auto run = [this, change = std::move(change), done = std::move(done)] {
         if (!m_isSaved || m_conflict || !m_model || !m_model->vault() || m_left)
             return;
         m_busy = true;
         const Vault vault = *m_model->vault();
-        Background::run(this, &writer(), [vault, id = found->id, title = title()] {
+        Background::run(this, &writer(), [vault, id = m_noteID, change] {
             Renamed renamed;
             try {
-                renamed.id = vault.rename(id, title);
+                renamed.id = change(vault, id);
             } catch (const std::exception &error) {
                 renamed.error = Background::describe(error);
             }
             return renamed;
-        }, [this, oldName = found->fileName()](const Renamed &renamed) {
+        }, [this, done](const Renamed &renamed) {
             m_busy = false;
             release();
             if (!m_model)
@@ -646,15 +654,35 @@ void NoteEditorView::commitTitle()
             }
             if (*renamed.id == m_noteID)
                 return;
-            const QString newName = QFileInfo(*renamed.id).completeBaseName();
-            m_model->relinkTasks(oldName, newName);
+            if (done)
+                done(m_noteID, *renamed.id);
             m_model->reload(true);
             m_left = true;
             m_poll.stop();
             m_model->setRoute(Route::noteWith(*renamed.id));
         });
     };
-    save(rename);
+    save(run);
+}
+
+void NoteEditorView::setTags(const QStringList &tags)
+{
+    if (tags == m_tags || !m_loaded)
+        return;
+    m_tags = tags;
+    markDirty();
+}
+
+void NoteEditorView::jumpTo(const QString &line)
+{
+    const qsizetype at = text().indexOf(line);
+    if (line.isEmpty() || at < 0)
+        return;
+    QTextCursor cursor(m_editor->document());
+    cursor.setPosition(int(at));
+    m_editor->setTextCursor(cursor);
+    m_editor->ensureCursorVisible();
+    m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 void NoteEditorView::checkDisk()
@@ -738,6 +766,7 @@ void NoteEditorView::showState()
     m_status->setText(m_isSaved ? Catalog::fill(Catalog::tr("Saved to %@"), {found ? QFileInfo(found->url).fileName() : QFileInfo(m_noteID).fileName()})
                                 : Catalog::tr("Saving"));
     m_words->setText(Catalog::fill(Catalog::tr("%lld words"), {QString::number(wordCount(text()))}));
+    Q_EMIT shownChanged();
 }
 
 void NoteEditorView::leave()

@@ -1,6 +1,6 @@
 // The screen of one note (the route "note", one screen per note id): the format bar, the title
-// field, the rich text view and the status row, or the gone message when the snapshot has no
-// such note. It saves 0.6 s after the last change, only over the text it last read or wrote,
+// field, the rich text view and the status row with the details column beside them, or the gone
+// message when the snapshot has no such note. It saves 0.6 s after the last change, only over the text it last read or wrote,
 // looks at the file every 2 s (reading it only when its stamp changed), takes an outside change
 // while nothing is unsaved and shows the conflict bar when one meets unsaved work. Return in the
 // title of a note without heading renames its file. Reads and writes run one at a time on one
@@ -28,6 +28,7 @@ class AppModel;
 class Clock;
 class EditorController;
 class FormatBar;
+class NoteDetailsPanel;
 class Label;
 class RichEditor;
 class SecondaryButton;
@@ -92,6 +93,18 @@ public:
     SecondaryButton *useOtherButton() const { return m_useOther; }
     SecondaryButton *keepBothButton() const { return m_keepBoth; }
 
+    NoteDetailsPanel *details() const { return m_details; }
+
+    // The tags as edited (the details' chips and field): an edit like any other, saved by the
+    // autosave.
+    void setTags(const QStringList &tags);
+    // Moves the note into `folder` after a clean save and shows it there; its own folder is no
+    // move. A failure shows in the error notice.
+    void move(const QString &folder);
+    // The caret to the first occurrence of `line` in the text, scrolled into view and focused;
+    // nothing when the text has no such line.
+    void jumpTo(const QString &line);
+
     // Starts what is due by the clock; a timer calls it every 50 ms.
     void poll();
 
@@ -100,6 +113,12 @@ public:
 
     // What one write on the pool thread did; shared with results arriving after the screen.
     struct Disk;
+
+Q_SIGNALS:
+    // What the screen shows changed: the text, the tags, the saved state.
+    void shownChanged();
+    // The text was replaced by the file's (opened, or changed outside).
+    void textApplied();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -113,6 +132,10 @@ private:
     void keepBoth();
     void useOtherVersion();
     void commitTitle();
+    // After a clean save, `change` (on the pool thread) gives the note a new id; the screen then
+    // hands over to the note there. `done` runs first with the old and the new id.
+    void relocate(std::function<QString(const Vault &vault, const QString &id)> change,
+                  std::function<void(const QString &oldID, const QString &newID)> done);
     void checkDisk();
     // The file is free: runs what waited for it, in order.
     void release();
@@ -134,6 +157,7 @@ private:
     StatusDot *m_statusDot = nullptr;
     Label *m_status = nullptr;
     Label *m_words = nullptr;
+    NoteDetailsPanel *m_details = nullptr;
 
     bool m_hasHeading = false;
     QStringList m_tags;

@@ -1,6 +1,8 @@
 // Draws the note editor screen at 1280 by 800 over a temporary vault, light and dark: a clean
 // note (note-clean-*.png), the same with unsaved typing (note-dirty-*.png) and after an outside
-// write met that typing (note-conflict-*.png). Usage: note_editor_screenshots [output folder].
+// write met that typing (note-conflict-*.png), the details column with a linked task, tags, the
+// outline and a linking note (note-details-*.png), and the empty new-note screen
+// (new-note-empty-*.png). Usage: note_editor_screenshots [output folder].
 #include "ScreenshotSupport.h"
 #include "design/Controls.h"
 #include "design/MarkdownStyler.h"
@@ -8,7 +10,10 @@
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "support/Clock.h"
+#include "views/editor/NewNoteView.h"
+#include "views/editor/NoteDetailsPanel.h"
 #include "views/editor/NoteEditorView.h"
+#include "views/editor/TagEditor.h"
 #include "views/editor/RichEditor.h"
 
 #include <QApplication>
@@ -30,9 +35,15 @@ The site goes live on Friday. Notes from [[Team meeting]] and the #launch plan.
 
 ## Open questions
 
+### Venue
+
 - [x] Book the venue
 - [ ] Send the invitations
 - [ ] Check the copy with **Ana**
+
+## After the launch
+
+Collect what people say.
 )";
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -71,7 +82,9 @@ int main(int argc, char **argv)
         QTemporaryDir vault;
         QDir(vault.path()).mkpath(QStringLiteral("Projects"));
         const QString file = vault.filePath(QStringLiteral("Projects/Launch week.md"));
-        if (!writeFile(file, note) || !writeFile(vault.filePath(QStringLiteral("Team meeting.md")), "# Team meeting\n"))
+        QDir(vault.path()).mkpath(QStringLiteral("Inbox"));
+        if (!writeFile(file, note) || !writeFile(vault.filePath(QStringLiteral("Team meeting.md")), "# Team meeting\n\nWe planned [[Launch week]].\n")
+            || !writeFile(vault.filePath(QStringLiteral("Projects/Tasks.md")), "- [ ] [[Launch week|Ship the site]] #due/2026-03-06 #prio/high #launch\n"))
             return 1;
         AppModel model;
         model.setVault(Vault(vault.path()));
@@ -90,6 +103,16 @@ int main(int argc, char **argv)
             return 1;
         idle(view);
         save(window.grab().toImage(), QStringLiteral("note-clean-") + suffix);
+
+        QApplication::setActiveWindow(&window);
+        QLineEdit *tag = view->details()->tagEditor()->field()->lineEdit();
+        tag->setFocus();
+        QTest::keyClicks(tag, QStringLiteral("review"));
+        QTest::keyClick(tag, Qt::Key_Return);
+        clock.advance(NoteEditorView::saveDelayMs);
+        view->poll();
+        idle(view);
+        save(window.grab().toImage(), QStringLiteral("note-details-") + suffix);
 
         QApplication::setActiveWindow(&window);
         view->editor()->setFocus();
@@ -111,6 +134,16 @@ int main(int argc, char **argv)
         idle(view);
         delete view;
         NoteEditorView::waitForWrites();
+        settle();
+
+        auto *fresh = new NewNoteView(&model, &window);
+        fresh->setGeometry(0, 0, 1280, 800);
+        fresh->show();
+        if (!QTest::qWaitFor([fresh] { return fresh->hasTemplates(); }))
+            return 1;
+        settle();
+        save(window.grab().toImage(), QStringLiteral("new-note-empty-") + suffix);
+        delete fresh;
         settle();
     }
     NoteEditorView::setClock(nullptr);

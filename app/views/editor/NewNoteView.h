@@ -1,0 +1,92 @@
+// The screen of the route "newNote": a title, a Markdown body in the live editor (begun, while
+// empty, from an installed or a built-in template), the folder it goes to and its tags. Nothing
+// is written until the user saves (the button or Ctrl+S); the file is then created off the main
+// thread and the note opens in the editor. Leaving without saving drops what was typed.
+// Main thread only.
+#pragma once
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+namespace zelk {
+
+class AppModel;
+class EditorController;
+class FormatBar;
+class Label;
+class PrimaryButton;
+class RichEditor;
+class SelectMenu;
+class TagEditor;
+struct VaultItem;
+
+class NewNoteView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The built-in templates, in the order of their chips.
+    enum class Template { project, meeting, book, idea };
+    static constexpr Template templates[] = {Template::project, Template::meeting, Template::book, Template::idea};
+    // The chip's text ("Project note", "Meeting", "Book note", "Idea"), translated.
+    static QString name(Template kind);
+    // Its sections as "## " headings two empty lines apart; the project and the meeting end
+    // with an open task line.
+    static QString body(Template kind);
+
+    explicit NewNoteView(AppModel *model, QWidget *parent = nullptr);
+    static void registerRoute();
+
+    const QString &folder() const { return m_folder; }
+    void setFolder(const QString &folder);
+    QString title() const { return m_title->text(); }
+    QString text() const;
+    const QStringList &tags() const;
+
+    QLineEdit *titleField() const { return m_title; }
+    RichEditor *editor() const { return m_editor; }
+    SelectMenu *folderMenu() const { return m_folderMenu; }
+    TagEditor *tagEditor() const { return m_tags; }
+    PrimaryButton *saveButton() const { return m_save; }
+    // The hint and the template chips, shown while the body is empty.
+    QWidget *starter() const { return m_starter; }
+    // The chips in order: the installed templates (once read), then the built-in ones.
+    QList<QAbstractButton *> templateChips() const;
+    // The installed templates have been read.
+    bool hasTemplates() const { return m_hasTemplates; }
+    // A save is under way.
+    bool isSaving() const { return m_saving; }
+
+    // Creates the note in the folder with the title, text and tags; a failure shows in the
+    // error notice and keeps everything typed.
+    void save();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showTemplates(const std::vector<VaultItem> &installed);
+    void showCount();
+
+    QPointer<AppModel> m_model;
+    EditorController *m_controller;
+    FormatBar *m_formatBar;
+    Label *m_place;
+    QLineEdit *m_title;
+    QWidget *m_starter;
+    QWidget *m_chips;
+    RichEditor *m_editor;
+    Label *m_words;
+    SelectMenu *m_folderMenu;
+    TagEditor *m_tags;
+    PrimaryButton *m_save;
+    QString m_folder = QStringLiteral("Inbox");
+    bool m_shown = false;
+    bool m_hasTemplates = false;
+    bool m_saving = false;
+};
+
+} // namespace zelk

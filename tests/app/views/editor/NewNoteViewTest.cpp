@@ -1,0 +1,211 @@
+// The new-note screen over a real temporary vault, driven by keys and clicks: the folder and the
+// button's words, the built-in and the installed templates, the word count, and what a save
+// leaves on disk (compared by cmp), by the button and by Ctrl+S, and when it cannot write.
+#include "MenuActions.h"
+#include "TestSupport.h"
+
+#include "design/Controls.h"
+#include "design/PointerButton.h"
+#include "model/AppModel.h"
+#include "model/Route.h"
+#include "views/editor/NewNoteView.h"
+#include "views/editor/RichEditor.h"
+#include "views/editor/TagEditor.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zelk::test {
+namespace {
+
+class NewNote : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        settle();
+        model.reset();
+    }
+    NewNoteView *open(const QString &place = QStringLiteral("Inbox"))
+    {
+        model = std::make_unique<AppModel>();
+        model->setVault(Vault(folder.path()));
+        model->rescan();
+        model->setNewNoteFolder(place);
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        view = new NewNoteView(model.get(), window.get());
+        view->setGeometry(0, 0, 1280, 800);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return view->hasTemplates(); }));
+        settle();
+        return view;
+    }
+    void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Saves and waits for the route to the new note.
+    void saved()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return model->route().kind == Route::note; }));
+        settle();
+    }
+    QAbstractButton *chip(const QString &text)
+    {
+        for (QAbstractButton *each : view->templateChips())
+            if (each->text() == text)
+                return each;
+        ADD_FAILURE() << "no chip " << text.toStdString();
+        return nullptr;
+    }
+    void typeBody(const QString &keys)
+    {
+        view->editor()->setFocus();
+        QTest::keyClicks(view->editor(), keys);
+    }
+    bool holds(const QString &id, const QByteArray &bytes)
+    {
+        const QString expected = scratch.write(QStringLiteral("expected"), bytes);
+        return QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), expected, folder.file(id)}) == 0;
+    }
+    QString label(const QString &name) { return view->findChild<QLabel *>(name)->text(); }
+
+    TempFolder folder;
+    TempFolder scratch;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<QWidget> window;
+    NewNoteView *view = nullptr;
+};
+
+TEST_F(NewNote, TheButtonNamesTheInboxOrSaysSaveNote)
+{
+    folder.write(QStringLiteral("Projects/Web/Plan.md"), "x");
+    open();
+    EXPECT_EQ(view->saveButton()->text(), QStringLiteral("Save to Inbox"));
+    EXPECT_EQ(label(QStringLiteral("newNotePlace")), QStringLiteral("New note in Inbox"));
+    EXPECT_EQ(entries(*view->folderMenu()->entries()), strings({"Inbox", "Projects", "Projects / Web"}));
+    trigger(*view->folderMenu()->entries(), QStringLiteral("Projects / Web"));
+    EXPECT_EQ(view->saveButton()->text(), QStringLiteral("Save note"));
+    EXPECT_EQ(view->folderMenu()->title(), QStringLiteral("Projects / Web"));
+    EXPECT_EQ(label(QStringLiteral("newNotePlace")), QStringLiteral("New note in Projects / Web"));
+    trigger(*view->folderMenu()->entries(), QStringLiteral("Inbox"));
+    EXPECT_EQ(view->saveButton()->text(), QStringLiteral("Save to Inbox"));
+    window.reset();
+    open(QStringLiteral("Projects/Web"));
+    EXPECT_EQ(view->folder(), QStringLiteral("Projects/Web"));
+    EXPECT_EQ(view->saveButton()->text(), QStringLiteral("Save note"));
+}
+
+TEST_F(NewNote, AnEmptySaveGivesUntitledAndOpensIt)
+{
+    open();
+    QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+    saved();
+    EXPECT_EQ(model->route(), Route::noteWith(QStringLiteral("Inbox/Untitled.md")));
+    EXPECT_TRUE(holds(QStringLiteral("Inbox/Untitled.md"), ""));
+    window.reset();
+    open();
+    QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+    saved();
+    EXPECT_EQ(model->route(), Route::noteWith(QStringLiteral("Inbox/Untitled 2.md")));
+}
+
+TEST_F(NewNote, MeetingFillsItsEightLinesAndTheChipsComeBackWhenEmptied)
+{
+    open();
+    ASSERT_TRUE(view->starter()->isVisibleTo(view));
+    QStringList names;
+    for (QAbstractButton *each : view->templateChips())
+        names << each->text();
+    EXPECT_EQ(names, strings({"Project note", "Meeting", "Book note", "Idea"}));
+    QTest::mouseClick(chip(QStringLiteral("Meeting")), Qt::LeftButton);
+    EXPECT_EQ(view->text(), QStringLiteral("## Attendees\n\n\n## Notes\n\n\n## Actions\n- [ ] \n"));
+    EXPECT_EQ(view->text().count(QLatin1Char('\n')), 8);
+    EXPECT_FALSE(view->starter()->isVisibleTo(view));
+    view->editor()->setFocus();
+    view->editor()->selectAll();
+    QTest::keyClick(view->editor(), Qt::Key_Backspace);
+    EXPECT_TRUE(view->starter()->isVisibleTo(view));
+    typeBody(QStringLiteral("x"));
+    EXPECT_FALSE(view->starter()->isVisibleTo(view));
+}
+
+TEST(NewNoteTemplates, BodiesOfTheBuiltInOnes)
+{
+    EXPECT_EQ(NewNoteView::body(NewNoteView::Template::project), QStringLiteral("## Goal\n\n\n## Next steps\n- [ ] \n"));
+    EXPECT_EQ(NewNoteView::body(NewNoteView::Template::book), QStringLiteral("## Key ideas\n\n\n## Quotes\n\n"));
+    EXPECT_EQ(NewNoteView::body(NewNoteView::Template::idea), QStringLiteral("## The idea\n\n\n## Why it matters\n\n"));
+}
+
+TEST_F(NewNote, AnInstalledTemplateGetsTheTitleAndTheDate)
+{
+    folder.write(QStringLiteral(".zelk/templates/weekly.md"), "# Weekly review\n\n> Once a week\n\nReview of {{title}} on {{date}}\n");
+    open();
+    QStringList names;
+    for (QAbstractButton *each : view->templateChips())
+        names << each->text();
+    EXPECT_EQ(names, strings({"Weekly review", "Project note", "Meeting", "Book note", "Idea"}));
+    view->titleField()->setFocus();
+    QTest::keyClicks(view->titleField(), QStringLiteral("Week 9"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QTest::mouseClick(chip(QStringLiteral("Weekly review")), Qt::LeftButton);
+    EXPECT_TRUE(view->text().startsWith(QStringLiteral("Review of Week 9 on ") + today)) << view->text().toStdString();
+}
+
+TEST_F(NewNote, CtrlSSavesLikeTheButton)
+{
+    folder.write(QStringLiteral("Projects/Plan.md"), "x");
+    open();
+    view->titleField()->setFocus();
+    QTest::keyClicks(view->titleField(), QStringLiteral("Launch"));
+    typeBody(QStringLiteral("one"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    typeBody(QStringLiteral("two"));
+    EXPECT_EQ(label(QStringLiteral("wordCount")), QStringLiteral("2 words"));
+    QLineEdit *tag = view->tagEditor()->field()->lineEdit();
+    tag->setFocus();
+    QTest::keyClicks(tag, QStringLiteral("  #Work  "));
+    QTest::keyClick(tag, Qt::Key_Return);
+    trigger(*view->folderMenu()->entries(), QStringLiteral("Projects"));
+    QTest::keyClick(view->editor(), Qt::Key_S, Qt::ControlModifier);
+    saved();
+    EXPECT_EQ(model->route(), Route::noteWith(QStringLiteral("Projects/Launch.md")));
+    // What the button gives for the same note, in a vault of its own.
+    TempFolder other;
+    const QString made = Vault(other.path()).createNote(QStringLiteral("Launch"), QStringLiteral("one\ntwo"), {QStringLiteral("Work")},
+                                                        QStringLiteral("Projects"));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), other.file(made), folder.file(QStringLiteral("Projects/Launch.md"))}), 0);
+    EXPECT_TRUE(holds(QStringLiteral("Projects/Launch.md"), "---\ntags: [Work]\n---\none\ntwo"))
+        << folder.read(QStringLiteral("Projects/Launch.md")).toStdString();
+}
+
+TEST_F(NewNote, ASaveThatCannotWriteKeepsWhatWasTyped)
+{
+    // A file where the folder would be.
+    folder.write(QStringLiteral("Inbox"), "not a folder");
+    open();
+    const Route before = model->route();
+    typeBody(QStringLiteral("keep me"));
+    QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->errorMessage().has_value(); }));
+    EXPECT_EQ(model->route(), before);
+    EXPECT_EQ(view->text(), QStringLiteral("keep me"));
+    EXPECT_TRUE(view->saveButton()->isEnabled());
+}
+
+} // namespace
+} // namespace zelk::test
