@@ -305,7 +305,7 @@ void CalendarDay::contextMenuEvent(QContextMenuEvent *event)
 CalendarGrid::CalendarGrid(AppModel *model, const QDate &month, const QString &selectedDay, const QList<TaskItem> &tasks,
                            const QLocale &locale, QWidget *parent)
     : QWidget(parent), m_model(model), m_month(QDate(month.year(), month.month(), 1)), m_selectedDay(selectedDay),
-      m_tasks(tasks), m_locale(locale)
+      m_tasks(tasks), m_dueDays(dueDayNumbers(tasks)), m_locale(locale)
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -399,15 +399,12 @@ QList<TaskRows> CalendarGrid::dueByDay() const
 {
     // Only exact day texts of the month shown: "2026-03-05", never "2026-3-5".
     QList<TaskRows> days(m_month.daysInMonth(), TaskRows{m_tasks, {}});
-    const QString month = keyOf(m_month).chopped(2);
-    for (int row = 0; row < m_tasks.size(); ++row) {
-        const std::optional<QString> &due = m_tasks.at(row).due;
-        if (!due || due->size() != month.size() + 2 || !due->startsWith(month))
+    const int month = m_month.year() * 100 + m_month.month();
+    for (int row = 0; row < m_dueDays.size(); ++row) {
+        const int due = m_dueDays.at(row);
+        if (due < 0 || due / 100 != month)
             continue;
-        const QChar tens = due->at(month.size()), ones = due->at(month.size() + 1);
-        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
-            continue;
-        const int day = (tens.unicode() - u'0') * 10 + (ones.unicode() - u'0');
+        const int day = due % 100;
         if (day >= 1 && day <= days.size())
             days[day - 1].rows << row;
     }
@@ -423,9 +420,10 @@ CalendarDay *CalendarGrid::makeDay(const QDate &date, const TaskRows &tasks)
     return day;
 }
 
-void CalendarGrid::setTasks(const QList<TaskItem> &tasks)
+void CalendarGrid::setTasks(const QList<TaskItem> &tasks, const QList<int> &days)
 {
     m_tasks = tasks;
+    m_dueDays = days.size() == tasks.size() ? days : dueDayNumbers(tasks);
     const auto due = dueByDay();
     auto *grid = static_cast<QGridLayout *>(m_cells->layout());
     for (CalendarDay *&cell : m_days) {

@@ -123,8 +123,9 @@ public:
 
     const QDate &month() const { return m_month; }
     const QString &selectedDay() const { return m_selectedDay; }
-    // The tasks now: only the cells whose chips or count change are built again.
-    void setTasks(const QList<TaskItem> &tasks);
+    // The tasks now: only the cells whose chips or count change are built again. `days` are
+    // their due days as `dueDayNumbers` gives them, worked out here when not given.
+    void setTasks(const QList<TaskItem> &tasks, const QList<int> &days = {});
     // Moves the month shown by `months`.
     void shift(int months);
     // Today's month, and today selected.
@@ -157,6 +158,8 @@ private:
     QDate m_month;
     QString m_selectedDay;
     QList<TaskItem> m_tasks;
+    // The tasks' due days as numbers.
+    QList<int> m_dueDays;
     QLocale m_locale;
     Label *m_title;
     SecondaryButton *m_today;
