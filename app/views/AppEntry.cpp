@@ -18,6 +18,8 @@
 #include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/meetings/MeetingsView.h"
+#include "views/sources/SourcesView.h"
+#include "views/sync/SyncView.h"
 #include "views/tasks/TasksView.h"
 #include "views/today/TodayView.h"
 
@@ -47,6 +49,8 @@ void AppEntry::registerScreens()
     MeetingsView::registerRoute();
     AllNotesView::registerRoute();
     TagsView::registerRoute();
+    SyncView::registerRoute();
+    SourcesView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
