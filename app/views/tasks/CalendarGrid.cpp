@@ -129,9 +129,38 @@ void CalendarChip::paint(QPainter &painter) const
     if (m_elidedWidth != text.width()) {
         m_elidedWidth = text.width();
         m_elided = QFontMetrics(m_font).elidedText(m_task.title, Qt::ElideRight, text.width());
+        m_layout.reset();
     }
-    // Drawn as plain text: a title's markup shows as typed.
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_elided);
+    // Drawn as plain text: a title's markup shows as typed. A struck-through title goes through
+    // drawText, whose line across differs from a layout's own.
+    if (m_font.strikeOut() || m_elided.contains(u'\n')) {
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_elided);
+        painter.restore();
+        return;
+    }
+    // Otherwise laid out once, as drawText lays out one line, and drawn where it puts it.
+    if (!m_layout) {
+        m_layout = std::make_shared<QTextLayout>(m_elided, m_font, painter.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setTextDirection(painter.layoutDirection());
+        m_layout->setTextOption(option);
+        m_layout->setCacheEnabled(true);
+        m_layout->beginLayout();
+        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine())
+            line.setLineWidth(0x01000000);
+        m_layout->endLayout();
+    }
+    const QTextLine line = m_layout->lineAt(0);
+    const qreal height = line.isValid() ? line.height() : 0;
+    const qreal width = line.isValid() ? line.naturalTextWidth() : 0;
+    const QRectF box = text;
+    const QPointF origin(box.x(), box.y() + (box.height() - height) / 2);
+    // Cut at the box, as drawText cuts a text that overflows it.
+    if (!box.contains(QRectF(origin, QSizeF(width, height))))
+        painter.setClipRect(box, Qt::IntersectClip);
+    m_layout->draw(&painter, origin);
     painter.restore();
 }
 

@@ -12,6 +12,8 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QTextLayout>
+#include <memory>
 #include <optional>
 
 namespace zelk {
@@ -44,9 +46,10 @@ private:
     TaskItem m_task;
     QFont m_font;
     PaintedItem *m_item = nullptr;
-    // The title as cut for the width it was last drawn at.
+    // The title as cut for the width it was last drawn at, laid out once for it.
     mutable int m_elidedWidth = -1;
     mutable QString m_elided;
+    mutable std::shared_ptr<QTextLayout> m_layout;
 };
 
 // A day of the month: one widget that paints its number, chips and count where a column of
