@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
+#include <limits>
 
 namespace zelk {
 
@@ -19,6 +20,12 @@ namespace {
 QSettings defaults() { return QSettings(u"Zelk"_s, u"Zelk"_s); }
 
 const QString connectedKey = u"calendarConnected"_s;
+
+// An invalid end lies before every time, as QDateTime orders them.
+qint64 endOf(const AgendaEvent &event)
+{
+    return event.end.isValid() ? event.end.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
 
 } // namespace
 
@@ -48,11 +55,13 @@ void CalendarAgenda::setStatus(Status status)
 
 QList<AgendaEvent> CalendarAgenda::upcoming() const
 {
-    const QDateTime now = m_clock->now();
+    // Compared as instants worked out once: comparing local times works out their offsets
+    // from UTC again at each comparison.
+    const qint64 now = m_clock->now().toMSecsSinceEpoch();
     QList<AgendaEvent> result;
-    for (const AgendaEvent &event : m_events)
-        if (event.end > now)
-            result << event;
+    for (qsizetype at = 0; at < m_events.size(); ++at)
+        if ((at < m_ends.size() ? m_ends.at(at) : endOf(m_events.at(at))) > now)
+            result << m_events.at(at);
     return result;
 }
 
@@ -105,6 +114,10 @@ void CalendarAgenda::refresh()
         QList<AgendaEvent> events = agendaEvents(read.events);
         if (events != m_events) {
             m_events = std::move(events);
+            m_ends.clear();
+            m_ends.reserve(m_events.size());
+            for (const AgendaEvent &event : std::as_const(m_events))
+                m_ends << endOf(event);
             Q_EMIT eventsChanged();
         }
         ++m_revision;

@@ -117,6 +117,8 @@ private:
     CalendarStore *m_store = nullptr;
     const Clock *m_clock = nullptr;
     QList<AgendaEvent> m_events;
+    // The events' ends as milliseconds since the epoch, in their order.
+    QList<qint64> m_ends;
     Status m_status = Status::notDetermined;
     int m_revision = 0;
     bool m_watching = false;

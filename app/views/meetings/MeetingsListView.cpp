@@ -214,6 +214,24 @@ MeetingsListView::MeetingsListView(QWidget *parent) : QListView(parent), m_model
     });
 }
 
+QString MeetingsListView::peopleLine(const QStringList &attendees)
+{
+    if (attendees.isEmpty())
+        return {};
+    // The same people recur on every redraw: their line is worked out once per locale.
+    const QString locale = QLocale().name();
+    if (locale != m_peopleLocale || m_people.size() > 4096) {
+        m_people.clear();
+        m_peopleLocale = locale;
+    }
+    if (const auto found = m_people.constFind(attendees); found != m_people.cend())
+        return *found;
+    QStringList names;
+    for (const QString &person : attendees)
+        names << MeetingsText::displayName(person);
+    return *m_people.insert(attendees, MeetingsText::people(names));
+}
+
 void MeetingsListView::show(const QList<MeetingsRow> &rows, const std::optional<MeetingsSelection> &current,
                             const MeetingsLists::RecordedIndex &recorded, const std::optional<QString> &briefTitle,
                             const std::optional<QString> &brief, const QDateTime &now)
@@ -226,11 +244,7 @@ void MeetingsListView::show(const QList<MeetingsRow> &rows, const std::optional<
             const std::optional<MeetingEntry> entry = MeetingsLists::recordedFor(row.event, recorded);
             item.chip = MeetingsText::status(row.event, entry ? QList<MeetingEntry>{*entry} : QList<MeetingEntry>{}, briefTitle,
                                              brief, now);
-            QStringList names;
-            for (const QString &person : row.event.people)
-                names << MeetingsText::displayName(person);
-            if (!names.isEmpty())
-                item.people = MeetingsText::people(names);
+            item.people = peopleLine(row.event.people);
         } else if (row.kind == MeetingsRow::Kind::entry) {
             item.chip = TodayText::entryChip(row.entry);
         }

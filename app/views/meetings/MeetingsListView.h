@@ -72,7 +72,12 @@ Q_SIGNALS:
     void chosen(const MeetingsSelection &selection);
 
 private:
+    // "A, B and C" for an event's attendees.
+    QString peopleLine(const QStringList &attendees);
+
     MeetingsListModel *m_model;
+    QHash<QStringList, QString> m_people;
+    QString m_peopleLocale;
 };
 
 } // namespace zelk

@@ -21,6 +21,10 @@ QList<MeetingsRow> grouped(const QList<std::pair<QDate, QList<Item>>> &groups, c
                            MeetingsRow::Kind kind)
 {
     QList<MeetingsRow> rows;
+    qsizetype count = 0;
+    for (const auto &group : groups)
+        count += 2 + group.second.size();
+    rows.reserve(count);
     for (const auto &[day, items] : groups) {
         if (!rows.isEmpty())
             rows.append(MeetingsRow{MeetingsRow::Kind::divider, {}, {}, {}});
@@ -41,16 +45,48 @@ template<typename Item>
 QList<std::pair<QDate, QList<Item>>> byDay(const QList<Item> &items, const std::function<QDate(const Item &)> &dayOf)
 {
     QList<std::pair<QDate, QList<Item>>> groups;
+    QHash<QDate, qsizetype> groupOf;
     for (const Item &item : items) {
         const QDate day = dayOf(item);
-        auto found = std::find_if(groups.begin(), groups.end(), [&](const auto &group) { return group.first == day; });
-        if (found == groups.end())
-            groups.append({day, {item}});
-        else
-            found->second.append(item);
+        // Items come mostly day by day: the last group first.
+        qsizetype group = !groups.isEmpty() && groups.last().first == day ? groups.size() - 1 : groupOf.value(day, -1);
+        if (group < 0) {
+            group = groups.size();
+            groupOf.insert(day, group);
+            groups.append({day, {}});
+        }
+        groups[group].second.append(item);
     }
     return groups;
 }
+
+// The local day of instants at one conversion a day rather than one an instant: the last day's
+// bounds are kept while its offset from UTC stays the same all day.
+class LocalDays
+{
+public:
+    QDate of(const QDateTime &at)
+    {
+        if (!at.isValid() || at.timeSpec() == Qt::LocalTime)
+            return at.toLocalTime().date();
+        const qint64 instant = at.toMSecsSinceEpoch();
+        if (instant >= m_from && instant < m_to)
+            return m_day;
+        m_day = at.toLocalTime().date();
+        const qint64 from = m_day.startOfDay().toMSecsSinceEpoch();
+        const qint64 to = m_day.addDays(1).startOfDay().toMSecsSinceEpoch();
+        const bool even = from < to
+            && QDateTime::fromMSecsSinceEpoch(from).offsetFromUtc() == QDateTime::fromMSecsSinceEpoch(to - 1).offsetFromUtc();
+        m_from = even ? from : 0;
+        m_to = even ? to : 0;
+        return m_day;
+    }
+
+private:
+    QDate m_day;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
+};
 
 } // namespace
 
@@ -79,7 +115,8 @@ QList<MeetingsRow> upcoming(const QList<AgendaEvent> &upcoming, const QDateTime 
 
 QList<MeetingsRow> past(const QList<MeetingEntry> &meetings, const QDateTime &now, const QLocale &locale)
 {
-    auto groups = byDay<MeetingEntry>(meetings, [](const MeetingEntry &entry) { return entry.date().toLocalTime().date(); });
+    LocalDays days;
+    auto groups = byDay<MeetingEntry>(meetings, [&days](const MeetingEntry &entry) { return days.of(entry.date()); });
     std::stable_sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     return grouped(groups, now, locale, MeetingsRow::Kind::entry);
 }
@@ -87,8 +124,9 @@ QList<MeetingsRow> past(const QList<MeetingEntry> &meetings, const QDateTime &no
 RecordedIndex recordedIndex(const QList<MeetingEntry> &meetings)
 {
     RecordedIndex index;
+    LocalDays days;
     for (const MeetingEntry &entry : meetings) {
-        std::pair<QDate, QString> key{entry.date().toLocalTime().date(), Text::foldCase(entry.name())};
+        std::pair<QDate, QString> key{days.of(entry.date()), Text::foldCase(entry.name())};
         if (!index.contains(key))
             index.insert(std::move(key), entry);
     }

@@ -129,9 +129,38 @@ void CalendarChip::paint(QPainter &painter) const
     if (m_elidedWidth != text.width()) {
         m_elidedWidth = text.width();
         m_elided = QFontMetrics(m_font).elidedText(m_task.title, Qt::ElideRight, text.width());
+        m_layout.reset();
     }
-    // Drawn as plain text: a title's markup shows as typed.
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_elided);
+    // Drawn as plain text: a title's markup shows as typed. A struck-through title goes through
+    // drawText, whose line across differs from a layout's own.
+    if (m_font.strikeOut() || m_elided.contains(u'\n')) {
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_elided);
+        painter.restore();
+        return;
+    }
+    // Otherwise laid out once, as drawText lays out one line, and drawn where it puts it.
+    if (!m_layout) {
+        m_layout = std::make_shared<QTextLayout>(m_elided, m_font, painter.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setTextDirection(painter.layoutDirection());
+        m_layout->setTextOption(option);
+        m_layout->setCacheEnabled(true);
+        m_layout->beginLayout();
+        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine())
+            line.setLineWidth(0x01000000);
+        m_layout->endLayout();
+    }
+    const QTextLine line = m_layout->lineAt(0);
+    const qreal height = line.isValid() ? line.height() : 0;
+    const qreal width = line.isValid() ? line.naturalTextWidth() : 0;
+    const QRectF box = text;
+    const QPointF origin(box.x(), box.y() + (box.height() - height) / 2);
+    // Cut at the box, as drawText cuts a text that overflows it.
+    if (!box.contains(QRectF(origin, QSizeF(width, height))))
+        painter.setClipRect(box, Qt::IntersectClip);
+    m_layout->draw(&painter, origin);
     painter.restore();
 }
 
@@ -305,7 +334,7 @@ void CalendarDay::contextMenuEvent(QContextMenuEvent *event)
 CalendarGrid::CalendarGrid(AppModel *model, const QDate &month, const QString &selectedDay, const QList<TaskItem> &tasks,
                            const QLocale &locale, QWidget *parent)
     : QWidget(parent), m_model(model), m_month(QDate(month.year(), month.month(), 1)), m_selectedDay(selectedDay),
-      m_tasks(tasks), m_locale(locale)
+      m_tasks(tasks), m_dueDays(dueDayNumbers(tasks)), m_locale(locale)
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -399,15 +428,12 @@ QList<TaskRows> CalendarGrid::dueByDay() const
 {
     // Only exact day texts of the month shown: "2026-03-05", never "2026-3-5".
     QList<TaskRows> days(m_month.daysInMonth(), TaskRows{m_tasks, {}});
-    const QString month = keyOf(m_month).chopped(2);
-    for (int row = 0; row < m_tasks.size(); ++row) {
-        const std::optional<QString> &due = m_tasks.at(row).due;
-        if (!due || due->size() != month.size() + 2 || !due->startsWith(month))
+    const int month = m_month.year() * 100 + m_month.month();
+    for (int row = 0; row < m_dueDays.size(); ++row) {
+        const int due = m_dueDays.at(row);
+        if (due < 0 || due / 100 != month)
             continue;
-        const QChar tens = due->at(month.size()), ones = due->at(month.size() + 1);
-        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
-            continue;
-        const int day = (tens.unicode() - u'0') * 10 + (ones.unicode() - u'0');
+        const int day = due % 100;
         if (day >= 1 && day <= days.size())
             days[day - 1].rows << row;
     }
@@ -423,9 +449,10 @@ CalendarDay *CalendarGrid::makeDay(const QDate &date, const TaskRows &tasks)
     return day;
 }
 
-void CalendarGrid::setTasks(const QList<TaskItem> &tasks)
+void CalendarGrid::setTasks(const QList<TaskItem> &tasks, const QList<int> &days)
 {
     m_tasks = tasks;
+    m_dueDays = days.size() == tasks.size() ? days : dueDayNumbers(tasks);
     const auto due = dueByDay();
     auto *grid = static_cast<QGridLayout *>(m_cells->layout());
     for (CalendarDay *&cell : m_days) {

@@ -12,6 +12,8 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QTextLayout>
+#include <memory>
 #include <optional>
 
 namespace zelk {
@@ -44,9 +46,10 @@ private:
     TaskItem m_task;
     QFont m_font;
     PaintedItem *m_item = nullptr;
-    // The title as cut for the width it was last drawn at.
+    // The title as cut for the width it was last drawn at, laid out once for it.
     mutable int m_elidedWidth = -1;
     mutable QString m_elided;
+    mutable std::shared_ptr<QTextLayout> m_layout;
 };
 
 // A day of the month: one widget that paints its number, chips and count where a column of
@@ -123,8 +126,9 @@ public:
 
     const QDate &month() const { return m_month; }
     const QString &selectedDay() const { return m_selectedDay; }
-    // The tasks now: only the cells whose chips or count change are built again.
-    void setTasks(const QList<TaskItem> &tasks);
+    // The tasks now: only the cells whose chips or count change are built again. `days` are
+    // their due days as `dueDayNumbers` gives them, worked out here when not given.
+    void setTasks(const QList<TaskItem> &tasks, const QList<int> &days = {});
     // Moves the month shown by `months`.
     void shift(int months);
     // Today's month, and today selected.
@@ -157,6 +161,8 @@ private:
     QDate m_month;
     QString m_selectedDay;
     QList<TaskItem> m_tasks;
+    // The tasks' due days as numbers.
+    QList<int> m_dueDays;
     QLocale m_locale;
     Label *m_title;
     SecondaryButton *m_today;

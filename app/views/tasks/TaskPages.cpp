@@ -34,6 +34,58 @@ QList<TaskItem> TaskRows::first(qsizetype count) const
     return tasks;
 }
 
+int dayNumber(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return -1;
+    int number = 0;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t digit = text[at].unicode();
+        if (digit < u'0' || digit > u'9')
+            return -1;
+        number = number * 10 + (digit - u'0');
+    }
+    return number;
+}
+
+QList<int> dueDayNumbers(const QList<TaskItem> &tasks)
+{
+    QList<int> numbers(tasks.size(), -1);
+    const TaskItem *items = tasks.constData();
+    // The due texts lie apart in memory: each is asked for a few tasks ahead of its turn.
+    constexpr qsizetype ahead = 8;
+    for (qsizetype row = 0; row < tasks.size(); ++row) {
+        if (row + ahead < tasks.size() && items[row + ahead].due)
+            __builtin_prefetch(items[row + ahead].due->constData());
+        if (const std::optional<QString> &due = items[row].due)
+            numbers[row] = dayNumber(*due);
+    }
+    return numbers;
+}
+
+namespace {
+
+// Tasks on their way out.
+class ReleasedTasks : public QObject
+{
+public:
+    ReleasedTasks(QList<TaskItem> &&tasks, QObject *owner) : QObject(owner), m_tasks(std::move(tasks)) {}
+
+private:
+    QList<TaskItem> m_tasks;
+};
+
+} // namespace
+
+void releaseTasks(QList<TaskItem> &&tasks, QObject *owner)
+{
+    if (!tasks.isDetached()) {
+        tasks = {};
+        return;
+    }
+    (new ReleasedTasks(std::move(tasks), owner))->deleteLater();
+}
+
 TaskListModel::TaskListModel(const TaskRows &tasks, QObject *parent) : QAbstractListModel(parent), m_tasks(tasks) {}
 
 void TaskListModel::setTasks(const TaskRows &tasks, int window)

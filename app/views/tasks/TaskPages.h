@@ -32,6 +32,16 @@ struct TaskRows
     QList<TaskItem> first(qsizetype count) const;
 };
 
+// The day an exact "YYYY-MM-DD" text names, as a number that sorts as the text does
+// (20260305); -1 for any other text. Equal numbers are equal texts.
+int dayNumber(QStringView text);
+// The due day of each task as such a number, -1 where it has no exact due day: worked out in
+// one pass, so the screen's sorting and choosing by day read numbers, not texts.
+QList<int> dueDayNumbers(const QList<TaskItem> &tasks);
+// Lets go of tasks `owner` showed before; when nothing else holds them, they are freed once
+// the event loop is back, after the update that replaced them is painted, or with the owner.
+void releaseTasks(QList<TaskItem> &&tasks, QObject *owner);
+
 class TaskListModel : public QAbstractListModel
 {
     Q_OBJECT

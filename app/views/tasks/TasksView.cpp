@@ -250,7 +250,10 @@ void TasksView::rebuild()
         return;
     ++m_builds;
     const QString today = TaskDay::string(m_model->now());
-    m_tasks = shown(m_model->tasks(), m_folder);
+    // Held until the content has the new tasks, then freed after the paint.
+    QList<TaskItem> previous = std::exchange(m_tasks, shown(m_model->tasks(), m_folder));
+    // Kanban needs no days; the other two read each task's due text once, here.
+    m_days = m_mode == PlannerMode::kanban ? QList<int>() : dueDayNumbers(m_tasks);
     const auto open = std::count_if(m_tasks.cbegin(), m_tasks.cend(), [](const TaskItem &task) { return task.status != TaskStatus::done; });
     m_title->setText(title(open));
     m_field->lineEdit()->setPlaceholderText(m_mode == PlannerMode::calendar
@@ -262,6 +265,7 @@ void TasksView::rebuild()
         refresh();
     else
         build();
+    releaseTasks(std::move(previous), this);
 }
 
 void TasksView::build()
@@ -292,13 +296,17 @@ void TasksView::build()
 void TasksView::refresh()
 {
     if (m_mode == PlannerMode::calendar) {
-        m_grid->setTasks(m_tasks);
+        m_grid->setTasks(m_tasks, m_days);
         const TaskRows due = dueOnSelectedDay();
         setPagedTasks(m_dayCards, due);
         m_nothingDue->setVisible(due.isEmpty());
     } else if (m_mode == PlannerMode::kanban) {
+        // The three columns in one pass.
+        std::array<TaskRows, 3> byStatus{TaskRows{m_tasks, {}}, TaskRows{m_tasks, {}}, TaskRows{m_tasks, {}}};
+        for (int row = 0; row < m_tasks.size(); ++row)
+            byStatus[m_tasks.at(row).status.value].rows << row;
         for (KanbanColumn *column : std::as_const(m_columns))
-            column->setTasks(KanbanColumn::tasksOf(column->status(), m_tasks));
+            column->setTasks(byStatus[column->status().value]);
     } else {
         updateList();
     }
@@ -336,26 +344,6 @@ void TasksView::add()
     m_model->addTask(text, m_mode == PlannerMode::calendar ? std::optional<QString>(m_selectedDay) : std::nullopt, m_folder);
 }
 
-namespace {
-
-// The day a "YYYY-MM-DD" text names, as a number that sorts as the text does (20260305); -1
-// for any other text, which only its text can order.
-int dayNumber(const QString &text)
-{
-    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
-        return -1;
-    int number = 0;
-    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        const char16_t digit = text.at(at).unicode();
-        if (digit < u'0' || digit > u'9')
-            return -1;
-        number = number * 10 + (digit - u'0');
-    }
-    return number;
-}
-
-} // namespace
-
 std::array<TaskRows, 5> TasksView::sorted() const
 {
     std::array<TaskRows, 5> parts;
@@ -375,7 +363,7 @@ std::array<TaskRows, 5> TasksView::sorted() const
             undated.rows << row;
             continue;
         }
-        const int day = dayNumber(*task.due);
+        const int day = m_days.at(row);
         const int order = day >= 0 && today >= 0 ? (day > today) - (day < today) : task.due->compare(m_drawnDay);
         if (order < 0) {
             overdue.rows << row;
@@ -515,7 +503,15 @@ Label *TasksView::nothingDue() const { return m_nothingDue && !m_nothingDue->isH
 
 TaskRows TasksView::dueOnSelectedDay() const
 {
-    return TaskRows::where(m_tasks, [this](const TaskItem &task) { return task.due == m_selectedDay; });
+    // An exact day by its number, which only the same text has; any other text as text.
+    const int day = dayNumber(m_selectedDay);
+    if (day < 0 || m_days.size() != m_tasks.size())
+        return TaskRows::where(m_tasks, [this](const TaskItem &task) { return task.due == m_selectedDay; });
+    TaskRows due{m_tasks, {}};
+    for (int row = 0; row < m_days.size(); ++row)
+        if (m_days.at(row) == day)
+            due.rows << row;
+    return due;
 }
 
 void TasksView::buildDayList()

@@ -129,6 +129,8 @@ private:
     QString m_selectedDay;
     QString m_drawnDay;
     QList<TaskItem> m_tasks;
+    // Each task's due day as a number (list and month modes), -1 where none is exact.
+    QList<int> m_days;
 
     QStackedWidget *m_stack;
     QWidget *m_plannerPage;

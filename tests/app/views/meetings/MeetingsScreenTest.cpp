@@ -210,6 +210,33 @@ protected:
     std::shared_ptr<QString> spoken = std::make_shared<QString>();
 };
 
+// Recorded meetings go under the local day they were made (Berlin time): on either side of
+// midnight, and on the short day the clocks go forward (29 March 2026).
+TEST(MeetingsLists, PastMeetingsGoUnderTheirLocalDay)
+{
+    const auto entry = [](const char *id, int day, int hour, int minute) {
+        MeetingEntry made;
+        made.note.id = QString::fromLatin1(id);
+        made.note.created = QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::UTC);
+        return made;
+    };
+    // Newest first, as the snapshot gives them.
+    const QList<MeetingEntry> meetings{entry("a", 30, 21, 59), entry("b", 29, 22, 0), entry("c", 29, 21, 59),
+                                       entry("d", 28, 23, 0), entry("e", 28, 22, 59)};
+    const QDateTime now(QDate(2026, 4, 1), QTime(9, 0));
+    QStringList shown;
+    for (const MeetingsRow &row : MeetingsLists::past(meetings, now)) {
+        if (row.kind == MeetingsRow::Kind::heading)
+            shown << row.heading;
+        else if (row.kind == MeetingsRow::Kind::divider)
+            shown << u"|"_s;
+        else
+            shown << row.entry.id();
+    }
+    const auto day = [&now](int day) { return MeetingsText::dayName(QDate(2026, 3, day).startOfDay(), now); };
+    EXPECT_EQ(shown, (QStringList{day(30), u"a"_s, u"b"_s, u"|"_s, day(29), u"c"_s, u"d"_s, u"|"_s, day(28), u"e"_s}));
+}
+
 TEST_F(MeetingsScreen, NoSettingsOpenUpcomingAndAMeetingFromThePopupUsesTheSystemLocale)
 {
     writeCalendar();
