@@ -72,5 +72,9 @@
         <source>On this Mac, saved as a note</source>
         <translation>On this computer, saved as a note</translation>
     </message>
+    <message>
+        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
+        <translation>Only you see this, unless you share this screen in the call. Ask anything, or let %1 suggest things as the meeting goes.</translation>
+    </message>
 </context>
 </TS>
