@@ -93,6 +93,12 @@ MeetingPanel::MeetingPanel() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHi
     setMouseTracking(true);
     setMinimumSize(smallest);
     resize(startSize);
+    // Scroll bars in the panel's palette, not the light platform ones.
+    setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 56); border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }

@@ -84,6 +84,8 @@ Label *text(const QString &content, const QFont &font, const ZColor &color, QWid
     auto *label = new Label(content, font, color, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wraps);
+    // As high as its lines at the width it gets, never more.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return label;
 }
 
@@ -92,7 +94,6 @@ Label *selectable(const QString &content, const QFont &font, const ZColor &color
 {
     Label *label = text(content, font, color, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     return label;
 }
 

@@ -74,7 +74,6 @@ void MeetingTranscriptView::append(MeetingSpeaker speaker, const QString &text, 
     cursor.movePosition(QTextCursor::End);
     const bool first = document()->isEmpty();
     QTextBlockFormat labelFormat;
-    labelFormat.setTopMargin(first ? 0 : 8);
     QTextCharFormat label;
     label.setFont(Theme::font(11, QFont::DemiBold));
     label.setForeground(Dark::muted.color());
@@ -85,10 +84,15 @@ void MeetingTranscriptView::append(MeetingSpeaker speaker, const QString &text, 
         cursor.insertBlock(labelFormat, label);
     }
     cursor.block().setUserState(labelBlock);
+    if (!first) {
+        // The plain text layout has no paragraph spacing: a short first line sets the entries apart.
+        QTextCharFormat gap;
+        gap.setFont(Theme::font(4));
+        cursor.insertText(QString(QChar::LineSeparator), gap);
+    }
     cursor.insertText(speakerName(speaker), label);
 
     QTextBlockFormat wordsFormat;
-    wordsFormat.setTopMargin(2);
     QTextCharFormat words;
     words.setFont(Theme::font(13));
     words.setForeground((isFinal ? Dark::text : Dark::muted).color());
@@ -112,9 +116,6 @@ void MeetingTranscriptView::removeTail()
     cursor.removeSelectedText();
     // The last final's block took the removed tail's state with the separator: give it back.
     cursor.movePosition(QTextCursor::End);
-    QTextBlockFormat wordsFormat;
-    wordsFormat.setTopMargin(2);
-    cursor.setBlockFormat(wordsFormat);
     cursor.block().setUserState(finalBlock);
 }
 
@@ -136,7 +137,7 @@ QList<MeetingTranscriptView::Entry> MeetingTranscriptView::entries() const
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const int state = block.userState();
         if (state == labelBlock) {
-            out.append(Entry{block.text(), {}, true, {}});
+            out.append(Entry{block.text().remove(QChar::LineSeparator), {}, true, {}});
         } else if ((state == finalBlock || state == partialBlock) && !out.isEmpty()) {
             out.last().text = block.text();
             out.last().isFinal = state == finalBlock;

@@ -422,6 +422,14 @@ TEST_F(MeetingPanelTest, ProminentButtonsAreWhiteInTheDarkAndTheModelsFailureSho
 class MeetingPanelX11 : public MeetingPanelTest
 {
 protected:
+    // What xprop, a program of its own, reads of the window's property.
+    static std::string xprop(QWidget *window, const QString &property)
+    {
+        QProcess program;
+        program.start(u"xprop"_s, {u"-id"_s, QString::number(window->winId()), property});
+        EXPECT_TRUE(program.waitForFinished(10000));
+        return program.readAllStandardOutput().toStdString();
+    }
     void SetUp() override
     {
         if (QGuiApplication::platformName() != u"xcb"_s)
@@ -440,10 +448,7 @@ TEST_F(MeetingPanelX11, ThePanelIsOnEveryDesktopAboveAndSticky)
     listen();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel()));
     for (int time = 0; time < 2; ++time) {
-        QProcess xprop;
-        xprop.start(u"xprop"_s, {u"-id"_s, QString::number(panel()->winId()), u"_NET_WM_STATE"_s, u"_NET_WM_DESKTOP"_s});
-        ASSERT_TRUE(xprop.waitForFinished(10000));
-        const std::string shown = xprop.readAllStandardOutput().toStdString();
+        const std::string shown = xprop(panel(), u"_NET_WM_STATE"_s) + xprop(panel(), u"_NET_WM_DESKTOP"_s);
         EXPECT_THAT(shown, ::testing::HasSubstr("_NET_WM_STATE_ABOVE"));
         EXPECT_THAT(shown, ::testing::HasSubstr("_NET_WM_STATE_STICKY"));
         EXPECT_THAT(shown, ::testing::HasSubstr("_NET_WM_DESKTOP(CARDINAL) = 4294967295"));
@@ -466,6 +471,8 @@ TEST_F(MeetingPanelX11, ShowingThePanelLeavesTheActiveWindowActive)
     settle();
     EXPECT_EQ(QApplication::activeWindow(), &main);
     EXPECT_FALSE(panel()->isActiveWindow());
+    // What tells a window manager not to give it the focus: a user time of 0.
+    EXPECT_THAT(xprop(panel(), u"_NET_WM_USER_TIME"_s), ::testing::HasSubstr("_NET_WM_USER_TIME(CARDINAL) = 0"));
 }
 
 } // namespace

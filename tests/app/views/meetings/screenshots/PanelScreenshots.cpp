@@ -104,8 +104,10 @@ int main(int argc, char **argv)
     const auto ask = [&](MeetingModel *meeting, const QString &question, const QByteArray &answer) {
         write(scenario.path() + u"/stdout"_s, answer);
         meeting->ask(question);
-        if (!waitFor([&] { return !meeting->isAgentRunning(); }))
+        if (!waitFor([&] { return !meeting->isAgentRunning(); })) {
+            std::fprintf(stderr, "the assistant never answered\n");
             failed = true;
+        }
     };
     for (const bool dark : {false, true}) {
         useAppearance(dark);
@@ -113,6 +115,7 @@ int main(int argc, char **argv)
         AppModel model;
         MeetingModel *meeting = model.meetings();
         meeting->captureAvailable = [] { return true; };
+        meeting->setApp(&model);
         std::shared_ptr<ScriptedCapture> capture;
         meeting->makeCapture = [&](MeetingCapture::Callbacks callbacks) {
             capture = std::make_shared<ScriptedCapture>(std::move(callbacks));
@@ -120,8 +123,8 @@ int main(int argc, char **argv)
         };
         model.setVault(Vault(vault.path()));
         model.rescan();
-        AppEntry entry(&model, false);
-        RootView *window = entry.window();
+        auto entry = std::make_unique<AppEntry>(&model, false);
+        RootView *window = entry->window();
         window->move(0, 0);
         window->resize(1280, 800);
         window->show();
@@ -164,11 +167,15 @@ int main(int argc, char **argv)
         panel->view()->endButton()->click();
         save(picture(window, panel), u"panel-end"_s + suffix);
 
+        // The end opens the summary's note: no window is left to show it.
+        entry.reset();
         QFile::remove(scenario.path() + u"/hang"_s);
         write(scenario.path() + u"/stdout"_s, stream(u"## Summary\\nWe planned the launch."_s));
         panel->view()->endMeetingButton()->click();
-        if (!waitFor([&] { return meeting->phase() == MeetingModel::Phase::idle && !meeting->isSummarizing(); }))
+        if (!waitFor([&] { return meeting->phase() == MeetingModel::Phase::idle && !meeting->isSummarizing(); })) {
+            std::fprintf(stderr, "the meeting never ended\n");
             failed = true;
+        }
         settle();
     }
     return failed ? 1 : 0;
