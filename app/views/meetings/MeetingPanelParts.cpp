@@ -5,8 +5,26 @@
 #include "design/Shapes.h"
 
 #include <QPainter>
+#include <QPlainTextEdit>
 
 namespace zelk {
+
+void PanelText::style(QPlainTextEdit *edit)
+{
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setFont(Theme::font(13));
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    edit->document()->setDocumentMargin(0);
+    QPalette colours = edit->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, Dark::text.color());
+    colours.setColor(QPalette::PlaceholderText, Dark::muted.color());
+    colours.setColor(QPalette::Highlight, QColor(255, 255, 255, 60));
+    colours.setColor(QPalette::HighlightedText, Dark::text.color());
+    edit->setPalette(colours);
+    edit->viewport()->setAutoFillBackground(false);
+}
 
 PanelButton::PanelButton(const QString &text, Kind kind, qreal points, QFont::Weight weight, int inset, int height,
                          QWidget *parent)

@@ -6,6 +6,8 @@
 
 #include "design/PointerButton.h"
 
+class QPlainTextEdit;
+
 
 namespace zelk {
 
@@ -22,6 +24,12 @@ inline constexpr ZColor prominent{0xFFFFFF, 0xFFFFFF};
 // The fill of a chip that is on.
 inline constexpr ZColor selected{0xFFFFFF, 0xFFFFFF, 0.14};
 } // namespace Dark
+
+namespace PanelText {
+// A text view on the panel: 13-point text in the palette's colours on no background, no frame,
+// no margin, no horizontal scroll bar.
+void style(QPlainTextEdit *edit);
+} // namespace PanelText
 
 class PanelButton : public Button
 {

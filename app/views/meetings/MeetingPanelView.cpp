@@ -103,21 +103,9 @@ Label *selectable(const QString &content, const QFont &font, const ZColor &color
 
 ComposerField::ComposerField(QWidget *parent) : QPlainTextEdit(parent)
 {
-    setFrameShape(QFrame::NoFrame);
-    setFont(Theme::font(13));
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    PanelText::style(this);
     setTabChangesFocus(true);
-    document()->setDocumentMargin(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Dark::text.color());
-    colours.setColor(QPalette::PlaceholderText, Dark::muted.color());
-    colours.setColor(QPalette::Highlight, QColor(255, 255, 255, 60));
-    colours.setColor(QPalette::HighlightedText, Dark::text.color());
-    setPalette(colours);
-    viewport()->setAutoFillBackground(false);
     // The plain text layout counts the document's height in lines.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { updateGeometry(); });

@@ -25,21 +25,9 @@ MeetingTranscriptView::MeetingTranscriptView(QWidget *parent) : QPlainTextEdit(p
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
-    setFrameShape(QFrame::NoFrame);
-    setFont(Theme::font(13));
+    PanelText::style(this);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    document()->setDocumentMargin(0);
     setPlaceholderText(Catalog::tr("What's said shows up here as it's heard"));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Dark::text.color());
-    colours.setColor(QPalette::PlaceholderText, Dark::muted.color());
-    colours.setColor(QPalette::Highlight, QColor(255, 255, 255, 60));
-    colours.setColor(QPalette::HighlightedText, Dark::text.color());
-    setPalette(colours);
-    viewport()->setAutoFillBackground(false);
 }
 
 void MeetingTranscriptView::showTranscript(const QList<TranscriptLine> &lines,
