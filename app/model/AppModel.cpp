@@ -211,6 +211,7 @@ void AppModel::setReviewFocus(const QStringList &focus) { assign(m_reviewFocus, 
 void AppModel::setReviewAgain(bool again) { assign(m_reviewAgain, again, &AppModel::reviewAgainChanged); }
 void AppModel::setPlannerDay(const QDate &day) { assign(m_plannerDay, day, &AppModel::plannerDayChanged); }
 void AppModel::setAutoSyncRevision(int revision) { assign(m_autoSyncRevision, revision, &AppModel::autoSyncRevisionChanged); }
+void AppModel::setSync(const SyncStatus &status) { assign(m_sync, status, &AppModel::syncChanged); }
 
 std::optional<Note> AppModel::note(const QString &id) const
 {

@@ -10,6 +10,7 @@
 #include "model/ChatModel.h"
 #include "model/NoteExport.h"
 #include "model/Route.h"
+#include "model/SyncController.h"
 #include "model/Toast.h"
 #include "services/Proposal.h"
 #include "services/VaultItems.h"
@@ -25,6 +26,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 #include <QStringList>
 #include <chrono>
@@ -159,6 +161,37 @@ public:
     void setPlannerDay(const QDate &day);
     int autoSyncRevision() const { return m_autoSyncRevision; }
     void setAutoSyncRevision(int revision);
+
+    // The safe copy (SyncController.cpp). Every operation does nothing without a vault; `done`
+    // runs on the main thread once it has ended.
+    const SyncStatus &sync() const { return m_sync; }
+    void setSync(const SyncStatus &status);
+    // The stored sync path is exactly the open vault's root, compared as text.
+    bool isSyncEnabled() const;
+    std::optional<QDateTime> lastSync() const;
+    int autoSyncMinutes() const;
+    // Stores the interval and raises the revision.
+    void setAutoSyncMinutes(int minutes);
+    // Reads remote, pending count and history off the main thread; a result is dropped when a
+    // refresh started later has already applied its own, or the vault changed meanwhile.
+    void refreshSync(std::function<void()> done = {});
+    void connectGitHub(const QString &remote, std::function<void()> done = {});
+    // Commit, pull and push once, when git sync is on and no connect or sync runs.
+    void syncNow(std::function<void()> done = {});
+    // Turns git sync off; the repository stays.
+    void stopSync(std::function<void()> done = {});
+    // The automatic sync for as long as `owner` lives: a refresh now, then a pass every minute.
+    void autoSyncLoop(QObject *owner);
+    // One pass: syncs when git sync is on, the interval is not off, it is due by the model's
+    // clock and something is pending. A pass asked for while one runs is skipped.
+    void autoSyncPass(std::function<void()> done = {});
+    // The vault folder moves into iCloud Drive (then Today) or into the Documents folder (then
+    // the sync screen), off the main thread and never over an existing folder.
+    void turnOnICloud(std::function<void()> done = {});
+    void turnOffICloud(std::function<void()> done = {});
+    // Turns git sync off, puts .git in the Trash and moves the vault into iCloud Drive; nothing
+    // at all happens when the vault could not move there.
+    void switchToICloud(std::function<void()> done = {});
 
     AppUpdater *updater() const { return m_updater; }
     ReminderScheduler *reminders() const { return m_reminders; }
@@ -299,6 +332,24 @@ public:
     const QList<Note> &searchResults() const { return m_searchResults; }
     std::chrono::milliseconds searchWait{200};
 
+    // Sources (AppModelSources.cpp). Files become notes of the Sources place's folder, read off
+    // the main thread one after the other; nothing at all happens without that place.
+    void chooseSources();
+    // PDFs keep a copy beside their note under the same name; `done` runs after the last URL.
+    void addSources(const QList<QUrl> &urls, std::function<void()> done = {});
+    void askToImportConversations();
+    void chooseConversations();
+    // Reads every export first: one that fails imports nothing.
+    void importConversations(const QStringList &files, std::function<void()> done = {});
+    static QString processingPrompt(const Note &note, const VaultSnapshot &snapshot);
+    static QString conversationPrompt(const QString &path, const QString &name, const QString &folder);
+    // Queues the assistant's job for a source note or an imported conversation.
+    void process(const Note &source);
+    void processConversation(const Note &conversation);
+    // The open dialogs: the chosen files in order, none when cancelled. Empty means QFileDialog.
+    std::function<QStringList()> chooseSourceFiles;
+    std::function<QStringList()> chooseConversationFiles;
+
     // Assistant jobs (AIJobs.cpp), one at a time in the order asked; none while one is
     // queued or running for the same key.
     void runAIJob(const QString &key, const QString &prompt, bool emptyIsFine);
@@ -381,6 +432,7 @@ Q_SIGNALS:
     void reviewAgainChanged();
     void plannerDayChanged();
     void autoSyncRevisionChanged();
+    void syncChanged();
     void errorMessageChanged();
     void searchResultsChanged();
     // A pass of syncBlocks() ended: the number of changes it made, -1 when its read failed.
@@ -438,6 +490,10 @@ private:
     bool m_reviewAgain = false;
     QDate m_plannerDay;
     int m_autoSyncRevision = 0;
+    SyncStatus m_sync;
+    int m_syncRefreshesStarted = 0;
+    int m_syncRefreshApplied = 0;
+    bool m_isAutoSyncPassRunning = false;
     std::optional<QString> m_errorMessage;
     AppUpdater *m_updater = nullptr;
 

@@ -75,6 +75,20 @@
     <message>
         <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
         <translation>Only you see this, unless you share this screen in the call. Ask anything, or let %1 suggest things as the meeting goes.</translation>
+        <source>Your notes will be sent to this repository, so make it a private one. Zelk uses the Git login already on this Mac.</source>
+        <translation>Your notes will be sent to this repository, so make it a private one. Zelk uses the Git login already on this computer.</translation>
+    </message>
+    <message>
+        <source>The vault moves from iCloud Drive to your Documents folder, on this Mac only. It stops reaching your iPhone and iPad.</source>
+        <translation>The vault moves from iCloud Drive to your Documents folder, on this computer only. It stops reaching your iPhone and iPad.</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud Drive in System Settings, then try again.</source>
+        <translation>Turn on iCloud Drive in system settings, then try again.</translation>
+    </message>
+    <message>
+        <source>Only one can be on at a time. GitHub sync turns off and this Mac's Git history goes to the Trash. The copy on GitHub stays.</source>
+        <translation>Only one can be on at a time. GitHub sync turns off and this computer's Git history goes to the Trash. The copy on GitHub stays.</translation>
     </message>
 </context>
 </TS>

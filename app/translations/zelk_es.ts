@@ -2300,6 +2300,264 @@
     <message>
         <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
         <translation>Solo tú ves esto, salvo que compartas esta pantalla en la llamada. Pregunta lo que quieras o deja que %1 sugiera cosas durante la reunión.</translation>
+        <source>“%@” has no text to read, not even in its images.</source>
+        <translation>“%@” no tiene texto que leer, ni siquiera en sus imágenes.</translation>
+    </message>
+    <message>
+        <source>Added %lld sources</source>
+        <translation>Se añadieron %lld fuentes</translation>
+    </message>
+    <message>
+        <source>They become notes in this vault, and old chats can hold private things. Your AI can read them when you allow it.</source>
+        <translation>Se convierten en notas de esta bóveda, y los chats antiguos pueden guardar cosas privadas. Tu IA puede leerlas cuando lo permitas.</translation>
+    </message>
+    <message>
+        <source>This vault syncs, so they'll also go to your repository.</source>
+        <translation>Esta bóveda se sincroniza, así que también irán a tu repositorio.</translation>
+    </message>
+    <message>
+        <source>Import your AI conversations?</source>
+        <translation>¿Importar tus conversaciones con IA?</translation>
+    </message>
+    <message>
+        <source>Choose the .zip from your ChatGPT or Claude export, or its conversations.json.</source>
+        <translation>Elige el .zip de tu exportación de ChatGPT o Claude, o su conversations.json.</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>Tú</translation>
+    </message>
+    <message>
+        <source>%lld added, %lld already here</source>
+        <translation>%lld añadidas, %lld ya estaban</translation>
+    </message>
+    <message>
+        <source>Read the note at “%@” with read_note. Call create_note once for each idea worth keeping, in the folder “%@”. Every note's body must include the link [[%@]]. Don't ask me anything: make the calls now, then say in one line what you left out.</source>
+        <translation>Lee la nota en “%@” con read_note. Llama a create_note una vez por cada idea que valga la pena guardar, en la carpeta “%@”. El cuerpo de cada nota debe incluir el enlace [[%@]]. No me preguntes nada: haz las llamadas ahora y luego di en una línea lo que dejaste fuera.</translation>
+    </message>
+    <message>
+        <source>Read the old AI conversation at “%@” with read_note. Call create_note only for lasting knowledge: decisions, facts about my work and how I like to do things. Use the folder “%@”, and every note's body must include the link [[%@]]. Skip small talk, one-off questions, and passwords or other secrets. If nothing is worth keeping, create nothing. Don't ask me anything.</source>
+        <translation>Lee la conversación antigua con IA en “%@” con read_note. Llama a create_note solo para conocimiento duradero: decisiones, datos sobre mi trabajo y cómo me gusta hacer las cosas. Usa la carpeta “%@”, y el cuerpo de cada nota debe incluir el enlace [[%@]]. Omite la charla, las preguntas puntuales y las contraseñas u otros secretos. Si nada vale la pena, no crees nada. No me preguntes nada.</translation>
+    </message>
+    <message>
+        <source>Sync needs attention</source>
+        <translation>La sincronización necesita atención</translation>
+    </message>
+    <message>
+        <source>Everything is synced</source>
+        <translation>Todo está sincronizado</translation>
+    </message>
+    <message>
+        <source>%lld changes to sync</source>
+        <translation>%lld cambios por sincronizar</translation>
+    </message>
+    <message>
+        <source>Synced with iCloud</source>
+        <translation>Sincronizado con iCloud</translation>
+    </message>
+    <message>
+        <source>Keep a safe copy</source>
+        <translation>Guarda una copia segura</translation>
+    </message>
+    <message>
+        <source>Every hour</source>
+        <translation>Cada hora</translation>
+    </message>
+    <message>
+        <source>Every %lld minutes</source>
+        <translation>Cada %lld minutos</translation>
+    </message>
+    <message>
+        <source>Your vault stays plain Markdown. Sync just keeps a copy somewhere safe.</source>
+        <translation>Tu bóveda sigue siendo Markdown simple. La sincronización solo guarda una copia en un lugar seguro.</translation>
+    </message>
+    <message>
+        <source>Use one at a time. iCloud can damage a Git repository while syncing it.</source>
+        <translation>Usa uno a la vez. iCloud puede dañar un repositorio Git mientras lo sincroniza.</translation>
+    </message>
+    <message>
+        <source>Syncing</source>
+        <translation>Sincronizando</translation>
+    </message>
+    <message>
+        <source>Not synced</source>
+        <translation>Sin sincronizar</translation>
+    </message>
+    <message>
+        <source>Synced %@</source>
+        <translation>Sincronizado %@</translation>
+    </message>
+    <message>
+        <source>Repository</source>
+        <translation>Repositorio</translation>
+    </message>
+    <message>
+        <source>Auto-commit</source>
+        <translation>Commit automático</translation>
+    </message>
+    <message>
+        <source>Last commit</source>
+        <translation>Último commit</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Desactivar</translation>
+    </message>
+    <message>
+        <source>Sync now</source>
+        <translation>Sincronizar ahora</translation>
+    </message>
+    <message>
+        <source>Back up to a repository of yours, with a history of every change.</source>
+        <translation>Copia de seguridad en un repositorio tuyo, con el historial de cada cambio.</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Conectando</translation>
+    </message>
+    <message>
+        <source>Connect GitHub</source>
+        <translation>Conectar GitHub</translation>
+    </message>
+    <message>
+        <source>This vault is in iCloud Drive, so it reaches your iPhone and iPad.</source>
+        <translation>Esta bóveda está en iCloud Drive, así que llega a tu iPhone y tu iPad.</translation>
+    </message>
+    <message>
+        <source>Keep the vault in iCloud Drive to reach it on your iPhone and iPad.</source>
+        <translation>Guarda la bóveda en iCloud Drive para tenerla en tu iPhone y tu iPad.</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud</source>
+        <translation>Activar iCloud</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Turn off GitHub sync?</source>
+        <translation>¿Desactivar la sincronización con GitHub?</translation>
+    </message>
+    <message>
+        <source>Zelk stops sending changes. Your notes and the copy on GitHub stay as they are.</source>
+        <translation>Zelk deja de enviar cambios. Tus notas y la copia en GitHub quedan como están.</translation>
+    </message>
+    <message>
+        <source>Switch to GitHub?</source>
+        <translation>¿Cambiar a GitHub?</translation>
+    </message>
+    <message>
+        <source>Only one can be on at a time, so the vault moves from iCloud Drive to your Documents folder first.</source>
+        <translation>Solo uno puede estar activo a la vez, así que primero la bóveda pasa de iCloud Drive a tu carpeta Documentos.</translation>
+    </message>
+    <message>
+        <source>Your notes will be sent to this repository, so make it a private one. Zelk uses the Git login already on this Mac.</source>
+        <translation>Tus notas se enviarán a este repositorio, así que hazlo privado. Zelk usa el inicio de sesión de Git que ya hay en este equipo.</translation>
+    </message>
+    <message>
+        <source>Turn off iCloud?</source>
+        <translation>¿Desactivar iCloud?</translation>
+    </message>
+    <message>
+        <source>The vault moves from iCloud Drive to your Documents folder, on this Mac only. It stops reaching your iPhone and iPad.</source>
+        <translation>La bóveda pasa de iCloud Drive a tu carpeta Documentos, solo en este equipo. Deja de llegar a tu iPhone y tu iPad.</translation>
+    </message>
+    <message>
+        <source>iCloud Drive is off</source>
+        <translation>iCloud Drive está desactivado</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud Drive in System Settings, then try again.</source>
+        <translation>Activa iCloud Drive en la configuración del sistema y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>Switch to iCloud?</source>
+        <translation>¿Cambiar a iCloud?</translation>
+    </message>
+    <message>
+        <source>Only one can be on at a time. GitHub sync turns off and this Mac's Git history goes to the Trash. The copy on GitHub stays.</source>
+        <translation>Solo uno puede estar activo a la vez. La sincronización con GitHub se desactiva y el historial de Git de este equipo va a la papelera. La copia en GitHub se queda.</translation>
+    </message>
+    <message>
+        <source>Move vault to iCloud?</source>
+        <translation>¿Mover la bóveda a iCloud?</translation>
+    </message>
+    <message>
+        <source>%@ moves to iCloud Drive. If Obsidian uses this vault, you'll need to reopen it from the new place.</source>
+        <translation>%@ pasa a iCloud Drive. Si Obsidian usa esta bóveda, tendrás que volver a abrirla desde el nuevo lugar.</translation>
+    </message>
+    <message>
+        <source>Reading the files…</source>
+        <translation>Leyendo los archivos…</translation>
+    </message>
+    <message>
+        <source>Drop PDFs or text files here</source>
+        <translation>Suelta aquí PDF o archivos de texto</translation>
+    </message>
+    <message>
+        <source>Original material, kept as it is. What's worth keeping becomes knowledge, with your approval.</source>
+        <translation>Material original, guardado tal cual. Lo que vale la pena se convierte en conocimiento, con tu aprobación.</translation>
+    </message>
+    <message>
+        <source>Import AI conversations</source>
+        <translation>Importar conversaciones con IA</translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation>Añadir archivos</translation>
+    </message>
+    <message>
+        <source>Process all</source>
+        <translation>Procesar todo</translation>
+    </message>
+    <message>
+        <source>Waiting to process (%lld)</source>
+        <translation>Por procesar (%lld)</translation>
+    </message>
+    <message>
+        <source>Process the next %lld</source>
+        <translation>Procesar las siguientes %lld</translation>
+    </message>
+    <message>
+        <source>AI conversations to process (%lld)</source>
+        <translation>Conversaciones con IA por procesar (%lld)</translation>
+    </message>
+    <message>
+        <source>Already used (%lld)</source>
+        <translation>Ya usadas (%lld)</translation>
+    </message>
+    <message>
+        <source>Processing…</source>
+        <translation>Procesando…</translation>
+    </message>
+    <message>
+        <source>In line…</source>
+        <translation>En cola…</translation>
+    </message>
+    <message>
+        <source>%lld notes proposed</source>
+        <translation>%lld notas propuestas</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Process with AI</source>
+        <translation>Procesar con IA</translation>
+    </message>
+    <message>
+        <source>Choose file</source>
+        <translation>Elegir archivo</translation>
+    </message>
+    <message>
+        <source>Switch</source>
+        <translation>Cambiar</translation>
+    </message>
+    <message>
+        <source>Move to iCloud</source>
+        <translation>Mover a iCloud</translation>
     </message>
 </context>
 </TS>

@@ -2300,6 +2300,264 @@
     <message>
         <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
         <translation>Só você vê isto, a menos que compartilhe esta tela na chamada. Pergunte qualquer coisa ou deixe %1 sugerir coisas durante a reunião.</translation>
+        <source>“%@” has no text to read, not even in its images.</source>
+        <translation>“%@” não tem texto para ler, nem mesmo nas imagens.</translation>
+    </message>
+    <message>
+        <source>Added %lld sources</source>
+        <translation>%lld fontes adicionadas</translation>
+    </message>
+    <message>
+        <source>They become notes in this vault, and old chats can hold private things. Your AI can read them when you allow it.</source>
+        <translation>Elas viram notas deste cofre, e conversas antigas podem guardar coisas privadas. Sua IA pode lê-las quando você permitir.</translation>
+    </message>
+    <message>
+        <source>This vault syncs, so they'll also go to your repository.</source>
+        <translation>Este cofre sincroniza, então elas também irão para o seu repositório.</translation>
+    </message>
+    <message>
+        <source>Import your AI conversations?</source>
+        <translation>Importar suas conversas com IA?</translation>
+    </message>
+    <message>
+        <source>Choose the .zip from your ChatGPT or Claude export, or its conversations.json.</source>
+        <translation>Escolha o .zip da sua exportação do ChatGPT ou do Claude, ou o conversations.json dele.</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>Você</translation>
+    </message>
+    <message>
+        <source>%lld added, %lld already here</source>
+        <translation>%lld adicionadas, %lld já estavam aqui</translation>
+    </message>
+    <message>
+        <source>Read the note at “%@” with read_note. Call create_note once for each idea worth keeping, in the folder “%@”. Every note's body must include the link [[%@]]. Don't ask me anything: make the calls now, then say in one line what you left out.</source>
+        <translation>Leia a nota em “%@” com read_note. Chame create_note uma vez para cada ideia que valha guardar, na pasta “%@”. O corpo de cada nota deve incluir o link [[%@]]. Não me pergunte nada: faça as chamadas agora e depois diga em uma linha o que deixou de fora.</translation>
+    </message>
+    <message>
+        <source>Read the old AI conversation at “%@” with read_note. Call create_note only for lasting knowledge: decisions, facts about my work and how I like to do things. Use the folder “%@”, and every note's body must include the link [[%@]]. Skip small talk, one-off questions, and passwords or other secrets. If nothing is worth keeping, create nothing. Don't ask me anything.</source>
+        <translation>Leia a conversa antiga com IA em “%@” com read_note. Chame create_note só para conhecimento duradouro: decisões, fatos sobre meu trabalho e como gosto de fazer as coisas. Use a pasta “%@”, e o corpo de cada nota deve incluir o link [[%@]]. Ignore conversa fiada, perguntas pontuais e senhas ou outros segredos. Se nada valer a pena, não crie nada. Não me pergunte nada.</translation>
+    </message>
+    <message>
+        <source>Sync needs attention</source>
+        <translation>A sincronização precisa de atenção</translation>
+    </message>
+    <message>
+        <source>Everything is synced</source>
+        <translation>Tudo está sincronizado</translation>
+    </message>
+    <message>
+        <source>%lld changes to sync</source>
+        <translation>%lld alterações para sincronizar</translation>
+    </message>
+    <message>
+        <source>Synced with iCloud</source>
+        <translation>Sincronizado com o iCloud</translation>
+    </message>
+    <message>
+        <source>Keep a safe copy</source>
+        <translation>Guarde uma cópia segura</translation>
+    </message>
+    <message>
+        <source>Every hour</source>
+        <translation>A cada hora</translation>
+    </message>
+    <message>
+        <source>Every %lld minutes</source>
+        <translation>A cada %lld minutos</translation>
+    </message>
+    <message>
+        <source>Your vault stays plain Markdown. Sync just keeps a copy somewhere safe.</source>
+        <translation>Seu cofre continua sendo Markdown simples. A sincronização só guarda uma cópia em um lugar seguro.</translation>
+    </message>
+    <message>
+        <source>Use one at a time. iCloud can damage a Git repository while syncing it.</source>
+        <translation>Use um de cada vez. O iCloud pode danificar um repositório Git enquanto o sincroniza.</translation>
+    </message>
+    <message>
+        <source>Syncing</source>
+        <translation>Sincronizando</translation>
+    </message>
+    <message>
+        <source>Not synced</source>
+        <translation>Não sincronizado</translation>
+    </message>
+    <message>
+        <source>Synced %@</source>
+        <translation>Sincronizado %@</translation>
+    </message>
+    <message>
+        <source>Repository</source>
+        <translation>Repositório</translation>
+    </message>
+    <message>
+        <source>Auto-commit</source>
+        <translation>Commit automático</translation>
+    </message>
+    <message>
+        <source>Last commit</source>
+        <translation>Último commit</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Desativar</translation>
+    </message>
+    <message>
+        <source>Sync now</source>
+        <translation>Sincronizar agora</translation>
+    </message>
+    <message>
+        <source>Back up to a repository of yours, with a history of every change.</source>
+        <translation>Backup em um repositório seu, com o histórico de cada alteração.</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Conectando</translation>
+    </message>
+    <message>
+        <source>Connect GitHub</source>
+        <translation>Conectar GitHub</translation>
+    </message>
+    <message>
+        <source>This vault is in iCloud Drive, so it reaches your iPhone and iPad.</source>
+        <translation>Este cofre está no iCloud Drive, então chega ao seu iPhone e iPad.</translation>
+    </message>
+    <message>
+        <source>Keep the vault in iCloud Drive to reach it on your iPhone and iPad.</source>
+        <translation>Mantenha o cofre no iCloud Drive para acessá-lo no iPhone e no iPad.</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud</source>
+        <translation>Ativar o iCloud</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Histórico</translation>
+    </message>
+    <message>
+        <source>Turn off GitHub sync?</source>
+        <translation>Desativar a sincronização com o GitHub?</translation>
+    </message>
+    <message>
+        <source>Zelk stops sending changes. Your notes and the copy on GitHub stay as they are.</source>
+        <translation>O Zelk para de enviar alterações. Suas notas e a cópia no GitHub ficam como estão.</translation>
+    </message>
+    <message>
+        <source>Switch to GitHub?</source>
+        <translation>Mudar para o GitHub?</translation>
+    </message>
+    <message>
+        <source>Only one can be on at a time, so the vault moves from iCloud Drive to your Documents folder first.</source>
+        <translation>Só um pode estar ativo por vez, então primeiro o cofre sai do iCloud Drive para a sua pasta Documentos.</translation>
+    </message>
+    <message>
+        <source>Your notes will be sent to this repository, so make it a private one. Zelk uses the Git login already on this Mac.</source>
+        <translation>Suas notas serão enviadas para este repositório, então deixe-o privado. O Zelk usa o login do Git que já está neste computador.</translation>
+    </message>
+    <message>
+        <source>Turn off iCloud?</source>
+        <translation>Desativar o iCloud?</translation>
+    </message>
+    <message>
+        <source>The vault moves from iCloud Drive to your Documents folder, on this Mac only. It stops reaching your iPhone and iPad.</source>
+        <translation>O cofre sai do iCloud Drive para a sua pasta Documentos, só neste computador. Ele deixa de chegar ao seu iPhone e iPad.</translation>
+    </message>
+    <message>
+        <source>iCloud Drive is off</source>
+        <translation>O iCloud Drive está desativado</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud Drive in System Settings, then try again.</source>
+        <translation>Ative o iCloud Drive nas configurações do sistema e tente de novo.</translation>
+    </message>
+    <message>
+        <source>Switch to iCloud?</source>
+        <translation>Mudar para o iCloud?</translation>
+    </message>
+    <message>
+        <source>Only one can be on at a time. GitHub sync turns off and this Mac's Git history goes to the Trash. The copy on GitHub stays.</source>
+        <translation>Só um pode estar ativo por vez. A sincronização com o GitHub é desativada e o histórico do Git deste computador vai para o lixo. A cópia no GitHub fica.</translation>
+    </message>
+    <message>
+        <source>Move vault to iCloud?</source>
+        <translation>Mover o cofre para o iCloud?</translation>
+    </message>
+    <message>
+        <source>%@ moves to iCloud Drive. If Obsidian uses this vault, you'll need to reopen it from the new place.</source>
+        <translation>%@ vai para o iCloud Drive. Se o Obsidian usa este cofre, você precisará reabri-lo do novo lugar.</translation>
+    </message>
+    <message>
+        <source>Reading the files…</source>
+        <translation>Lendo os arquivos…</translation>
+    </message>
+    <message>
+        <source>Drop PDFs or text files here</source>
+        <translation>Solte aqui PDFs ou arquivos de texto</translation>
+    </message>
+    <message>
+        <source>Original material, kept as it is. What's worth keeping becomes knowledge, with your approval.</source>
+        <translation>Material original, guardado como está. O que vale a pena vira conhecimento, com a sua aprovação.</translation>
+    </message>
+    <message>
+        <source>Import AI conversations</source>
+        <translation>Importar conversas com IA</translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation>Adicionar arquivos</translation>
+    </message>
+    <message>
+        <source>Process all</source>
+        <translation>Processar tudo</translation>
+    </message>
+    <message>
+        <source>Waiting to process (%lld)</source>
+        <translation>Aguardando processamento (%lld)</translation>
+    </message>
+    <message>
+        <source>Process the next %lld</source>
+        <translation>Processar as próximas %lld</translation>
+    </message>
+    <message>
+        <source>AI conversations to process (%lld)</source>
+        <translation>Conversas com IA para processar (%lld)</translation>
+    </message>
+    <message>
+        <source>Already used (%lld)</source>
+        <translation>Já usadas (%lld)</translation>
+    </message>
+    <message>
+        <source>Processing…</source>
+        <translation>Processando…</translation>
+    </message>
+    <message>
+        <source>In line…</source>
+        <translation>Na fila…</translation>
+    </message>
+    <message>
+        <source>%lld notes proposed</source>
+        <translation>%lld notas propostas</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Process with AI</source>
+        <translation>Processar com IA</translation>
+    </message>
+    <message>
+        <source>Choose file</source>
+        <translation>Escolher arquivo</translation>
+    </message>
+    <message>
+        <source>Switch</source>
+        <translation>Mudar</translation>
+    </message>
+    <message>
+        <source>Move to iCloud</source>
+        <translation>Mover para o iCloud</translation>
     </message>
 </context>
 </TS>

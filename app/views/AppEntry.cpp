@@ -19,6 +19,8 @@
 #include "views/guides/GuideLessonView.h"
 #include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingsView.h"
+#include "views/sources/SourcesView.h"
+#include "views/sync/SyncView.h"
 #include "views/tasks/TasksView.h"
 #include "views/today/TodayView.h"
 
@@ -48,6 +50,8 @@ void AppEntry::registerScreens()
     MeetingsView::registerRoute();
     AllNotesView::registerRoute();
     TagsView::registerRoute();
+    SyncView::registerRoute();
+    SourcesView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

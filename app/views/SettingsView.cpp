@@ -60,9 +60,9 @@ void addFact(QWidget *column, const QString &title, const QString &value)
 } // namespace
 
 std::function<void(AppModel *)> SettingsView::refresh = [](AppModel *model) {
-    // The sync state joins these when its controller exists.
     model->chat()->refreshStatus();
     model->refreshClaude();
+    model->refreshSync();
 };
 
 void SettingsView::registerRoute()
@@ -104,6 +104,7 @@ SettingsView::SettingsView(AppModel *model, QWidget *parent)
 
     connect(model, &AppModel::vaultChanged, this, &SettingsView::redraw);
     connect(model, &AppModel::claudeChanged, this, &SettingsView::redraw);
+    connect(model, &AppModel::syncChanged, this, &SettingsView::redraw);
     ChatModel *chat = model->chat();
     connect(chat, &ChatModel::allowedChanged, this, &SettingsView::redraw);
     connect(chat, &ChatModel::statusesChanged, this, &SettingsView::redraw);
@@ -251,8 +252,7 @@ QWidget *SettingsView::connections()
     connection(column, "claudeRow", u"Claude"_s, u"claude"_s,
                [this] { return m_model->claude().desktop || m_model->claude().code; }, Catalog::tr("Connected"),
                Catalog::tr("Not connected"), Route::ai);
-    // Git sync is connected only once the sync screen has set it up for this vault.
-    connection(column, "githubRow", u"GitHub"_s, u"github"_s, [] { return false; }, Catalog::tr("Connected"),
+    connection(column, "githubRow", u"GitHub"_s, u"github"_s, [this] { return m_model->sync().isConnected; }, Catalog::tr("Connected"),
                Catalog::tr("Not connected"), Route::sync);
     connection(column, "icloudRow", u"iCloud"_s, u"icloud"_s,
                [this] { return m_model->vault() && ICloudDrive::contains(m_model->vault()->root()); }, Catalog::tr("On"),

@@ -47,7 +47,16 @@ bool BacklinkIndex::hasBacklinks(const Note &note) const
 
 QList<Note> Sources::unprocessedSources(const VaultSnapshot &snapshot)
 {
-    const BacklinkIndex backlinks(snapshot);
+    return unprocessedSources(snapshot, BacklinkIndex(snapshot));
+}
+
+QList<Note> Sources::unprocessedConversations(const VaultSnapshot &snapshot)
+{
+    return unprocessedConversations(snapshot, BacklinkIndex(snapshot));
+}
+
+QList<Note> Sources::unprocessedSources(const VaultSnapshot &snapshot, const BacklinkIndex &backlinks)
+{
     QList<Note> waiting;
     for (const Note &note : snapshot.notes) {
         if (note.bucket == Bucket::sources && !carries(note, conversationTag)
@@ -59,9 +68,8 @@ QList<Note> Sources::unprocessedSources(const VaultSnapshot &snapshot)
     return waiting;
 }
 
-QList<Note> Sources::unprocessedConversations(const VaultSnapshot &snapshot)
+QList<Note> Sources::unprocessedConversations(const VaultSnapshot &snapshot, const BacklinkIndex &backlinks)
 {
-    const BacklinkIndex backlinks(snapshot);
     QList<Note> waiting;
     for (const Note &note : snapshot.notes) {
         if (carries(note, conversationTag) && !carries(note, nothingToKeepTag)

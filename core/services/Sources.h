@@ -43,6 +43,9 @@ struct Sources
     static QList<Note> unprocessedSources(const VaultSnapshot &snapshot);
     // Imported conversations neither linked to nor marked as holding nothing to keep, newest first.
     static QList<Note> unprocessedConversations(const VaultSnapshot &snapshot);
+    // The same with an index of the snapshot's links already built, for callers asking both.
+    static QList<Note> unprocessedSources(const VaultSnapshot &snapshot, const BacklinkIndex &backlinks);
+    static QList<Note> unprocessedConversations(const VaultSnapshot &snapshot, const BacklinkIndex &backlinks);
     // When the latest weekly review note was created; nothing when there is none.
     static std::optional<QDateTime> lastReview(const VaultSnapshot &snapshot);
 };

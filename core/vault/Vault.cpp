@@ -8,6 +8,7 @@
 #include "support/Trash.h"
 #include "vault/MarkdownFile.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -146,14 +147,19 @@ QString Vault::fileName(const QString &text)
     return name;
 }
 
-QString Vault::freeName(const QString &folder, const QString &base, const QString &extension)
+QString Vault::freeName(const QString &folder, const QString &base, const QString &extension,
+                        const QStringList &companions)
 {
+    qsizetype longest = extension.toUtf8().size();
+    for (const QString &companion : companions)
+        longest = std::max(longest, companion.toUtf8().size());
     for (qint64 number = 1;; ++number) {
         const QString suffix = number == 1 ? QString() : QLatin1Char(' ') + QString::number(number);
-        const qsizetype room = maxNameBytes - (suffix + extension).toUtf8().size();
-        const QString name = Text::firstCharactersFitting(base, room) + suffix + extension;
-        if (!FileMove::exists(folder + QLatin1Char('/') + name))
-            return name;
+        const qsizetype room = maxNameBytes - suffix.toUtf8().size() - longest;
+        const QString stem = Text::firstCharactersFitting(base, room) + suffix;
+        const auto free = [&](const QString &ending) { return !FileMove::exists(folder + QLatin1Char('/') + stem + ending); };
+        if (free(extension) && std::all_of(companions.begin(), companions.end(), free))
+            return stem + extension;
     }
 }
 
@@ -225,12 +231,12 @@ void Vault::moveFolderToTrash(const QString &path) const
 // ---- notes ----
 
 QString Vault::createNote(const QString &title, const QString &body, const QStringList &tags,
-                          const QString &folder, const QStringList &frontmatter) const
+                          const QString &folder, const QStringList &frontmatter, const QStringList &companions) const
 {
     ensureFolder(folder);
     const QString name = fileName(title.isEmpty() ? QStringLiteral("Untitled") : title);
     const QString target = resolve(folder);
-    const QString location = target + QLatin1Char('/') + freeName(target, name, QStringLiteral(".md"));
+    const QString location = target + QLatin1Char('/') + freeName(target, name, QStringLiteral(".md"), companions);
     MarkdownFile file({}, body);
     file.setTags(tags);
     file.frontmatter << frontmatter;

@@ -68,8 +68,10 @@ public:
     static QString fileName(const QString &text);
     // The first name free in `folder` (a location): base + extension (".md", ".canvas", or none
     // for a folder), then base " 2", " 3"... before the extension; the base is cut at a
-    // character boundary where name, number and extension would exceed 255 bytes.
-    static QString freeName(const QString &folder, const QString &base, const QString &extension);
+    // character boundary where name, number and extension would exceed 255 bytes. With
+    // `companions` (".pdf"), the same name with each of those extensions must be free too.
+    static QString freeName(const QString &folder, const QString &base, const QString &extension,
+                            const QStringList &companions = {});
     void ensureFolder(const QString &path) const;
     QString createFolder(const QString &name, const QString &parent) const;
     void createStructure(const QStringList &projects, const QStringList &areas) const;
@@ -78,9 +80,11 @@ public:
     void moveFolderToTrash(const QString &path) const;
 
     // Notes.
-    // `frontmatter`: further lines written after the tags line.
+    // `frontmatter`: further lines written after the tags line; `companions`: extensions of
+    // files that will go beside the note under its name, which must be free as well.
     QString createNote(const QString &title, const QString &body, const QStringList &tags,
-                       const QString &folder, const QStringList &frontmatter = {}) const;
+                       const QString &folder, const QStringList &frontmatter = {},
+                       const QStringList &companions = {}) const;
     // Writes only when the file still holds `expecting` (else VaultError::conflict); returns
     // the text now in the file.
     QString save(const QString &noteID, const QString &body, const QStringList &tags,

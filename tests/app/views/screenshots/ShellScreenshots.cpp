@@ -2,7 +2,9 @@
 // main-light.png and main-dark.png, then the More popup, a notice and search results.
 #include "ScreenshotSupport.h"
 #include "design/Appearance.h"
+#include "design/MarkdownStyler.h"
 #include "model/AppModel.h"
+#include "views/AppEntry.h"
 #include "views/HeaderBar.h"
 #include "views/MainView.h"
 #include "views/RootView.h"
@@ -43,6 +45,10 @@ int main(int argc, char **argv)
     OwnHome home;
     QApplication app(argc, argv);
     useOutput(argc, argv);
+    // The window as users see it: every built screen in its place. No web engine is prepared here,
+    // so a note's Mermaid blocks stay text.
+    AppEntry::registerScreens();
+    MarkdownStyler::drawsMermaid = false;
 
     QTemporaryDir vault;
     copyTree(QStringLiteral(ZELK_TEST_DATA "/para"), vault.path());
