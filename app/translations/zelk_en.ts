@@ -73,8 +73,6 @@
         <translation>On this computer, saved as a note</translation>
     </message>
     <message>
-        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
-        <translation>Only you see this, unless you share this screen in the call. Ask anything, or let %1 suggest things as the meeting goes.</translation>
         <source>Your notes will be sent to this repository, so make it a private one. Zelk uses the Git login already on this Mac.</source>
         <translation>Your notes will be sent to this repository, so make it a private one. Zelk uses the Git login already on this computer.</translation>
     </message>
@@ -89,6 +87,10 @@
     <message>
         <source>Only one can be on at a time. GitHub sync turns off and this Mac's Git history goes to the Trash. The copy on GitHub stays.</source>
         <translation>Only one can be on at a time. GitHub sync turns off and this computer's Git history goes to the Trash. The copy on GitHub stays.</translation>
+    </message>
+    <message>
+        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
+        <translation>Only you see this, unless you share this screen in the call. Ask anything, or let %1 suggest things as the meeting goes.</translation>
     </message>
 </context>
 </TS>

@@ -2226,80 +2226,6 @@
         <translation>%lld palabras</translation>
     </message>
     <message>
-        <source>Action items from the meeting</source>
-        <translation>Tareas pendientes de la reunión</translation>
-    </message>
-    <message>
-        <source>Add to Tasks</source>
-        <translation>Añadir a Tareas</translation>
-    </message>
-    <message>
-        <source>Dismiss</source>
-        <translation>Descartar</translation>
-    </message>
-    <message>
-        <source>What&apos;s said shows up here as it&apos;s heard</source>
-        <translation>Lo que se dice aparece aquí en cuanto se oye</translation>
-    </message>
-    <message>
-        <source>Transcribing</source>
-        <translation>Transcribiendo</translation>
-    </message>
-    <message>
-        <source>End</source>
-        <translation>Terminar</translation>
-    </message>
-    <message>
-        <source>Agent</source>
-        <translation>Agente</translation>
-    </message>
-    <message>
-        <source>Message %1 privately…</source>
-        <translation>Mensaje privado a %1…</translation>
-    </message>
-    <message>
-        <source>Suggest</source>
-        <translation>Sugerir</translation>
-    </message>
-    <message>
-        <source>Share screen</source>
-        <translation>Compartir pantalla</translation>
-    </message>
-    <message>
-        <source>End this meeting?</source>
-        <translation>¿Terminar esta reunión?</translation>
-    </message>
-    <message>
-        <source>Zelk stops transcribing and saves the transcript and the summary as notes.</source>
-        <translation>Zelk deja de transcribir y guarda la transcripción y el resumen como notas.</translation>
-    </message>
-    <message>
-        <source>End meeting</source>
-        <translation>Terminar reunión</translation>
-    </message>
-    <message>
-        <source>Keep listening</source>
-        <translation>Seguir escuchando</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>Sí</translation>
-    </message>
-    <message>
-        <source>Not now</source>
-        <translation>Ahora no</translation>
-    </message>
-    <message>
-        <source>Using your %1 skill</source>
-        <translation>Usando tu habilidad %1</translation>
-    </message>
-    <message>
-        <source>%1 is working…</source>
-        <translation>%1 está trabajando…</translation>
-    </message>
-    <message>
-        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
-        <translation>Solo tú ves esto, salvo que compartas esta pantalla en la llamada. Pregunta lo que quieras o deja que %1 sugiera cosas durante la reunión.</translation>
         <source>“%@” has no text to read, not even in its images.</source>
         <translation>“%@” no tiene texto que leer, ni siquiera en sus imágenes.</translation>
     </message>
@@ -2558,6 +2484,274 @@
     <message>
         <source>Move to iCloud</source>
         <translation>Mover a iCloud</translation>
+    </message>
+    <message>
+        <source>New project</source>
+        <translation>Nuevo proyecto</translation>
+    </message>
+    <message>
+        <source>New area</source>
+        <translation>Nueva área</translation>
+    </message>
+    <message>
+        <source>New topic</source>
+        <translation>Nuevo tema</translation>
+    </message>
+    <message>
+        <source>A folder in your vault, ready for notes.</source>
+        <translation>Una carpeta en tu bóveda, lista para notas.</translation>
+    </message>
+    <message>
+        <source>1 project</source>
+        <translation>1 proyecto</translation>
+    </message>
+    <message>
+        <source>%lld projects</source>
+        <translation>%lld proyectos</translation>
+    </message>
+    <message>
+        <source>1 area</source>
+        <translation>1 área</translation>
+    </message>
+    <message>
+        <source>%lld areas</source>
+        <translation>%lld áreas</translation>
+    </message>
+    <message>
+        <source>1 resource</source>
+        <translation>1 recurso</translation>
+    </message>
+    <message>
+        <source>%lld resources</source>
+        <translation>%lld recursos</translation>
+    </message>
+    <message>
+        <source>Things with an end. %lld active, %lld stalled, %lld done.</source>
+        <translation>Cosas con final. %lld activos, %lld estancados, %lld terminados.</translation>
+    </message>
+    <message>
+        <source>Things you keep up, with no finish line.</source>
+        <translation>Cosas que mantienes, sin línea de meta.</translation>
+    </message>
+    <message>
+        <source>One has gone quiet.</source>
+        <translation>Una se ha quedado en silencio.</translation>
+    </message>
+    <message>
+        <source>%lld have gone quiet.</source>
+        <translation>%lld se han quedado en silencio.</translation>
+    </message>
+    <message>
+        <source>Reference for later, grouped by topic</source>
+        <translation>Referencias para después, agrupadas por tema</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Activo</translation>
+    </message>
+    <message>
+        <source>Stalled</source>
+        <translation>Estancado</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>nota</translation>
+    </message>
+    <message>
+        <source>notes</source>
+        <translation>notas</translation>
+    </message>
+    <message>
+        <source>%@, none yet</source>
+        <translation>%@, ninguna todavía</translation>
+    </message>
+    <message>
+        <source>%@, touched today</source>
+        <translation>%@, tocada hoy</translation>
+    </message>
+    <message>
+        <source>%@, quiet for %lld days</source>
+        <translation>%@, en silencio desde hace %lld días</translation>
+    </message>
+    <message>
+        <source>%@, touched %lld days ago</source>
+        <translation>%@, tocada hace %lld días</translation>
+    </message>
+    <message>
+        <source>Nothing here yet</source>
+        <translation>Todavía no hay nada aquí</translation>
+    </message>
+    <message>
+        <source>Next steps</source>
+        <translation>Próximos pasos</translation>
+    </message>
+    <message>
+        <source>Last activity</source>
+        <translation>Última actividad</translation>
+    </message>
+    <message>
+        <source>No steps</source>
+        <translation>Sin pasos</translation>
+    </message>
+    <message>
+        <source>%lld of %lld</source>
+        <translation>%lld de %lld</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nunca</translation>
+    </message>
+    <message>
+        <source>View all %lld</source>
+        <translation>Ver las %lld</translation>
+    </message>
+    <message>
+        <source>This folder is gone</source>
+        <translation>Esta carpeta ya no existe</translation>
+    </message>
+    <message>
+        <source>Project context</source>
+        <translation>Contexto del proyecto</translation>
+    </message>
+    <message>
+        <source>Notes (%lld)</source>
+        <translation>Notas (%lld)</translation>
+    </message>
+    <message>
+        <source>%@, last edited %@</source>
+        <translation>%@, editado por última vez %@</translation>
+    </message>
+    <message>
+        <source>Last edited %@</source>
+        <translation>Editado por última vez %@</translation>
+    </message>
+    <message>
+        <source>Open tasks from your notes</source>
+        <translation>Tareas abiertas de tus notas</translation>
+    </message>
+    <message>
+        <source>None right now</source>
+        <translation>Ninguno por ahora</translation>
+    </message>
+    <message>
+        <source>Finished or paused. Nothing is deleted, and everything stays searchable.</source>
+        <translation>Terminado o en pausa. No se borra nada y todo se puede seguir buscando.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Nothing archived yet</source>
+        <translation>Todavía no hay nada archivado</translation>
+    </message>
+    <message>
+        <source>Inbox zero</source>
+        <translation>Bandeja vacía</translation>
+    </message>
+    <message>
+        <source>Everything has a home. New captures will land here.</source>
+        <translation>Todo tiene su sitio. Lo nuevo que captures llegará aquí.</translation>
+    </message>
+    <message>
+        <source>1 note to sort</source>
+        <translation>1 nota por ordenar</translation>
+    </message>
+    <message>
+        <source>%lld notes to sort</source>
+        <translation>%lld notas por ordenar</translation>
+    </message>
+    <message>
+        <source>Pick a home for each note. Nothing moves until you say so.</source>
+        <translation>Elige un sitio para cada nota. Nada se mueve hasta que lo digas.</translation>
+    </message>
+    <message>
+        <source>Show %lld skipped</source>
+        <translation>Mostrar %lld omitidas</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Elegir</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Omitir</translation>
+    </message>
+    <message>
+        <source>Action items from the meeting</source>
+        <translation>Tareas pendientes de la reunión</translation>
+    </message>
+    <message>
+        <source>Add to Tasks</source>
+        <translation>Añadir a Tareas</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>What&apos;s said shows up here as it&apos;s heard</source>
+        <translation>Lo que se dice aparece aquí en cuanto se oye</translation>
+    </message>
+    <message>
+        <source>Transcribing</source>
+        <translation>Transcribiendo</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Terminar</translation>
+    </message>
+    <message>
+        <source>Agent</source>
+        <translation>Agente</translation>
+    </message>
+    <message>
+        <source>Message %1 privately…</source>
+        <translation>Mensaje privado a %1…</translation>
+    </message>
+    <message>
+        <source>Suggest</source>
+        <translation>Sugerir</translation>
+    </message>
+    <message>
+        <source>Share screen</source>
+        <translation>Compartir pantalla</translation>
+    </message>
+    <message>
+        <source>End this meeting?</source>
+        <translation>¿Terminar esta reunión?</translation>
+    </message>
+    <message>
+        <source>Zelk stops transcribing and saves the transcript and the summary as notes.</source>
+        <translation>Zelk deja de transcribir y guarda la transcripción y el resumen como notas.</translation>
+    </message>
+    <message>
+        <source>End meeting</source>
+        <translation>Terminar reunión</translation>
+    </message>
+    <message>
+        <source>Keep listening</source>
+        <translation>Seguir escuchando</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Ahora no</translation>
+    </message>
+    <message>
+        <source>Using your %1 skill</source>
+        <translation>Usando tu habilidad %1</translation>
+    </message>
+    <message>
+        <source>%1 is working…</source>
+        <translation>%1 está trabajando…</translation>
+    </message>
+    <message>
+        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
+        <translation>Solo tú ves esto, salvo que compartas esta pantalla en la llamada. Pregunta lo que quieras o deja que %1 sugiera cosas durante la reunión.</translation>
     </message>
 </context>
 </TS>

@@ -2226,80 +2226,6 @@
         <translation>%lld palavras</translation>
     </message>
     <message>
-        <source>Action items from the meeting</source>
-        <translation>Itens de ação da reunião</translation>
-    </message>
-    <message>
-        <source>Add to Tasks</source>
-        <translation>Adicionar às Tarefas</translation>
-    </message>
-    <message>
-        <source>Dismiss</source>
-        <translation>Dispensar</translation>
-    </message>
-    <message>
-        <source>What&apos;s said shows up here as it&apos;s heard</source>
-        <translation>O que é dito aparece aqui assim que é ouvido</translation>
-    </message>
-    <message>
-        <source>Transcribing</source>
-        <translation>Transcrevendo</translation>
-    </message>
-    <message>
-        <source>End</source>
-        <translation>Encerrar</translation>
-    </message>
-    <message>
-        <source>Agent</source>
-        <translation>Agente</translation>
-    </message>
-    <message>
-        <source>Message %1 privately…</source>
-        <translation>Mensagem privada para %1…</translation>
-    </message>
-    <message>
-        <source>Suggest</source>
-        <translation>Sugerir</translation>
-    </message>
-    <message>
-        <source>Share screen</source>
-        <translation>Compartilhar tela</translation>
-    </message>
-    <message>
-        <source>End this meeting?</source>
-        <translation>Encerrar esta reunião?</translation>
-    </message>
-    <message>
-        <source>Zelk stops transcribing and saves the transcript and the summary as notes.</source>
-        <translation>O Zelk para de transcrever e salva a transcrição e o resumo como notas.</translation>
-    </message>
-    <message>
-        <source>End meeting</source>
-        <translation>Encerrar reunião</translation>
-    </message>
-    <message>
-        <source>Keep listening</source>
-        <translation>Continuar ouvindo</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>Sim</translation>
-    </message>
-    <message>
-        <source>Not now</source>
-        <translation>Agora não</translation>
-    </message>
-    <message>
-        <source>Using your %1 skill</source>
-        <translation>Usando sua habilidade %1</translation>
-    </message>
-    <message>
-        <source>%1 is working…</source>
-        <translation>%1 está trabalhando…</translation>
-    </message>
-    <message>
-        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
-        <translation>Só você vê isto, a menos que compartilhe esta tela na chamada. Pergunte qualquer coisa ou deixe %1 sugerir coisas durante a reunião.</translation>
         <source>“%@” has no text to read, not even in its images.</source>
         <translation>“%@” não tem texto para ler, nem mesmo nas imagens.</translation>
     </message>
@@ -2558,6 +2484,274 @@
     <message>
         <source>Move to iCloud</source>
         <translation>Mover para o iCloud</translation>
+    </message>
+    <message>
+        <source>New project</source>
+        <translation>Novo projeto</translation>
+    </message>
+    <message>
+        <source>New area</source>
+        <translation>Nova área</translation>
+    </message>
+    <message>
+        <source>New topic</source>
+        <translation>Novo tópico</translation>
+    </message>
+    <message>
+        <source>A folder in your vault, ready for notes.</source>
+        <translation>Uma pasta no seu cofre, pronta para notas.</translation>
+    </message>
+    <message>
+        <source>1 project</source>
+        <translation>1 projeto</translation>
+    </message>
+    <message>
+        <source>%lld projects</source>
+        <translation>%lld projetos</translation>
+    </message>
+    <message>
+        <source>1 area</source>
+        <translation>1 área</translation>
+    </message>
+    <message>
+        <source>%lld areas</source>
+        <translation>%lld áreas</translation>
+    </message>
+    <message>
+        <source>1 resource</source>
+        <translation>1 recurso</translation>
+    </message>
+    <message>
+        <source>%lld resources</source>
+        <translation>%lld recursos</translation>
+    </message>
+    <message>
+        <source>Things with an end. %lld active, %lld stalled, %lld done.</source>
+        <translation>Coisas com fim. %lld ativos, %lld parados, %lld concluídos.</translation>
+    </message>
+    <message>
+        <source>Things you keep up, with no finish line.</source>
+        <translation>Coisas que você mantém, sem linha de chegada.</translation>
+    </message>
+    <message>
+        <source>One has gone quiet.</source>
+        <translation>Uma ficou parada.</translation>
+    </message>
+    <message>
+        <source>%lld have gone quiet.</source>
+        <translation>%lld ficaram paradas.</translation>
+    </message>
+    <message>
+        <source>Reference for later, grouped by topic</source>
+        <translation>Referência para depois, agrupada por tópico</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Ativo</translation>
+    </message>
+    <message>
+        <source>Stalled</source>
+        <translation>Parado</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>nota</translation>
+    </message>
+    <message>
+        <source>notes</source>
+        <translation>notas</translation>
+    </message>
+    <message>
+        <source>%@, none yet</source>
+        <translation>%@, nenhuma ainda</translation>
+    </message>
+    <message>
+        <source>%@, touched today</source>
+        <translation>%@, mexida hoje</translation>
+    </message>
+    <message>
+        <source>%@, quiet for %lld days</source>
+        <translation>%@, parada há %lld dias</translation>
+    </message>
+    <message>
+        <source>%@, touched %lld days ago</source>
+        <translation>%@, mexida há %lld dias</translation>
+    </message>
+    <message>
+        <source>Nothing here yet</source>
+        <translation>Nada aqui ainda</translation>
+    </message>
+    <message>
+        <source>Next steps</source>
+        <translation>Próximos passos</translation>
+    </message>
+    <message>
+        <source>Last activity</source>
+        <translation>Última atividade</translation>
+    </message>
+    <message>
+        <source>No steps</source>
+        <translation>Sem passos</translation>
+    </message>
+    <message>
+        <source>%lld of %lld</source>
+        <translation>%lld de %lld</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nunca</translation>
+    </message>
+    <message>
+        <source>View all %lld</source>
+        <translation>Ver todas as %lld</translation>
+    </message>
+    <message>
+        <source>This folder is gone</source>
+        <translation>Esta pasta não existe mais</translation>
+    </message>
+    <message>
+        <source>Project context</source>
+        <translation>Contexto do projeto</translation>
+    </message>
+    <message>
+        <source>Notes (%lld)</source>
+        <translation>Notas (%lld)</translation>
+    </message>
+    <message>
+        <source>%@, last edited %@</source>
+        <translation>%@, editado pela última vez %@</translation>
+    </message>
+    <message>
+        <source>Last edited %@</source>
+        <translation>Editado pela última vez %@</translation>
+    </message>
+    <message>
+        <source>Open tasks from your notes</source>
+        <translation>Tarefas abertas das suas notas</translation>
+    </message>
+    <message>
+        <source>None right now</source>
+        <translation>Nenhum no momento</translation>
+    </message>
+    <message>
+        <source>Finished or paused. Nothing is deleted, and everything stays searchable.</source>
+        <translation>Concluído ou pausado. Nada é apagado e tudo continua pesquisável.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Nothing archived yet</source>
+        <translation>Nada arquivado ainda</translation>
+    </message>
+    <message>
+        <source>Inbox zero</source>
+        <translation>Caixa de entrada zerada</translation>
+    </message>
+    <message>
+        <source>Everything has a home. New captures will land here.</source>
+        <translation>Tudo tem seu lugar. As novas capturas chegam aqui.</translation>
+    </message>
+    <message>
+        <source>1 note to sort</source>
+        <translation>1 nota para organizar</translation>
+    </message>
+    <message>
+        <source>%lld notes to sort</source>
+        <translation>%lld notas para organizar</translation>
+    </message>
+    <message>
+        <source>Pick a home for each note. Nothing moves until you say so.</source>
+        <translation>Escolha um lugar para cada nota. Nada se move até você mandar.</translation>
+    </message>
+    <message>
+        <source>Show %lld skipped</source>
+        <translation>Mostrar %lld puladas</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Escolher</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Pular</translation>
+    </message>
+    <message>
+        <source>Action items from the meeting</source>
+        <translation>Itens de ação da reunião</translation>
+    </message>
+    <message>
+        <source>Add to Tasks</source>
+        <translation>Adicionar às Tarefas</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Dispensar</translation>
+    </message>
+    <message>
+        <source>What&apos;s said shows up here as it&apos;s heard</source>
+        <translation>O que é dito aparece aqui assim que é ouvido</translation>
+    </message>
+    <message>
+        <source>Transcribing</source>
+        <translation>Transcrevendo</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Encerrar</translation>
+    </message>
+    <message>
+        <source>Agent</source>
+        <translation>Agente</translation>
+    </message>
+    <message>
+        <source>Message %1 privately…</source>
+        <translation>Mensagem privada para %1…</translation>
+    </message>
+    <message>
+        <source>Suggest</source>
+        <translation>Sugerir</translation>
+    </message>
+    <message>
+        <source>Share screen</source>
+        <translation>Compartilhar tela</translation>
+    </message>
+    <message>
+        <source>End this meeting?</source>
+        <translation>Encerrar esta reunião?</translation>
+    </message>
+    <message>
+        <source>Zelk stops transcribing and saves the transcript and the summary as notes.</source>
+        <translation>O Zelk para de transcrever e salva a transcrição e o resumo como notas.</translation>
+    </message>
+    <message>
+        <source>End meeting</source>
+        <translation>Encerrar reunião</translation>
+    </message>
+    <message>
+        <source>Keep listening</source>
+        <translation>Continuar ouvindo</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sim</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Agora não</translation>
+    </message>
+    <message>
+        <source>Using your %1 skill</source>
+        <translation>Usando sua habilidade %1</translation>
+    </message>
+    <message>
+        <source>%1 is working…</source>
+        <translation>%1 está trabalhando…</translation>
+    </message>
+    <message>
+        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
+        <translation>Só você vê isto, a menos que compartilhe esta tela na chamada. Pergunte qualquer coisa ou deixe %1 sugerir coisas durante a reunião.</translation>
     </message>
 </context>
 </TS>
