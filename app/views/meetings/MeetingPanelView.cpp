@@ -86,6 +86,7 @@ Label *text(const QString &content, const QFont &font, const ZColor &color, QWid
     label->setWordWrap(wraps);
     // As high as its lines at the width it gets, never more.
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -242,6 +243,7 @@ QWidget *MeetingPanelView::makeHeader()
     row->setSpacing(8);
     m_title = text({}, Theme::font(14, QFont::DemiBold), Dark::text, header, false);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_title, 1);
     row->addWidget(new Waveform(header), 0, Qt::AlignVCenter);
     m_transcribing = text(Catalog::tr("Transcribing"), Theme::font(12), Dark::muted, header, false);
