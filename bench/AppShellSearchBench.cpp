@@ -43,7 +43,7 @@ const VaultSnapshot &vault()
                     {Bucket::archive, QStringLiteral("Archive"), 10, 1}});
         QList<Note> list = made.notes;
         for (int i = 0; i < list.size(); i += 2)
-            list[i].body += QStringLiteral("A grey heron stood in the reeds.\n");
+            list[i].body = list[i].body.text() + QStringLiteral("A grey heron stood in the reeds.\n");
         return VaultSnapshot(list, made.root, made.organization, made.appearance);
     }();
     return snapshot;

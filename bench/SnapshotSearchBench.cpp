@@ -86,7 +86,7 @@ QList<Note> earlierSearch(const VaultSnapshot &snapshot, QStringView text)
             matches << Match{note, true};
             continue;
         }
-        bool found = Text::foldCase(note.body).contains(needle);
+        bool found = Text::foldCase(note.body.text()).contains(needle);
         for (qsizetype i = 0; !found && i < note.tags.size(); ++i)
             found = Text::foldCase(note.tags[i]).contains(needle);
         if (found)
@@ -196,7 +196,7 @@ void memoryReport()
         std::printf("after the scan %.1f MB, after handing back the freed heap %.1f MB\n", double(grown - before) / 1e3, double(after - before) / 1e3);
         for (const Note &note : snapshot.notes) {
             fileBytes += QFileInfo(note.url).size();
-            bodies += note.body.capacity() * 2;
+            bodies += note.body.utf8().capacity();
             folded += note.searchForm.form ? note.searchForm.form->body.extraBytes() : 0;
             tasks += note.tasks.size();
         }

@@ -58,6 +58,8 @@ int main()
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     std::signal(SIGPIPE, SIG_IGN);
     zelk::Memory::settleForLongRun();
+    // Memory freed by a call's scan goes back once its answer is written, not before.
+    zelk::Memory::deferReturns();
 
     // A process that lives for a whole session: it keeps a watch on the vault.
     const zelk::MCPServer server(supportDirectory(), zelk::ToolRegistry::builtIn(), zelk::MCPServer::Scans::watched);
@@ -95,6 +97,8 @@ int main()
                                       : answer(server, std::exchange(pending, QByteArray()));
             if (!open)
                 ::_exit(0);
+            // Before the next line is read, so that its answer comes after it.
+            zelk::Memory::returnOwed();
         }
     }
     // A last line without a line end is answered as well.

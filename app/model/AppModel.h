@@ -308,6 +308,12 @@ public:
     // The collection menu's rename and move; the collection screen showing the folder follows it.
     void askToRename(const FolderNode &folder);
     void move(const FolderNode &folder, const Organization::Place &place);
+    // Asks for the name of a new project, area or topic, made inside the role's folder (the
+    // organisation's place for it, else the role's own name).
+    void askForNewCollection(Bucket role);
+    // Moves an archived collection back into the projects folder ("Projects" when no folder
+    // plays that role); a taken name gets the next number.
+    void restore(const FolderNode &collection);
 
     // Appearance and organisation (AppModelAppearanceActions.cpp).
     // Nothing is the standard theme. A body that does not parse gives the standard palette

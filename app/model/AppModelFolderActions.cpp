@@ -25,6 +25,20 @@ const FolderNode *findFolder(const FolderNode &folder, QStringView id)
     return nullptr;
 }
 
+// Makes the folder (and any missing parents) and reloads; a failure goes to the error notice.
+void createFolder(AppModel &model, const QString &name, const QString &parent)
+{
+    if (!model.vault())
+        return;
+    try {
+        model.vault()->createFolder(name, parent);
+    } catch (const std::exception &error) {
+        model.setErrorMessage(Background::describe(error));
+        return;
+    }
+    model.reload(true);
+}
+
 } // namespace
 
 const QString AppModel::itemMimeType = QStringLiteral("application/x-zelk-item");
@@ -76,17 +90,7 @@ void AppModel::askForNewFolder(const QString &parent)
     ModalRequest::Prompt prompt;
     prompt.placeholder = QStringLiteral("Name");
     prompt.confirm = QStringLiteral("Create");
-    prompt.action = [this, parent](const QString &name) {
-        if (!m_vault)
-            return;
-        try {
-            m_vault->createFolder(name, parent);
-        } catch (const std::exception &error) {
-            setErrorMessage(Background::describe(error));
-            return;
-        }
-        reload(true);
-    };
+    prompt.action = [this, parent](const QString &name) { createFolder(*this, name, parent); };
     request.kind = prompt;
     setModal(request);
 }
@@ -165,6 +169,39 @@ void AppModel::move(const FolderNode &folder, const Organization::Place &place)
     if (m_snapshot.organization.method != Organization::Method::custom)
         destination = m_snapshot.folder(place.role).value_or(place.folder);
     moveCollection(folder, [id = folder.id, destination](const Vault &vault) { return vault.moveFolder(id, destination); });
+}
+
+void AppModel::askForNewCollection(Bucket role)
+{
+    ModalRequest request;
+    request.title = role == Bucket::projects ? Catalog::tr("New project")
+                    : role == Bucket::areas  ? Catalog::tr("New area")
+                                             : Catalog::tr("New topic");
+    request.message = Catalog::tr("A folder in your vault, ready for notes.");
+    request.pose = Mascot::Pose::idea;
+    ModalRequest::Prompt prompt;
+    prompt.placeholder = QStringLiteral("Name");
+    prompt.confirm = QStringLiteral("Create");
+    prompt.action = [this, role](const QString &name) {
+        createFolder(*this, name, m_snapshot.folder(role).value_or(role.rawValue()));
+    };
+    request.kind = prompt;
+    setModal(request);
+}
+
+void AppModel::restore(const FolderNode &collection)
+{
+    if (!m_vault)
+        return;
+    const std::optional<FolderNode> projects = m_snapshot.bucket(Bucket::projects);
+    const QString destination = projects ? projects->id : Bucket(Bucket::projects).rawValue();
+    try {
+        m_vault->moveFolder(collection.id, destination);
+    } catch (const std::exception &error) {
+        setErrorMessage(Background::describe(error));
+        return;
+    }
+    reload(true);
 }
 
 void AppModel::moveCollection(const FolderNode &folder, const std::function<QString(const Vault &)> &change)

@@ -11,6 +11,10 @@
 #include "views/SettingsView.h"
 #include "views/ai/AIView.h"
 #include "views/browse/AllNotesView.h"
+#include "views/browse/ArchiveView.h"
+#include "views/browse/CollectionDetailView.h"
+#include "views/browse/CollectionsView.h"
+#include "views/browse/InboxView.h"
 #include "views/browse/MapView.h"
 #include "views/browse/TagsView.h"
 #include "views/diagram/DiagramEditorView.h"
@@ -52,6 +56,10 @@ void AppEntry::registerScreens()
     TagsView::registerRoute();
     SyncView::registerRoute();
     SourcesView::registerRoute();
+    InboxView::registerRoute();
+    CollectionsView::registerRoutes();
+    CollectionDetailView::registerRoute();
+    ArchiveView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

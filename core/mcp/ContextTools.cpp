@@ -180,7 +180,7 @@ QString projectContext(const ToolCall &call)
             notes.append(QJsonObject{{key("path"), note.id}, {key("title"), note.title}});
     QJsonObject answer{{key("path"), collection.id}, {key("name"), collection.name}, {key("notes"), notes}};
     if (const std::optional<Note> context = ProjectContext::context(collection))
-        answer.insert(key("context"), context->body);
+        answer.insert(key("context"), context->body.text());
     return ToolArguments::json(answer);
 }
 

@@ -101,7 +101,7 @@ QString readNote(const ToolCall &call)
     for (const Note &other : snapshot.backlinks(note))
         backlinks.append(other.id);
     QJsonObject record = summary(note);
-    record.insert(QStringLiteral("body"), note.body);
+    record.insert(QStringLiteral("body"), note.body.text());
     record.insert(QStringLiteral("links"), QJsonArray::fromStringList(note.links));
     record.insert(QStringLiteral("backlinks"), backlinks);
     return ToolArguments::json(record);

@@ -173,7 +173,7 @@ QList<ContextIssue> ContextHealth::check(const VaultSnapshot &snapshot, const QD
             issues.append(noteIssue(ContextIssue::Kind::stale, note));
     }
     for (const Note *note : std::as_const(candidates)) {
-        if (Text::trimWhiteSpace(note->body).isEmpty())
+        if (Text::trimWhiteSpace(note->body.text()).isEmpty())
             issues.append(noteIssue(ContextIssue::Kind::empty, note));
     }
 

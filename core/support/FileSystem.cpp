@@ -153,8 +153,7 @@ void readAllInto(int fd, qint64 limit, const QString &shownPath, QByteArray &buf
     }
     if (expectedSize > limit)
         throw tooLarge();
-    // One byte more than expected, so that the end shows in the first read of a file that did
-    // not grow.
+    // One byte more than expected, so that a file that grew shows it in the first read.
     qsizetype room = qsizetype(std::max<qint64>(expectedSize, 4095)) + 1;
     buffer.resize(room);
     qsizetype filled = 0;
@@ -171,6 +170,10 @@ void readAllInto(int fd, qint64 limit, const QString &shownPath, QByteArray &buf
         filled += n;
         if (filled > limit)
             throw tooLarge();
+        // A read short of the room asked for that ends at the expected size has met the end:
+        // the read that would answer nothing is spared.
+        if (filled == expectedSize)
+            break;
     }
     buffer.resize(filled);
 }

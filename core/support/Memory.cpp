@@ -3,6 +3,7 @@
 #include "support/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <latch>
 #include <thread>
@@ -14,7 +15,12 @@
 
 namespace zelk::Memory {
 
-void returnFreed()
+namespace {
+
+std::atomic<bool> deferred{false};
+std::atomic<bool> owed{false};
+
+void returnNow()
 {
 #if defined(__GLIBC__)
     // From now on each heap gives back its free end once it passes 1 MB (the trim below does
@@ -38,6 +44,27 @@ void returnFreed()
     for (std::thread &helper : helpers)
         helper.join();
 #endif
+}
+
+} // namespace
+
+void returnFreed()
+{
+    if (deferred)
+        owed = true;
+    else
+        returnNow();
+}
+
+void deferReturns()
+{
+    deferred = true;
+}
+
+void returnOwed()
+{
+    if (owed.exchange(false))
+        returnNow();
 }
 
 void settleForLongRun()

@@ -10,6 +10,12 @@ namespace zelk::Memory {
 // and from then on has each heap give back its free end past 1 MB.
 void returnFreed();
 
+// For a process that answers requests, at its start: from then on returnFreed() only notes that
+// memory is owed back, and returnOwed() hands it back once the answer is out.
+void deferReturns();
+// Hands back what returnFreed() left owed, if anything.
+void returnOwed();
+
 // For a long-running process, at its start: blocks of 128 kB and more get mappings of their own,
 // handed back the moment they are freed (glibc's default raises that threshold with every large
 // block freed, and such blocks then stay in threads' heaps, where no trim reaches all of them);

@@ -5,6 +5,18 @@
 
 namespace zelk {
 
+NoteBody NoteBody::fromUtf8(QByteArray utf8)
+{
+    NoteBody body;
+    body.m_utf8 = std::move(utf8);
+    return body;
+}
+
+size_t qHash(const NoteBody &body, size_t seed)
+{
+    return qHash(body.utf8(), seed);
+}
+
 QString Note::fileName() const
 {
     const QStringView name = QStringView(id).mid(id.lastIndexOf(QLatin1Char('/')) + 1);
@@ -20,7 +32,8 @@ QString Note::folderPath() const
 
 QString Note::preview() const
 {
-    for (QStringView line : MarkdownScanner::bodyLines(body, false)) {
+    const QString text = body.text();
+    for (QStringView line : MarkdownScanner::bodyLines(text, false)) {
         QString trimmed = Text::trimBlanks(line);
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;

@@ -5,6 +5,7 @@
 #include "vault/Bucket.h"
 #include "vault/TaskLine.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -23,6 +24,33 @@ struct NoteSearchFormHandle
     bool operator==(const NoteSearchFormHandle &) const { return true; }
 };
 
+// A note's text after the front matter. Held as UTF-8, half the room of UTF-16 for most texts
+// (the bodies are most of what a snapshot holds), and decoded whenever it is asked for as text.
+// A text given as UTF-16 is kept as its UTF-8 form, which is what the note's file holds.
+class NoteBody
+{
+public:
+    NoteBody() = default;
+    NoteBody(const QString &text) : m_utf8(text.toUtf8()) {}
+    // Bytes that are valid UTF-8 (as a read note's are), taken as they are.
+    static NoteBody fromUtf8(QByteArray utf8);
+
+    QString text() const { return QString::fromUtf8(m_utf8); }
+    operator QString() const { return text(); }
+    const QByteArray &utf8() const { return m_utf8; }
+    bool isEmpty() const { return m_utf8.isEmpty(); }
+
+    bool operator==(const NoteBody &) const = default;
+    friend bool operator==(const NoteBody &body, const QString &text) { return body.text() == text; }
+    friend bool operator==(const NoteBody &body, QStringView text) { return body.text() == text; }
+    friend bool operator==(const NoteBody &body, QLatin1String text) { return body.text() == text; }
+
+private:
+    QByteArray m_utf8;
+};
+
+size_t qHash(const NoteBody &body, size_t seed = 0);
+
 struct Note
 {
     // Vault-relative path including ".md"; the note's identity.
@@ -31,7 +59,7 @@ struct Note
     QString url;
     QString title;
     // The text after the front matter.
-    QString body;
+    NoteBody body;
     QStringList tags;
     // Wiki-link targets of the body, without alias or heading.
     QStringList links;

@@ -42,21 +42,18 @@ bool hasLoneSurrogate(QStringView text)
 }
 
 // Whether `text` with its ASCII letters lower-cased contains `needle` (itself folded, so with no
-// upper-case ASCII letter). The first unit is looked for eight at a time.
-bool containsAsciiLowered(QStringView text, QStringView needle)
+// upper-case ASCII letter), in UTF-16 units or UTF-8 bytes (where a needle's UTF-8 form can only
+// match at a character's first byte). The first unit is looked for sixteen bytes at a time.
+template <typename Unit>
+bool containsAsciiLowered(const Unit *h, qsizetype n, const Unit *w, qsizetype m)
 {
-    const qsizetype m = needle.size();
     if (m == 0)
         return true;
-    const qsizetype n = text.size();
     if (n < m)
         return false;
-    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
-    const char16_t *w = reinterpret_cast<const char16_t *>(needle.utf16());
-    const char16_t first = w[0];
+    const Unit first = w[0];
     // For a letter, setting bit 5 maps exactly its two cases (and nothing else) onto it.
-    const bool letter = first >= u'a' && first <= u'z';
-    const char16_t mask = letter ? 0x20 : 0;
+    const Unit mask = first >= Unit('a') && first <= Unit('z') ? 0x20 : 0;
     const qsizetype last = n - m;
     auto rest = [&](qsizetype at) {
         for (qsizetype j = 1; j < m; ++j)
@@ -66,23 +63,37 @@ bool containsAsciiLowered(QStringView text, QStringView needle)
     };
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi16(short(first));
-    const __m128i bits = _mm_set1_epi16(short(mask));
-    for (; i + 8 <= last + 1; i += 8) {
+    constexpr qsizetype lanes = 16 / sizeof(Unit);
+    const bool bytes = sizeof(Unit) == 1;
+    const __m128i wanted = bytes ? _mm_set1_epi8(char(first)) : _mm_set1_epi16(short(first));
+    const __m128i bits = bytes ? _mm_set1_epi8(char(mask)) : _mm_set1_epi16(short(mask));
+    for (; i + lanes <= last + 1; i += lanes) {
         const __m128i block = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i)), bits);
-        unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+        unsigned hits = unsigned(_mm_movemask_epi8(bytes ? _mm_cmpeq_epi8(block, wanted) : _mm_cmpeq_epi16(block, wanted)));
         while (hits) {
             const int bit = __builtin_ctz(hits);
-            if (rest(i + bit / 2))
+            if (rest(i + bit / qsizetype(sizeof(Unit))))
                 return true;
-            hits &= ~(3u << bit);
+            hits &= ~((bytes ? 1u : 3u) << bit);
         }
     }
 #endif
     for (; i <= last; ++i)
-        if (char16_t(h[i] | mask) == first && rest(i))
+        if (Unit(h[i] | mask) == first && rest(i))
             return true;
     return false;
+}
+
+bool containsAsciiLowered(QStringView text, QStringView needle)
+{
+    return containsAsciiLowered(reinterpret_cast<const char16_t *>(text.utf16()), text.size(),
+                                reinterpret_cast<const char16_t *>(needle.utf16()), needle.size());
+}
+
+bool containsAsciiLowered(QByteArrayView text, QByteArrayView needle)
+{
+    return containsAsciiLowered(reinterpret_cast<const unsigned char *>(text.data()), text.size(),
+                                reinterpret_cast<const unsigned char *>(needle.data()), needle.size());
 }
 
 const UNormalizer2 *nfc()
@@ -244,33 +255,45 @@ QStringView foldOnlyInto(QStringView text, std::vector<char16_t> &out)
     return QStringView(out.data(), o - out.data());
 }
 
-// Whether `text`, folded one character at a time as it is read, contains `needle` (matched as
-// it goes, with the needle's borders, so that no folded copy is made).
-bool containsFoldingAsRead(QStringView text, const SearchNeedle &needle)
+// The folded needle matched against a stream of folded units, with the needle's borders.
+struct StreamMatch
 {
-    const qsizetype m = needle.folded.size();
-    if (m == 0)
-        return true;
-    const char16_t *w = reinterpret_cast<const char16_t *>(needle.folded.utf16());
-    const qsizetype *borders = needle.borders.data();
-    qsizetype matched = 0;
-    auto feed = [&](char16_t unit) {
+    explicit StreamMatch(const SearchNeedle &needle)
+        : w(reinterpret_cast<const char16_t *>(needle.folded.utf16())), borders(needle.borders.data()),
+          m(needle.folded.size())
+    {
+    }
+    // Whether the needle ends with this unit.
+    bool feed(char16_t unit)
+    {
         while (matched > 0 && w[matched] != unit)
             matched = borders[matched - 1];
         if (w[matched] == unit)
             ++matched;
-        if (matched == m)
-            return true;
-        return false;
-    };
+        return matched == m;
+    }
+
+    const char16_t *w;
+    const qsizetype *borders;
+    qsizetype m;
+    qsizetype matched = 0;
+};
+
+// Whether `text`, folded one character at a time as it is read, contains `needle` (matched as
+// it goes, so that no folded copy is made).
+bool containsFoldingAsRead(QStringView text, const SearchNeedle &needle)
+{
+    if (needle.folded.isEmpty())
+        return true;
+    StreamMatch stream(needle);
     const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
     // Between matches only a unit that could start one needs the matcher: an ASCII one that
     // lowers to the needle's first, or any other (its folding may give that).
-    const char16_t first = w[0];
+    const char16_t first = stream.w[0];
     const char16_t mask = first >= u'a' && first <= u'z' ? 0x20 : 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (matched == 0) {
+        if (stream.matched == 0) {
 #if defined(__SSE2__)
             const __m128i wanted = _mm_set1_epi16(short(first));
             const __m128i bits = _mm_set1_epi16(short(mask));
@@ -295,16 +318,85 @@ bool containsFoldingAsRead(QStringView text, const SearchNeedle &needle)
         }
         const char16_t c = h[i];
         if (c < 0x80) {
-            if (feed(asciiLower(c)))
+            if (stream.feed(asciiLower(c)))
                 return true;
             continue;
         }
         const qsizetype width = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
         const FoldedCharacter &folded = foldedCharacter(h + i, width);
         for (quint8 j = 0; j < folded.length; ++j)
-            if (feed(folded.units[j]))
+            if (stream.feed(folded.units[j]))
                 return true;
         i += width - 1;
+    }
+    return false;
+}
+
+// The same over a body's UTF-8 bytes (valid UTF-8: the body of a read note, or a text encoded),
+// each character decoded as it is read.
+bool containsFoldingAsRead(QByteArrayView text, const SearchNeedle &needle)
+{
+    if (needle.folded.isEmpty())
+        return true;
+    StreamMatch stream(needle);
+    const auto *h = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    const char16_t first = stream.w[0];
+    const unsigned char mask = first >= u'a' && first <= u'z' ? 0x20 : 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (stream.matched == 0) {
+#if defined(__SSE2__)
+            // A needle that starts with other than ASCII waits for a byte with its high bit set,
+            // as 0x80 does.
+            const __m128i wanted = _mm_set1_epi8(char(first < 0x80 ? first : 0x80));
+            const __m128i bits = _mm_set1_epi8(char(mask));
+            while (i + 16 <= n) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+                const __m128i hit = _mm_cmpeq_epi8(_mm_or_si128(block, bits), wanted);
+                // A byte with its high bit set starts (or continues) another character.
+                const unsigned found = unsigned(_mm_movemask_epi8(hit) | _mm_movemask_epi8(block));
+                if (found) {
+                    i += __builtin_ctz(found);
+                    break;
+                }
+                i += 16;
+            }
+#endif
+            while (i < n && h[i] < 0x80 && (h[i] | mask) != first)
+                ++i;
+            if (i >= n)
+                break;
+        }
+        const unsigned char c = h[i];
+        if (c < 0x80) {
+            if (stream.feed(asciiLower(c)))
+                return true;
+            continue;
+        }
+        // The character's code point; a byte that starts none stands for itself, as no valid
+        // needle unit can match it.
+        const qsizetype width = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        char16_t units[2];
+        qsizetype count = 1;
+        if (width == 1 || i + width > n) {
+            units[0] = 0xFFFD;
+        } else {
+            char32_t point = width == 2 ? (c & 0x1F) : width == 3 ? (c & 0x0F) : (c & 0x07);
+            for (qsizetype j = 1; j < width; ++j)
+                point = (point << 6) | (h[i + j] & 0x3F);
+            if (point >= 0x10000) {
+                units[0] = QChar::highSurrogate(point);
+                units[1] = QChar::lowSurrogate(point);
+                count = 2;
+            } else {
+                units[0] = char16_t(point);
+            }
+            i += width - 1;
+        }
+        const FoldedCharacter &folded = foldedCharacter(units, count);
+        for (quint8 j = 0; j < folded.length; ++j)
+            if (stream.feed(folded.units[j]))
+                return true;
     }
     return false;
 }
@@ -327,6 +419,16 @@ SearchNeedle::SearchNeedle(QStringView query)
 }
 
 FoldedText::FoldedText(const QString &text) : m_source(text)
+{
+    classify(text);
+}
+
+FoldedText::FoldedText(const QString &text, const NoteBody &body) : m_utf8Source(body.utf8()), m_isBody(true)
+{
+    classify(text);
+}
+
+void FoldedText::classify(const QString &text)
 {
     if (zelk::isAscii(text))
         return;
@@ -374,9 +476,11 @@ bool FoldedText::contains(const SearchNeedle &needle) const
 {
     switch (m_way) {
     case Way::asciiLowered:
-        return containsAsciiLowered(m_source, needle.folded);
+        return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
+                        : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
     case Way::foldedAsRead:
-        return containsFoldingAsRead(m_source, needle);
+        return m_isBody ? containsFoldingAsRead(QByteArrayView(m_utf8Source), needle)
+                        : containsFoldingAsRead(QStringView(m_source), needle);
     case Way::kept:
         break;
     }
@@ -388,9 +492,14 @@ bool FoldedText::contains(const SearchNeedle &needle) const
 
 std::shared_ptr<const NoteSearchForm> NoteSearchForm::of(const Note &note)
 {
+    return of(note, note.body.text());
+}
+
+std::shared_ptr<const NoteSearchForm> NoteSearchForm::of(const Note &note, const QString &bodyText)
+{
     auto form = std::make_shared<NoteSearchForm>();
     form->title = FoldedText(note.title);
-    form->body = FoldedText(note.body);
+    form->body = FoldedText(bodyText, note.body);
     form->tagSource = note.tags;
     form->tags.reserve(note.tags.size());
     for (const QString &tag : note.tags)
@@ -416,7 +525,8 @@ Match match(const Note &note, const SearchNeedle &needle)
     };
     if (contains(form ? &form->title : nullptr, note.title))
         return Match::inTitle;
-    if (contains(form ? &form->body : nullptr, note.body))
+    if (form && form->body.isFormOf(note.body) ? form->body.contains(needle)
+                                               : containsFolding(note.body.text(), needle))
         return Match::elsewhere;
     const bool tagsKept = form && form->tagSource.constData() == note.tags.constData()
         && form->tagSource.size() == note.tags.size();

@@ -40,12 +40,20 @@ class FoldedText
 public:
     FoldedText() = default;
     explicit FoldedText(const QString &text);
+    // A body: judged on its text, searched in its UTF-8 form.
+    FoldedText(const QString &text, const NoteBody &body);
 
     // Whether this was made from `text` itself: the source is held, so a changed text has
     // detached from it.
     bool isFormOf(const QString &text) const
     {
-        return text.constData() == m_source.constData() && text.size() == m_source.size();
+        return !m_isBody && text.constData() == m_source.constData() && text.size() == m_source.size();
+    }
+    bool isFormOf(const NoteBody &body) const
+    {
+        const QByteArray &bytes = body.utf8();
+        return m_isBody && bytes.constData() == m_utf8Source.constData()
+            && bytes.size() == m_utf8Source.size();
     }
     bool contains(const SearchNeedle &needle) const;
     // The bytes kept beside the text.
@@ -53,9 +61,13 @@ public:
 
 private:
     enum class Way : quint8 { asciiLowered, foldedAsRead, kept };
+    void classify(const QString &text);
+    // One of the two: the text, or a body's bytes.
     QString m_source;
+    QByteArray m_utf8Source;
     QByteArray m_folded;
     Way m_way = Way::asciiLowered;
+    bool m_isBody = false;
 };
 
 struct NoteSearchForm
@@ -66,6 +78,8 @@ struct NoteSearchForm
     std::vector<FoldedText> tags;
 
     static std::shared_ptr<const NoteSearchForm> of(const Note &note);
+    // The same, with the body's text at hand.
+    static std::shared_ptr<const NoteSearchForm> of(const Note &note, const QString &bodyText);
 };
 
 namespace NoteSearch {

@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
+#include <future>
 #include <mutex>
 #include <shared_mutex>
 #include <sys/stat.h>
@@ -69,7 +70,7 @@ struct Vault::ParsedNotes
     // snapshot's own (shared, not copied), so the cache costs no second copy of any note.
     QHash<QString, Entry> entries;
     QList<Note> notes;
-    // The UTF-16 bytes of those notes' bodies.
+    // The bytes of those notes' bodies.
     qint64 bodyBytes = 0;
 
     // The name order of each folder's last listing, so that an unchanged folder is not sorted
@@ -132,6 +133,32 @@ QStringList tagsOf(const MarkdownFile &file, const QString &prose)
     return tags;
 }
 
+// The body's own bytes in the file read: its text is the end of the file's, and a file that
+// decoded without error holds exactly that text's UTF-8 form after a mark of byte order (which
+// the decoding drops). Only what stands before the body is measured.
+NoteBody bodyBytes(const QByteArray &file, const QString &text, const QString &body)
+{
+    qsizetype length = file.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    for (qsizetype i = 0, n = text.size() - body.size(); i < n; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80)
+            length += 1;
+        else if (c < 0x800)
+            length += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3;
+        }
+    }
+    if (length > file.size())
+        return NoteBody(body);
+    // A copy of its own, exactly as long: the read buffer is the thread's, and reused.
+    return NoteBody::fromUtf8(QByteArray(file.constData() + length, file.size() - length));
+}
+
 } // namespace
 
 struct Vault::Scan
@@ -156,6 +183,8 @@ struct Vault::Scan
         std::vector<qsizetype> order;
         std::vector<std::unique_ptr<Folder>> folders;
         std::vector<NoteSlot> notes;
+        // The notes of the node, once gathered.
+        QList<Note> gathered;
     };
 
     static constexpr unsigned stampMask =
@@ -170,7 +199,7 @@ struct Vault::Scan
     std::vector<NoteSlot *> pending;
     // The bytes read for the notes parsed.
     mutable std::atomic<qint64> bytesRead{0};
-    // The UTF-16 bytes of the bodies taken from the cache.
+    // The bytes of the bodies taken from the cache.
     std::atomic<qint64> reusedBytes{0};
     // The cache was empty when the scan began: every note is read.
     bool nothingCached = false;
@@ -305,7 +334,7 @@ struct Vault::Scan
                 const auto found = parsed.entries.constFind(slot.id);
                 if (found != parsed.entries.constEnd() && found->stamp == slot.stamp && !found->racy) {
                     slot.note = parsed.notes[found->index];
-                    reused += slot.note->body.size() * 2;
+                    reused += slot.note->body.utf8().size();
                 } else {
                     missing.push_back(&slot);
                 }
@@ -362,6 +391,8 @@ struct Vault::Scan
         // The note is read through the descriptor whose attributes are checked and stored: a file
         // swapped for a link out of the vault, or for a FIFO, after the listing is never read.
         std::optional<QString> text;
+        MarkdownFile file;
+        NoteBody body;
         try {
             const UniqueFd fd = tree.openFile(slot.id);
             struct statx attributes {};
@@ -373,11 +404,11 @@ struct Vault::Scan
             FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
                                     (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
             text = TextFile::decode(buffer);
-            // Room was made for a unit per byte; a text with other than ASCII needs less, and
-            // the note keeps it for as long as it lives (shrunk in place, not copied).
-            if (text && text->capacity() - text->size() > 8)
-                text->squeeze();
             bytesRead += buffer.size();
+            if (text) {
+                file = MarkdownFile::parse(*text);
+                body = bodyBytes(buffer, *text, file.body);
+            }
             if (buffer.capacity() > (qsizetype(1) << 20))
                 buffer = QByteArray(); // a rare large note keeps no room behind
         } catch (const FileError &) {
@@ -388,7 +419,6 @@ struct Vault::Scan
         // Seconds first, so that the far-past stamp of a file without times cannot overflow.
         slot.racy = slot.stamp.seconds >= readStart / 1'000'000'000 - 3
             && slot.stamp.seconds * 1'000'000'000 + slot.stamp.nanoseconds + granularity >= readStart;
-        const MarkdownFile file = MarkdownFile::parse(*text);
         const QString prose = MarkdownScanner::prose(file.body);
         TaskCounts counts = MarkdownScanner::tasks(prose);
 
@@ -402,7 +432,7 @@ struct Vault::Scan
         else {
             note.title = name.left(name.lastIndexOf(QLatin1Char('.')));
         }
-        note.body = file.body;
+        note.body = std::move(body);
         note.tags = tagsOf(file, prose);
         note.links = MarkdownScanner::links(prose);
         note.openTasks = std::move(counts.open);
@@ -416,7 +446,7 @@ struct Vault::Scan
         const qsizetype slash = slot.id.lastIndexOf(QLatin1Char('/'));
         const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
         note.tasks = TaskLine::tasks(*text, note.id, note.title, folderPath, note.bucket);
-        note.searchForm.form = NoteSearchForm::of(note);
+        note.searchForm.form = NoteSearchForm::of(note, file.body);
 
         slot.note = std::move(note);
     }
@@ -434,20 +464,29 @@ struct Vault::Scan
         }
     }
 
-    // The folder's node; its notes move out of the slots (their flat copies are made already).
+    // The folder's own notes in name order, moved out of the slots (their flat copies are made
+    // already).
+    static void gather(Folder &folder)
+    {
+        folder.gathered.reserve(qsizetype(folder.notes.size()));
+        for (qsizetype index : folder.order)
+            if (index < 0)
+                if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note)
+                    folder.gathered.append(std::move(*slot.note));
+    }
+
+    // The folder's node, from its gathered notes.
     static FolderNode assemble(Folder &folder, const QString &name)
     {
         FolderNode node;
         node.id = folder.id;
         node.name = name;
         node.bucket = folder.bucket;
-        node.notes.reserve(qsizetype(folder.notes.size()));
+        node.notes = std::move(folder.gathered);
         for (qsizetype index : folder.order) {
             if (index >= 0) {
                 Folder &sub = *folder.folders[size_t(index)];
                 node.folders.append(assemble(sub, sub.location.mid(sub.location.lastIndexOf(QLatin1Char('/')) + 1)));
-            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note) {
-                node.notes.append(std::move(*slot.note));
             }
         }
         return node;
@@ -529,31 +568,41 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
             all.push_back(sub.get());
     qsizetype count = 0;
     Scan::number(root, count);
-    QList<Note> notes(count);
-    Parallel::forEach(all.size(), 16, [&](size_t i) {
-        for (Scan::NoteSlot &slot : all[i]->notes)
-            if (slot.note)
-                notes[slot.flatIndex] = *slot.note;
+    // The cache's entries, made beside the lists (from the slots' ids and stamps alone).
+    std::future<QHash<QString, ParsedNotes::Entry>> cached = std::async(std::launch::async, [&] {
+        QHash<QString, ParsedNotes::Entry> entries;
+        entries.reserve(count);
+        for (Scan::Folder *folder : all)
+            for (const Scan::NoteSlot &slot : folder->notes)
+                if (slot.flatIndex >= 0)
+                    entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, slot.flatIndex, slot.racy});
+        return entries;
     });
+    QList<Note> notes(count);
+    std::atomic<qint64> heldBytes{0};
+    Parallel::forEach(all.size(), 16, [&](size_t i) {
+        qint64 bytes = 0;
+        for (Scan::NoteSlot &slot : all[i]->notes)
+            if (slot.note) {
+                notes[slot.flatIndex] = *slot.note;
+                bytes += slot.note->body.utf8().size();
+            }
+        heldBytes += bytes;
+    });
+    // Each folder's list of notes is new memory: moved into in parallel, its pages are first
+    // touched on many threads, and the tree is then joined from whole lists.
+    Parallel::forEach(all.size(), 4, [&](size_t i) { Scan::gather(*all[i]); });
     // The cache becomes what this scan saw: a deleted note (or one that is no longer readable)
     // leaves it, so its memory does not outlive the file.
     qint64 released = 0;
     {
-        QHash<QString, ParsedNotes::Entry> entries;
-        entries.reserve(count);
-        qint64 bodyBytes = 0;
-        for (Scan::Folder *folder : all)
-            for (const Scan::NoteSlot &slot : folder->notes)
-                if (slot.flatIndex >= 0) {
-                    entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, slot.flatIndex, slot.racy});
-                    bodyBytes += notes[slot.flatIndex].body.size() * 2;
-                }
+        QHash<QString, ParsedNotes::Entry> entries = cached.get();
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
         // Whatever of the last scan's notes this one did not take up again is let go.
         released = std::max<qint64>(0, m_parsed->bodyBytes - scan.reusedBytes);
         m_parsed->entries = std::move(entries);
         m_parsed->notes = notes;
-        m_parsed->bodyBytes = bodyBytes;
+        m_parsed->bodyBytes = heldBytes.load();
         QSet<QString> folders;
         for (Scan::Folder *folder : all)
             folders.insert(folder->id);

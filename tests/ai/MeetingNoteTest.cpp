@@ -82,7 +82,7 @@ TEST(MeetingNote, SummaryLinksTheStoredFileName)
     EXPECT_EQ(transcript.toStdString(), "Resources/Meetings/2026-03-01 Plan review - Transcript 2.md");
     const QString summary = MeetingNote::saveSummary(vault, u"S"_s, m, transcript, u"Resources/Meetings"_s, utc);
     const VaultSnapshot snapshot = vault.scan();
-    EXPECT_TRUE(find(snapshot, summary)->body.endsWith(u"[[2026-03-01 Plan review - Transcript 2]]\n"_s));
+    EXPECT_TRUE(find(snapshot, summary)->body.text().endsWith(u"[[2026-03-01 Plan review - Transcript 2]]\n"_s));
     EXPECT_EQ(entryIDs(MeetingNote::meetings(snapshot)), QStringList{summary});
 }
 

@@ -149,16 +149,19 @@ TEST(ServerCacheMemory, NotesDeletedFromTheVaultLeaveTheServersMemory)
     server.call(QStringLiteral("list_notes"));
     const qint64 empty = server.residentKilobytes();
 
-    // 200 notes of 256 kB: about 100 MB once held as text.
+    // 400 notes of 256 kB: about 100 MB once held. Memory a scan freed goes back after its
+    // answer, before the next line is read: each figure is taken after a second call.
     const QByteArray body = "# Big\n\n" + QByteArray(256 * 1024, 'x') + '\n';
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 400; ++i)
         temp.write(QStringLiteral("vault/Notes/Note %1.md").arg(i), body);
+    server.call(QStringLiteral("list_notes"));
     server.call(QStringLiteral("list_notes"));
     const qint64 full = server.residentKilobytes();
     ASSERT_GT(full - empty, 60 * 1024) << "the notes are held while they exist";
 
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 400; ++i)
         ASSERT_TRUE(QFile::remove(temp.file(QStringLiteral("vault/Notes/Note %1.md").arg(i))));
     EXPECT_EQ(server.call(QStringLiteral("list_notes")), QStringLiteral("{\n  \"notes\" : [],\n  \"total\" : 0\n}"));
+    server.call(QStringLiteral("list_notes"));
     EXPECT_LT(server.residentKilobytes() - empty, 30 * 1024);
 }

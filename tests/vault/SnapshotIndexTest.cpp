@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 
 #include "support/Text.h"
+#include "support/TextFile.h"
+#include "vault/MarkdownFile.h"
 #include "vault/NoteSearch.h"
 #include "vault/Vault.h"
 #include "vault/VaultSnapshot.h"
@@ -100,7 +102,7 @@ QList<Note> plainSearch(const VaultSnapshot &snapshot, const QString &query)
     for (const Note &note : snapshot.notes) {
         if (Text::foldCase(note.title).contains(needle))
             inTitle << note;
-        else if (Text::foldCase(note.body).contains(needle)
+        else if (Text::foldCase(note.body.text()).contains(needle)
                  || std::any_of(note.tags.begin(), note.tags.end(),
                                 [&](const QString &tag) { return Text::foldCase(tag).contains(needle); }))
             elsewhere << note;
@@ -178,6 +180,23 @@ TEST_F(SnapshotIndex, AFoldedFormIsKeptOnlyWhereFoldingAsReadWouldDiffer)
         EXPECT_EQ(FoldedText(u(text)).extraBytes(), 0) << u(text).toStdString();
     for (const char16_t *text : {u"cafe\u0301", u"\u212Aelvin"})
         EXPECT_GT(FoldedText(u(text)).extraBytes(), 0) << u(text).toStdString();
+}
+
+TEST_F(SnapshotIndex, EachBodyIsItsFilesBytesAfterTheFrontMatter)
+{
+    for (const Note &note : snapshot->notes) {
+        const QString body = MarkdownFile::parse(TextFile::read(note.url)).body;
+        EXPECT_EQ(note.body.utf8(), body.toUtf8()) << note.id.toStdString();
+        EXPECT_EQ(note.body.text(), body) << note.id.toStdString();
+    }
+    // A mark of byte order is no part of the text; a body made of text keeps it all.
+    const QString path = temp->writeText(QStringLiteral("bom/Note.md"), u(u"\uFEFF---\ntitle: Ü\n---\n😀 Straße\r\n"));
+    const VaultSnapshot withMark = Vault(temp->file(QStringLiteral("bom"))).scan();
+    ASSERT_EQ(withMark.notes.size(), 1);
+    EXPECT_EQ(withMark.notes[0].body, u(u"😀 Straße\r\n"));
+    EXPECT_EQ(withMark.notes[0].body.utf8(), QByteArray("\xF0\x9F\x98\x80 Stra\xC3\x9F" "e\r\n"));
+    EXPECT_EQ(withMark.notes[0].url, path);
+    EXPECT_EQ(NoteBody(u(u"😀 Straße")).text(), u(u"😀 Straße"));
 }
 
 TEST_F(SnapshotIndex, SearchThroughTheFoldedFormsEqualsTheFoldingSearchAndThePlainRule)

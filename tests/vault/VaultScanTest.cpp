@@ -156,7 +156,7 @@ TEST_P(ScanOnFileSystem, ExampleVault)
     EXPECT_EQ(ideas->tasks[0].due, QStringLiteral("2024-06-01"));
     EXPECT_EQ(ideas->tasks[0].noteTitle, QString());
     EXPECT_EQ(ideas->tasks[0].folderPath, QString());
-    EXPECT_TRUE(ideas->body.startsWith(QStringLiteral("# Heading")));
+    EXPECT_TRUE(ideas->body.text().startsWith(QStringLiteral("# Heading")));
 
     // Dates: a file system without creation dates gives the modification date.
     const Note *old = find(snapshot, QStringLiteral("Archive/old.md"));
@@ -540,7 +540,7 @@ TEST(VaultScanRaces, ANoteSwappedForALinkOutOrAFifoAfterItsCheckIsNeverRead)
     scanWhileChanging(vault.path(), 3000, change, [&](const Vault &v) {
         const VaultSnapshot snapshot = v.scan();
         for (const Note &n : snapshot.notes) {
-            EXPECT_FALSE(n.body.contains(QStringLiteral("SECRET")));
+            EXPECT_FALSE(n.body.text().contains(QStringLiteral("SECRET")));
             EXPECT_NE(n.title, QStringLiteral("SECRET"));
         }
         swapped += snapshot.notes.size() == 1 ? 1 : 0;

@@ -74,7 +74,7 @@ TEST(Note, Preview)
     // Cut by user-perceived characters: a flag emoji is never split.
     Note flags;
     for (int i = 0; i < 170; ++i)
-        flags.body += s(u"\U0001F1F5\U0001F1F9");
+        flags.body = flags.body.text() + s(u"\U0001F1F5\U0001F1F9");
     EXPECT_EQ(flags.preview().size(), 160 * 4);
 }
 

@@ -174,7 +174,7 @@ TEST_P(MeetingModelLeftover, IsRecoveredAtStart)
     const QList<Note> notes = meetingNotes(*app);
     EXPECT_EQ(notes.size(), GetParam().becomesNote ? 1 : 0);
     if (GetParam().becomesNote && !notes.isEmpty()) {
-        EXPECT_THAT(notes[0].body.toStdString(), ::testing::HasSubstr("before the crash"));
+        EXPECT_THAT(notes[0].body.text().toStdString(), ::testing::HasSubstr("before the crash"));
     }
     EXPECT_EQ(QFile::exists(livePath()), GetParam().fileStays);
     if (GetParam().fileStays) {

@@ -78,7 +78,7 @@ TEST_P(NoteActionsJournal, OpensTheDaysNoteInTheJournalFolder)
     EXPECT_EQ(model.route(), Route::noteWith(id));
     EXPECT_FALSE(model.errorMessage());
     ASSERT_TRUE(waitFor([&] { return model.note(id).has_value(); }));
-    EXPECT_EQ(model.note(id)->body.trimmed(), str(GetParam().body));
+    EXPECT_EQ(model.note(id)->body.text().trimmed(), str(GetParam().body));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoteActionsJournal, ::testing::Values(
