@@ -165,7 +165,9 @@ void MeetingModel::shareScreen(int share)
         Background::run(this, nullptr, [path] { return QFile::remove(path); }, [](bool) {});
         return;
     }
-    const QImage screen = m_capture->grabScreen();
+    QImage screen = m_capture->grabScreen();
+    if (panelRect)
+        MeetingCapture::blank(screen, panelRect());
     Background::run(this, nullptr,
         [screen, path] {
             const QByteArray picture = MeetingCapture::jpeg(screen);

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QUuid>
 #include <functional>
@@ -50,8 +51,6 @@ struct MeetingReview
 
     bool operator==(const MeetingReview &) const = default;
 };
-
-inline size_t qHash(MeetingSpeaker speaker, size_t seed = 0) { return ::qHash(int(speaker), seed); }
 
 class MeetingModel : public QObject
 {
@@ -124,6 +123,9 @@ public:
     // The floating panel (shown when a meeting goes live, hidden at its end); nothing until set.
     std::function<void(bool isConfirmingEnd)> showPanel;
     std::function<void()> hidePanel;
+    // Where the panel stands on the screen (logical, global), empty while hidden: the pictures of
+    // the shared screen blank it, as the desktop cannot keep it out of them.
+    std::function<QRect()> panelRect;
     // Brings the application to the front at a meeting's end.
     std::function<void()> activateApplication;
 

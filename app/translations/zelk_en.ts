@@ -92,5 +92,9 @@
         <source>Only one can be on at a time. GitHub sync turns off and this Mac's Git history goes to the Trash. The copy on GitHub stays.</source>
         <translation>Only one can be on at a time. GitHub sync turns off and this computer's Git history goes to the Trash. The copy on GitHub stays.</translation>
     </message>
+    <message>
+        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
+        <translation>Only you see this, unless you share this screen in the call. Ask anything, or let %1 suggest things as the meeting goes.</translation>
+    </message>
 </context>
 </TS>

@@ -2949,5 +2949,81 @@
         <source>Skip</source>
         <translation>Omitir</translation>
     </message>
+    <message>
+        <source>Action items from the meeting</source>
+        <translation>Tareas pendientes de la reunión</translation>
+    </message>
+    <message>
+        <source>Add to Tasks</source>
+        <translation>Añadir a Tareas</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>What&apos;s said shows up here as it&apos;s heard</source>
+        <translation>Lo que se dice aparece aquí en cuanto se oye</translation>
+    </message>
+    <message>
+        <source>Transcribing</source>
+        <translation>Transcribiendo</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Terminar</translation>
+    </message>
+    <message>
+        <source>Agent</source>
+        <translation>Agente</translation>
+    </message>
+    <message>
+        <source>Message %1 privately…</source>
+        <translation>Mensaje privado a %1…</translation>
+    </message>
+    <message>
+        <source>Suggest</source>
+        <translation>Sugerir</translation>
+    </message>
+    <message>
+        <source>Share screen</source>
+        <translation>Compartir pantalla</translation>
+    </message>
+    <message>
+        <source>End this meeting?</source>
+        <translation>¿Terminar esta reunión?</translation>
+    </message>
+    <message>
+        <source>Zelk stops transcribing and saves the transcript and the summary as notes.</source>
+        <translation>Zelk deja de transcribir y guarda la transcripción y el resumen como notas.</translation>
+    </message>
+    <message>
+        <source>End meeting</source>
+        <translation>Terminar reunión</translation>
+    </message>
+    <message>
+        <source>Keep listening</source>
+        <translation>Seguir escuchando</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Ahora no</translation>
+    </message>
+    <message>
+        <source>Using your %1 skill</source>
+        <translation>Usando tu habilidad %1</translation>
+    </message>
+    <message>
+        <source>%1 is working…</source>
+        <translation>%1 está trabajando…</translation>
+    </message>
+    <message>
+        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
+        <translation>Solo tú ves esto, salvo que compartas esta pantalla en la llamada. Pregunta lo que quieras o deja que %1 sugiera cosas durante la reunión.</translation>
+    </message>
 </context>
 </TS>

@@ -2949,5 +2949,81 @@
         <source>Skip</source>
         <translation>Pular</translation>
     </message>
+    <message>
+        <source>Action items from the meeting</source>
+        <translation>Itens de ação da reunião</translation>
+    </message>
+    <message>
+        <source>Add to Tasks</source>
+        <translation>Adicionar às Tarefas</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Dispensar</translation>
+    </message>
+    <message>
+        <source>What&apos;s said shows up here as it&apos;s heard</source>
+        <translation>O que é dito aparece aqui assim que é ouvido</translation>
+    </message>
+    <message>
+        <source>Transcribing</source>
+        <translation>Transcrevendo</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Encerrar</translation>
+    </message>
+    <message>
+        <source>Agent</source>
+        <translation>Agente</translation>
+    </message>
+    <message>
+        <source>Message %1 privately…</source>
+        <translation>Mensagem privada para %1…</translation>
+    </message>
+    <message>
+        <source>Suggest</source>
+        <translation>Sugerir</translation>
+    </message>
+    <message>
+        <source>Share screen</source>
+        <translation>Compartilhar tela</translation>
+    </message>
+    <message>
+        <source>End this meeting?</source>
+        <translation>Encerrar esta reunião?</translation>
+    </message>
+    <message>
+        <source>Zelk stops transcribing and saves the transcript and the summary as notes.</source>
+        <translation>O Zelk para de transcrever e salva a transcrição e o resumo como notas.</translation>
+    </message>
+    <message>
+        <source>End meeting</source>
+        <translation>Encerrar reunião</translation>
+    </message>
+    <message>
+        <source>Keep listening</source>
+        <translation>Continuar ouvindo</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sim</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Agora não</translation>
+    </message>
+    <message>
+        <source>Using your %1 skill</source>
+        <translation>Usando sua habilidade %1</translation>
+    </message>
+    <message>
+        <source>%1 is working…</source>
+        <translation>%1 está trabalhando…</translation>
+    </message>
+    <message>
+        <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
+        <translation>Só você vê isto, a menos que compartilhe esta tela na chamada. Pergunte qualquer coisa ou deixe %1 sugerir coisas durante a reunião.</translation>
+    </message>
 </context>
 </TS>

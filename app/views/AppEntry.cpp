@@ -22,6 +22,7 @@
 #include "views/editor/NewNoteView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
+#include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/sources/SourcesView.h"
 #include "views/sync/SyncView.h"
@@ -68,6 +69,8 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
 {
     m_window->setWindowTitle(Catalog::tr("Zelk"));
     m_window->resize(1280, 800);
+    // The floating panel of the meetings, for the model's life.
+    MeetingPanelController::attach(model->meetings());
 
     // The window's own commands: there is no menu bar, so they live on the window.
     m_newNote = new QAction(Catalog::tr("New Note"), this);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QTimeZone>
@@ -14,6 +15,8 @@
 namespace zelk {
 
 enum class MeetingSpeaker { me, others };
+// One hash wherever the speaker keys a table: a second one elsewhere would break lookups.
+inline size_t qHash(MeetingSpeaker speaker, size_t seed = 0) { return ::qHash(int(speaker), seed); }
 
 struct TranscriptLine
 {

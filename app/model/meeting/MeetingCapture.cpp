@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
@@ -131,6 +132,25 @@ std::unique_ptr<MeetingCapture> MeetingCapture::create(Callbacks callbacks)
 std::unique_ptr<MeetingCapture> MeetingCapture::create(Callbacks callbacks, Inputs inputs)
 {
     return std::make_unique<SystemCapture>(std::move(callbacks), std::move(inputs));
+}
+
+void MeetingCapture::blank(QImage &screen, const QRect &area)
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (screen.isNull() || area.isEmpty() || !primary)
+        return;
+    // The picture is of the primary screen in device pixels.
+    const QRect room = primary->geometry();
+    if (room.isEmpty())
+        return;
+    const qreal scaleX = qreal(screen.width()) / room.width();
+    const qreal scaleY = qreal(screen.height()) / room.height();
+    const QRectF inPicture((area.x() - room.x()) * scaleX, (area.y() - room.y()) * scaleY, area.width() * scaleX,
+                           area.height() * scaleY);
+    if (screen.format() != QImage::Format_RGB32 && screen.format() != QImage::Format_ARGB32_Premultiplied)
+        screen = screen.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&screen);
+    painter.fillRect(inPicture.toAlignedRect(), Qt::black);
 }
 
 QByteArray MeetingCapture::jpeg(const QImage &screen)

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLocale>
+#include <QRect>
 #include <functional>
 #include <memory>
 
@@ -66,6 +67,8 @@ public:
     static std::unique_ptr<MeetingCapture> create(Callbacks callbacks);
     static std::unique_ptr<MeetingCapture> create(Callbacks callbacks, Inputs inputs);
 
+    // Paints `area` (logical, global coordinates) black in a picture of the primary screen.
+    static void blank(QImage &screen, const QRect &area);
     // The picture the assistant gets: at most 1440 pixels wide (never enlarged), JPEG quality 70.
     static QByteArray jpeg(const QImage &screen);
 };

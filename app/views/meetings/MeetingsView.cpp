@@ -11,7 +11,9 @@
 #include "model/MeetingModel.h"
 #include "views/DetailRouting.h"
 #include "views/meetings/MeetingBrief.h"
+#include "views/meetings/MeetingEntryDetail.h"
 #include "views/meetings/MeetingEventDetail.h"
+#include "views/meetings/MeetingReview.h"
 #include "views/meetings/MeetingsListView.h"
 #include "views/meetings/MeetingsText.h"
 #include "views/meetings/NewMeetingForm.h"
@@ -289,6 +291,8 @@ void MeetingsView::clearDetail()
     m_nothing = nullptr;
     m_nothingLabel = nullptr;
     m_eventDetail = nullptr;
+    m_reviewCard = nullptr;
+    m_entryDetail = nullptr;
     m_orphan = nullptr;
 }
 
@@ -324,7 +328,15 @@ void MeetingsView::drawDetail()
                 inputs.status = MeetingEventDetail::status(event, now);
                 break;
             }
+    } else if (inputs.shown) {
+        for (const MeetingEntry &entry : std::as_const(m_meetings))
+            if (entry.id() == inputs.shown->value) {
+                inputs.entry = entry;
+                break;
+            }
     }
+    if (meetings->review())
+        inputs.review = meetings->review()->tasks;
     inputs.today = now.toLocalTime().date();
     inputs.isIdle = isIdle();
     inputs.briefTitle = meetings->briefTitle();
@@ -357,6 +369,21 @@ void MeetingsView::drawDetail()
         notice(Theme::ink2);
     m_notices = inputs.notices;
 
+    if (inputs.review) {
+        MeetingReviewCard::Actions actions;
+        actions.add = [this](const QStringList &items) {
+            m_removed.clear();
+            m_model->meetings()->addTasks(items);
+        };
+        actions.dismiss = [this] {
+            m_removed.clear();
+            m_model->meetings()->setReview(std::nullopt);
+        };
+        actions.removedChanged = [this](const QSet<QString> &removed) { m_removed = removed; };
+        m_reviewCard = new MeetingReviewCard(*inputs.review, m_removed, std::move(actions));
+        detailItem(m_reviewCard);
+    }
+
     if (!inputs.shown) {
         m_nothing = new QWidget;
         auto *column = new QVBoxLayout(m_nothing);
@@ -380,8 +407,11 @@ void MeetingsView::drawDetail()
             [this](const QString &title) { m_model->meetings()->prepareBrief(title); }};
         m_eventDetail = new MeetingEventDetail(*inputs.event, state, actions);
         detailItem(m_eventDetail);
+    } else if (inputs.entry) {
+        m_entryDetail = new MeetingEntryDetail(*inputs.entry, now, QLocale(),
+                                               [this](const QString &id) { m_model->setRoute(Route::noteWith(id)); });
+        detailItem(m_entryDetail);
     }
-    // A recorded meeting's own detail is drawn by the recorded-meeting view, not here.
 
     if (inputs.orphan) {
         m_orphan = new BriefCard(*inputs.briefTitle, {}, inputs.canBrief, new ChatBlocksView(*inputs.brief, Theme::ink));

@@ -14,6 +14,7 @@
 #include "views/today/TodayView.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 namespace zelk {
@@ -21,7 +22,9 @@ namespace zelk {
 class AppModel;
 class BriefCard;
 class Label;
+class MeetingEntryDetail;
 class MeetingEventDetail;
+class MeetingReviewCard;
 class MeetingsListView;
 class ScrollPage;
 class SecondaryButton;
@@ -101,6 +104,11 @@ public:
     // "No meetings yet" or "Nothing coming up".
     QString nothingText() const;
     MeetingEventDetail *eventDetail() const { return m_eventDetail; }
+    // The meeting model's review while it holds one, whatever is chosen.
+    MeetingReviewCard *reviewCard() const { return m_reviewCard; }
+    MeetingEntryDetail *entryDetail() const { return m_entryDetail; }
+    // The review's unticked items, by text; emptied by "Add to Tasks" and "Dismiss".
+    const QSet<QString> &removed() const { return m_removed; }
     // The brief of a title that no loaded event carries.
     BriefCard *orphanBrief() const { return m_orphan; }
     ScrollPage *detailPage() const { return m_page; }
@@ -118,6 +126,9 @@ private:
         std::optional<MeetingsSelection> shown;
         std::optional<AgendaEvent> event;
         std::optional<MeetingEntry> recorded;
+        std::optional<MeetingEntry> entry;
+        // The meeting model's review's items.
+        std::optional<QStringList> review;
         QDate today;
         QString status;
         bool canCapture = false;
@@ -160,6 +171,9 @@ private:
     QWidget *m_nothing = nullptr;
     Label *m_nothingLabel = nullptr;
     MeetingEventDetail *m_eventDetail = nullptr;
+    MeetingReviewCard *m_reviewCard = nullptr;
+    MeetingEntryDetail *m_entryDetail = nullptr;
+    QSet<QString> m_removed;
     BriefCard *m_orphan = nullptr;
 };
 

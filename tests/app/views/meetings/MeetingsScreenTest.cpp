@@ -10,14 +10,20 @@
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/ReminderScheduler.h"
+#include "design/ChatBlocks.h"
+#include "design/Chip.h"
+#include "design/DisplayText.h"
 #include "views/meetings/MeetingBrief.h"
+#include "views/meetings/MeetingEntryDetail.h"
 #include "views/meetings/MeetingEventDetail.h"
 #include "views/meetings/MeetingPeople.h"
+#include "views/meetings/MeetingReview.h"
 #include "views/meetings/MeetingsListView.h"
 #include "views/meetings/MeetingsText.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/meetings/NewMeetingForm.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QUrl>
 #include <mutex>
@@ -539,6 +545,139 @@ TEST_F(MeetingsScreen, PeopleShowTheirCountAndAnAddressItsName)
     EXPECT_EQ(view->eventDetail()->people()->countText(), u"1"_s);
     view->choose(eventKey(key(u"Planning"_s)));
     EXPECT_FALSE(view->eventDetail()->people());
+}
+
+// The review card of the last summary's action items, over the screen.
+class MeetingReviewScreen : public MeetingsScreen
+{
+protected:
+    static constexpr auto summary = u"Resources/Meetings/Customer Call - Summary.md";
+    void review(const QStringList &tasks)
+    {
+        meetings->setReview(zelk::MeetingReview{QString::fromUtf16(summary), u"Resources/Meetings"_s, tasks});
+        settle();
+    }
+    MeetingReviewCard *reviewCard() const { return view->reviewCard(); }
+    QStringList ticked() const
+    {
+        QStringList out;
+        for (QCheckBox *box : reviewCard()->boxes())
+            out << (box->isChecked() ? u"x "_s : u"_ "_s) + box->text();
+        return out;
+    }
+    QString tasks() const { return QString::fromUtf8(vault.read(u"Resources/Meetings/Tasks.md"_s)); }
+    static QString task(const QString &text) { return u"- [ ] "_s + text + u" [[Customer Call - Summary]]"_s; }
+};
+
+TEST_F(MeetingReviewScreen, UntickingOneOfThreeAddsTheOtherTwoInOrderAndTheCardGoes)
+{
+    showScreen(false);
+    EXPECT_FALSE(reviewCard());
+    review({u"Send the deck"_s, u"Book the room"_s, u"Ask Cy about the budget"_s});
+    ASSERT_TRUE(reviewCard());
+    EXPECT_EQ(ticked(), (QStringList{u"x Send the deck"_s, u"x Book the room"_s, u"x Ask Cy about the budget"_s}));
+    reviewCard()->box(u"Book the room"_s)->click();
+    EXPECT_EQ(ticked(), (QStringList{u"x Send the deck"_s, u"_ Book the room"_s, u"x Ask Cy about the budget"_s}));
+    EXPECT_EQ(view->removed(), QSet<QString>{u"Book the room"_s});
+    reviewCard()->addButton()->click();
+    settle();
+    EXPECT_FALSE(meetings->review());
+    EXPECT_FALSE(reviewCard());
+    EXPECT_TRUE(view->removed().isEmpty());
+    const QString written = tasks();
+    const qsizetype first = written.indexOf(task(u"Send the deck"_s));
+    const qsizetype second = written.indexOf(task(u"Ask Cy about the budget"_s));
+    EXPECT_GE(first, 0) << written.toStdString();
+    EXPECT_GT(second, first) << written.toStdString();
+    EXPECT_FALSE(written.contains(u"Book the room"_s));
+}
+
+TEST_F(MeetingReviewScreen, WithEveryItemUntickedAddIsDisabledAndDismissWritesNothing)
+{
+    vault.writeText(u"Resources/Meetings/Tasks.md"_s, u"# Tasks\n\n- [ ] Older\n"_s);
+    const QByteArray before = vault.read(u"Resources/Meetings/Tasks.md"_s);
+    showScreen(false);
+    review({u"One"_s, u"Two"_s});
+    reviewCard()->box(u"One"_s)->click();
+    EXPECT_TRUE(reviewCard()->addButton()->isEnabled());
+    reviewCard()->box(u"Two"_s)->click();
+    EXPECT_FALSE(reviewCard()->addButton()->isEnabled());
+    reviewCard()->addButton()->click();
+    settle();
+    EXPECT_TRUE(meetings->review());
+    reviewCard()->dismissButton()->click();
+    settle();
+    EXPECT_FALSE(meetings->review());
+    EXPECT_FALSE(reviewCard());
+    EXPECT_TRUE(view->removed().isEmpty());
+    EXPECT_EQ(vault.read(u"Resources/Meetings/Tasks.md"_s), before);
+}
+
+TEST_F(MeetingReviewScreen, EqualTextsTickTogetherAndAreBothAdded)
+{
+    showScreen(false);
+    review({u"Call Ana"_s, u"Send notes"_s, u"Call Ana"_s});
+    reviewCard()->boxes().at(2)->click();
+    EXPECT_EQ(ticked(), (QStringList{u"_ Call Ana"_s, u"x Send notes"_s, u"_ Call Ana"_s}));
+    reviewCard()->boxes().at(0)->click();
+    EXPECT_EQ(ticked(), (QStringList{u"x Call Ana"_s, u"x Send notes"_s, u"x Call Ana"_s}));
+    reviewCard()->addButton()->click();
+    settle();
+    const QString written = tasks();
+    EXPECT_EQ(written.count(task(u"Call Ana"_s)), 2) << written.toStdString();
+    EXPECT_EQ(written.count(task(u"Send notes"_s)), 1);
+}
+
+TEST_F(MeetingReviewScreen, TheCardStaysWhileOtherRowsAreChosen)
+{
+    writeCalendar();
+    showScreen();
+    review({u"Send the deck"_s, u"Book the room"_s});
+    reviewCard()->box(u"Book the room"_s)->click();
+    clickRow(eventKey(key(u"Planning"_s)));
+    ASSERT_TRUE(view->eventDetail());
+    ASSERT_TRUE(reviewCard());
+    EXPECT_EQ(ticked(), (QStringList{u"x Send the deck"_s, u"_ Book the room"_s}));
+    view->spanSwitch()->button(MeetingsSpan::past)->click();
+    settle();
+    clickRow({MeetingsSelection::Kind::entry, view->meetings().at(1).id()});
+    ASSERT_TRUE(view->entryDetail());
+    ASSERT_TRUE(reviewCard());
+    EXPECT_EQ(ticked(), (QStringList{u"x Send the deck"_s, u"_ Book the room"_s}));
+    // The card stands above the chosen item.
+    EXPECT_LT(reviewCard()->geometry().bottom(), view->entryDetail()->geometry().top());
+}
+
+// A recorded meeting's own detail.
+class MeetingEntryDetailScreen : public MeetingsScreen
+{
+};
+
+TEST_F(MeetingEntryDetailScreen, ShowsItsStateDayAndTimeAndNoteAndOpensExactlyThatNote)
+{
+    showScreen(false);
+    view->spanSwitch()->button(MeetingsSpan::past)->click();
+    settle();
+    ASSERT_EQ(view->meetings().size(), 2);
+    QStringList states;
+    for (const MeetingEntry &entry : QList<MeetingEntry>(view->meetings())) {
+        clickRow({MeetingsSelection::Kind::entry, entry.id()});
+        MeetingEntryDetail *detail = view->entryDetail();
+        ASSERT_TRUE(detail);
+        EXPECT_FALSE(view->eventDetail());
+        EXPECT_EQ(detail->entry().id(), entry.id());
+        EXPECT_EQ(detail->titleRow()->title()->text(), entry.name());
+        const QDateTime created = entry.date().toLocalTime();
+        ASSERT_EQ(detail->meta().size(), 2);
+        EXPECT_TRUE(detail->meta().at(0).startsWith(u"Today, "_s)) << detail->meta().at(0).toStdString();
+        EXPECT_EQ(detail->meta().at(1), created.toString(u"HH:mm"_s));
+        states << entry.name() + u": "_s + detail->chip()->text();
+        EXPECT_EQ(detail->body()->text(), entry.note.body);
+        detail->openButton()->click();
+        EXPECT_EQ(app->route(), Route::noteWith(entry.id()));
+    }
+    states.sort();
+    EXPECT_EQ(states, (QStringList{u"Customer Call: Summary ready"_s, u"Roadmap: Transcript saved"_s}));
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // scripts/with-eds when the program runs without one) whose other program writes three days of
 // calls with Zoom, Meet and Teams links: the access card before the calendar is connected;
 // Upcoming with the Zoom call chosen, its call card, its brief ready (from the stand-in
-// assistant) and its people; the new-meeting popup; Past with both chips; the empty Past.
+// assistant) and its people; the new-meeting popup; Past with both chips; the review card of a
+// summary's action items over that summary's detail; the empty Past.
 // Usage: meetings_screenshots [output folder]; build/screenshots/meetings by default.
 #include "ScreenshotSupport.h"
 #include "design/Controls.h"
@@ -79,7 +80,8 @@ void writeVault(const QString &root)
 {
     write(root + u"/Inbox/Welcome.md"_s, "# Welcome\n");
     write(root + u"/Resources/Meetings/Customer call - Summary.md"_s,
-          "---\ntags: [meeting]\n---\n# Customer call\n\nThey want the March date.\n");
+          "---\ntags: [meeting]\n---\n# Customer call\n\nThey want the March date.\n\n## Decisions\n\n"
+          "- Launch in the second week of March.\n- Bea owns the copy deck.\n");
     write(root + u"/Resources/Meetings/Roadmap - Transcript.md"_s,
           "---\ntags: [meeting, meeting-transcript]\n---\n**[09:05] Me:** The roadmap first.\n");
 }
@@ -191,6 +193,15 @@ int main(int argc, char **argv)
         screen->setSpan(MeetingsSpan::past);
         settle();
         save(window->grab().toImage(), u"meetings-past"_s + suffix);
+        // The summary's action items waiting above its detail.
+        const QString summary = u"Resources/Meetings/Customer call - Summary.md"_s;
+        model.meetings()->setReview(MeetingReview{summary, u"Resources/Meetings"_s,
+                                                  {u"Send Bea the copy deck by Friday"_s, u"Ask Cy about the budget"_s,
+                                                   u"Book the launch review"_s}});
+        screen->choose({MeetingsSelection::Kind::entry, summary});
+        settle();
+        save(window->grab().toImage(), u"meetings-review"_s + suffix);
+        model.meetings()->setReview(std::nullopt);
 
         const QString folder = vault.path() + u"/Resources/Meetings"_s;
         const QString kept = folder + u".kept"_s;
