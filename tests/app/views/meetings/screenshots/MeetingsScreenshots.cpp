@@ -203,11 +203,16 @@ int main(int argc, char **argv)
         save(window->grab().toImage(), u"meetings-review"_s + suffix);
         model.meetings()->setReview(std::nullopt);
 
+        // Meetings are found by their tag wherever they lie: the folder leaves the vault for a while.
         const QString folder = vault.path() + u"/Resources/Meetings"_s;
-        const QString kept = folder + u".kept"_s;
+        QTemporaryDir aside;
+        const QString kept = aside.path() + u"/Meetings"_s;
         QDir().rename(folder, kept);
         model.rescan();
-        waitFor([&] { return screen->meetings().isEmpty(); });
+        if (!waitFor([&] { return screen->meetings().isEmpty(); })) {
+            std::fprintf(stderr, "the meetings stayed after their folder left\n");
+            failed = true;
+        }
         settle();
         save(window->grab().toImage(), u"meetings-past-empty"_s + suffix);
         QDir().rename(kept, folder);
