@@ -4,6 +4,7 @@
 // fixed clock: the lists and the current item, the access card, "New meeting" and its form, the
 // detail's call card, brief and people.
 #include "CalendarFixture.h"
+#include "app/OpenedLinks.h"
 #include "MeetingSupport.h"
 
 #include "design/Controls.h"
@@ -24,7 +25,6 @@
 #include "views/meetings/NewMeetingForm.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QUrl>
 #include <mutex>
 
@@ -32,17 +32,6 @@ inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << tex
 
 namespace zelk::test {
 namespace {
-
-class LinkCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // A capture that notes the language it was started with.
 class LanguageCapture : public StandInCapture
@@ -450,10 +439,8 @@ TEST_F(MeetingsScreen, TheCallCardJoinsTranscribesOrOpensTheNote)
     MeetingEventDetail *drawn = view->eventDetail();
     view->refresh();
     EXPECT_EQ(view->eventDetail(), drawn);
-    LinkCatcher catcher;
-    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    OpenedLinks catcher;
     card()->joinButton()->click();
-    QDesktopServices::unsetUrlHandler(u"https"_s);
     EXPECT_EQ(catcher.opened, (QList<QUrl>{QUrl(u"https://us02web.zoom.us/j/12345678901"_s)}));
 
     // Capture without a link: transcribe only.
@@ -682,5 +669,3 @@ TEST_F(MeetingEntryDetailScreen, ShowsItsStateDayAndTimeAndNoteAndOpensExactlyTh
 
 } // namespace
 } // namespace zelk::test
-
-#include "MeetingsScreenTest.moc"

@@ -2,13 +2,13 @@
 // appearances, the duration menu written into the task line, the start time, the meeting card's
 // people, clock and join link, and the drag payload.
 #include "PlannerFixture.h"
+#include "app/OpenedLinks.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/PlannerDuration.h"
 #include "views/ElidedLabel.h"
 #include "views/planner/PlannerCards.h"
 
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -159,18 +159,6 @@ INSTANTIATE_TEST_SUITE_P(PlannerCards, PlannerMeetingPeople,
                                            MeetingCase{"three", 3, "3 people"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Receives the links the desktop would open.
-class LinkCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
-
 TEST_F(PlannerCardsTest, JoinHandsTheMeetingLinkToTheDesktop)
 {
     open();
@@ -184,14 +172,10 @@ TEST_F(PlannerCardsTest, JoinHandsTheMeetingLinkToTheDesktop)
     EXPECT_EQ(card->barColor(), QColor(0x2F855A));
     ASSERT_TRUE(card->joinButton());
     EXPECT_EQ(card->joinButton()->text(), u"Join"_s);
-    LinkCatcher catcher;
-    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    OpenedLinks catcher;
     card->joinButton()->click();
-    QDesktopServices::unsetUrlHandler(u"https"_s);
     EXPECT_EQ(catcher.opened, (QList<QUrl>{QUrl(u"https://meet.google.com/abc-defg-hij"_s)}));
 }
 
 } // namespace
 } // namespace zelk::test
-
-#include "PlannerCardsTest.moc"

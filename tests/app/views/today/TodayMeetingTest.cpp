@@ -4,6 +4,7 @@
 // the week list's day headings, lengths and accent bar; clicks opening a note or the Meetings
 // screen. The clock stands on today's date, so that notes written now are of the events' day.
 #include "CalendarFixture.h"
+#include "app/OpenedLinks.h"
 #include "TodayFixture.h"
 
 #include "design/Chip.h"
@@ -14,7 +15,6 @@
 #include "views/today/TodayMeeting.h"
 #include "views/today/TodayView.h"
 
-#include <QDesktopServices>
 
 namespace zelk::test {
 namespace {
@@ -22,18 +22,6 @@ namespace {
 const QDateTime meetingNow(QDate::currentDate(), QTime(10, 30));
 
 QDateTime at(int days, int hour, int minute) { return QDateTime(meetingNow.date().addDays(days), QTime(hour, minute)); }
-
-// Receives what the desktop would open.
-class LinkCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TodayMeeting : public TodayTest
 {
@@ -86,10 +74,8 @@ TEST_F(TodayMeeting, ConnectingFromTheCardShowsTheNextMeetingWithPeopleNowAndJoi
     EXPECT_FALSE(next->recordButton());
     ASSERT_TRUE(next->joinButton());
 
-    LinkCatcher catcher;
-    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    OpenedLinks catcher;
     QTest::mouseClick(next->joinButton(), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(u"https"_s);
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(u"https://meet.google.com/abc-defg-hij"_s)});
 }
 
@@ -178,5 +164,3 @@ TEST_F(TodayMeeting, TheWeekListGroupsDaysWithLengthsAndOneAccentBar)
 
 } // namespace
 } // namespace zelk::test
-
-#include "TodayMeetingTest.moc"
