@@ -39,20 +39,6 @@ QVBoxLayout *columnOf(QWidget *widget, int spacing = 0)
     return layout;
 }
 
-// A one-point line in the hairline colour, across its width.
-class Hairline : public QWidget
-{
-public:
-    explicit Hairline(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::line.color());
-    }
-};
-
 // Title and detail, 2 apart, as a switch row and the rules line show them.
 QWidget *titled(const QString &title, const QString &detail, QWidget *parent, Label **detailLabel = nullptr)
 {
@@ -348,7 +334,7 @@ QWidget *AIView::otherApps()
     const char *names[] = {"nameRow", "commandRow", "jsonRow"};
     for (int i = 0; i < copyRows.size(); ++i) {
         if (i > 0)
-            rows->addWidget(new Hairline(box));
+            rows->addWidget(new DividerLine(Qt::Horizontal, box));
         copyRows[i]->setObjectName(QLatin1StringView(names[i]));
         rows->addWidget(copyRows[i]);
     }

@@ -16,16 +16,6 @@ namespace zelk {
 
 namespace {
 
-// The platform's divider: a hairline one point wide.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedWidth(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::line.color()); }
-};
-
 QString subjects(qsizetype count)
 {
     return count == 1 ? Catalog::tr("1 subject") : Catalog::fill(Catalog::tr("%lld subjects"), {QString::number(count)});
@@ -214,7 +204,7 @@ MapView::MapView(AppModel *model, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(m_canvas, 1);
-    row->addWidget(new Divider(m_content));
+    row->addWidget(new DividerLine(Qt::Vertical, m_content));
     row->addWidget(m_panel);
     layout->addWidget(m_content, 1);
 
