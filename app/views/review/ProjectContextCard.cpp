@@ -108,6 +108,7 @@ void ProjectContextCard::showJob()
     }
     m_job->setObjectName(name);
     m_header->addWidget(m_job, 0, Qt::AlignTop);
+    m_job->show();
 }
 
 } // namespace zelk

@@ -115,7 +115,7 @@ ReviewView::ReviewView(AppModel *model, QWidget *parent)
     m_done->setObjectName(u"reviewDone"_s);
     outer->addWidget(m_done);
     outer->addWidget(m_review);
-    columnLayout(m_done, 14);
+    columnLayout(m_done, 0);
 
     m_review->setObjectName(u"reviewSteps"_s);
     QVBoxLayout *steps = columnLayout(m_review, 0);
@@ -221,23 +221,26 @@ void ReviewView::showDone(const QDateTime &now)
     if (next == m_doneKey)
         return;
     m_doneKey = next;
-    QLayout *column = m_done->layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
+    QLayout *outer = m_done->layout();
+    while (QLayoutItem *item = outer->takeAt(0)) {
         if (item->widget())
             discard(item->widget());
         delete item;
     }
-    auto *box = static_cast<QVBoxLayout *>(column);
+    auto *content = new QWidget(m_done);
+    QVBoxLayout *box = columnLayout(content, 14);
     box->addStretch(1);
-    box->addWidget(new Mascot(Mascot::Pose::happy, 140, m_done), 0, Qt::AlignHCenter);
-    box->addWidget(text(m_done, Catalog::tr("Review done"), Theme::font(30, QFont::DemiBold), Theme::ink, "doneTitle"), 0,
+    box->addWidget(new Mascot(Mascot::Pose::happy, 140, content), 0, Qt::AlignHCenter);
+    box->addWidget(text(content, Catalog::tr("Review done"), Theme::font(30, QFont::DemiBold), Theme::ink, "doneTitle"), 0,
                    Qt::AlignHCenter);
-    box->addWidget(text(m_done, next, Theme::font(14), Theme::ink2, "nextReview"), 0, Qt::AlignHCenter);
-    auto *again = new SecondaryButton(Catalog::tr("Review again"), false, m_done);
+    box->addWidget(text(content, next, Theme::font(14), Theme::ink2, "nextReview"), 0, Qt::AlignHCenter);
+    auto *again = new SecondaryButton(Catalog::tr("Review again"), false, content);
     again->setObjectName(u"reviewAgain"_s);
     connect(again, &Button::clicked, this, [this] { m_model->setReviewAgain(true); });
     box->addWidget(again, 0, Qt::AlignHCenter);
     box->addStretch(1);
+    outer->addWidget(content);
+    content->show();
     ++m_builds;
 }
 
@@ -310,6 +313,7 @@ void ReviewView::showStep(int step, const QDateTime &now)
     addCentred(holderRow, content);
     m_page->column()->addWidget(holder);
     m_page->finish();
+    holder->show();
     ++m_builds;
 }
 

@@ -30,8 +30,8 @@ protected:
     QStringList groups()
     {
         QStringList shown;
-        for (QWidget *group : visible(&view(), "")) {
-            if (!group->objectName().startsWith(u"group-"_s))
+        for (QWidget *group : view().findChildren<QWidget *>()) {
+            if (!group->objectName().startsWith(u"group-"_s) || !group->isVisibleTo(&view()))
                 continue;
             shown << texts(group, "groupTitle").value(0) + u" "_s + texts(group, "groupCount").value(0);
         }

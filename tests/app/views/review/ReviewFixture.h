@@ -14,6 +14,9 @@
 #include <QLocale>
 #include <QTest>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace zelk::test {
 
 class ReviewTest : public ModelTest
@@ -60,8 +63,9 @@ protected:
     template<typename T = QWidget>
     static QList<T *> visible(const QWidget *in, const char *name)
     {
-        flush();
         QList<T *> found;
+        if (!in)
+            return found;
         for (T *widget : in->findChildren<T *>(QLatin1String(name)))
             if (widget->isVisibleTo(in->window()))
                 found.append(widget);

@@ -196,7 +196,7 @@ TEST_F(ReviewScreen, TheContextStepShowsQuietAreasAndTheHealthCount)
 TEST_F(ReviewScreen, QuietStepsSayThereIsNothingToDo)
 {
     QFile::remove(vault.file(u"Inbox/Welcome.md"_s));
-    note(u"Projects/Busy/Notes.md"_s, u"Going well #work\n- [ ] Next\n"_s, 1);
+    note(u"Areas/Home/Chores.md"_s, u"Fixed the tap #home\n"_s, 1);
     step(0);
     EXPECT_EQ(texts(&view(), "stepClear"), QStringList{u"Nothing waiting. On to the next one."_s});
     step(1);
