@@ -3,6 +3,7 @@
 // scripted claude whose update_project_context through the real zelk-mcp becomes a proposal
 // that, approved, is the summary.
 #include "ReviewFixture.h"
+#include "app/ChatTools.h"
 #include "ai/AIAccess.h"
 #include "design/Controls.h"
 #include "services/ProjectContext.h"
@@ -127,11 +128,7 @@ TEST_F(ContextCard, TheAssistantsProposalThroughTheRealServerBecomesTheSummary)
 {
     TempFolder scenario;
     ScopedEnvironment jobFolder("ZELK_JOB", scenario.path());
-    const QString bin = QDir::homePath() + u"/.local/bin"_s;
-    QDir().mkpath(bin);
-    QFile::remove(bin + u"/claude"_s);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELK_MODEL_DATA "/claude-job.sh"), bin + u"/claude"_s));
-    QFile::setPermissions(bin + u"/claude"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(installChatTool(u"claude"_s, QStringLiteral(ZELK_MODEL_DATA "/claude-job.sh")));
     QFile::copy(QStringLiteral(ZELK_MODEL_DATA "/silent.jsonl"), scenario.file(u"stream"_s));
     scenario.writeText(u"calls"_s,
                        uR"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"claude","version":"1"}}})"
