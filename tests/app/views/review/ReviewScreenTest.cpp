@@ -136,9 +136,9 @@ struct ArchiveCase
     QStringList buttons;
 };
 
-class ReviewArchive : public ReviewScreen, public ::testing::WithParamInterface<ArchiveCase> {};
+class ReviewScreenArchive : public ReviewScreen, public ::testing::WithParamInterface<ArchiveCase> {};
 
-TEST_P(ReviewArchive, StalledProjectsOfferTheArchiveWhereThereIsOne)
+TEST_P(ReviewScreenArchive, StalledProjectsOfferTheArchiveWhereThereIsOne)
 {
     if (*GetParam().organization)
         vault.writeText(u".zelk/organization.json"_s, QString::fromUtf8(GetParam().organization));
@@ -156,7 +156,7 @@ TEST_P(ReviewArchive, StalledProjectsOfferTheArchiveWhereThereIsOne)
     EXPECT_EQ(model.route(), Route::folder(projects + u"/Old site"_s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, ReviewArchive,
+INSTANTIATE_TEST_SUITE_P(Methods, ReviewScreenArchive,
     ::testing::Values(ArchiveCase{"para", "", "Projects", {u"Open"_s, u"Move to Archive"_s}},
                       ArchiveCase{"zelk",
                                   R"({"method":"zelk","places":[{"role":"Inbox","folder":"Inbox"},{"role":"Projects","folder":"In progress"},{"role":"Archive","folder":"Done"}]})",
