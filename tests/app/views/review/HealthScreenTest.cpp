@@ -98,17 +98,23 @@ TEST_F(HealthScreen, ALongGroupPagesByFiftyAndARescanKeepsItsPages)
     click(list->showMoreButton());
     EXPECT_EQ(list->model()->rowCount(), 100);
 
-    // A rescan with one more keeps what was shown.
-    note(u"Inbox/Empty 120.md"_s, QString());
+    EXPECT_EQ(list->showMoreButton()->text(), u"Show more (20)"_s);
+
+    // A rescan keeps what was shown, whether the group changed or not.
+    note(u"Inbox/Full.md"_s, u"Words\n"_s);
     const int checks = view().checks();
     model.rescan();
     EXPECT_EQ(view().checks(), checks + 1);
     EXPECT_EQ(list, view().list(ContextIssue::Kind::empty));
     EXPECT_EQ(list->model()->rowCount(), 100);
-    EXPECT_EQ(list->showMoreButton()->text(), u"Show more (21)"_s);
     click(list->showMoreButton());
-    EXPECT_EQ(list->model()->rowCount(), 121);
+    EXPECT_EQ(list->model()->rowCount(), 120);
     EXPECT_FALSE(list->showMoreButton() && list->showMoreButton()->isVisible());
+
+    QFile::remove(vault.file(u"Inbox/Empty 000.md"_s));
+    model.rescan();
+    EXPECT_EQ(groups(), QStringList{u"Empty notes 119"_s});
+    EXPECT_EQ(list->model()->rowCount(), 119);
 }
 
 TEST_F(HealthScreen, DetailsWithoutATargetLeaveTheirPlaceEmpty)
