@@ -78,7 +78,7 @@ MarketplaceEditor::MarketplaceEditor(const VaultItem &item, QWidget *parent)
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->viewport()->setAutoFillBackground(false);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
+    mono.setPixelSize(13);
     m_body->setFont(mono);
     m_body->setPlainText(m_item.body);
     m_body->setTabChangesFocus(false);

@@ -199,7 +199,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 10);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(12);
+        mono.setPixelSize(12);
         auto *text = new Label(body, mono, Theme::ink2, this);
         text->setObjectName(u"previewText"_s);
         text->setWordWrap(true);
@@ -595,6 +595,8 @@ void MarketplaceView::redraw()
     if (QWidget *old = m_side->takeWidget())
         drop(old);
     m_side->setWidget(sidebar());
+    // setWidget fills the sidebar; the screen's background shows through instead.
+    m_side->widget()->setAutoFillBackground(false);
 
     // The header.
     QLayout *headerLayout = m_headerSlot->layout();
@@ -844,6 +846,8 @@ QWidget *MarketplaceView::actions(const VaultItem &item, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     box->setObjectName(u"actions"_s);
+    // As high as a small button, so "In use" sits where the buttons do.
+    box->setMinimumHeight(26);
     auto *row = bareRow(box, 8);
     const bool isInstalled = installed().contains(item.id());
     const auto small = [box, row](const QString &text, auto action) {

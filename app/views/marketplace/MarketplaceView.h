@@ -106,6 +106,7 @@ public:
     std::vector<VaultItem> allItems() const;
     std::vector<VaultItem> shownItems() const;
     const MarketplaceFilter &filter() const { return m_filter; }
+    void setFilter(const MarketplaceFilter &filter);
     const std::optional<QString> &previewing() const { return m_previewing; }
     MarketplaceEditor *editor() const { return m_editor; }
     bool showsCards() const { return m_showsCards; }
@@ -135,7 +136,6 @@ private:
     QWidget *texts(const VaultItem &item, QWidget *parent);
     QWidget *actions(const VaultItem &item, QWidget *parent);
     QWidget *preview(const VaultItem &item, QWidget *parent);
-    void setFilter(const MarketplaceFilter &filter);
     void closeEditor();
     // Redraws once the click that asked for it has returned.
     void redrawLater();

@@ -30,17 +30,6 @@ VaultItem galleryItem(const QString &id)
     return VaultItem(VaultItem::Kind::skill, id, {}, {}, {});
 }
 
-void clickRow(MarketplaceView *view, const QString &label)
-{
-    for (auto *row : view->findChildren<QAbstractButton *>(QStringLiteral("filterRow")))
-        if (row->accessibleName() == label && row->isVisible()) {
-            row->click();
-            return;
-        }
-    std::fprintf(stderr, "no filter row %s\n", qPrintable(label));
-    failed = true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -71,14 +60,20 @@ int main(int argc, char **argv)
             window->show();
             model.setRoute(Route::marketplace);
             settle();
+            if (name == QLatin1String("themes")) {
+                // A theme rebuilds the window: the screen is looked for afterwards.
+                model.apply(galleryItem(QStringLiteral("ocean")));
+                settle();
+            }
             auto *view = window->findChild<MarketplaceView *>();
             if (!view) {
                 std::fprintf(stderr, "no marketplace screen\n");
                 return 1;
             }
             if (name == QLatin1String("themes")) {
-                model.apply(galleryItem(QStringLiteral("ocean")));
-                clickRow(view, QStringLiteral("Themes"));
+                MarketplaceFilter themes;
+                themes.kind = VaultItem::Kind::theme;
+                view->setFilter(themes);
             } else if (name == QLatin1String("editor")) {
                 view->newSkill();
                 view->editor()->nameField()->lineEdit()->insert(QStringLiteral("Tidy the inbox"));
