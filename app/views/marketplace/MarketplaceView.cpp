@@ -434,7 +434,6 @@ MarketplaceView::MarketplaceView(AppModel *model, QWidget *parent)
 
     connect(m_model, &AppModel::themeIDChanged, this, &MarketplaceView::redraw);
     connect(m_model, &AppModel::vaultChanged, this, &MarketplaceView::reload);
-    reload();
 }
 
 void MarketplaceView::showEvent(QShowEvent *event)
@@ -479,7 +478,7 @@ void MarketplaceView::setFilter(const MarketplaceFilter &filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    redrawLater();
+    redraw();
 }
 
 void MarketplaceView::setShowsCards(bool cards)
@@ -488,12 +487,6 @@ void MarketplaceView::setShowsCards(bool cards)
     if (cards == m_showsCards)
         return;
     m_showsCards = cards;
-    redrawLater();
-}
-
-void MarketplaceView::redrawLater()
-{
-    // Typing and clicks redraw at once; the clicked widget itself goes with the next turn.
     redraw();
 }
 

@@ -89,7 +89,8 @@ public:
     // A skill's or template's tile icon by id ("ai" for any other), "pen" for every theme.
     static QString icon(const VaultItem &item);
 
-    // Reads the vault's items again and draws.
+    // Reads the vault's items again and draws; each time the screen is shown, and after every
+    // install, save and removal made here.
     void reload();
     // Writes the item; true when it was written or there is no vault to write to. A failure
     // goes to the error notice. `file` is listed for an item read from the vault.
@@ -118,6 +119,8 @@ public:
     // The card or row of the item, when made.
     QWidget *itemWidget(const QString &id) const;
 
+    // Builds the sidebar, the header and the items anew from the state; the search field and an
+    // open editor stay. A clicked widget goes once its click has returned.
     void redraw();
 
 protected:
@@ -137,8 +140,6 @@ private:
     QWidget *actions(const VaultItem &item, QWidget *parent);
     QWidget *preview(const VaultItem &item, QWidget *parent);
     void closeEditor();
-    // Redraws once the click that asked for it has returned.
-    void redrawLater();
 
     AppModel *m_model;
     std::vector<VaultItem> m_installedItems;
@@ -147,7 +148,6 @@ private:
     bool m_showsCards = true;
     // The editor's item was read from the vault (Edit), not new.
     bool m_editingListed = false;
-    bool m_redrawQueued = false;
 
     QScrollArea *m_side;
     ScrollPage *m_page;
