@@ -62,6 +62,18 @@ QVBoxLayout *bareColumn(QWidget *widget, int spacing)
     return layout;
 }
 
+// A card or list row of an item: the surface with corner radius 12, its column inset as asked.
+std::pair<Card *, QVBoxLayout *> itemBox(const VaultItem &item, QWidget *parent, int inset, int spacing)
+{
+    auto *box = new Card(Theme::surface(), 12, parent);
+    box->setObjectName(u"item"_s);
+    box->setAccessibleName(item.id());
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(spacing);
+    return {box, column};
+}
+
 void drop(QWidget *widget)
 {
     if (!widget)
@@ -305,19 +317,12 @@ QRect MarketplaceGrid::cellRect(qsizetype index, const QList<int> &rows) const
 
 void MarketplaceGrid::fill()
 {
-    QRect sight = rect();
-    QScrollArea *scroll = nullptr;
-    for (QWidget *up = parentWidget(); up && !scroll; up = up->parentWidget())
-        scroll = qobject_cast<QScrollArea *>(up);
-    if (scroll) {
-        const QRect viewport = scroll->viewport()->rect();
-        sight = QRect(mapFrom(scroll->viewport(), viewport.topLeft()), viewport.size());
-        // A row beyond either edge, so a scroll shows cards already made.
-        sight.adjust(0, -minimumCard, 0, minimumCard);
-        if (!m_watching) {
-            m_watching = true;
-            connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarketplaceGrid::fill);
-        }
+    QScrollArea *scroll = ScrollPage::around(this);
+    // A row beyond either edge, so a scroll shows cards already made.
+    const QRect sight = ScrollPage::sight(this, scroll, minimumCard);
+    if (scroll && !m_watching) {
+        m_watching = true;
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarketplaceGrid::fill);
     }
     const QList<int> rows = rowHeights(width());
     bool made = false;
@@ -775,13 +780,8 @@ QWidget *MarketplaceView::items(const std::vector<VaultItem> &shown)
 
 QWidget *MarketplaceView::card(const VaultItem &item, QWidget *parent)
 {
-    auto *card = new Card(Theme::surface(), 12, parent);
-    card->setObjectName(u"item"_s);
-    card->setAccessibleName(item.id());
+    auto [card, column] = itemBox(item, parent, 14, 10);
     card->setMinimumHeight(MarketplaceGrid::minimumCard);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     head->addWidget(tile(item, card), 0, Qt::AlignTop);
@@ -796,12 +796,7 @@ QWidget *MarketplaceView::card(const VaultItem &item, QWidget *parent)
 
 QWidget *MarketplaceView::row(const VaultItem &item, QWidget *parent)
 {
-    auto *box = new Card(Theme::surface(), 12, parent);
-    box->setObjectName(u"item"_s);
-    box->setAccessibleName(item.id());
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    auto [box, column] = itemBox(item, parent, 12, 8);
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
     line->addWidget(tile(item, box), 0, Qt::AlignVCenter);
