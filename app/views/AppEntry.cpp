@@ -23,6 +23,7 @@
 #include "views/editor/NewNoteView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
+#include "views/marketplace/MarketplaceView.h"
 #include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/review/ContextHealthView.h"
@@ -67,6 +68,7 @@ void AppEntry::registerScreens()
     ArchiveView::registerRoute();
     ContextHealthView::registerRoute();
     ReviewView::registerRoute();
+    MarketplaceView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
