@@ -55,6 +55,26 @@ Label *mailText(const QString &text, const QFont &font, const ZColor &color, QWi
     return label;
 }
 
+// Empties a container built again: its widgets go, its layout stays.
+void clear(QWidget *container)
+{
+    QLayout *layout = container->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (item->widget())
+            discard(item->widget());
+        delete item;
+    }
+}
+
+// Shows at once what was just put into a container already on screen (a layout alone would
+// show it only on the next turn of the event loop).
+void showBuilt(QWidget *container)
+{
+    for (QWidget *child : container->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (container->isVisible() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+}
+
 } // namespace
 
 MailReader::MailReader(AppModel *app, QWidget *parent) : QWidget(parent), m_app(app), m_mail(app->mail())
@@ -125,13 +145,18 @@ void MailReader::follow()
         build(*detail);
         return;
     }
-    // The same mail read again (a flag, a move): the bar and header follow, the body only when
-    // its text changed, so the page and the reply keep their state.
-    const bool bodyChanged = m_shown->text != detail->text || m_shown->html != detail->html;
+    // The same mail read again (read, flagged, moved): only the parts whose input changed are
+    // built again, so the page, the reply and the buttons under the pointer keep their state.
+    const MailDetail before = *m_shown;
     m_shown = detail;
-    buildActions(*detail);
-    buildHeader(*detail);
-    if (bodyChanged)
+    if (before.summary.isFlagged != detail->summary.isFlagged || before.summary.folder != detail->summary.folder
+        || before.summary.accountID != detail->summary.accountID)
+        buildActions(*detail);
+    if (before.summary.subject != detail->summary.subject || before.summary.from != detail->summary.from
+        || before.summary.date != detail->summary.date || before.to != detail->to
+        || before.attachments != detail->attachments || before.text != detail->text || before.html != detail->html)
+        buildHeader(*detail);
+    if (before.text != detail->text || before.html != detail->html)
         buildBody(*detail);
 }
 
@@ -168,22 +193,13 @@ void MailReader::build(const MailDetail &detail)
     column->addWidget(m_replyHolder);
     m_replyHolder->hide();
     m_layout->addWidget(m_content, 1);
+    if (isVisible())
+        m_content->show();
 
     buildActions(detail);
     buildHeader(detail);
     buildBody(detail);
     followReply();
-}
-
-// Empties a container built again: its widgets go, its layout stays.
-static void clear(QWidget *container)
-{
-    QLayout *layout = container->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget())
-            discard(item->widget());
-        delete item;
-    }
 }
 
 void MailReader::buildActions(const MailDetail &detail)
@@ -246,6 +262,7 @@ void MailReader::buildActions(const MailDetail &detail)
     connect(save, &QAbstractButton::clicked, this, [this, summary] { m_app->saveToInbox(summary); });
     row->addWidget(save);
     m_actionButtons << save;
+    showBuilt(m_actions);
 }
 
 void MailReader::buildHeader(const MailDetail &detail)
@@ -292,8 +309,10 @@ void MailReader::buildHeader(const MailDetail &detail)
 
     const std::optional<QString> code = MailCode::find(summary.subject, detail.text);
     const bool holdsImages = !detail.html.isEmpty() && !m_showsImages;
-    if (!code && detail.attachments.isEmpty() && !holdsImages)
+    if (!code && detail.attachments.isEmpty() && !holdsImages) {
+        showBuilt(m_header);
         return;
+    }
     auto *chips = new QWidget(m_header);
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
@@ -342,6 +361,7 @@ void MailReader::buildHeader(const MailDetail &detail)
         m_loadImages = load;
     }
     column->addWidget(chips);
+    showBuilt(m_header);
 }
 
 void MailReader::buildBody(const MailDetail &detail)
@@ -353,6 +373,7 @@ void MailReader::buildBody(const MailDetail &detail)
         m_html = new MailHtmlView(m_bodyArea);
         m_html->showMail(detail.html, m_showsImages);
         m_bodyArea->layout()->addWidget(m_html);
+        showBuilt(m_bodyArea);
         return;
     }
     auto *scroll = new QScrollArea(m_bodyArea);
@@ -372,6 +393,7 @@ void MailReader::buildBody(const MailDetail &detail)
     pageColumn->addStretch(1);
     scroll->setWidget(page);
     m_bodyArea->layout()->addWidget(scroll);
+    showBuilt(m_bodyArea);
 }
 
 void MailReader::followReply()
@@ -384,6 +406,7 @@ void MailReader::followReply()
         m_reply = new MailReplyPane(m_app, m_replyHolder);
         m_replyHolder->layout()->addWidget(m_reply);
         m_replyHolder->show();
+        showBuilt(m_replyHolder);
         buildActions(*m_shown);
     } else if (!answering && m_reply) {
         discard(m_reply);
