@@ -4,6 +4,7 @@
 #include "design/Controls.h"
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
+#include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "mail/MailCode.h"
 #include "mailstore/MailChange.h"
@@ -32,11 +33,13 @@ class ToolGroup : public QWidget
 public:
     explicit ToolGroup(QWidget *parent) : QWidget(parent)
     {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(2, 2, 2, 2);
         row->setSpacing(0);
     }
     void add(QAbstractButton *tool) { layout()->addWidget(tool); }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -221,7 +224,7 @@ void MailReader::buildActions(const MailDetail &detail)
     auto *answer = new ToolGroup(m_actions);
     tool(answer, u"reply"_s, Catalog::tr("Reply"), false, [this] { m_mail->startReply(false); });
     tool(answer, u"reply-all"_s, Catalog::tr("Reply all"), false, [this] { m_mail->startReply(true); });
-    row->addWidget(answer);
+    row->addWidget(answer, 0, Qt::AlignVCenter);
 
     const bool archive = m_mail->canMove(summary, MailFolderRole::archive);
     const bool trash = m_mail->canMove(summary, MailFolderRole::trash);
@@ -235,7 +238,7 @@ void MailReader::buildActions(const MailDetail &detail)
             tool(move, u"delete"_s, Catalog::tr("Delete"), false, [this, summary] {
                 m_mail->change(MailChange::of(summary, MailChange::Kind::move, false, MailFolderRole::trash), summary);
             });
-        row->addWidget(move);
+        row->addWidget(move, 0, Qt::AlignVCenter);
     }
 
     auto *marks = new ToolGroup(m_actions);
@@ -246,7 +249,7 @@ void MailReader::buildActions(const MailDetail &detail)
         // Closing the mail keeps opening it from marking it read again.
         m_mail->setSelectedID(std::nullopt);
     });
-    row->addWidget(marks);
+    row->addWidget(marks, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
     const std::optional<MailReply> &reply = m_mail->reply();
@@ -333,7 +336,6 @@ void MailReader::buildHeader(const MailDetail &detail)
         scroll->setFixedHeight(28);
         scroll->viewport()->setAutoFillBackground(false);
         auto *strip = new QWidget;
-        strip->setAutoFillBackground(false);
         auto *stripRow = new QHBoxLayout(strip);
         stripRow->setContentsMargins(0, 0, 0, 0);
         stripRow->setSpacing(8);
@@ -348,6 +350,8 @@ void MailReader::buildHeader(const MailDetail &detail)
         }
         stripRow->addStretch(1);
         scroll->setWidget(strip);
+        // The area would fill its content with the window's colour.
+        strip->setAutoFillBackground(false);
         chipRow->addWidget(scroll, 1);
     } else {
         chipRow->addStretch(1);
@@ -376,22 +380,13 @@ void MailReader::buildBody(const MailDetail &detail)
         showBuilt(m_bodyArea);
         return;
     }
-    auto *scroll = new QScrollArea(m_bodyArea);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto *pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(24, 24, 24, 24);
-    m_body = mailText(detail.text, Theme::font(13), Theme::ink, page);
+    auto *scroll = new ScrollPage(QMargins(24, 24, 24, 24), 0, m_bodyArea);
+    m_body = mailText(detail.text, Theme::font(13), Theme::ink, scroll->page());
     m_body->setWordWrap(true);
     m_body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    pageColumn->addWidget(m_body);
-    pageColumn->addStretch(1);
-    scroll->setWidget(page);
+    scroll->column()->addWidget(m_body);
+    scroll->finish();
     m_bodyArea->layout()->addWidget(scroll);
     showBuilt(m_bodyArea);
 }

@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/PageElements.h"
+#include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "mail/MailAddress.h"
 #include "model/AppModel.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -335,6 +337,13 @@ MailReplyPane::MailReplyPane(AppModel *app, QWidget *parent) : QWidget(parent), 
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setStyleSheet(u"QPlainTextEdit { background: transparent; }"_s);
     m_editor->installEventFilter(this);
+    ScrollPage::styleIndicator(m_editor->verticalScrollBar());
+    for (QWidget *typed : {static_cast<QWidget *>(m_editor), static_cast<QWidget *>(m_askField)}) {
+        QPalette colours = typed->palette();
+        colours.setColor(QPalette::Text, Theme::ink.color());
+        colours.setColor(QPalette::PlaceholderText, Theme::ink3.color());
+        typed->setPalette(colours);
+    }
     m_dim = new QGraphicsOpacityEffect(m_editor);
     m_dim->setOpacity(1.0);
     m_editor->setGraphicsEffect(m_dim);
@@ -388,6 +397,7 @@ MailReplyPane::MailReplyPane(AppModel *app, QWidget *parent) : QWidget(parent), 
     connect(m_send, &QAbstractButton::clicked, this, &MailReplyPane::send);
     bottomRow->addWidget(m_send);
     m_sendShortcut = new SendShortcut(m_send, true);
+    column->addWidget(bottom);
     m_buttons << m_write << m_send << m_arrow;
 
     connect(m_mail, &MailModel::replyChanged, this, &MailReplyPane::refresh);
@@ -583,6 +593,8 @@ void MailReplyPane::refresh()
         const QSignalBlocker quiet(m_editor);
         m_editor->setPlainText(body);
         m_editor->moveCursor(QTextCursor::End);
+        if (!m_editor->hasFocus())
+            m_editor->verticalScrollBar()->setValue(0);
     }
     m_editor->setEnabled(!writing);
     m_dim->setOpacity(writing ? 0.5 : 1.0);
@@ -599,6 +611,15 @@ void MailReplyPane::refresh()
     m_write->setEnabled(!writing);
     m_arrow->setEnabled(!m_askField->text().isEmpty());
     m_send->setEnabled(canSend());
+    // A disabled button with a label of its own widgets fades as a whole.
+    for (QAbstractButton *each : {static_cast<QAbstractButton *>(m_write), static_cast<QAbstractButton *>(m_send)}) {
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(each->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(each);
+            each->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(each->isEnabled() ? 1.0 : 0.45);
+    }
     const QString sendText = now == State::sending ? Catalog::tr("Sending…") : Catalog::tr("Send");
     if (m_send->accessibleName() != sendText)
         setHintedLabel(m_send, sendText, hint(keepKeys), ZColor{0xFFFFFF, 0xFFFFFF});
