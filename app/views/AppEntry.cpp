@@ -24,6 +24,8 @@
 #include "views/guides/GuideLessonView.h"
 #include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingsView.h"
+#include "views/review/OrganizationView.h"
+#include "views/review/ProposalsView.h"
 #include "views/sources/SourcesView.h"
 #include "views/sync/SyncView.h"
 #include "views/tasks/TasksView.h"
@@ -62,6 +64,8 @@ void AppEntry::registerScreens()
     CollectionsView::registerRoutes();
     CollectionDetailView::registerRoute();
     ArchiveView::registerRoute();
+    ProposalsView::registerRoute();
+    OrganizationView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
