@@ -49,6 +49,7 @@ OrganizationChoice::OrganizationChoice(const OrganizationMethodInfo &info, bool 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
+    texts->addStretch(1);
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
@@ -65,6 +66,7 @@ OrganizationChoice::OrganizationChoice(const OrganizationMethodInfo &info, bool 
     auto *detail = new Label(info.detailText(), Theme::font(13), Theme::ink2, this);
     detail->setObjectName(u"choiceDetail"_s);
     texts->addWidget(detail);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     for (QWidget *child : findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -43,11 +43,18 @@ QVBoxLayout *columnLayout(QWidget *widget, int spacing)
     return layout;
 }
 
-// At most the column's width, at the leading edge.
-void limitWidth(QWidget *widget)
+// The widget at most the column's width, at the leading edge of a row across the page.
+QWidget *leading(QWidget *widget, QWidget *parent)
 {
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    widget->setParent(row);
     widget->setMaximumWidth(columnWidth);
-    widget->setSizePolicy(QSizePolicy::Expanding, widget->sizePolicy().verticalPolicy());
+    layout->addWidget(widget, 1);
+    layout->addStretch(0);
+    return row;
 }
 
 ElidedLabel *pathLine(const QString &text, const ZColor &color, const QString &name, QWidget *parent)
@@ -88,7 +95,6 @@ OrganizationView::OrganizationView(AppModel *model, QWidget *parent)
 
     m_methods = new QWidget(m_page->page());
     m_methods->setObjectName(u"methods"_s);
-    limitWidth(m_methods);
     QVBoxLayout *methods = columnLayout(m_methods, 8);
     const Organization::Method inForce = model->snapshot().organization.method;
     for (const OrganizationMethodInfo &info : OrganizationMethodInfo::all()) {
@@ -97,16 +103,16 @@ OrganizationView::OrganizationView(AppModel *model, QWidget *parent)
         methods->addWidget(choice);
         m_choices.append(choice);
     }
-    column->addWidget(m_methods, 0, Qt::AlignLeft);
+    column->addWidget(leading(m_methods, m_page->page()));
 
     m_rolesSlot = new QWidget(m_page->page());
     columnLayout(m_rolesSlot, 0);
-    limitWidth(m_rolesSlot);
-    column->addWidget(m_rolesSlot, 0, Qt::AlignLeft);
+    m_rolesRow = leading(m_rolesSlot, m_page->page());
+    column->addWidget(m_rolesRow);
     m_planSlot = new QWidget(m_page->page());
     columnLayout(m_planSlot, 0);
-    limitWidth(m_planSlot);
-    column->addWidget(m_planSlot, 0, Qt::AlignLeft);
+    m_planRow = leading(m_planSlot, m_page->page());
+    column->addWidget(m_planRow);
     m_page->finish();
 
     connect(model, &AppModel::snapshotChanged, this, &OrganizationView::follow);
@@ -140,7 +146,7 @@ void OrganizationView::follow()
         m_roles = roles();
         m_rolesSlot->layout()->addWidget(m_roles);
     }
-    m_rolesSlot->setVisible(m_roles != nullptr);
+    m_rolesRow->setVisible(m_roles != nullptr);
 }
 
 QWidget *OrganizationView::roles()
@@ -226,7 +232,7 @@ void OrganizationView::showPlan(const std::optional<OrganizationChange> &change)
         m_plan = plan(*change);
         m_planSlot->layout()->addWidget(m_plan);
     }
-    m_planSlot->setVisible(m_plan != nullptr);
+    m_planRow->setVisible(m_plan != nullptr);
 }
 
 QWidget *OrganizationView::plan(const OrganizationChange &change)

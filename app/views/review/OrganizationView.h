@@ -57,7 +57,9 @@ private:
     ScrollPage *m_page;
     QWidget *m_methods;
     QWidget *m_rolesSlot;
+    QWidget *m_rolesRow;
     QWidget *m_planSlot;
+    QWidget *m_planRow;
     QList<OrganizationChoice *> m_choices;
     QWidget *m_roles = nullptr;
     std::optional<Organization> m_rolesOf;

@@ -209,9 +209,9 @@ void DiffBox::paintEvent(QPaintEvent *event)
     }
 }
 
-// --- ProposalCard ---
+// --- QueuedProposalCard ---
 
-QString ProposalCard::action(const QString &tool)
+QString QueuedProposalCard::action(const QString &tool)
 {
     static const QHash<QString, const char *> actions{
         {u"create_note"_s, "New note"},
@@ -238,7 +238,7 @@ QString ProposalCard::action(const QString &tool)
     return Catalog::tr(actions.value(tool, "Change"));
 }
 
-QList<DiffRow> ProposalCard::lines(const std::vector<DiffLine> &diff)
+QList<DiffRow> QueuedProposalCard::lines(const std::vector<DiffLine> &diff)
 {
     const int count = int(diff.size());
     // How far the nearest changed line lies: shown when at most two lines away.
@@ -260,7 +260,7 @@ QList<DiffRow> ProposalCard::lines(const std::vector<DiffLine> &diff)
     return rows;
 }
 
-ProposalCard::ProposalCard(const Proposal &proposal, const QDateTime &now, QWidget *parent)
+QueuedProposalCard::QueuedProposalCard(const Proposal &proposal, const QDateTime &now, QWidget *parent)
     : Card(Theme::surface(), 14, parent), m_proposal(proposal)
 {
     setObjectName(u"proposalCard"_s);
@@ -305,11 +305,11 @@ ProposalCard::ProposalCard(const Proposal &proposal, const QDateTime &now, QWidg
     buttons->addWidget(m_reject);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    connect(m_approve, &QAbstractButton::clicked, this, &ProposalCard::approveClicked);
-    connect(m_reject, &QAbstractButton::clicked, this, &ProposalCard::rejectClicked);
+    connect(m_approve, &QAbstractButton::clicked, this, &QueuedProposalCard::approveClicked);
+    connect(m_reject, &QAbstractButton::clicked, this, &QueuedProposalCard::rejectClicked);
 }
 
-qint64 ProposalCard::showAge(const QDateTime &now)
+qint64 QueuedProposalCard::showAge(const QDateTime &now)
 {
     const QString text = DisplayText::elapsed(m_proposal.date, now);
     if (text != m_age->text())
@@ -317,9 +317,9 @@ qint64 ProposalCard::showAge(const QDateTime &now)
     return DisplayText::elapsedChange(m_proposal.date, now);
 }
 
-QString ProposalCard::ageText() const { return m_age->text(); }
+QString QueuedProposalCard::ageText() const { return m_age->text(); }
 
-void ProposalCard::setDeciding(bool deciding)
+void QueuedProposalCard::setDeciding(bool deciding)
 {
     m_approve->setEnabled(!deciding);
     m_reject->setEnabled(!deciding);
@@ -382,40 +382,40 @@ ProposalsView::ProposalsView(AppModel *model, QWidget *parent)
     follow();
 }
 
-QList<ProposalCard *> ProposalsView::cards() const { return m_cards; }
+QList<QueuedProposalCard *> ProposalsView::cards() const { return m_cards; }
 
 void ProposalsView::follow()
 {
     const QList<Proposal> &proposals = m_model->proposals();
     const QDateTime now = m_model->now();
-    QHash<QUuid, ProposalCard *> kept;
-    for (ProposalCard *card : std::as_const(m_cards))
+    QHash<QUuid, QueuedProposalCard *> kept;
+    for (QueuedProposalCard *card : std::as_const(m_cards))
         kept.insert(card->proposal().id, card);
-    QList<ProposalCard *> cards;
+    QList<QueuedProposalCard *> cards;
     for (const Proposal &proposal : proposals) {
-        ProposalCard *card = kept.take(proposal.id);
+        QueuedProposalCard *card = kept.take(proposal.id);
         if (card && !(card->proposal() == proposal)) {
             discard(card);
             card = nullptr;
         }
         if (!card) {
-            card = new ProposalCard(proposal, now, m_list);
+            card = new QueuedProposalCard(proposal, now, m_list);
             card->setDeciding(m_deciding);
-            connect(card, &ProposalCard::approveClicked, this, [this, proposal] {
+            connect(card, &QueuedProposalCard::approveClicked, this, [this, proposal] {
                 decide([this, proposal](std::function<void()> done) { m_model->approve(proposal, std::move(done)); });
             });
-            connect(card, &ProposalCard::rejectClicked, this, [this, proposal] {
+            connect(card, &QueuedProposalCard::rejectClicked, this, [this, proposal] {
                 decide([this, proposal](std::function<void()> done) { m_model->reject(proposal, std::move(done)); });
             });
         }
         cards.append(card);
     }
-    for (ProposalCard *gone : std::as_const(kept))
+    for (QueuedProposalCard *gone : std::as_const(kept))
         discard(gone);
     // The layout again in the list's order; kept cards only move.
     while (m_listLayout->count() > 0)
         delete m_listLayout->takeAt(0);
-    for (ProposalCard *card : std::as_const(cards))
+    for (QueuedProposalCard *card : std::as_const(cards))
         m_listLayout->addWidget(card);
     m_cards = cards;
     m_list->setVisible(!m_cards.isEmpty());
@@ -430,7 +430,7 @@ void ProposalsView::tick()
 {
     const QDateTime now = m_model->now();
     qint64 next = 60;
-    for (ProposalCard *card : std::as_const(m_cards))
+    for (QueuedProposalCard *card : std::as_const(m_cards))
         next = std::min(next, card->showAge(now));
     if (m_cards.isEmpty()) {
         m_timer->stop();
@@ -468,7 +468,7 @@ void ProposalsView::setDeciding(bool deciding)
 {
     m_deciding = deciding;
     m_approveAll->setEnabled(!deciding);
-    for (ProposalCard *card : std::as_const(m_cards))
+    for (QueuedProposalCard *card : std::as_const(m_cards))
         card->setDeciding(deciding);
 }
 

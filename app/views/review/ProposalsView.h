@@ -79,12 +79,12 @@ private:
 
 // One proposal: what it does, its title, where it goes, how long it has waited, the diff box
 // when it changes note text, and Approve and Reject. Shown only by the proposals screen.
-class ProposalCard : public Card
+class QueuedProposalCard : public Card
 {
     Q_OBJECT
 
 public:
-    ProposalCard(const Proposal &proposal, const QDateTime &now, QWidget *parent = nullptr);
+    QueuedProposalCard(const Proposal &proposal, const QDateTime &now, QWidget *parent = nullptr);
 
     const Proposal &proposal() const { return m_proposal; }
     // The text of what a tool does; exact names only, anything else "Change" (translated).
@@ -124,7 +124,7 @@ public:
     static void registerRoute();
 
     // The cards in the order of the model's proposals.
-    QList<ProposalCard *> cards() const;
+    QList<QueuedProposalCard *> cards() const;
     // Shown from two proposals on.
     Button *approveAllButton() const { return m_approveAll; }
     // The empty state, shown without proposals.
@@ -152,7 +152,7 @@ private:
     QWidget *m_empty;
     QWidget *m_list;
     QVBoxLayout *m_listLayout;
-    QList<ProposalCard *> m_cards;
+    QList<QueuedProposalCard *> m_cards;
     QTimer *m_timer;
     bool m_deciding = false;
 };

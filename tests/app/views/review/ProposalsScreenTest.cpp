@@ -18,13 +18,11 @@ using namespace zelk::test;
 
 namespace {
 
-std::vector<DiffLine> diffChangedAt(int count, std::initializer_list<int> changed)
+std::vector<DiffLine> diffChangedAt(int count, const QList<int> &changed)
 {
     std::vector<DiffLine> diff;
-    for (int i = 0; i < count; ++i) {
-        const bool isChanged = std::find(changed.begin(), changed.end(), i) != changed.end();
-        diff.push_back({isChanged ? DiffLine::Kind::added : DiffLine::Kind::same, u"line %1"_s.arg(i)});
-    }
+    for (int i = 0; i < count; ++i)
+        diff.push_back({changed.contains(i) ? DiffLine::Kind::added : DiffLine::Kind::same, u"line %1"_s.arg(i)});
     return diff;
 }
 
@@ -47,8 +45,9 @@ QList<int> range(int from, int to)
 struct RowsCase
 {
     const char *name;
+    friend void PrintTo(const RowsCase &c, std::ostream *os) { *os << c.name; }
     int count;
-    std::initializer_list<int> changed;
+    QList<int> changed;
     QList<int> ids;
 };
 
@@ -58,7 +57,7 @@ class ProposalsScreenRows : public ::testing::TestWithParam<RowsCase>
 TEST_P(ProposalsScreenRows, KeepTwoLinesOfContextAndMarkGaps)
 {
     const RowsCase &row = GetParam();
-    const QList<DiffRow> rows = ProposalCard::lines(diffChangedAt(row.count, row.changed));
+    const QList<DiffRow> rows = QueuedProposalCard::lines(diffChangedAt(row.count, row.changed));
     EXPECT_EQ(ids(rows), row.ids);
     for (const DiffRow &shown : rows)
         EXPECT_EQ(shown.line.has_value(), shown.id >= 0) << shown.id;
@@ -78,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ActionCase
 {
     const char *tool;
+    friend void PrintTo(const ActionCase &c, std::ostream *os) { *os << c.tool; }
     const char *action;
 };
 
@@ -86,7 +86,7 @@ class ProposalsScreenActions : public ::testing::TestWithParam<ActionCase>
 
 TEST_P(ProposalsScreenActions, NameWhatTheToolDoes)
 {
-    EXPECT_EQ(ProposalCard::action(QString::fromUtf8(GetParam().tool)), QString::fromUtf8(GetParam().action));
+    EXPECT_EQ(QueuedProposalCard::action(QString::fromUtf8(GetParam().tool)), QString::fromUtf8(GetParam().action));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ProposalsScreenActions,
@@ -127,7 +127,7 @@ protected:
         }
         return *m_view;
     }
-    QString labelText(ProposalCard *card, const char *name)
+    QString labelText(QueuedProposalCard *card, const char *name)
     {
         if (auto *label = card->findChild<Label *>(QLatin1String(name)))
             return label->text();
@@ -135,7 +135,7 @@ protected:
             return label->text();
         return u"(none)"_s;
     }
-    QStringList signs(ProposalCard *card)
+    QStringList signs(QueuedProposalCard *card)
     {
         QStringList found;
         if (DiffBox *box = card->diffBox())
@@ -175,8 +175,8 @@ TEST_F(ProposalsScreenTest, APollKeepsTheCardsOfUnchangedProposals)
     const Proposal first = proposal(u"create_note"_s, u"One"_s, {}, u"a"_s);
     Proposal second = proposal(u"create_note"_s, u"Two"_s, {}, u"b"_s);
     model.setProposals({first, second});
-    ProposalCard *kept = view().cards().at(0);
-    ProposalCard *replaced = view().cards().at(1);
+    QueuedProposalCard *kept = view().cards().at(0);
+    QueuedProposalCard *replaced = view().cards().at(1);
     second.after = u"b\nc"_s;
     const Proposal third = proposal(u"update_note"_s, u"Three"_s, u"x"_s, u"y"_s);
     model.setProposals({first, second, third});
@@ -214,8 +214,8 @@ TEST_F(ProposalsScreenTest, EqualTextsHaveNoBoxAndLongNotesAreAllChanged)
 TEST_F(ProposalsScreenTest, MarkupIsShownAsTypedAndLongTokensWrapInsideTheCard)
 {
     const QString token(600, u'x');
-    model.setProposals({proposal(u"update_note"_s, u"<b>x</b>"_s, u"keep\n"_s, u"keep\n<b>x</b>\n"_s + token + u"\n\n"_s)});
-    ProposalCard *card = view().cards().first();
+    model.setProposals({proposal(u"update_note"_s, u"<b>x</b>"_s, u"keep"_s, u"keep\n<b>x</b>\n"_s + token + u"\n"_s)});
+    QueuedProposalCard *card = view().cards().first();
     QCoreApplication::processEvents();
     auto *title = card->findChild<ElidedLabel *>(u"title"_s);
     ASSERT_TRUE(title);
@@ -237,7 +237,7 @@ TEST_F(ProposalsScreenTest, AgeInTheTwoLargestUnitsFollowsTheClock)
     Proposal fresh = proposal(u"create_note"_s, u"Fresh"_s, {}, u"b"_s);
     fresh.date = now.addSecs(-45);
     model.setProposals({waiting});
-    ProposalCard *card = view().cards().first();
+    QueuedProposalCard *card = view().cards().first();
     EXPECT_EQ(card->ageText(), u"2 hours, 5 minutes"_s);
     EXPECT_TRUE(view().ageTimer()->isActive());
     EXPECT_LE(view().ageTimer()->interval(), 60000);
@@ -246,7 +246,7 @@ TEST_F(ProposalsScreenTest, AgeInTheTwoLargestUnitsFollowsTheClock)
     EXPECT_EQ(card->ageText(), u"2 hours, 6 minutes"_s);
     // A card whose seconds show asks the timer for the next second.
     model.setProposals({waiting, fresh});
-    EXPECT_EQ(view().cards().at(1)->ageText(), u"45 seconds"_s);
+    EXPECT_EQ(view().cards().at(1)->ageText(), u"1 minute, 45 seconds"_s);
     EXPECT_LE(view().ageTimer()->interval(), 1000);
 }
 
@@ -258,11 +258,11 @@ TEST_F(ProposalsScreenTest, ButtonsStayDisabledUntilTheQueueIsReadAgain)
     access.save(AIAccess::defaultDirectory());
     // Nothing in the queue file: the read after rejecting gives an empty list.
     model.setProposals({proposal(u"create_note"_s, u"One"_s, {}, u"a"_s), proposal(u"create_note"_s, u"Two"_s, {}, u"b"_s)});
-    ProposalCard *first = view().cards().at(0);
+    QueuedProposalCard *first = view().cards().at(0);
     QTest::mouseClick(first->rejectButton(), Qt::LeftButton);
     EXPECT_TRUE(view().isDeciding());
     EXPECT_FALSE(view().approveAllButton()->isEnabled());
-    for (ProposalCard *card : view().cards()) {
+    for (QueuedProposalCard *card : view().cards()) {
         EXPECT_FALSE(card->approveButton()->isEnabled());
         EXPECT_FALSE(card->rejectButton()->isEnabled());
     }
@@ -284,7 +284,7 @@ TEST_F(ProposalsScreenTest, AFailedDecisionGivesTheButtonsBack)
     ProposalStore(AIAccess::defaultDirectory()).add(stale);
     model.setProposals({stale});
     ASSERT_EQ(view().cards().size(), 1);
-    ProposalCard *card = view().cards().first();
+    QueuedProposalCard *card = view().cards().first();
     QTest::mouseClick(card->approveButton(), Qt::LeftButton);
     EXPECT_FALSE(card->approveButton()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !view().isDeciding(); }));
@@ -342,13 +342,13 @@ TEST_F(ProposalsScreenEndToEnd, ANewNoteAndAnEditShowTheirDiffsAndApproveAllWrit
     }
     startModel(2);
     ASSERT_EQ(view().cards().size(), 2);
-    ProposalCard *plan = view().cards().at(0);
+    QueuedProposalCard *plan = view().cards().at(0);
     EXPECT_EQ(labelText(plan, "action"), u"New note"_s);
     EXPECT_EQ(labelText(plan, "title"), u"Plan"_s);
     EXPECT_EQ(labelText(plan, "destination"), u"\u2192 Inbox"_s);
     EXPECT_EQ(signs(plan), (QStringList{u"+Call Ana"_s, u"+Book flights"_s, u"+Pack"_s}));
 
-    ProposalCard *budget = view().cards().at(1);
+    QueuedProposalCard *budget = view().cards().at(1);
     EXPECT_EQ(labelText(budget, "action"), u"Edit note"_s);
     EXPECT_EQ(labelText(budget, "destination"), u"(none)"_s);
     EXPECT_EQ(signs(budget), (QStringList{u"  "_s, u" Rent 900"_s, u"+Food 350"_s, u"\u2212Food 300"_s, u" Travel 200"_s,

@@ -25,7 +25,7 @@ inline std::vector<SdkReply> sdkCalls(const QJsonArray &calls)
     environment.insert(QStringLiteral("ZELK_MCP"), QStringLiteral(ZELK_MCP_PROGRAM));
     environment.insert(QStringLiteral("ZELK_MCP_CLIENT_DIR"), QStringLiteral(ZELK_MCP_CLIENT_DIR));
     const QString output = run(QStringLiteral(ZELK_NODE_PROGRAM),
-                               {QStringLiteral(ZELK_REVIEW_DATA "/mcp-calls.mjs"), AIAccess::defaultDirectory(),
+                               {QStringLiteral(ZELK_TEST_DATA "/mcp-calls.mjs"), AIAccess::defaultDirectory(),
                                 QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact))},
                                QString(), environment);
     std::vector<SdkReply> replies;
