@@ -149,15 +149,23 @@ int DiffBox::rowHeight(int index, int width) const
 
 int DiffBox::heightForWidth(int width) const
 {
+    // A layout asks several widths in turn: each is laid out once.
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
     layOut(width);
+    if (m_heights.size() > 16)
+        m_heights.clear();
+    m_heights.insert(width, m_height);
     return m_height;
 }
 
 QSize DiffBox::sizeHint() const
 {
-    // No width of its own: the card gives it one.
-    const int width = std::max(this->width(), 200);
-    return {80, heightForWidth(width)};
+    // No width of its own: the card gives it one. Before that, one line a row.
+    if (m_laidWidth > 0)
+        return {80, heightForWidth(m_laidWidth)};
+    const int line = QFontMetrics(diffFont()).height() + 2 * rowVertical;
+    return {80, int(m_rows.size()) * line + 2 * boxPadding};
 }
 
 QSize DiffBox::minimumSizeHint() const { return {80, 0}; }

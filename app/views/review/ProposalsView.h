@@ -10,6 +10,7 @@
 #include "services/Proposal.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QTextLayout>
 #include <QWidget>
@@ -75,6 +76,8 @@ private:
     mutable int m_laidWidth = -1;
     mutable int m_height = 0;
     mutable std::vector<Laid> m_laid;
+    // Heights by width, of the widths laid out.
+    mutable QHash<int, int> m_heights;
 };
 
 // One proposal: what it does, its title, where it goes, how long it has waited, the diff box
