@@ -13,7 +13,6 @@
 #include "views/ElidedLabel.h"
 #include "views/review/OrganizationChoice.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -26,14 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int columnWidth = 640;
-
-QFont monospaced()
-{
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
-    mono.setWeight(QFont::Normal);
-    return mono;
-}
 
 QVBoxLayout *columnLayout(QWidget *widget, int spacing)
 {
@@ -59,7 +50,7 @@ QWidget *leading(QWidget *widget, QWidget *parent)
 
 ElidedLabel *pathLine(const QString &text, const ZColor &color, const QString &name, QWidget *parent)
 {
-    auto *line = new ElidedLabel(text, monospaced(), color, parent);
+    auto *line = new ElidedLabel(text, Theme::monospaced(12), color, parent);
     line->setObjectName(name);
     line->setElideMode(Qt::ElideMiddle);
     line->setToolTip(text);

@@ -12,7 +12,6 @@
 #include "views/DetailRouting.h"
 #include "views/ElidedLabel.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPaintEvent>
@@ -34,17 +33,9 @@ constexpr int rowVertical = 2;
 constexpr int signGap = 8;
 constexpr qreal boxRadius = 9;
 
-QFont monospaced()
-{
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
-    mono.setWeight(QFont::Normal);
-    return mono;
-}
-
 const QFont &diffFont()
 {
-    static const QFont font = monospaced();
+    static const QFont font = Theme::monospaced(13);
     return font;
 }
 
