@@ -4,8 +4,15 @@
 #include "vault/TaskLine.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <unicode/dtptngen.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -53,6 +60,95 @@ icu::RelativeDateTimeFormatter *relativeFormat(const QLocale &locale)
     return format.get();
 }
 
+// The measure format of a locale in wide units, made once per locale (main thread only).
+icu::MeasureFormat *measureFormat(const QLocale &locale)
+{
+    static QHash<QString, std::shared_ptr<icu::MeasureFormat>> formats;
+    const QString name = locale.name();
+    if (const auto found = formats.constFind(name); found != formats.cend())
+        return found->get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_shared<icu::MeasureFormat>(icu::Locale(locale.bcp47Name().toUtf8().constData()), UMEASFMT_WIDTH_WIDE, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    formats.insert(name, format);
+    return format.get();
+}
+
+QString fromICU(const icu::UnicodeString &text) { return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length()); }
+
+enum class Unit { second, minute, hour, day, week, month, year };
+
+struct Amount
+{
+    Unit unit = Unit::second;
+    qint64 count = 0;
+};
+
+constexpr qint64 minuteSeconds = 60, hourSeconds = 60 * minuteSeconds, daySeconds = 24 * hourSeconds, weekSeconds = 7 * daySeconds;
+
+// Whole months from `from` to `to` by the local calendar (from <= to).
+int monthsBetween(const QDateTime &from, const QDateTime &to)
+{
+    const QDate a = from.toLocalTime().date();
+    const QDate b = to.toLocalTime().date();
+    int months = (b.year() - a.year()) * 12 + b.month() - a.month();
+    if (b.day() < a.day())
+        --months;
+    return months;
+}
+
+// The largest unit that fits whole between two instants (from <= to); months and years by the
+// calendar.
+Amount largest(const QDateTime &from, const QDateTime &to)
+{
+    const qint64 seconds = from.secsTo(to);
+    const int months = monthsBetween(from, to);
+    if (months >= 12)
+        return {Unit::year, months / 12};
+    if (months >= 1)
+        return {Unit::month, months};
+    if (seconds >= weekSeconds)
+        return {Unit::week, seconds / weekSeconds};
+    if (seconds >= daySeconds)
+        return {Unit::day, seconds / daySeconds};
+    if (seconds >= hourSeconds)
+        return {Unit::hour, seconds / hourSeconds};
+    if (seconds >= minuteSeconds)
+        return {Unit::minute, seconds / minuteSeconds};
+    return {Unit::second, seconds};
+}
+
+// What is left below the largest unit, in the next smaller one.
+std::optional<Amount> remainder(const QDateTime &from, const QDateTime &to, const Amount &first)
+{
+    const qint64 seconds = from.secsTo(to);
+    switch (first.unit) {
+    case Unit::year: return Amount{Unit::month, monthsBetween(from, to) % 12};
+    case Unit::month: return Amount{Unit::week, from.addMonths(int(first.count)).secsTo(to) / weekSeconds};
+    case Unit::week: return Amount{Unit::day, seconds % weekSeconds / daySeconds};
+    case Unit::day: return Amount{Unit::hour, seconds % daySeconds / hourSeconds};
+    case Unit::hour: return Amount{Unit::minute, seconds % hourSeconds / minuteSeconds};
+    case Unit::minute: return Amount{Unit::second, seconds % minuteSeconds};
+    case Unit::second: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+icu::MeasureUnit *measureUnit(Unit unit, UErrorCode &status)
+{
+    switch (unit) {
+    case Unit::second: return icu::MeasureUnit::createSecond(status);
+    case Unit::minute: return icu::MeasureUnit::createMinute(status);
+    case Unit::hour: return icu::MeasureUnit::createHour(status);
+    case Unit::day: return icu::MeasureUnit::createDay(status);
+    case Unit::week: return icu::MeasureUnit::createWeek(status);
+    case Unit::month: return icu::MeasureUnit::createMonth(status);
+    case Unit::year: return icu::MeasureUnit::createYear(status);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString breadcrumb(const QString &path)
@@ -83,46 +179,50 @@ QString relativeLabel(const QDateTime &date, const QDateTime &now, const QLocale
 
 QString relativeTime(const QDateTime &date, const QDateTime &now, const QLocale &locale)
 {
-    const qint64 seconds = date.secsTo(now);
-    const qint64 ago = seconds < 0 ? -seconds : seconds;
-    constexpr qint64 minute = 60, hour = 60 * minute, day = 24 * hour, week = 7 * day;
-    // The largest unit that fits whole; months and years by the calendar.
-    const QDate from = (seconds < 0 ? now : date).toLocalTime().date();
-    const QDate to = (seconds < 0 ? date : now).toLocalTime().date();
-    int months = (to.year() - from.year()) * 12 + to.month() - from.month();
-    if (to.day() < from.day())
-        --months;
-    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
-    qint64 count = ago;
-    if (months >= 12) {
-        unit = UDAT_REL_UNIT_YEAR;
-        count = months / 12;
-    } else if (months >= 1) {
-        unit = UDAT_REL_UNIT_MONTH;
-        count = months;
-    } else if (ago >= week) {
-        unit = UDAT_REL_UNIT_WEEK;
-        count = ago / week;
-    } else if (ago >= day) {
-        unit = UDAT_REL_UNIT_DAY;
-        count = ago / day;
-    } else if (ago >= hour) {
-        unit = UDAT_REL_UNIT_HOUR;
-        count = ago / hour;
-    } else if (ago >= minute) {
-        unit = UDAT_REL_UNIT_MINUTE;
-        count = ago / minute;
-    }
-    const double offset = seconds < 0 ? double(count) : -double(count);
+    const bool future = date > now;
+    const Amount amount = future ? largest(now, date) : largest(date, now);
+    static constexpr URelativeDateTimeUnit units[] = {UDAT_REL_UNIT_SECOND, UDAT_REL_UNIT_MINUTE, UDAT_REL_UNIT_HOUR, UDAT_REL_UNIT_DAY,
+                                                      UDAT_REL_UNIT_WEEK, UDAT_REL_UNIT_MONTH, UDAT_REL_UNIT_YEAR};
+    const double offset = future ? double(amount.count) : -double(amount.count);
     icu::RelativeDateTimeFormatter *format = relativeFormat(locale);
     if (!format)
         return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString text;
-    format->format(offset, unit, text, status);
+    format->format(offset, units[int(amount.unit)], text, status);
     if (U_FAILURE(status))
         return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return fromICU(text);
+}
+
+QString elapsed(const QDateTime &date, const QDateTime &now, const QLocale &locale)
+{
+    const QDateTime from = std::min(date, now), to = std::max(date, now);
+    const Amount first = largest(from, to);
+    std::vector<Amount> amounts{first};
+    if (const std::optional<Amount> second = remainder(from, to, first); second && second->count > 0)
+        amounts.push_back(*second);
+    icu::MeasureFormat *format = measureFormat(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<icu::Measure> measures;
+    for (const Amount &amount : amounts)
+        measures.emplace_back(icu::Formattable(double(amount.count)), measureUnit(amount.unit, status), status);
+    if (!format || U_FAILURE(status))
+        return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
+    icu::UnicodeString text;
+    icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+    format->formatMeasures(measures.data(), int32_t(measures.size()), text, position, status);
+    if (U_FAILURE(status))
+        return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
+    return fromICU(text);
+}
+
+qint64 elapsedChange(const QDateTime &date, const QDateTime &now)
+{
+    const qint64 seconds = std::abs(date.secsTo(now));
+    if (seconds < hourSeconds)
+        return 1;
+    return minuteSeconds - seconds % minuteSeconds;
 }
 
 QString monthDay(const QDateTime &date, const QLocale &locale)
@@ -138,7 +238,7 @@ QString formatted(const QDateTime &date, const QString &skeleton, const QLocale 
     // The format keeps ICU's default zone, the same local zone Qt uses.
     icu::UnicodeString text;
     format->format(UDate(date.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return fromICU(text);
 }
 
 QString dueText(const QString &day, const QDateTime &now, const QLocale &locale)

@@ -23,6 +23,14 @@ QString relativeLabel(const QDateTime &date, const QDateTime &now = QDateTime::c
 // ones named ("now", "yesterday", "3 hours ago", "last week"); the unit is the largest whole one.
 QString relativeTime(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime(),
                      const QLocale &locale = QLocale());
+// How long from `date` to `now` (either way), as the two largest units that fit, a zero second
+// one left out ("2 hours, 5 minutes", "3 days"): ICU's measure format in wide units, the units
+// chosen as relativeTime chooses its one.
+QString elapsed(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime(),
+                const QLocale &locale = QLocale());
+// The seconds from `now` until elapsed() may give another text: 1 while seconds show, else up
+// to the next whole minute of the span.
+qint64 elapsedChange(const QDateTime &date, const QDateTime &now);
 // The month abbreviated and the day, without year, in the locale's own order ("Dec 21",
 // "21 de dez.").
 QString monthDay(const QDateTime &date, const QLocale &locale = QLocale());

@@ -2,6 +2,7 @@
 
 #include "design/Appearance.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <cmath>
 
@@ -82,6 +83,14 @@ QFont font(qreal points, QFont::Weight weight)
     QFont font = QGuiApplication::font();
     font.setPixelSize(qRound(points));
     font.setWeight(weight);
+    return font;
+}
+
+QFont monospaced(qreal points)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(qRound(points));
+    font.setWeight(QFont::Normal);
     return font;
 }
 

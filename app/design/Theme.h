@@ -53,6 +53,8 @@ quint32 blend(quint32 a, quint32 b, double t);
 
 // The application's font at a size in points (logical pixels) and weight.
 QFont font(qreal points, QFont::Weight weight = QFont::Normal);
+// The system's fixed-width font at a size in points, regular.
+QFont monospaced(qreal points);
 
 } // namespace Theme
 

@@ -216,9 +216,11 @@ public:
     void update(const TaskItem &task, const std::function<void(TaskEdit &)> &change, std::function<void()> ended = {});
 
     // Proposals (AppModelProposals.cpp): carried out by the server's own code, off the main thread.
-    void approve(const Proposal &proposal);
-    void approveAll();
-    void reject(const Proposal &proposal);
+    // `done` runs on the main thread once the queue read after the decision has been applied
+    // (the list replaced when it differs).
+    void approve(const Proposal &proposal, std::function<void()> done = {});
+    void approveAll(std::function<void()> done = {});
+    void reject(const Proposal &proposal, std::function<void()> done = {});
 
     // The model's clock for today's day: the reminders' clock, which tests set.
     QDateTime now() const;
@@ -484,7 +486,7 @@ private:
     void watchProposals();
     void pollProposals();
     // Reads the queue off the main thread into `proposals`; the newest read wins.
-    void readProposals(const std::optional<QueueStamp> &stamp = std::nullopt);
+    void readProposals(const std::optional<QueueStamp> &stamp = std::nullopt, std::function<void()> done = {});
     static std::optional<QueueStamp> stampOf(const QString &path);
 
     template<typename T>

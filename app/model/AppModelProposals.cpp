@@ -51,7 +51,7 @@ void AppModel::pollProposals()
         readProposals(stamp);
 }
 
-void AppModel::readProposals(const std::optional<QueueStamp> &stamp)
+void AppModel::readProposals(const std::optional<QueueStamp> &stamp, std::function<void()> done)
 {
     // The stamp is taken before the read: a change during it shows as a new stamp next pass.
     m_readStamp = stamp;
@@ -62,26 +62,28 @@ void AppModel::readProposals(const std::optional<QueueStamp> &stamp)
             const std::vector<Proposal> all = ProposalStore(queueDirectory()).all();
             return QList<Proposal>(all.begin(), all.end());
         },
-        [this, token](const QList<Proposal> &proposals) {
+        [this, token, done = std::move(done)](const QList<Proposal> &proposals) {
             if (token == m_latestQueueRead)
                 setProposals(proposals);
+            if (done)
+                done();
         });
 }
 
-void AppModel::approve(const Proposal &proposal)
+void AppModel::approve(const Proposal &proposal, std::function<void()> done)
 {
     Background::run(
         this, m_writes,
         [proposal] { return Background::failureOf([&] { MCPServer(queueDirectory()).apply(proposal); }); },
-        [this](const std::optional<QString> &failure) {
+        [this, done = std::move(done)](const std::optional<QString> &failure) mutable {
             if (failure)
                 setErrorMessage(*failure);
-            readProposals(stampOf(ProposalStore(queueDirectory()).url()));
+            readProposals(stampOf(ProposalStore(queueDirectory()).url()), std::move(done));
             reload(true);
         });
 }
 
-void AppModel::approveAll()
+void AppModel::approveAll(std::function<void()> done)
 {
     Background::run(
         this, m_writes,
@@ -91,23 +93,23 @@ void AppModel::approveAll()
                     return failure;
             return std::optional<QString>();
         },
-        [this](const std::optional<QString> &failure) {
+        [this, done = std::move(done)](const std::optional<QString> &failure) mutable {
             if (failure)
                 setErrorMessage(*failure);
-            readProposals(stampOf(ProposalStore(queueDirectory()).url()));
+            readProposals(stampOf(ProposalStore(queueDirectory()).url()), std::move(done));
             reload(true);
         });
 }
 
-void AppModel::reject(const Proposal &proposal)
+void AppModel::reject(const Proposal &proposal, std::function<void()> done)
 {
     Background::run(
         this, m_writes,
         [id = proposal.id] { return Background::failureOf([&] { ProposalStore(queueDirectory()).remove(id); }); },
-        [this](const std::optional<QString> &failure) {
+        [this, done = std::move(done)](const std::optional<QString> &failure) mutable {
             if (failure)
                 setErrorMessage(*failure);
-            readProposals(stampOf(ProposalStore(queueDirectory()).url()));
+            readProposals(stampOf(ProposalStore(queueDirectory()).url()), std::move(done));
         });
 }
 

@@ -3393,5 +3393,121 @@
         <source>What matters this week?</source>
         <translation>¿Qué importa esta semana?</translation>
     </message>
+    <message>
+        <source>What the AI wants to change. Nothing happens until you approve it.</source>
+        <translation>Lo que la IA quiere cambiar. No pasa nada hasta que lo apruebes.</translation>
+    </message>
+    <message>
+        <source>Approve all</source>
+        <translation>Aprobar todo</translation>
+    </message>
+    <message>
+        <source>Nothing waiting</source>
+        <translation>Nada pendiente</translation>
+    </message>
+    <message>
+        <source>When the AI proposes a change, it shows up here</source>
+        <translation>Cuando la IA propone un cambio, aparece aquí</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Rechazar</translation>
+    </message>
+    <message>
+        <source>Add to note</source>
+        <translation>Añadir a la nota</translation>
+    </message>
+    <message>
+        <source>Rename note</source>
+        <translation>Renombrar nota</translation>
+    </message>
+    <message>
+        <source>Move note</source>
+        <translation>Mover nota</translation>
+    </message>
+    <message>
+        <source>Rename folder</source>
+        <translation>Renombrar carpeta</translation>
+    </message>
+    <message>
+        <source>Move folder</source>
+        <translation>Mover carpeta</translation>
+    </message>
+    <message>
+        <source>Change a task</source>
+        <translation>Cambiar una tarea</translation>
+    </message>
+    <message>
+        <source>Change a diagram</source>
+        <translation>Cambiar un diagrama</translation>
+    </message>
+    <message>
+        <source>Update project context</source>
+        <translation>Actualizar el contexto del proyecto</translation>
+    </message>
+    <message>
+        <source>How your folders are arranged. You can change this at any time.</source>
+        <translation>Cómo están organizadas tus carpetas. Puedes cambiarlo cuando quieras.</translation>
+    </message>
+    <message>
+        <source>Zelk method</source>
+        <translation>Método Zelk</translation>
+    </message>
+    <message>
+        <source>Clear context for you and your AI.</source>
+        <translation>Contexto claro para ti y tu IA.</translation>
+    </message>
+    <message>
+        <source>By how soon you&apos;ll use it</source>
+        <translation>Por cuándo lo vas a usar</translation>
+    </message>
+    <message>
+        <source>Projects, areas, resources and archive.</source>
+        <translation>Proyectos, áreas, recursos y archivo.</translation>
+    </message>
+    <message>
+        <source>By linked ideas</source>
+        <translation>Por ideas enlazadas</translation>
+    </message>
+    <message>
+        <source>For study, writing and research.</source>
+        <translation>Para estudio, escritura e investigación.</translation>
+    </message>
+    <message>
+        <source>My own folders</source>
+        <translation>Mis propias carpetas</translation>
+    </message>
+    <message>
+        <source>Keeps your folders as they are.</source>
+        <translation>Mantiene tus carpetas como están.</translation>
+    </message>
+    <message>
+        <source>Recommended</source>
+        <translation>Recomendado</translation>
+    </message>
+    <message>
+        <source>What each folder is for</source>
+        <translation>Para qué sirve cada carpeta</translation>
+    </message>
+    <message>
+        <source>What will change</source>
+        <translation>Qué va a cambiar</translation>
+    </message>
+    <message>
+        <source>No notes need to move</source>
+        <translation>Ninguna nota necesita moverse</translation>
+    </message>
+    <message>
+        <source>And %lld more</source>
+        <translation>Y %lld más</translation>
+    </message>
+    <message>
+        <source>These names already exist, so nothing can move yet. Rename one of them first:</source>
+        <translation>Estos nombres ya existen, así que todavía no se puede mover nada. Cambia primero el nombre de uno de ellos:</translation>
+    </message>
+    <message>
+        <source>Change method</source>
+        <translation>Cambiar el método</translation>
+    </message>
 </context>
 </TS>

@@ -3393,5 +3393,121 @@
         <source>What matters this week?</source>
         <translation>O que importa nesta semana?</translation>
     </message>
+    <message>
+        <source>What the AI wants to change. Nothing happens until you approve it.</source>
+        <translation>O que a IA quer mudar. Nada acontece até você aprovar.</translation>
+    </message>
+    <message>
+        <source>Approve all</source>
+        <translation>Aprovar tudo</translation>
+    </message>
+    <message>
+        <source>Nothing waiting</source>
+        <translation>Nada esperando</translation>
+    </message>
+    <message>
+        <source>When the AI proposes a change, it shows up here</source>
+        <translation>Quando a IA propõe uma mudança, ela aparece aqui</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Rejeitar</translation>
+    </message>
+    <message>
+        <source>Add to note</source>
+        <translation>Adicionar à nota</translation>
+    </message>
+    <message>
+        <source>Rename note</source>
+        <translation>Renomear nota</translation>
+    </message>
+    <message>
+        <source>Move note</source>
+        <translation>Mover nota</translation>
+    </message>
+    <message>
+        <source>Rename folder</source>
+        <translation>Renomear pasta</translation>
+    </message>
+    <message>
+        <source>Move folder</source>
+        <translation>Mover pasta</translation>
+    </message>
+    <message>
+        <source>Change a task</source>
+        <translation>Mudar uma tarefa</translation>
+    </message>
+    <message>
+        <source>Change a diagram</source>
+        <translation>Mudar um diagrama</translation>
+    </message>
+    <message>
+        <source>Update project context</source>
+        <translation>Atualizar o contexto do projeto</translation>
+    </message>
+    <message>
+        <source>How your folders are arranged. You can change this at any time.</source>
+        <translation>Como suas pastas estão organizadas. Você pode mudar isso quando quiser.</translation>
+    </message>
+    <message>
+        <source>Zelk method</source>
+        <translation>Método Zelk</translation>
+    </message>
+    <message>
+        <source>Clear context for you and your AI.</source>
+        <translation>Contexto claro para você e sua IA.</translation>
+    </message>
+    <message>
+        <source>By how soon you&apos;ll use it</source>
+        <translation>Por quando você vai usar</translation>
+    </message>
+    <message>
+        <source>Projects, areas, resources and archive.</source>
+        <translation>Projetos, áreas, recursos e arquivo.</translation>
+    </message>
+    <message>
+        <source>By linked ideas</source>
+        <translation>Por ideias ligadas</translation>
+    </message>
+    <message>
+        <source>For study, writing and research.</source>
+        <translation>Para estudo, escrita e pesquisa.</translation>
+    </message>
+    <message>
+        <source>My own folders</source>
+        <translation>Minhas próprias pastas</translation>
+    </message>
+    <message>
+        <source>Keeps your folders as they are.</source>
+        <translation>Mantém suas pastas como estão.</translation>
+    </message>
+    <message>
+        <source>Recommended</source>
+        <translation>Recomendado</translation>
+    </message>
+    <message>
+        <source>What each folder is for</source>
+        <translation>Para que serve cada pasta</translation>
+    </message>
+    <message>
+        <source>What will change</source>
+        <translation>O que vai mudar</translation>
+    </message>
+    <message>
+        <source>No notes need to move</source>
+        <translation>Nenhuma nota precisa mudar de lugar</translation>
+    </message>
+    <message>
+        <source>And %lld more</source>
+        <translation>E mais %lld</translation>
+    </message>
+    <message>
+        <source>These names already exist, so nothing can move yet. Rename one of them first:</source>
+        <translation>Estes nomes já existem, então nada pode mudar de lugar ainda. Renomeie um deles primeiro:</translation>
+    </message>
+    <message>
+        <source>Change method</source>
+        <translation>Mudar o método</translation>
+    </message>
 </context>
 </TS>

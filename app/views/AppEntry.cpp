@@ -28,6 +28,8 @@
 #include "views/meetings/MeetingsView.h"
 #include "views/review/ContextHealthView.h"
 #include "views/review/ReviewView.h"
+#include "views/review/OrganizationView.h"
+#include "views/review/ProposalsView.h"
 #include "views/sources/SourcesView.h"
 #include "views/sync/SyncView.h"
 #include "views/tasks/TasksView.h"
@@ -70,6 +72,8 @@ void AppEntry::registerScreens()
     ContextHealthView::registerRoute();
     ReviewView::registerRoute();
     MarketplaceView::registerRoute();
+    ProposalsView::registerRoute();
+    OrganizationView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
