@@ -385,6 +385,15 @@ const std::map<QString, Drawing> &drawings()
              p.drawRoundedRect(QRectF(22, 22, 32, 32), 5, 5);
              poly(p, {{42, 14}, {42, 12}, {40, 10}, {12, 10}, {10, 12}, {10, 40}, {12, 42}, {14, 42}});
          }},
+        {QStringLiteral("flag"), [](QPainter &p) {
+             line(p, 14, 8, 14, 56);
+             QPainterPath cloth;
+             cloth.moveTo(14, 12);
+             cloth.cubicTo(24, 6, 34, 18, 50, 12);
+             cloth.lineTo(50, 36);
+             cloth.cubicTo(34, 42, 24, 30, 14, 36);
+             p.drawPath(cloth);
+         }},
         {QStringLiteral("delete"), [](QPainter &p) {
              line(p, 9, 16, 55, 16);
              poly(p, {{24, 16}, {24, 9}, {40, 9}, {40, 16}});
