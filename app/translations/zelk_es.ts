@@ -2402,6 +2402,150 @@
         <translation>Correo enviado</translation>
     </message>
     <message>
+        <source>Pick an email to read it</source>
+        <translation>Elige un correo para leerlo</translation>
+    </message>
+    <message>
+        <source>Copy code %@</source>
+        <translation>Copiar código %@</translation>
+    </message>
+    <message>
+        <source>Code copied</source>
+        <translation>Código copiado</translation>
+    </message>
+    <message>
+        <source>Load images</source>
+        <translation>Cargar imágenes</translation>
+    </message>
+    <message>
+        <source>Images can tell the sender that you opened this email.</source>
+        <translation>Las imágenes pueden decirle al remitente que abriste este correo.</translation>
+    </message>
+    <message>
+        <source>Write with AI</source>
+        <translation>Escribir con IA</translation>
+    </message>
+    <message>
+        <source>Your AI drafts a reply with what Zelk knows. You read it before sending.</source>
+        <translation>Tu IA redacta una respuesta con lo que Zelk sabe. La lees antes de enviarla.</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Responder</translation>
+    </message>
+    <message>
+        <source>Reply all</source>
+        <translation>Responder a todos</translation>
+    </message>
+    <message>
+        <source>Flag</source>
+        <translation>Marcar</translation>
+    </message>
+    <message>
+        <source>Remove flag</source>
+        <translation>Quitar marca</translation>
+    </message>
+    <message>
+        <source>Mark as unread</source>
+        <translation>Marcar como no leído</translation>
+    </message>
+    <message>
+        <source>To: %@</source>
+        <translation>Para: %@</translation>
+    </message>
+    <message>
+        <source>Your reply</source>
+        <translation>Tu respuesta</translation>
+    </message>
+    <message>
+        <source>To %@</source>
+        <translation>Para %@</translation>
+    </message>
+    <message>
+        <source>cc %@</source>
+        <translation>cc %@</translation>
+    </message>
+    <message>
+        <source>Writing your reply…</source>
+        <translation>Escribiendo tu respuesta…</translation>
+    </message>
+    <message>
+        <source>The AI wrote your reply</source>
+        <translation>La IA escribió tu respuesta</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Ask for another change…</source>
+        <translation>Pide otro cambio…</translation>
+    </message>
+    <message>
+        <source>Shorter</source>
+        <translation>Más corto</translation>
+    </message>
+    <message>
+        <source>Warmer</source>
+        <translation>Más cálido</translation>
+    </message>
+    <message>
+        <source>Proofread</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Make it shorter.</source>
+        <translation>Hazlo más corto.</translation>
+    </message>
+    <message>
+        <source>Make it warmer and more personal, without getting longer.</source>
+        <translation>Hazlo más cálido y personal, sin alargarlo.</translation>
+    </message>
+    <message>
+        <source>Proofread it: fix spelling, grammar and punctuation only, changing nothing else.</source>
+        <translation>Revísalo: corrige solo la ortografía, la gramática y la puntuación, sin cambiar nada más.</translation>
+    </message>
+    <message>
+        <source>Discard reply</source>
+        <translation>Descartar respuesta</translation>
+    </message>
+    <message>
+        <source>Attach a file</source>
+        <translation>Adjuntar un archivo</translation>
+    </message>
+    <message>
+        <source>Open in a window</source>
+        <translation>Abrir en una ventana</translation>
+    </message>
+    <message>
+        <source>1 email in Inbox</source>
+        <translation>1 correo en la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>%lld emails in Inbox</source>
+        <translation>%lld correos en la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>This email is already in Inbox</source>
+        <translation>Este correo ya está en la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>Email from %@</source>
+        <translation>Correo de %@</translation>
+    </message>
+    <message>
+        <source>Task added</source>
+        <translation>Tarea añadida</translation>
+    </message>
+    <message>
+        <source>Remove this email?</source>
+        <translation>¿Quitar este correo?</translation>
+    </message>
+    <message>
+        <source>It goes to the Trash of your account.</source>
+        <translation>Va a la Papelera de tu cuenta.</translation>
+    </message>
+    <message>
         <source>Book note</source>
         <translation>Nota de libro</translation>
     </message>

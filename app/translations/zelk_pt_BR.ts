@@ -2402,6 +2402,150 @@
         <translation>E-mail enviado</translation>
     </message>
     <message>
+        <source>Pick an email to read it</source>
+        <translation>Escolha um e-mail para ler</translation>
+    </message>
+    <message>
+        <source>Copy code %@</source>
+        <translation>Copiar código %@</translation>
+    </message>
+    <message>
+        <source>Code copied</source>
+        <translation>Código copiado</translation>
+    </message>
+    <message>
+        <source>Load images</source>
+        <translation>Carregar imagens</translation>
+    </message>
+    <message>
+        <source>Images can tell the sender that you opened this email.</source>
+        <translation>As imagens podem avisar o remetente de que você abriu este e-mail.</translation>
+    </message>
+    <message>
+        <source>Write with AI</source>
+        <translation>Escrever com IA</translation>
+    </message>
+    <message>
+        <source>Your AI drafts a reply with what Zelk knows. You read it before sending.</source>
+        <translation>Sua IA escreve uma resposta com o que o Zelk sabe. Você lê antes de enviar.</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Responder</translation>
+    </message>
+    <message>
+        <source>Reply all</source>
+        <translation>Responder a todos</translation>
+    </message>
+    <message>
+        <source>Flag</source>
+        <translation>Sinalizar</translation>
+    </message>
+    <message>
+        <source>Remove flag</source>
+        <translation>Remover sinalização</translation>
+    </message>
+    <message>
+        <source>Mark as unread</source>
+        <translation>Marcar como não lido</translation>
+    </message>
+    <message>
+        <source>To: %@</source>
+        <translation>Para: %@</translation>
+    </message>
+    <message>
+        <source>Your reply</source>
+        <translation>Sua resposta</translation>
+    </message>
+    <message>
+        <source>To %@</source>
+        <translation>Para %@</translation>
+    </message>
+    <message>
+        <source>cc %@</source>
+        <translation>cc %@</translation>
+    </message>
+    <message>
+        <source>Writing your reply…</source>
+        <translation>Escrevendo sua resposta…</translation>
+    </message>
+    <message>
+        <source>The AI wrote your reply</source>
+        <translation>A IA escreveu sua resposta</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Manter</translation>
+    </message>
+    <message>
+        <source>Ask for another change…</source>
+        <translation>Peça outra mudança…</translation>
+    </message>
+    <message>
+        <source>Shorter</source>
+        <translation>Mais curto</translation>
+    </message>
+    <message>
+        <source>Warmer</source>
+        <translation>Mais caloroso</translation>
+    </message>
+    <message>
+        <source>Proofread</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Make it shorter.</source>
+        <translation>Deixe mais curto.</translation>
+    </message>
+    <message>
+        <source>Make it warmer and more personal, without getting longer.</source>
+        <translation>Deixe mais caloroso e pessoal, sem ficar mais longo.</translation>
+    </message>
+    <message>
+        <source>Proofread it: fix spelling, grammar and punctuation only, changing nothing else.</source>
+        <translation>Revise: corrija só ortografia, gramática e pontuação, sem mudar mais nada.</translation>
+    </message>
+    <message>
+        <source>Discard reply</source>
+        <translation>Descartar resposta</translation>
+    </message>
+    <message>
+        <source>Attach a file</source>
+        <translation>Anexar um arquivo</translation>
+    </message>
+    <message>
+        <source>Open in a window</source>
+        <translation>Abrir em uma janela</translation>
+    </message>
+    <message>
+        <source>1 email in Inbox</source>
+        <translation>1 e-mail na Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>%lld emails in Inbox</source>
+        <translation>%lld e-mails na Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>This email is already in Inbox</source>
+        <translation>Este e-mail já está na Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>Email from %@</source>
+        <translation>E-mail de %@</translation>
+    </message>
+    <message>
+        <source>Task added</source>
+        <translation>Tarefa adicionada</translation>
+    </message>
+    <message>
+        <source>Remove this email?</source>
+        <translation>Remover este e-mail?</translation>
+    </message>
+    <message>
+        <source>It goes to the Trash of your account.</source>
+        <translation>Ele vai para a Lixeira da sua conta.</translation>
+    </message>
+    <message>
         <source>Book note</source>
         <translation>Nota de livro</translation>
     </message>

@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace zelk {
@@ -88,6 +89,13 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
     m_window->addAction(m_quit);
     connect(model, &AppModel::vaultChanged, this, &AppEntry::followVault);
     followVault();
+    // Mail and links dropped on the Inbox screen, for as long as this entry lives.
+    InboxView::setDropImport([model = QPointer<AppModel>(model)](const QUrl &url, std::function<void()> done) {
+        if (model)
+            model->importDropped(url, std::move(done));
+        else
+            done();
+    });
 
     if (withTray && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(DesignResources::menuBarIcon(), this);
@@ -110,6 +118,7 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
 
 AppEntry::~AppEntry()
 {
+    InboxView::setDropImport({});
     // The popup and the window go before the tray and the actions they name.
     m_capture.reset();
     m_window.reset();
