@@ -22,6 +22,7 @@
 #include "views/editor/NewNoteView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
+#include "views/mail/MailView.h"
 #include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/sources/SourcesView.h"
@@ -63,6 +64,7 @@ void AppEntry::registerScreens()
     CollectionsView::registerRoutes();
     CollectionDetailView::registerRoute();
     ArchiveView::registerRoute();
+    MailView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
