@@ -514,7 +514,9 @@ QMenu *MailList::boxMenu()
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_boxMenu = menu;
-    const auto counted = [](const QString &label, int count) {
+    // Names from the server are text: an "&" would mark a shortcut.
+    const auto counted = [](QString label, int count) {
+        label.replace(u'&', u"&&"_s);
         return count > 0 ? label + u"  "_s + QString::number(count) : label;
     };
     QAction *all = menu->addAction(counted(Catalog::tr("All inboxes"), m_mail->unreadCount()));
@@ -524,7 +526,7 @@ QMenu *MailList::boxMenu()
         connect(drafts, &QAction::triggered, this, [this] { pick(std::nullopt, MailModel::Box{MailModel::Box::drafts, {}, {}}); });
     }
     for (const MailAccount &account : m_mail->accounts()) {
-        menu->addSection(account.address);
+        menu->addSection(QString(account.address).replace(u'&', u"&&"_s));
         for (const MailFolder &folder : m_mail->folders()) {
             if (folder.accountID != account.id)
                 continue;

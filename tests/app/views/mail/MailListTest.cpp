@@ -5,6 +5,7 @@
 #include "MailListFixture.h"
 
 #include "design/Controls.h"
+#include "design/ModalRequest.h"
 #include "design/PageElements.h"
 #include "mail/MailStream.h"
 #include "mail/DovecotServer.h"
@@ -287,6 +288,9 @@ TEST_F(MailListTest, ThePickedFolderIsSyncedOnceAndTheRefreshButtonWaitsForIt)
 {
     DovecotServer dovecot;
     ASSERT_TRUE(dovecot.isRunning()) << dovecot.startError().toStdString();
+    // Mail in a folder the watcher does not sync.
+    ASSERT_TRUE(dovecot.save("From: Ann <ann@example.org>\r\nSubject: Kept\r\nMessage-ID: <k1@example.org>\r\n\r\nHi\r\n",
+                             u"Archive"_s));
     MailModel::Options options;
     options.connector = MailStream::connector(dovecot.authority());
     make(options);
@@ -301,8 +305,6 @@ TEST_F(MailListTest, ThePickedFolderIsSyncedOnceAndTheRefreshButtonWaitsForIt)
         done = true;
     });
     ASSERT_TRUE(waitFor([&] { return done && !mail->accounts().isEmpty(); }, 60000));
-    ASSERT_TRUE(dovecot.save("From: Ann <ann@example.org>\r\nSubject: Kept\r\nMessage-ID: <k1@example.org>\r\n\r\nHi\r\n",
-                             u"Archive"_s));
     show();
     const auto logins = [&] {
         QFile log(dovecot.folder() + u"/dovecot.log"_s);
@@ -328,6 +330,62 @@ TEST_F(MailListTest, ThePickedFolderIsSyncedOnceAndTheRefreshButtonWaitsForIt)
     EXPECT_EQ(logins(), before + 1);
     EXPECT_TRUE(list()->syncButton()->isEnabled());
     EXPECT_EQ(list()->syncButton()->drawnOpacity(), 1.0);
+}
+
+
+TEST_F(MailListTest, RemovingAnAccountAsksFirstAndCancellingLeavesItAlone)
+{
+    twoAccounts();
+    show();
+    QAction *remove = action(list()->boxMenu(), u"Remove this account…"_s);
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    ASSERT_TRUE(app->modal());
+    EXPECT_EQ(app->modal()->title, u"Remove this account from Zelk?"_s);
+    EXPECT_EQ(app->modal()->message, u"Its mail and password leave this computer. Nothing changes at your provider."_s);
+    ASSERT_TRUE(list()->removing());
+    EXPECT_EQ(list()->removing()->id, one.id);
+    // Cancelled: nothing changes.
+    app->setModal(std::nullopt);
+    EXPECT_EQ(list()->removing(), std::nullopt);
+    again();
+    EXPECT_EQ(mail->accounts().size(), 2);
+
+    action(list()->boxMenu(), u"Remove this account…"_s)->trigger();
+    ASSERT_TRUE(app->modal());
+    const auto *confirm = std::get_if<ModalRequest::Confirm>(&app->modal()->kind);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->confirm, u"Remove"_s);
+    const auto act = confirm->action;
+    app->setModal(std::nullopt);
+    act();
+    EXPECT_EQ(list()->removing(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return mail->accounts().size() == 1; }));
+    EXPECT_EQ(mail->accounts()[0].id, two.id);
+    again();
+    EXPECT_EQ(shownSubjects().size(), 3);
+}
+
+TEST_F(MailListTest, NewEmailOpensTheComposerAndServerNamesStayText)
+{
+    one = addAccount(u"One"_s, u"one@example.org"_s);
+    seed->saveFolders({imapFolder("INBOX", "Inbox", MailFolderRole::inbox), imapFolder("Q&A", "Q&A", MailFolderRole::other)},
+                      one.id);
+    show();
+    click(list()->newButton());
+    ASSERT_TRUE(mail->composing());
+    EXPECT_EQ(mail->composing()->accountID, one.id);
+    ASSERT_TRUE(waitFor([&] { return view->composer() && view->composer()->isVisible(); }));
+    view->composer()->reject();
+    ASSERT_TRUE(waitFor([&] { return !mail->composing(); }));
+
+    QAction *folder = action(list()->boxMenu(), u"Q&&A"_s);
+    ASSERT_TRUE(folder);
+    folder->trigger();
+    again();
+    EXPECT_EQ(list()->title(), u"Q&A"_s);
+    EXPECT_EQ(list()->boxButton()->title(), u"Q&A"_s);
+    EXPECT_FALSE(list()->isInbox());
 }
 
 } // namespace
