@@ -90,6 +90,8 @@ public:
         setAutoFillBackground(false);
         setAttribute(Qt::WA_TranslucentBackground);
         viewport()->setCursor(Qt::PointingHandCursor);
+        // 8 below the last row, clear of the pane's rounded corners.
+        setViewportMargins(0, 0, 0, 8);
     }
 
 protected:
