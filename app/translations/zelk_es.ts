@@ -3273,5 +3273,149 @@
         <source>Reader</source>
         <translation>Lector</translation>
     </message>
+    <message>
+        <source>Broken links</source>
+        <translation>Enlaces rotos</translation>
+    </message>
+    <message>
+        <source>Possible duplicates</source>
+        <translation>Posibles duplicados</translation>
+    </message>
+    <message>
+        <source>Projects with no context</source>
+        <translation>Proyectos sin contexto</translation>
+    </message>
+    <message>
+        <source>Not touched in 6 months</source>
+        <translation>Sin cambios en 6 meses</translation>
+    </message>
+    <message>
+        <source>Empty notes</source>
+        <translation>Notas vacías</translation>
+    </message>
+    <message>
+        <source>Not connected to anything</source>
+        <translation>Sin conexión con nada</translation>
+    </message>
+    <message>
+        <source>What makes your notes harder to trust, for you and your AI. Nothing changes here on its own.</source>
+        <translation>Lo que hace que tus notas sean menos fiables, para ti y para tu IA. Aquí nada cambia solo.</translation>
+    </message>
+    <message>
+        <source>Ask the AI about contradictions</source>
+        <translation>Preguntar a la IA por contradicciones</translation>
+    </message>
+    <message>
+        <source>Check my notes for contradictions and outdated facts. List what you find with the notes involved, and don't change anything.</source>
+        <translation>Busca contradicciones y datos desactualizados en mis notas. Enumera lo que encuentres con las notas implicadas y no cambies nada.</translation>
+    </message>
+    <message>
+        <source>All clear</source>
+        <translation>Todo en orden</translation>
+    </message>
+    <message>
+        <source>Nothing to fix in your notes right now</source>
+        <translation>Nada que arreglar en tus notas ahora</translation>
+    </message>
+    <message>
+        <source>Points to “%@”, which doesn't exist.</source>
+        <translation>Apunta a “%@”, que no existe.</translation>
+    </message>
+    <message>
+        <source>Looks like %@</source>
+        <translation>Se parece a %@</translation>
+    </message>
+    <message>
+        <source>The summary your AI reads first. Keep it short.</source>
+        <translation>El resumen que tu IA lee primero. Que sea breve.</translation>
+    </message>
+    <message>
+        <source>Write it</source>
+        <translation>Escribirlo</translation>
+    </message>
+    <message>
+        <source>No summary yet. Write one, or ask the AI to propose it from this project's notes.</source>
+        <translation>Aún no hay resumen. Escribe uno o pide a la IA que lo proponga a partir de las notas de este proyecto.</translation>
+    </message>
+    <message>
+        <source>Read the notes in the project “%@” with get_project_context and read_note. Then call update_project_context with its goal, where it stands, decisions and sources. Don't ask me anything: make the call now.</source>
+        <translation>Lee las notas del proyecto “%@” con get_project_context y read_note. Después llama a update_project_context con su objetivo, en qué punto está, las decisiones y las fuentes. No me preguntes nada: haz la llamada ahora.</translation>
+    </message>
+    <message>
+        <source>Ask the AI</source>
+        <translation>Preguntar a la IA</translation>
+    </message>
+    <message>
+        <source>Finish review</source>
+        <translation>Terminar revisión</translation>
+    </message>
+    <message>
+        <source>Next one on %@</source>
+        <translation>La próxima el %@</translation>
+    </message>
+    <message>
+        <source>Review again</source>
+        <translation>Revisar de nuevo</translation>
+    </message>
+    <message>
+        <source>Empty the Inbox</source>
+        <translation>Vacía la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>Decide where each note belongs. Delete what no longer matters.</source>
+        <translation>Decide dónde va cada nota. Borra lo que ya no importa.</translation>
+    </message>
+    <message>
+        <source>Check your projects</source>
+        <translation>Revisa tus proyectos</translation>
+    </message>
+    <message>
+        <source>If one stopped, pick it back up or archive it.</source>
+        <translation>Si alguno se detuvo, retómalo o archívalo.</translation>
+    </message>
+    <message>
+        <source>Look at what you look after</source>
+        <translation>Mira lo que cuidas</translation>
+    </message>
+    <message>
+        <source>Noticing is enough. It can become a task later.</source>
+        <translation>Basta con darse cuenta. Puede ser una tarea después.</translation>
+    </message>
+    <message>
+        <source>Choose what matters next</source>
+        <translation>Elige lo que importa ahora</translation>
+    </message>
+    <message>
+        <source>Up to three things. They become tasks.</source>
+        <translation>Hasta tres cosas. Se convierten en tareas.</translation>
+    </message>
+    <message>
+        <source>Nothing waiting. On to the next one.</source>
+        <translation>Nada pendiente. Vamos a la siguiente.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>1 thing to check in your notes</source>
+        <translation>1 cosa que revisar en tus notas</translation>
+    </message>
+    <message>
+        <source>%lld things to check in your notes</source>
+        <translation>%lld cosas que revisar en tus notas</translation>
+    </message>
+    <message>
+        <source>Open context health</source>
+        <translation>Abrir salud del contexto</translation>
+    </message>
+    <message>
+        <source>Your notes are in good shape.</source>
+        <translation>Tus notas están en buena forma.</translation>
+    </message>
+    <message>
+        <source>What matters this week?</source>
+        <translation>¿Qué importa esta semana?</translation>
+    </message>
 </context>
 </TS>

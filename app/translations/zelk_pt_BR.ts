@@ -3273,5 +3273,149 @@
         <source>Reader</source>
         <translation>Leitor</translation>
     </message>
+    <message>
+        <source>Broken links</source>
+        <translation>Links quebrados</translation>
+    </message>
+    <message>
+        <source>Possible duplicates</source>
+        <translation>Possíveis duplicatas</translation>
+    </message>
+    <message>
+        <source>Projects with no context</source>
+        <translation>Projetos sem contexto</translation>
+    </message>
+    <message>
+        <source>Not touched in 6 months</source>
+        <translation>Sem mudanças há 6 meses</translation>
+    </message>
+    <message>
+        <source>Empty notes</source>
+        <translation>Notas vazias</translation>
+    </message>
+    <message>
+        <source>Not connected to anything</source>
+        <translation>Sem ligação com nada</translation>
+    </message>
+    <message>
+        <source>What makes your notes harder to trust, for you and your AI. Nothing changes here on its own.</source>
+        <translation>O que torna suas notas menos confiáveis, para você e para sua IA. Nada muda aqui sozinho.</translation>
+    </message>
+    <message>
+        <source>Ask the AI about contradictions</source>
+        <translation>Perguntar à IA sobre contradições</translation>
+    </message>
+    <message>
+        <source>Check my notes for contradictions and outdated facts. List what you find with the notes involved, and don't change anything.</source>
+        <translation>Procure contradições e fatos desatualizados nas minhas notas. Liste o que encontrar com as notas envolvidas e não mude nada.</translation>
+    </message>
+    <message>
+        <source>All clear</source>
+        <translation>Tudo certo</translation>
+    </message>
+    <message>
+        <source>Nothing to fix in your notes right now</source>
+        <translation>Nada para corrigir nas suas notas agora</translation>
+    </message>
+    <message>
+        <source>Points to “%@”, which doesn't exist.</source>
+        <translation>Aponta para “%@”, que não existe.</translation>
+    </message>
+    <message>
+        <source>Looks like %@</source>
+        <translation>Parece com %@</translation>
+    </message>
+    <message>
+        <source>The summary your AI reads first. Keep it short.</source>
+        <translation>O resumo que sua IA lê primeiro. Seja breve.</translation>
+    </message>
+    <message>
+        <source>Write it</source>
+        <translation>Escrever</translation>
+    </message>
+    <message>
+        <source>No summary yet. Write one, or ask the AI to propose it from this project's notes.</source>
+        <translation>Ainda sem resumo. Escreva um ou peça à IA para propô-lo a partir das notas deste projeto.</translation>
+    </message>
+    <message>
+        <source>Read the notes in the project “%@” with get_project_context and read_note. Then call update_project_context with its goal, where it stands, decisions and sources. Don't ask me anything: make the call now.</source>
+        <translation>Leia as notas do projeto “%@” com get_project_context e read_note. Depois chame update_project_context com o objetivo, em que pé está, as decisões e as fontes. Não me pergunte nada: faça a chamada agora.</translation>
+    </message>
+    <message>
+        <source>Ask the AI</source>
+        <translation>Perguntar à IA</translation>
+    </message>
+    <message>
+        <source>Finish review</source>
+        <translation>Concluir revisão</translation>
+    </message>
+    <message>
+        <source>Next one on %@</source>
+        <translation>A próxima em %@</translation>
+    </message>
+    <message>
+        <source>Review again</source>
+        <translation>Revisar de novo</translation>
+    </message>
+    <message>
+        <source>Empty the Inbox</source>
+        <translation>Esvazie a Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>Decide where each note belongs. Delete what no longer matters.</source>
+        <translation>Decida onde cada nota fica. Apague o que não importa mais.</translation>
+    </message>
+    <message>
+        <source>Check your projects</source>
+        <translation>Confira seus projetos</translation>
+    </message>
+    <message>
+        <source>If one stopped, pick it back up or archive it.</source>
+        <translation>Se algum parou, retome ou arquive.</translation>
+    </message>
+    <message>
+        <source>Look at what you look after</source>
+        <translation>Olhe para o que você cuida</translation>
+    </message>
+    <message>
+        <source>Noticing is enough. It can become a task later.</source>
+        <translation>Perceber já basta. Pode virar tarefa depois.</translation>
+    </message>
+    <message>
+        <source>Choose what matters next</source>
+        <translation>Escolha o que importa agora</translation>
+    </message>
+    <message>
+        <source>Up to three things. They become tasks.</source>
+        <translation>Até três coisas. Elas viram tarefas.</translation>
+    </message>
+    <message>
+        <source>Nothing waiting. On to the next one.</source>
+        <translation>Nada esperando. Vamos para a próxima.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>1 thing to check in your notes</source>
+        <translation>1 coisa para conferir nas suas notas</translation>
+    </message>
+    <message>
+        <source>%lld things to check in your notes</source>
+        <translation>%lld coisas para conferir nas suas notas</translation>
+    </message>
+    <message>
+        <source>Open context health</source>
+        <translation>Abrir saúde do contexto</translation>
+    </message>
+    <message>
+        <source>Your notes are in good shape.</source>
+        <translation>Suas notas estão em boa forma.</translation>
+    </message>
+    <message>
+        <source>What matters this week?</source>
+        <translation>O que importa nesta semana?</translation>
+    </message>
 </context>
 </TS>

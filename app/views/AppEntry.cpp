@@ -26,6 +26,8 @@
 #include "views/mail/MailView.h"
 #include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingsView.h"
+#include "views/review/ContextHealthView.h"
+#include "views/review/ReviewView.h"
 #include "views/sources/SourcesView.h"
 #include "views/sync/SyncView.h"
 #include "views/tasks/TasksView.h"
@@ -66,6 +68,8 @@ void AppEntry::registerScreens()
     CollectionDetailView::registerRoute();
     ArchiveView::registerRoute();
     MailView::registerRoute();
+    ContextHealthView::registerRoute();
+    ReviewView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
