@@ -34,27 +34,6 @@ MailListTab::Tab storedTab()
         .value_or(MailListTab::defaultTab);
 }
 
-// Three dots: the small indicator of work under way.
-class BusyDots : public QWidget
-{
-public:
-    explicit BusyDots(QWidget *parent) : QWidget(parent) { setFixedSize(24, 12); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        for (int i = 0; i < 3; ++i) {
-            QColor dot = Theme::ink3.color();
-            dot.setAlphaF(i == 1 ? 0.9f : 0.5f);
-            painter.setBrush(dot);
-            painter.drawEllipse(QPointF(4 + i * 8, 6), 2.5, 2.5);
-        }
-    }
-};
-
 // The tabs' capsule of the shade at 6 %, 2 inside.
 class TabsBar : public QWidget
 {
@@ -261,7 +240,7 @@ MailList::MailList(AppModel *model, QWidget *parent)
     auto *suggesting = new QHBoxLayout(m_suggesting);
     suggesting->setContentsMargins(0, 0, 0, 0);
     suggesting->setSpacing(8);
-    suggesting->addWidget(new BusyDots(m_suggesting));
+    suggesting->addWidget(new Spinner(m_suggesting));
     suggesting->addWidget(new Label(Catalog::tr("Reading what each email asks of you…"), Theme::font(12), Theme::ink2, m_suggesting), 1);
     assist->addWidget(m_suggesting);
     // Its label: the "ai" icon in the accent text colour, then the text.

@@ -43,35 +43,6 @@ bool matches(const QKeyEvent *key, const QKeySequence &keys)
     return keys == keepKeys && key->key() == Qt::Key_Enter && (key->modifiers() & Qt::ControlModifier);
 }
 
-// The small turning arc of the writing strip.
-class Spinner : public QWidget
-{
-public:
-    explicit Spinner(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(14, 14);
-        auto *timer = new QTimer(this);
-        timer->setInterval(80);
-        connect(timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-        timer->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::ink2.color(), 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    int m_angle = 0;
-};
-
 // The check mark of the review row: white on an accent circle.
 class CheckBadge : public QWidget
 {
