@@ -286,20 +286,28 @@ QSize Logo::sizeHint() const
     return m_has ? QSize(m_size, m_size) : QSize(0, 0);
 }
 
-void Logo::paintEvent(QPaintEvent *)
+void Logo::paint(QPainter &painter, const QString &name, const QRectF &rect)
 {
-    std::optional<QImage> picture = DesignResources::image(m_name, QStringLiteral("Logos"));
-    if (!picture)
+    std::optional<QImage> picture = DesignResources::image(name, QStringLiteral("Logos"));
+    if (!picture || rect.isEmpty())
         return;
-    const qreal ratio = devicePixelRatioF();
-    QImage shown = picture->scaled(QSize(m_size, m_size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (m_name == QLatin1String("github") && Appearance::isDark())
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage shown = picture->scaled((rect.size() * ratio).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (name == QLatin1String("github") && Appearance::isDark())
         shown.invertPixels(QImage::InvertRgb);
     shown.setDevicePixelRatio(ratio);
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size = QSizeF(shown.size()) / ratio;
-    painter.drawImage(QPointF((m_size - size.width()) / 2, (m_size - size.height()) / 2), shown);
+    painter.drawImage(QPointF(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2),
+                      shown);
+    painter.restore();
+}
+
+void Logo::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, m_name, QRectF(0, 0, m_size, m_size));
 }
 
 // --- Breadcrumbs ---

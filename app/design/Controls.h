@@ -170,6 +170,9 @@ public:
     bool hasPicture() const { return m_has; }
     QSize sizeHint() const override;
 
+    // Draws the logo `name` centred in `rect` (nothing when it is missing).
+    static void paint(QPainter &painter, const QString &name, const QRectF &rect);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

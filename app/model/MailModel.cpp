@@ -222,15 +222,26 @@ void MailModel::reload()
     if (!m_store)
         return;
     const int turn = ++m_reloadTurn;
+    m_latestReload->store(turn);
     const MailQuery query = currentQuery();
     storeJob(QStringLiteral("reload"), turn,
-             [query](MailStore &store) {
+             [query, turn, latest = m_latestReload](MailStore &store) {
                  Snapshot snapshot;
+                 // Once a newer reload was started (a later key of a search) this one's result
+                 // would be dropped: it stops reading, also between its queries, which wait
+                 // for each other on the store's lock.
+                 const auto stale = [&] { return latest->load() != turn; };
+                 if (stale())
+                     return snapshot;
                  snapshot.accounts = store.accounts();
                  snapshot.folders = store.folders();
                  snapshot.drafts = store.drafts();
+                 if (stale())
+                     return snapshot;
                  if (query.limit > 0)
                      snapshot.messages = store.messages(query);
+                 if (stale())
+                     return snapshot;
                  snapshot.waiting = store.waitingOnYou(waitingLimit);
                  return snapshot;
              },

@@ -277,6 +277,8 @@ private:
     bool m_hasMore = false;
     int m_shownLimit = pageSize;
     int m_reloadTurn = 0;
+    // The newest reload's turn, for the store's workers.
+    std::shared_ptr<std::atomic<int>> m_latestReload = std::make_shared<std::atomic<int>>(0);
     QList<MailSummary> m_waiting;
     QHash<qint64, QString> m_steps;
     bool m_isSuggesting = false;

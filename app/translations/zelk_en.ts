@@ -96,5 +96,13 @@
         <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
         <translation>Only you see this, unless you share this screen in the call. Ask anything, or let %1 suggest things as the meeting goes.</translation>
     </message>
+    <message>
+        <source>Zelk talks straight to your provider from this Mac. Your mail never passes through a server of ours.</source>
+        <translation>Zelk talks straight to your provider from this computer. Your mail never passes through a server of ours.</translation>
+    </message>
+    <message>
+        <source>Its mail and password leave this Mac. Nothing changes at your provider.</source>
+        <translation>Its mail and password leave this computer. Nothing changes at your provider.</translation>
+    </message>
 </context>
 </TS>

@@ -240,10 +240,6 @@
         <translation>Tipo</translation>
     </message>
     <message>
-        <source>All</source>
-        <translation>Todo</translation>
-    </message>
-    <message>
         <source>Skills</source>
         <translation>Habilidades</translation>
     </message>
@@ -3248,6 +3244,106 @@
     <message>
         <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
         <translation>Solo tú ves esto, salvo que compartas esta pantalla en la llamada. Pregunta lo que quieras o deja que %1 sugiera cosas durante la reunión.</translation>
+    </message>
+    <message>
+        <source>Mail inbox</source>
+        <translation>Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Enviados</translation>
+    </message>
+    <message>
+        <source>Server drafts</source>
+        <translation>Borradores del servidor</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Papelera</translation>
+    </message>
+    <message>
+        <source>Spam</source>
+        <translation>Spam</translation>
+    </message>
+    <message>
+        <source>Written by the AI</source>
+        <translation>Escrito por la IA</translation>
+    </message>
+    <message>
+        <source>No recipient</source>
+        <translation>Sin destinatario</translation>
+    </message>
+    <message>
+        <source>New email</source>
+        <translation>Nuevo correo</translation>
+    </message>
+    <message>
+        <source>Check for new mail</source>
+        <translation>Buscar correo nuevo</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Reading what each email asks of you…</source>
+        <translation>Leyendo lo que cada correo te pide…</translation>
+    </message>
+    <message>
+        <source>Suggest next steps</source>
+        <translation>Sugerir próximos pasos</translation>
+    </message>
+    <message>
+        <source>Search email</source>
+        <translation>Buscar correo</translation>
+    </message>
+    <message>
+        <source>All inboxes</source>
+        <translation>Todas las bandejas de entrada</translation>
+    </message>
+    <message>
+        <source>Drafts</source>
+        <translation>Borradores</translation>
+    </message>
+    <message>
+        <source>No one is waiting on you. Flag an email to keep it here.</source>
+        <translation>Nadie te está esperando. Marca un correo con una bandera para tenerlo aquí.</translation>
+    </message>
+    <message>
+        <source>No emails here</source>
+        <translation>No hay correos aquí</translation>
+    </message>
+    <message>
+        <source>Remove this account from Zelk?</source>
+        <translation>¿Quitar esta cuenta de Zelk?</translation>
+    </message>
+    <message>
+        <source>Its mail and password leave this Mac. Nothing changes at your provider.</source>
+        <translation>Su correo y su contraseña salen de este equipo. Nada cambia en tu proveedor.</translation>
+    </message>
+    <message>
+        <source>Remove this account…</source>
+        <translation>Quitar esta cuenta…</translation>
+    </message>
+    <message>
+        <source>Connect an account…</source>
+        <translation>Conectar una cuenta…</translation>
+    </message>
+    <message>
+        <source>Turn into a note</source>
+        <translation>Convertir en nota</translation>
+    </message>
+    <message>
+        <source>Turn into a task</source>
+        <translation>Convertir en tarea</translation>
+    </message>
+    <message>
+        <source>Your email, inside Zelk</source>
+        <translation>Tu correo, dentro de Zelk</translation>
+    </message>
+    <message>
+        <source>Zelk talks straight to your provider from this Mac. Your mail never passes through a server of ours.</source>
+        <translation>Zelk habla directamente con tu proveedor desde este equipo. Tu correo nunca pasa por un servidor nuestro.</translation>
     </message>
     <message>
         <source>Broken links</source>

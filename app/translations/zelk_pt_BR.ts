@@ -240,10 +240,6 @@
         <translation>Tipo</translation>
     </message>
     <message>
-        <source>All</source>
-        <translation>Tudo</translation>
-    </message>
-    <message>
         <source>Skills</source>
         <translation>Habilidades</translation>
     </message>
@@ -3248,6 +3244,106 @@
     <message>
         <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
         <translation>Só você vê isto, a menos que compartilhe esta tela na chamada. Pergunte qualquer coisa ou deixe %1 sugerir coisas durante a reunião.</translation>
+    </message>
+    <message>
+        <source>Mail inbox</source>
+        <translation>Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Enviados</translation>
+    </message>
+    <message>
+        <source>Server drafts</source>
+        <translation>Rascunhos do servidor</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Lixeira</translation>
+    </message>
+    <message>
+        <source>Spam</source>
+        <translation>Spam</translation>
+    </message>
+    <message>
+        <source>Written by the AI</source>
+        <translation>Escrito pela IA</translation>
+    </message>
+    <message>
+        <source>No recipient</source>
+        <translation>Sem destinatário</translation>
+    </message>
+    <message>
+        <source>New email</source>
+        <translation>Novo e-mail</translation>
+    </message>
+    <message>
+        <source>Check for new mail</source>
+        <translation>Verificar novos e-mails</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Reading what each email asks of you…</source>
+        <translation>Lendo o que cada e-mail pede de você…</translation>
+    </message>
+    <message>
+        <source>Suggest next steps</source>
+        <translation>Sugerir próximos passos</translation>
+    </message>
+    <message>
+        <source>Search email</source>
+        <translation>Buscar e-mail</translation>
+    </message>
+    <message>
+        <source>All inboxes</source>
+        <translation>Todas as caixas de entrada</translation>
+    </message>
+    <message>
+        <source>Drafts</source>
+        <translation>Rascunhos</translation>
+    </message>
+    <message>
+        <source>No one is waiting on you. Flag an email to keep it here.</source>
+        <translation>Ninguém está esperando por você. Sinalize um e-mail para mantê-lo aqui.</translation>
+    </message>
+    <message>
+        <source>No emails here</source>
+        <translation>Nenhum e-mail aqui</translation>
+    </message>
+    <message>
+        <source>Remove this account from Zelk?</source>
+        <translation>Remover esta conta do Zelk?</translation>
+    </message>
+    <message>
+        <source>Its mail and password leave this Mac. Nothing changes at your provider.</source>
+        <translation>Os e-mails e a senha dela saem deste computador. Nada muda no seu provedor.</translation>
+    </message>
+    <message>
+        <source>Remove this account…</source>
+        <translation>Remover esta conta…</translation>
+    </message>
+    <message>
+        <source>Connect an account…</source>
+        <translation>Conectar uma conta…</translation>
+    </message>
+    <message>
+        <source>Turn into a note</source>
+        <translation>Transformar em nota</translation>
+    </message>
+    <message>
+        <source>Turn into a task</source>
+        <translation>Transformar em tarefa</translation>
+    </message>
+    <message>
+        <source>Your email, inside Zelk</source>
+        <translation>Seu e-mail, dentro do Zelk</translation>
+    </message>
+    <message>
+        <source>Zelk talks straight to your provider from this Mac. Your mail never passes through a server of ours.</source>
+        <translation>O Zelk fala direto com o seu provedor a partir deste computador. Seus e-mails nunca passam por um servidor nosso.</translation>
     </message>
     <message>
         <source>Broken links</source>

@@ -23,6 +23,7 @@
 #include "views/editor/NewNoteView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
+#include "views/mail/MailView.h"
 #include "views/marketplace/MarketplaceView.h"
 #include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingsView.h"
@@ -69,6 +70,7 @@ void AppEntry::registerScreens()
     CollectionsView::registerRoutes();
     CollectionDetailView::registerRoute();
     ArchiveView::registerRoute();
+    MailView::registerRoute();
     ContextHealthView::registerRoute();
     ReviewView::registerRoute();
     MarketplaceView::registerRoute();

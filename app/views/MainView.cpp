@@ -4,6 +4,7 @@
 #include "design/Shapes.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
+#include "model/MailModel.h"
 #include "model/PlannerSettings.h"
 #include "views/DetailRouting.h"
 #include "views/HeaderBar.h"
@@ -74,14 +75,20 @@ DetailArea::DetailArea(AppModel *model, QWidget *parent) : QWidget(parent), m_mo
     connect(model, &AppModel::searchTextChanged, this, &DetailArea::follow);
     connect(model, &AppModel::routeChanged, this, qOverload<>(&QWidget::update));
     connect(model, &AppModel::routeChanged, m_border, qOverload<>(&QWidget::update));
+    connect(model->mail(), &MailModel::accountsChanged, this, qOverload<>(&QWidget::update));
+    connect(model->mail(), &MailModel::accountsChanged, m_border, qOverload<>(&QWidget::update));
     follow();
 }
 
 bool DetailArea::isOpenPage() const
 {
-    // Mail joins the open pages once it has accounts, with the mail model.
     const Route::Kind kind = m_model->route().kind;
-    return m_model->searchText().isEmpty() && (kind == Route::today || kind == Route::meetings || kind == Route::allNotes);
+    if (!m_model->searchText().isEmpty())
+        return false;
+    // Mail's list and reader stand on the open page once there is an account; its welcome is a card.
+    if (kind == Route::mail)
+        return !m_model->mail()->accounts().isEmpty();
+    return kind == Route::today || kind == Route::meetings || kind == Route::allNotes;
 }
 
 DetailView *DetailArea::detail() const

@@ -1,5 +1,7 @@
 #include "views/mail/MailPieces.h"
 
+#include "design/Catalog.h"
+#include "design/Controls.h"
 #include "design/Shapes.h"
 #include "model/MailModel.h"
 
@@ -45,16 +47,79 @@ QString MailAvatar::initial(const MailAddress &sender)
     return trimmed.left(length).toUpper();
 }
 
+QString MailAvatar::letter(const MailAddress &sender)
+{
+    const QString first = initial(sender);
+    return first.isEmpty() ? QStringLiteral("?") : first;
+}
+
+void MailAvatar::paint(QPainter &painter, const QRectF &box, const MailAddress &sender)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color(sender));
+    painter.drawEllipse(box);
+    painter.setPen(Qt::white);
+    painter.setFont(Theme::font(box.width() * 0.42, QFont::DemiBold));
+    painter.drawText(box, Qt::AlignCenter, letter(sender));
+    painter.restore();
+}
+
 void MailAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color(m_sender));
-    painter.drawEllipse(QRectF(rect()));
-    painter.setPen(Qt::white);
-    painter.setFont(Theme::font(m_size * 0.42, QFont::DemiBold));
-    painter.drawText(rect(), Qt::AlignCenter, initial(m_sender));
+    paint(painter, QRectF(rect()), m_sender);
+}
+
+// --- MailAccountMark ---
+
+MailAccountMark::MailAccountMark(const std::optional<MailAccount> &account, int size, QWidget *parent)
+    : QWidget(parent), m_account(account), m_size(size)
+{
+    setFixedSize(size, size);
+}
+
+std::optional<QString> MailAccountMark::logoName(const std::optional<MailAccount> &account)
+{
+    if (account && account->providerID && !account->providerID->isEmpty())
+        return *account->providerID;
+    return std::nullopt;
+}
+
+void MailAccountMark::paint(QPainter &painter, const QRectF &box, const std::optional<MailAccount> &account)
+{
+    if (const std::optional<QString> logo = logoName(account))
+        Logo::paint(painter, *logo, box);
+    else
+        Icon::paint(painter, QStringLiteral("mail"), box, Theme::ink2.color());
+}
+
+void MailAccountMark::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), m_account);
+}
+
+QString mailFolderTitle(const MailFolder &folder)
+{
+    switch (folder.role.value) {
+    case MailFolderRole::inbox:
+        return Catalog::tr("Mail inbox");
+    case MailFolderRole::sent:
+        return Catalog::tr("Sent");
+    case MailFolderRole::drafts:
+        return Catalog::tr("Server drafts");
+    case MailFolderRole::archive:
+        return Catalog::tr("Archive");
+    case MailFolderRole::trash:
+        return Catalog::tr("Trash");
+    case MailFolderRole::spam:
+        return Catalog::tr("Spam");
+    case MailFolderRole::other:
+        break;
+    }
+    return folder.name;
 }
 
 // --- MailListTab ---

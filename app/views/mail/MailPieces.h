@@ -1,11 +1,13 @@
 // Small pieces the mail list, the reader and the reply pane build on: the sender's avatar and
-// its colour, the list's tabs and the "Needs you" count, the reply card's "Keep" button and the
-// send button's Ctrl+Return shortcut. Main thread only; no state beyond the widgets'.
+// its colour, the account's mark, a folder's title, the list's tabs and the "Needs you" count,
+// the reply card's "Keep" button and the send button's Ctrl+Return shortcut. Main thread only;
+// no state beyond the widgets'.
 #pragma once
 
 #include "design/PointerButton.h"
 #include "design/Theme.h"
 #include "mail/MailAddress.h"
+#include "mailstore/MailAccount.h"
 #include "mailstore/MailRecords.h"
 
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QPainter;
 
 namespace zelk {
 
@@ -31,6 +34,10 @@ public:
     static QColor color(const MailAddress &sender);
     // The first letter of the name, else of the address, upper-cased; "" when both are empty.
     static QString initial(const MailAddress &sender);
+    // What the avatar shows: the initial, "?" when there is none.
+    static QString letter(const MailAddress &sender);
+    // The avatar in `box` (a square), for views that paint their rows.
+    static void paint(QPainter &painter, const QRectF &box, const MailAddress &sender);
 
     QSize sizeHint() const override { return {m_size, m_size}; }
 
@@ -41,6 +48,32 @@ private:
     MailAddress m_sender;
     int m_size;
 };
+
+// The provider's logo of an account, else (no account, or servers entered by hand) the "mail"
+// icon in ink2.
+class MailAccountMark : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MailAccountMark(const std::optional<MailAccount> &account, int size, QWidget *parent = nullptr);
+
+    // The logo's name, or nothing for the icon.
+    static std::optional<QString> logoName(const std::optional<MailAccount> &account);
+    static void paint(QPainter &painter, const QRectF &box, const std::optional<MailAccount> &account);
+    QSize sizeHint() const override { return {m_size, m_size}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<MailAccount> m_account;
+    int m_size;
+};
+
+// A folder's display title by its role: "Mail inbox", "Sent", "Server drafts", "Archive",
+// "Trash", "Spam" (translated), else its own name as the server lists it.
+QString mailFolderTitle(const MailFolder &folder);
 
 // The mail list's tabs, stored by their raw values under "mailTab".
 namespace MailListTab {
