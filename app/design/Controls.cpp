@@ -220,14 +220,13 @@ QSize Icon::sizeHint() const
 
 void Icon::paint(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)
 {
-    const std::optional<QImage> picture = DesignResources::image(name, QStringLiteral("Icons"));
-    if (!picture || rect.isEmpty())
+    if (rect.isEmpty())
         return;
     // A template: the picture's shape in the given colour, its own colours ignored.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels = (rect.size() * ratio).toSize();
-    QImage tinted = DesignResources::tinted(*picture, pixels, color);
-    tinted.setDevicePixelRatio(ratio);
+    const QImage tinted = DesignResources::tintedIcon(name, (rect.size() * ratio).toSize(), color, ratio);
+    if (tinted.isNull())
+        return;
     const QSizeF shown = QSizeF(tinted.size()) / ratio;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -261,14 +260,11 @@ QSize Logo::sizeHint() const
 
 void Logo::paintEvent(QPaintEvent *)
 {
-    std::optional<QImage> picture = DesignResources::image(m_name, QStringLiteral("Logos"));
-    if (!picture)
-        return;
     const qreal ratio = devicePixelRatioF();
-    QImage shown = picture->scaled(QSize(m_size, m_size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (m_name == QLatin1String("github") && Appearance::isDark())
-        shown.invertPixels(QImage::InvertRgb);
-    shown.setDevicePixelRatio(ratio);
+    const QImage shown = DesignResources::scaledLogo(m_name, QSize(m_size, m_size) * ratio,
+                                                     m_name == QLatin1String("github") && Appearance::isDark(), ratio);
+    if (shown.isNull())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size = QSizeF(shown.size()) / ratio;
