@@ -145,11 +145,27 @@ void paintPieces(QPainter &painter, const QRectF &r, const Corner &corner, qreal
     }
     for (const QRectF &part : rects)
         if (!part.isEmpty())
-            painter.fillRect(part, color);
+            fillRect(painter, part, color);
     painter.restore();
 }
 
 } // namespace
+
+void fillRect(QPainter &painter, const QRectF &rect, const QColor &color)
+{
+    // A rectangle is blended one span per row, and past about a hundred spans the painter
+    // shares them out to other threads: for a narrow one that costs far more than the blending,
+    // so a narrow one on whole pixels is filled in runs of rows it keeps on its own thread.
+    constexpr int run = 64;
+    const QTransform device = painter.deviceTransform();
+    if (rect.width() > 8 || rect.height() <= run || device.type() > QTransform::TxTranslate || !whole(device.dx())
+        || !whole(device.dy()) || !whole(rect.y()) || !whole(rect.height())) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    for (qreal top = rect.top(); top < rect.bottom(); top += run)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min<qreal>(run, rect.bottom() - top)), color);
+}
 
 void fill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)
 {

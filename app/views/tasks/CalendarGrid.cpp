@@ -311,8 +311,8 @@ void CalendarDay::draw(QPainter &painter) const
         const QRect edge = rect();
         painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), 1), hairline);
         painter.fillRect(QRect(edge.left(), edge.bottom(), edge.width(), 1), hairline);
-        painter.fillRect(QRect(edge.left(), edge.top() + 1, 1, edge.height() - 2), hairline);
-        painter.fillRect(QRect(edge.right(), edge.top() + 1, 1, edge.height() - 2), hairline);
+        Shapes::fillRect(painter, QRect(edge.left(), edge.top() + 1, 1, edge.height() - 2), hairline);
+        Shapes::fillRect(painter, QRect(edge.right(), edge.top() + 1, 1, edge.height() - 2), hairline);
     }
     if (m_today) {
         painter.setPen(Qt::NoPen);

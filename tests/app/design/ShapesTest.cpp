@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Small rings are drawn in pieces too.
                       ShapeCase{"MenuLine", QRectF(0, 0, 128, 30), 7, 1, QPointF(7, 3), translucent},
                       ShapeCase{"PickerLine", QRectF(0, 0, 300, 26), 7, 1, {}, opaque},
-                      ShapeCase{"TightLine", QRectF(10, 10, 20, 20), 7, 1, {}, translucent}),
+                      ShapeCase{"TightLine", QRectF(10, 10, 20, 20), 7, 1, {}, translucent},
+                      // Edges tall enough to be filled in runs of rows.
+                      ShapeCase{"GridLine", QRectF(0, 0, 400, 650), 9, 1, QPointF(3, 21), translucent},
+                      ShapeCase{"OddGridLine", QRectF(0, 0, 400, 193), 9, 2, QPointF(0, 1), translucent}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
