@@ -366,6 +366,8 @@ public:
     // Asks the chat to follow one of the vault's skills.
     void run(const VaultItem &skill);
     MeetingModel *meetings() const { return m_meetings; }
+    // One thread for the vault writes of the model and its parts, so that they keep their order.
+    QThreadPool *writes() const { return m_writes; }
     // The mail model, made on first use and kept for the model's life (MailAI.cpp).
     MailModel *mail();
     // Replaces the mail model (tests and pictures hand in one made with their own options).

@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/DesignResources.h"
 #include "model/AppModel.h"
+#include "model/MeetingModel.h"
 #include "views/ChatView.h"
 #include "views/GuidesView.h"
 #include "views/HomeView.h"
@@ -71,6 +72,8 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
     m_window->resize(1280, 800);
     // The floating panel of the meetings, for the model's life.
     MeetingPanelController::attach(model->meetings());
+    // A meeting that ends brings the window forward, where its summary opens.
+    model->meetings()->activateApplication = [this] { showWindow(); };
 
     // The window's own commands: there is no menu bar, so they live on the window.
     m_newNote = new QAction(Catalog::tr("New Note"), this);
@@ -110,6 +113,8 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
 
 AppEntry::~AppEntry()
 {
+    if (m_model && m_model->meetings())
+        m_model->meetings()->activateApplication = nullptr;
     // The popup and the window go before the tray and the actions they name.
     m_capture.reset();
     m_window.reset();
