@@ -247,14 +247,13 @@ QSize Icon::sizeHint() const
 
 void Icon::paint(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)
 {
-    const std::optional<QImage> picture = DesignResources::image(name, QStringLiteral("Icons"));
-    if (!picture || rect.isEmpty())
+    if (rect.isEmpty())
         return;
     // A template: the picture's shape in the given colour, its own colours ignored.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels = (rect.size() * ratio).toSize();
-    QImage tinted = DesignResources::tinted(*picture, pixels, color);
-    tinted.setDevicePixelRatio(ratio);
+    const QImage tinted = DesignResources::tintedIcon(name, (rect.size() * ratio).toSize(), color, ratio);
+    if (tinted.isNull())
+        return;
     const QSizeF shown = QSizeF(tinted.size()) / ratio;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -288,14 +287,13 @@ QSize Logo::sizeHint() const
 
 void Logo::paint(QPainter &painter, const QString &name, const QRectF &rect)
 {
-    std::optional<QImage> picture = DesignResources::image(name, QStringLiteral("Logos"));
-    if (!picture || rect.isEmpty())
+    if (rect.isEmpty())
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage shown = picture->scaled((rect.size() * ratio).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (name == QLatin1String("github") && Appearance::isDark())
-        shown.invertPixels(QImage::InvertRgb);
-    shown.setDevicePixelRatio(ratio);
+    const QImage shown = DesignResources::scaledLogo(name, (rect.size() * ratio).toSize(),
+                                                     name == QLatin1String("github") && Appearance::isDark(), ratio);
+    if (shown.isNull())
+        return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size = QSizeF(shown.size()) / ratio;

@@ -20,6 +20,15 @@ std::optional<QImage> image(const QString &name, const QString &folder);
 // leaves some edge pixels brighter than their coverage in Qt 6.4, which shows as coloured
 // specks on light backgrounds.)
 QImage tinted(const QImage &picture, const QSize &pixels, const QColor &color);
+// The picture `name` of "Icons" as `tinted` makes it into `pixels`, its device pixel ratio
+// `ratio`; made once per name, size, colour and ratio and kept while the icon cache's bound
+// allows (the least recently used go first). Null when the picture is missing.
+QImage tintedIcon(const QString &name, const QSize &pixels, const QColor &color, qreal ratio);
+// The picture `name` of "Logos" scaled smoothly into `pixels` (aspect kept), its colours
+// inverted where asked, its device pixel ratio `ratio`; cached as the icons are.
+QImage scaledLogo(const QString &name, const QSize &pixels, bool inverted, qreal ratio);
+// How many pictures the icon cache holds now.
+qsizetype cachedPictures();
 // "inbox" of "Icons" at 18 by 18 as a mask the tray tints; an empty icon without it.
 QIcon menuBarIcon();
 

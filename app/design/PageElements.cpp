@@ -74,7 +74,7 @@ DividerLine::DividerLine(Qt::Orientation orientation, QWidget *parent) : QWidget
 void DividerLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::line.color());
+    Shapes::fillRect(painter, rect(), Theme::line.color());
 }
 
 // --- Row ---

@@ -2,11 +2,13 @@
 
 #include "design/Shapes.h"
 
+#include <QCache>
 #include <QEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPaintEvent>
 #include <cmath>
+#include <optional>
 
 namespace zelk {
 
@@ -218,18 +220,54 @@ void Button::setDrawnOpacity(qreal opacity)
     update();
 }
 
+namespace {
+
+// A text measured in a font, and the width it was cut for (none when only measured).
+struct Measure
+{
+    QFont font;
+    QString text;
+    std::optional<qreal> width;
+
+    bool operator==(const Measure &) const = default;
+};
+
+size_t qHash(const Measure &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text, key.width.value_or(-1));
+}
+
+// Shaping a text costs more than drawing it, and the same texts are measured and cut at every
+// paint: each answer is kept for the next paints.
+template<typename Value, typename Make>
+Value remembered(QCache<Measure, Value> &cache, const Measure &key, Make make)
+{
+    if (const Value *found = cache.object(key))
+        return *found;
+    const Value value = make();
+    cache.insert(key, new Value(value));
+    return value;
+}
+
+} // namespace
+
 int Button::textWidth(const QFont &font, const QString &text)
 {
-    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    static QCache<Measure, int> widths(4096);
+    return remembered(widths, {font, text, std::nullopt},
+                      [&] { return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))); });
 }
 
 QString Button::fitted(const QFont &font, const QString &text, qreal width)
 {
-    const QFontMetricsF metrics(font);
-    // Whole-point widths round the advance up: a text that was given its width fits.
-    if (metrics.horizontalAdvance(text) <= width + 0.5)
-        return text;
-    return metrics.elidedText(text, Qt::ElideRight, width);
+    static QCache<Measure, QString> cut(4096);
+    return remembered(cut, {font, text, width}, [&] {
+        const QFontMetricsF metrics(font);
+        // Whole-point widths round the advance up: a text that was given its width fits.
+        if (metrics.horizontalAdvance(text) <= width + 0.5)
+            return text;
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    });
 }
 
 QSize Button::sizeHint() const

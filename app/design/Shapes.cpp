@@ -71,12 +71,12 @@ namespace {
 
 bool whole(qreal value) { return value == std::floor(value); }
 
-// A large rectangle on whole device pixels: its edges cover whole pixels, so only its corners
-// need antialiasing.
-bool onPixels(const QPainter &painter, const QRectF &r)
+// A rectangle on whole device pixels: its edges cover whole pixels, so only its corners need
+// antialiasing. `large` asks for a large one only.
+bool onPixels(const QPainter &painter, const QRectF &r, bool large = true)
 {
-    // A small shape is cheaper as one path than as pieces.
-    if (r.width() * r.height() < 64 * 64)
+    // A small filled shape is cheaper as one path than as pieces.
+    if (large && r.width() * r.height() < 64 * 64)
         return false;
     const QTransform device = painter.deviceTransform();
     return device.type() <= QTransform::TxTranslate && whole(device.dx()) && whole(device.dy()) && whole(r.x())
@@ -145,11 +145,27 @@ void paintPieces(QPainter &painter, const QRectF &r, const Corner &corner, qreal
     }
     for (const QRectF &part : rects)
         if (!part.isEmpty())
-            painter.fillRect(part, color);
+            fillRect(painter, part, color);
     painter.restore();
 }
 
 } // namespace
+
+void fillRect(QPainter &painter, const QRectF &rect, const QColor &color)
+{
+    // A rectangle is blended one span per row, and past about a hundred spans the painter
+    // shares them out to other threads: for a narrow one that costs far more than the blending,
+    // so a narrow one on whole pixels is filled in runs of rows it keeps on its own thread.
+    constexpr int run = 64;
+    const QTransform device = painter.deviceTransform();
+    if (rect.width() > 8 || rect.height() <= run || device.type() > QTransform::TxTranslate || !whole(device.dx())
+        || !whole(device.dy()) || !whole(rect.y()) || !whole(rect.height())) {
+        painter.fillRect(rect, color);
+        return;
+    }
+    for (qreal top = rect.top(); top < rect.bottom(); top += run)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min<qreal>(run, rect.bottom() - top)), color);
+}
 
 void fill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)
 {
@@ -184,9 +200,11 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
                                                                        : Corner{0, 0, 0};
     const qreal side = std::ceil(std::max(corner.reach, width + innerCorner.reach));
     // On whole pixels a line of whole pixels is plain rectangles along the edges, and only
-    // the corners of the ring are drawn as a path.
+    // the corners of the ring are drawn as a path, however small the shape: a ring as one path
+    // gives the painter so many spans that it hands them to other threads, which costs more
+    // than the pieces.
     if (corner.radius > 0 && innerCorner.radius > 0 && whole(width) && 2 * side <= r.width() && 2 * side <= r.height()
-        && onPixels(painter, r)) {
+        && onPixels(painter, r, false)) {
         const qreal across = r.width() - 2 * side, down = r.height() - 2 * side;
         paintPieces(painter, r, corner, side,
                     {QRectF(r.left() + side, r.top(), across, width), QRectF(r.left() + side, r.bottom() - width, across, width),

@@ -18,6 +18,8 @@ namespace zelk::Shapes {
 QPainterPath roundedRect(const QRectF &rect, qreal radius);
 QPainterPath capsule(const QRectF &rect);
 
+// Fills the rectangle as QPainter::fillRect does, a tall narrow one (a line) more cheaply.
+void fillRect(QPainter &painter, const QRectF &rect, const QColor &color);
 // Fills the rounded rectangle.
 void fill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color);
 // Strokes a line of `width` lying wholly inside the rounded rectangle's edge.

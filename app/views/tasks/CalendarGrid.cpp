@@ -15,7 +15,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QPaintEngine>
 #include <QVBoxLayout>
+#include <cmath>
 #include <utility>
 
 namespace zelk {
@@ -29,11 +31,12 @@ constexpr int arrowSize = 26;
 
 QString keyOf(const QDate &date) { return date.toString(Qt::ISODate); }
 
-// A blank cell: the surface, no clicks, no drops.
+// A blank cell: the surface, no clicks, no drops. It covers all its pixels, so nothing behind
+// it is painted.
 class Blank : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit Blank(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::surface().color()); }
@@ -208,6 +211,8 @@ CalendarDay::CalendarDay(AppModel *model, const QDate &date, const TaskRows &tas
         titles << overflowText();
     setAccessibleDescription(titles.join(QStringLiteral(", ")));
     usePointerCursor(this);
+    // Its fill covers every pixel: what lies behind it need not be painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QString CalendarDay::overflowText() const
@@ -253,9 +258,46 @@ bool CalendarDay::event(QEvent *event)
     return TaskDropArea::event(event);
 }
 
+CalendarDay::Look CalendarDay::look(const QImage &target) const
+{
+    Look now{size(), target.devicePixelRatio(), int(target.format()), isTargeted(), {}, {numberRect(), overflowRect()}};
+    for (const QColor &color : {QColor(Theme::accent()), Theme::accentSoft().color(), Theme::accentText().color(),
+                                Theme::ink2.color(), Theme::ink3.color(), Theme::line.color(), fillColor()})
+        now.colors << color.rgba();
+    for (const CalendarChip &chip : m_chips)
+        now.places << chip.geometry();
+    return now;
+}
+
 void CalendarDay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Most repaints of a month change nothing in a day: it is drawn once into a picture like
+    // the one painted on, and copied from there while nothing it shows changes.
+    const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QTransform moved = painter.deviceTransform();
+    if (!device || device->devType() != QInternal::Image || moved.type() > QTransform::TxTranslate
+        || moved.dx() != std::floor(moved.dx()) || moved.dy() != std::floor(moved.dy())) {
+        draw(painter);
+        return;
+    }
+    const auto *target = static_cast<const QImage *>(device);
+    const Look now = look(*target);
+    if (m_drawn.isNull() || !(now == m_look)) {
+        m_look = now;
+        m_drawn = QImage(size() * now.ratio, target->format());
+        m_drawn.setDevicePixelRatio(now.ratio);
+        QPainter cell(&m_drawn);
+        cell.setLayoutDirection(layoutDirection());
+        draw(cell);
+    }
+    // Opaque: copied as it is, with nothing to blend.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), m_drawn);
+}
+
+void CalendarDay::draw(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), fillColor());
     if (isTargeted()) {
@@ -269,8 +311,8 @@ void CalendarDay::paintEvent(QPaintEvent *)
         const QRect edge = rect();
         painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), 1), hairline);
         painter.fillRect(QRect(edge.left(), edge.bottom(), edge.width(), 1), hairline);
-        painter.fillRect(QRect(edge.left(), edge.top() + 1, 1, edge.height() - 2), hairline);
-        painter.fillRect(QRect(edge.right(), edge.top() + 1, 1, edge.height() - 2), hairline);
+        Shapes::fillRect(painter, QRect(edge.left(), edge.top() + 1, 1, edge.height() - 2), hairline);
+        Shapes::fillRect(painter, QRect(edge.right(), edge.top() + 1, 1, edge.height() - 2), hairline);
     }
     if (m_today) {
         painter.setPen(Qt::NoPen);

@@ -11,6 +11,7 @@
 #include "views/tasks/TaskViews.h"
 
 #include <QDate>
+#include <QImage>
 #include <QLocale>
 #include <QTextLayout>
 #include <memory>
@@ -94,6 +95,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // What the cell's pixels depend on besides its tasks: drawn again when any of it changes.
+    struct Look
+    {
+        QSize size;
+        qreal ratio = 0;
+        int format = 0;
+        bool targeted = false;
+        QList<QRgb> colors;
+        QList<QRect> places;
+        bool operator==(const Look &) const = default;
+    };
+    Look look(const QImage &target) const;
+    void draw(QPainter &painter) const;
+
     AppModel *m_model;
     QDate m_date;
     QString m_key;
@@ -108,6 +123,9 @@ private:
     // The chip a press began on, by its place, and the pointer over it.
     qsizetype m_pressedChip = -1;
     TaskPointer m_pointer;
+    // The cell as last drawn, and what for.
+    QImage m_drawn;
+    Look m_look;
 };
 
 class CalendarGrid : public QWidget

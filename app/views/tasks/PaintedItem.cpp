@@ -1,5 +1,6 @@
 #include "views/tasks/PaintedItem.h"
 
+#include <QCache>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStyle>
@@ -15,10 +16,30 @@ PaintedItem::Shape PaintedItem::fixed(const QSize &size)
     return {size, QSize(-1, -1), QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed), size, size};
 }
 
+namespace {
+
+struct Measured
+{
+    QFont font;
+    QString text;
+    bool operator==(const Measured &) const = default;
+};
+
+size_t qHash(const Measured &key, size_t seed = 0) { return qHashMulti(seed, key.font, key.text); }
+
+} // namespace
+
 QSize PaintedItem::textSize(const QFont &font, const QString &text)
 {
+    // Rows, cards and days are made again with every change of their tasks, mostly with the
+    // same few texts (days, priorities, counts): each is measured once.
+    static QCache<Measured, QSize> sizes(4096);
+    if (const QSize *found = sizes.object({font, text}))
+        return *found;
     // A label measures its text at any width it could be given.
-    return QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).size();
+    const QSize size = QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).size();
+    sizes.insert({font, text}, new QSize(size));
+    return size;
 }
 
 QSize PaintedItem::boundedHint() const

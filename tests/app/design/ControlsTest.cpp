@@ -404,6 +404,53 @@ TEST(ControlsTest, TintedPicturesHoldOnlyTheirColour)
     }
 }
 
+// The icons are made once per name, size, colour and device pixel ratio: the same asks give
+// the picture kept, a new colour a picture in that colour, a new ratio one of as many more
+// pixels that says its ratio; each as the tinting itself makes it. A missing icon is null.
+TEST(ControlsTest, IconsAreMadeOncePerSizeColourAndRatio)
+{
+    const std::optional<QImage> picture = DesignResources::image(QStringLiteral("inbox"), QStringLiteral("Icons"));
+    ASSERT_TRUE(picture.has_value());
+    const QColor ink(0x1D1D1F), amber(0xA86A12);
+    const QImage first = DesignResources::tintedIcon(QStringLiteral("inbox"), QSize(16, 16), ink, 1);
+    const qsizetype kept = DesignResources::cachedPictures();
+    const QImage again = DesignResources::tintedIcon(QStringLiteral("inbox"), QSize(16, 16), ink, 1);
+    EXPECT_EQ(again.cacheKey(), first.cacheKey());
+    EXPECT_EQ(DesignResources::cachedPictures(), kept);
+    EXPECT_EQ(first, DesignResources::tinted(*picture, QSize(16, 16), ink));
+
+    const QImage recoloured = DesignResources::tintedIcon(QStringLiteral("inbox"), QSize(16, 16), amber, 1);
+    EXPECT_EQ(recoloured, DesignResources::tinted(*picture, QSize(16, 16), amber));
+    EXPECT_NE(recoloured, first);
+    const auto opaquest = [](const QImage &image) {
+        QPoint best;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(image.pixel(best)))
+                    best = QPoint(x, y);
+        return image.pixelColor(best);
+    };
+    EXPECT_EQ(opaquest(recoloured).rgb(), amber.rgb());
+
+    const QImage sharp = DesignResources::tintedIcon(QStringLiteral("inbox"), QSize(32, 32), ink, 2);
+    EXPECT_EQ(sharp.devicePixelRatio(), 2);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+    EXPECT_NE(sharp.cacheKey(), first.cacheKey());
+    EXPECT_EQ(DesignResources::tintedIcon(QStringLiteral("inbox"), QSize(32, 32), ink, 1).devicePixelRatio(), 1);
+    EXPECT_EQ(DesignResources::cachedPictures(), kept + 3);
+
+    EXPECT_TRUE(DesignResources::tintedIcon(QStringLiteral("no-such-icon"), QSize(16, 16), ink, 1).isNull());
+
+    // What the icon draws is the kept picture, in the colour asked for.
+    QImage drawn(16, 16, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        Icon::paint(painter, QStringLiteral("inbox"), QRectF(0, 0, 16, 16), amber);
+    }
+    EXPECT_EQ(opaquest(drawn).rgb(), amber.rgb());
+}
+
 // The switch shows the caller's value: a press flips it and says so, a value set elsewhere
 // moves the knob without a press, and two quick presses end where they began.
 TEST(ControlsTest, ZelkToggleFollowsItsValue)

@@ -93,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"FocusLine", QRectF(10, 10, 200, 30), 7, 1.5, {}, opaque},
                       ShapeCase{"HalfPixelMove", QRectF(10, 10, 200, 90), 9, 1, QPointF(0.5, 0), opaque},
                       ShapeCase{"FractionalRect", QRectF(10.25, 10, 200, 90.5), 9, 0, {}, translucent},
-                      ShapeCase{"Square", QRectF(10, 10, 120, 60), 0, 1, {}, opaque}),
+                      ShapeCase{"Square", QRectF(10, 10, 120, 60), 0, 1, {}, opaque},
+                      // Small rings are drawn in pieces too.
+                      ShapeCase{"MenuLine", QRectF(0, 0, 128, 30), 7, 1, QPointF(7, 3), translucent},
+                      ShapeCase{"PickerLine", QRectF(0, 0, 300, 26), 7, 1, {}, opaque},
+                      ShapeCase{"TightLine", QRectF(10, 10, 20, 20), 7, 1, {}, translucent},
+                      // Edges tall enough to be filled in runs of rows.
+                      ShapeCase{"GridLine", QRectF(0, 0, 400, 650), 9, 1, QPointF(3, 21), translucent},
+                      ShapeCase{"OddGridLine", QRectF(0, 0, 400, 193), 9, 2, QPointF(0, 1), translucent}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

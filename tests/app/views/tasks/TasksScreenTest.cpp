@@ -638,6 +638,46 @@ TEST_F(CalendarGridTest, AChipDragsAndOpensTheMenuOfItsOwnTask)
     EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
+// A day keeps the picture it was last drawn as only while nothing it shows changes: being
+// selected, being a drop's target and losing both each show at the next paint, in either
+// appearance.
+class CalendarDayLook : public CalendarGridTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(CalendarDayLook, EachChangeShowsAtTheNextPaint)
+{
+    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"appearance"_s, QString::fromUtf8(GetParam()));
+    Appearance::shared().refresh();
+    vault.writeText(u"Projects/A.md"_s, u"- [ ] One #due/2026-03-10\n"_s);
+    CalendarGrid *shown = grid(QDate(2026, 3, 1));
+    CalendarDay *day = shown->day(u"2026-03-10"_s);
+    const auto fill = [&] {
+        const QImage drawn = day->grab().toImage();
+        return drawn.pixelColor(drawn.width() / 2, drawn.height() - 6).rgb();
+    };
+    const auto edge = [&] { return day->grab().toImage().pixelColor(day->width() / 2, 1).rgb(); };
+    const QRgb plain = fill(), plainEdge = edge();
+    EXPECT_EQ(plain, Theme::panel.color().rgb());
+    EXPECT_EQ(fill(), plain);
+    QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(day->width() / 2, day->height() - 6));
+    ASSERT_TRUE(day->isSelected());
+    EXPECT_EQ(fill(), Theme::surface().color().rgb());
+    QTest::mouseClick(shown->day(u"2026-03-11"_s), Qt::LeftButton);
+    EXPECT_EQ(fill(), plain);
+    QMimeData data;
+    data.setText(AppModel::dragPayload(taskTitled(model, u"One"_s)));
+    QDragEnterEvent enter(day->rect().center(), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(day, &enter);
+    ASSERT_TRUE(day->isTargeted());
+    EXPECT_NE(edge(), plainEdge);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(day, &leave);
+    EXPECT_EQ(edge(), plainEdge);
+    EXPECT_EQ(fill(), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalendarGrid, CalendarDayLook, ::testing::Values("light", "dark"),
+                         [](const auto &info) { return std::string(info.param); });
+
 TEST_F(CalendarGridTest, ADayOfAnotherMonthMarksNoCell)
 {
     CalendarGrid *shown = grid(QDate(2026, 3, 1), u"2026-04-02"_s);
