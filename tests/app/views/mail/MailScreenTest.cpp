@@ -12,6 +12,7 @@
 #include "model/Greeting.h"
 #include "views/MainView.h"
 #include "views/mail/MailAccountSheet.h"
+#include "views/mail/MailReader.h"
 
 #include <QPainter>
 #include <pwd.h>
@@ -87,9 +88,15 @@ TEST_F(MailScreen, ConnectingTheFirstAccountShowsTheListBesideTheReader)
         view->list()->refresh();
         return shownSubjects() == QStringList{u"Hello"_s};
     }, 60000));
-    // The reader's place is the right pane's content, images blocked from the start.
+    // The reader is the right pane's content, images blocked from the start; a click on a row
+    // opens that mail in it.
     EXPECT_EQ(view->reader()->parentWidget(), view->readerPane());
     EXPECT_FALSE(view->showsImages());
+    EXPECT_FALSE(view->reader()->shownID());
+    clickRow(0);
+    ASSERT_TRUE(waitFor([&] { return view->reader()->shownID().has_value(); }, 60000));
+    EXPECT_EQ(view->reader()->subjectLabel()->text(), u"Hello"_s);
+    EXPECT_TRUE(view->reader()->isVisible());
 }
 
 TEST_F(MailScreen, EachShowReloadsAndTheMainWindowRunsTheSupervisorWhileItLives)
