@@ -16,6 +16,7 @@
 #include "views/AppEntry.h"
 #include "views/RootView.h"
 #include "views/mail/MailList.h"
+#include "views/mail/MailReader.h"
 #include "views/mail/MailView.h"
 
 #include <QApplication>
@@ -226,8 +227,13 @@ int main(int argc, char **argv)
         settle();
         save(window->grab().toImage(), u"mail-needs-you"_s + suffix);
 
-        // "All": read and unread, the flag, both accounts' lines.
+        // "All": read and unread, the flag, both accounts' lines, one mail open beside them.
         screen->list()->setTab(MailListTab::all);
+        settle();
+        for (const MailSummary &summary : model.mail()->messages())
+            if (summary.subject == u"Invoice for March")
+                model.mail()->setSelectedID(summary.id);
+        waitFor([&] { return screen->reader()->shownID().has_value(); });
         settle();
         save(window->grab().toImage(), u"mail-all"_s + suffix);
 
