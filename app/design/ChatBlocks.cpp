@@ -1,6 +1,7 @@
 #include "design/ChatBlocks.h"
 
 #include "design/InlineMarkdown.h"
+#include "design/PageElements.h"
 #include "design/Shapes.h"
 
 #include <QHBoxLayout>
@@ -24,14 +25,6 @@ QFont codeFont()
     font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
     return font;
-}
-
-QVBoxLayout *column(QWidget *widget, int spacing, const QMargins &margins = {})
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(margins);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 } // namespace
@@ -68,7 +61,7 @@ void BlockSurface::paintEvent(QPaintEvent *)
 }
 
 ChatBlocksView::ChatBlocksView(const QString &text, const ZColor &color, QWidget *parent)
-    : QWidget(parent), m_color(color), m_layout(column(this, 10))
+    : QWidget(parent), m_color(color), m_layout(columnLayout(this, 10))
 {
     setText(text);
 }
@@ -151,7 +144,7 @@ QWidget *ChatBlocksView::make(const ChatBlock &block)
     }
     case ChatBlock::Kind::list: {
         auto *list = new QWidget(this);
-        QVBoxLayout *items = column(list, 5);
+        QVBoxLayout *items = columnLayout(list, 5);
         for (const ChatBlock::Item &item : block.items) {
             auto *row = new QHBoxLayout;
             row->setSpacing(8);
@@ -167,7 +160,7 @@ QWidget *ChatBlocksView::make(const ChatBlock &block)
     }
     case ChatBlock::Kind::quote: {
         auto *quote = new BlockSurface(8, blockBackground, this);
-        column(quote, 0, {12, 8, 12, 8})->addWidget(text(block.text, Theme::font(14), Theme::ink2, quote));
+        columnLayout(quote, 0, {12, 8, 12, 8})->addWidget(text(block.text, Theme::font(14), Theme::ink2, quote));
         return quote;
     }
     case ChatBlock::Kind::code: {
@@ -188,7 +181,7 @@ QWidget *ChatBlocksView::make(const ChatBlock &block)
         label->setAutoFillBackground(false);
         // As tall as the code; sideways it scrolls.
         scroll->setFixedHeight(label->sizeHint().height());
-        column(code, 0)->addWidget(scroll);
+        columnLayout(code, 0)->addWidget(scroll);
         return code;
     }
     }

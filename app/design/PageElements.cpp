@@ -282,6 +282,14 @@ void discard(QWidget *widget)
     widget->deleteLater();
 }
 
+QVBoxLayout *columnLayout(QWidget *widget, int spacing, const QMargins &margins)
+{
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 // --- PaneCard ---
 
 PaneCard::PaneCard(bool bordered, QWidget *parent) : QWidget(parent), m_bordered(bordered) {}

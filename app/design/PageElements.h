@@ -10,12 +10,16 @@
 #include <QWidget>
 
 class QPainter;
+class QVBoxLayout;
 
 namespace zelk {
 
 // Hides a widget and deletes it once the event loop is back: a widget replaced from inside one
 // of its own signals (a click that rebuilds the list it is in) must outlive that signal.
 void discard(QWidget *widget);
+
+// A vertical layout on `widget` with these margins (none by default) and spacing.
+QVBoxLayout *columnLayout(QWidget *widget, int spacing, const QMargins &margins = {});
 
 // A label whose text colour is a theme colour, resolved when it is painted.
 class Label : public QLabel

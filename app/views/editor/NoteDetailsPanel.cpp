@@ -39,14 +39,6 @@ void clear(QLayout *layout)
     }
 }
 
-QVBoxLayout *column(QWidget *block, int spacing)
-{
-    auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // The facts line of a task, painted as the task lists paint it.
 class FactsLine : public QWidget
 {
@@ -111,7 +103,7 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
     blocks->setSpacing(20);
 
     auto *details = new QWidget(content);
-    auto *detailRows = column(details, 0);
+    auto *detailRows = columnLayout(details, 0);
     detailRows->addWidget(new SectionLabel(Catalog::tr("Details"), details));
     m_location = new SelectMenu(QString(), 26, false);
     m_location->setObjectName(QStringLiteral("noteLocation"));
@@ -134,11 +126,11 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
 
     m_tasksBlock = new QWidget(content);
     m_tasksBlock->setObjectName(QStringLiteral("noteTasks"));
-    m_tasks = column(m_tasksBlock, 20);
+    m_tasks = columnLayout(m_tasksBlock, 20);
     blocks->addWidget(m_tasksBlock);
 
     auto *tags = new QWidget(content);
-    auto *tagRows = column(tags, 8);
+    auto *tagRows = columnLayout(tags, 8);
     tagRows->addWidget(new Label(Catalog::tr("Tags"), Theme::font(13, QFont::Medium), Theme::ink, tags));
     m_tags = new TagEditor(30, tags);
     tagRows->addWidget(m_tags);
@@ -147,7 +139,7 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
 
     m_outlineBlock = new QWidget(content);
     m_outlineBlock->setObjectName(QStringLiteral("noteOutline"));
-    auto *outline = column(m_outlineBlock, 0);
+    auto *outline = columnLayout(m_outlineBlock, 0);
     outline->addWidget(new SectionLabel(Catalog::tr("Outline"), m_outlineBlock));
     m_outlineRows = new QVBoxLayout;
     m_outlineRows->setSpacing(0);
@@ -156,7 +148,7 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
 
     m_linksBlock = new QWidget(content);
     m_linksBlock->setObjectName(QStringLiteral("noteLinks"));
-    auto *links = column(m_linksBlock, 0);
+    auto *links = columnLayout(m_linksBlock, 0);
     links->addWidget(new SectionLabel(Catalog::tr("Linked notes"), m_linksBlock));
     m_links = new QVBoxLayout;
     m_links->setSpacing(0);
@@ -272,7 +264,7 @@ void NoteDetailsPanel::showTasks()
         auto *block = new QWidget(m_tasksBlock);
         block->setObjectName(QStringLiteral("linkedTask"));
         block->setAccessibleName(task.id());
-        auto *lines = column(block, 8);
+        auto *lines = columnLayout(block, 8);
         lines->addWidget(new Label(Catalog::tr("Task"), Theme::font(13, QFont::Medium), Theme::ink, block));
         auto *line = new QHBoxLayout;
         line->setSpacing(8);

@@ -26,14 +26,6 @@ namespace {
 
 constexpr int pageSize = 50;
 
-QVBoxLayout *columnLayout(QWidget *widget, int spacing)
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 } // namespace
 
 void ContextHealthView::registerRoute()

@@ -26,14 +26,6 @@ namespace {
 
 constexpr int columnWidth = 640;
 
-QVBoxLayout *columnLayout(QWidget *widget, int spacing)
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // The widget at most the column's width, at the leading edge of a row across the page.
 QWidget *leading(QWidget *widget, QWidget *parent)
 {

@@ -32,14 +32,6 @@ namespace {
 constexpr int columnWidth = 760;
 constexpr int stepCount = 4;
 
-QVBoxLayout *columnLayout(QWidget *widget, int spacing)
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // `inner` at most 760 wide, centred in the row.
 void addCentred(QBoxLayout *outer, QWidget *inner)
 {
