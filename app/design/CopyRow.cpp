@@ -6,7 +6,6 @@
 #include "design/Theme.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -57,11 +56,7 @@ CopyRow::CopyRow(const QString &title, const QString &value, const std::optional
     auto *label = new Label(title, Theme::font(13, QFont::Medium), Theme::ink, this);
     label->setFixedWidth(90);
     layout->addWidget(label);
-    QFont valueFont = Theme::font(12);
-    if (!preview) {
-        valueFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        valueFont.setPixelSize(12);
-    }
+    const QFont valueFont = preview ? Theme::font(12) : Theme::monospaced(12);
     m_shown = new MiddleElided(preview.value_or(value), valueFont, Theme::ink2, this);
     layout->addWidget(m_shown, 1);
     m_button = new SecondaryButton(Catalog::tr("Copy"), false, this);

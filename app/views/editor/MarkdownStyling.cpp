@@ -15,7 +15,6 @@
 #include "views/editor/TableRenderer.h"
 #include "views/editor/VaultImages.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <algorithm>
@@ -573,10 +572,7 @@ QFont MarkdownStyler::baseFont(bool raw)
 {
     if (!raw)
         return Theme::font(15);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
-    mono.setWeight(QFont::Normal);
-    return mono;
+    return Theme::monospaced(13);
 }
 
 TextRange MarkdownStyler::lineAt(QStringView text, qsizetype index)

@@ -7,7 +7,6 @@
 #include "design/Shapes.h"
 #include "design/Theme.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -77,9 +76,7 @@ MarketplaceEditor::MarketplaceEditor(const VaultItem &item, QWidget *parent)
     m_body = new QPlainTextEdit(well);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->viewport()->setAutoFillBackground(false);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
-    m_body->setFont(mono);
+    m_body->setFont(Theme::monospaced(13));
     m_body->setPlainText(m_item.body);
     m_body->setTabChangesFocus(false);
     colourBody(m_body);

@@ -16,7 +16,6 @@
 #include "views/ElidedLabel.h"
 #include "views/marketplace/MarketplaceEditor.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
@@ -210,9 +209,7 @@ public:
         setObjectName(u"preview"_s);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 10);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(12);
-        auto *text = new Label(body, mono, Theme::ink2, this);
+        auto *text = new Label(body, Theme::monospaced(12), Theme::ink2, this);
         text->setObjectName(u"previewText"_s);
         text->setWordWrap(true);
         text->setTextFormat(Qt::PlainText);

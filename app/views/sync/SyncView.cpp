@@ -16,7 +16,6 @@
 #include "views/MainView.h"
 
 #include <QDir>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -331,8 +330,7 @@ QWidget *SyncView::history()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new SectionLabel(Catalog::tr("History"), box));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
+    const QFont mono = Theme::monospaced(12);
     for (const GitCommit &commit : m_model->sync().history.mid(0, 8)) {
         auto *row = new Row(42, box);
         row->setObjectName(u"historyRow"_s);
