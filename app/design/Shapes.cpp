@@ -151,6 +151,14 @@ void paintPieces(QPainter &painter, const QRectF &r, const Corner &corner, qreal
 
 } // namespace
 
+void raisedCapsule(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    for (int step = 2; step >= 1; --step)
+        painter.fillPath(capsule(box.translated(0, 1).adjusted(-step / 2.0, -step / 2.0, step / 2.0, step / 2.0)),
+                         QColor(0, 0, 0, 10 * (3 - step)));
+    painter.fillPath(capsule(box), color);
+}
+
 void fillRect(QPainter &painter, const QRectF &rect, const QColor &color)
 {
     // A rectangle is blended one span per row, and past about a hundred spans the painter

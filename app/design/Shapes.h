@@ -17,6 +17,9 @@ namespace zelk::Shapes {
 // side or more gives a capsule with round ends.
 QPainterPath roundedRect(const QRectF &rect, qreal radius);
 QPainterPath capsule(const QRectF &rect);
+// The chosen segment of a picker: a capsule of `color` over a soft shadow, black at 8 %, one
+// point down and softened over two points.
+void raisedCapsule(QPainter &painter, const QRectF &box, const QColor &color);
 
 // Fills the rectangle as QPainter::fillRect does, a tall narrow one (a line) more cheaply.
 void fillRect(QPainter &painter, const QRectF &rect, const QColor &color);

@@ -120,13 +120,8 @@ void MailTabButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -1);
-    if (isChecked()) {
-        // The shadow: black at 8 %, one point down, softened over two points.
-        for (int step = 2; step >= 1; --step)
-            painter.fillPath(Shapes::capsule(box.translated(0, 1).adjusted(-step / 2.0, -step / 2.0, step / 2.0, step / 2.0)),
-                             QColor(0, 0, 0, 10 * (3 - step)));
-        painter.fillPath(Shapes::capsule(box), Theme::panel.color());
-    }
+    if (isChecked())
+        Shapes::raisedCapsule(painter, box, Theme::panel.color());
     painter.setFont(font());
     const QString count = countText();
     const qreal labelWidth = textWidth(font(), text());
