@@ -200,6 +200,144 @@ const FoldedCharacter &foldedCharacter(const char16_t *at, qsizetype width)
     return slot;
 }
 
+// What one pass over a text needs of a character beyond ASCII: its own part in the quick check
+// of the composed form, its folding's part in the same check of the folded text, whether it
+// folds to itself, and which ASCII units its folding gives (as bits of their low five bits).
+struct CharacterFacts
+{
+    char32_t character = 0xFFFFFFFF;
+    quint8 combiningClass = 0;
+    quint8 check = UNORM_YES;
+    // The class of the folding's first code point where the quick check looks at it (at or past
+    // U+0300), else 0; the class the check holds after the folding.
+    quint8 foldedFirstClass = 0;
+    quint8 foldedLastClass = 0;
+    bool foldsToNothing = false;
+    // Within the folding: marks out of order, or a code point the check refuses.
+    bool foldedRefused = false;
+    bool foldedMaybe = false;
+    bool foldsToItself = false;
+    quint32 asciiBits = 0;
+};
+
+quint32 asciiBit(char16_t unit)
+{
+    return quint32(1) << (unit & 31);
+}
+
+const CharacterFacts &characterFacts(const char16_t *at, qsizetype width)
+{
+    thread_local CharacterFacts recent[256];
+    const char32_t c = width == 2 ? QChar::surrogateToUcs4(at[0], at[1]) : char32_t(at[0]);
+    CharacterFacts &slot = recent[(c ^ (c >> 8)) & 0xFF];
+    if (slot.character == c)
+        return slot;
+    CharacterFacts facts;
+    facts.character = c;
+    const CompositionTraits &own = compositionTraits(c);
+    facts.combiningClass = own.combiningClass;
+    facts.check = own.check;
+    const FoldedCharacter &folded = foldedCharacter(at, width);
+    facts.foldsToNothing = folded.length == 0;
+    facts.foldsToItself = folded.length == width && std::equal(at, at + width, folded.units);
+    // The quick check of isComposed() over the folding's units, from an unknown class before.
+    quint8 lastClass = 0;
+    bool first = true;
+    for (quint8 j = 0; j < folded.length; ++j) {
+        const char16_t unit = folded.units[j];
+        if (unit < 0x80)
+            facts.asciiBits |= asciiBit(unit);
+        if (unit < 0x0300) {
+            lastClass = 0;
+            first = false;
+            continue;
+        }
+        char32_t point = unit;
+        if (QChar::isHighSurrogate(unit) && j + 1 < folded.length && QChar::isLowSurrogate(folded.units[j + 1]))
+            point = QChar::surrogateToUcs4(unit, folded.units[++j]);
+        const CompositionTraits &traits = compositionTraits(point);
+        if (first)
+            facts.foldedFirstClass = traits.combiningClass;
+        first = false;
+        if (traits.combiningClass != 0 && lastClass > traits.combiningClass)
+            facts.foldedRefused = true;
+        if (traits.check == UNORM_NO)
+            facts.foldedRefused = true;
+        if (traits.check == UNORM_MAYBE)
+            facts.foldedMaybe = true;
+        lastClass = traits.combiningClass;
+    }
+    facts.foldedLastClass = lastClass;
+    slot = facts;
+    return slot;
+}
+
+enum class OnePass { asciiLowered, foldedAsRead, undecided };
+
+// In one pass over the text, what classify() finds in several: whether the text is ASCII,
+// whether it is composed and its folding one character at a time is too (both by the quick
+// check alone), and whether every character folds to itself. Undecided where the quick check
+// cannot tell or refuses; those few texts take the passes that decide.
+OnePass classifyInOnePass(QStringView text, quint32 &asciiBits)
+{
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    quint8 lastClass = 0;
+    quint8 foldedLastClass = 0;
+    bool beyondAscii = false;
+    bool allToThemselves = true;
+    quint32 bits = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        bool skipped = false;
+        while (i + 8 <= n) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high), zero)) != 0xFFFF)
+                break;
+            skipped = true;
+            i += 8;
+        }
+        if (skipped)
+            lastClass = foldedLastClass = 0;
+        if (i >= n)
+            break;
+#endif
+        const char16_t unit = h[i];
+        if (unit < 0x80) {
+            lastClass = foldedLastClass = 0;
+            continue;
+        }
+        beyondAscii = true;
+        const qsizetype width = QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
+        const CharacterFacts &facts = characterFacts(h + i, width);
+        i += width - 1;
+        if (unit < 0x0300) {
+            lastClass = 0;
+        } else {
+            if (facts.combiningClass != 0 && lastClass > facts.combiningClass)
+                return OnePass::undecided;
+            if (facts.check != UNORM_YES)
+                return OnePass::undecided;
+            lastClass = facts.combiningClass;
+        }
+        if (facts.foldedRefused || facts.foldedMaybe)
+            return OnePass::undecided;
+        if (!facts.foldsToNothing) {
+            if (facts.foldedFirstClass != 0 && foldedLastClass > facts.foldedFirstClass)
+                return OnePass::undecided;
+            foldedLastClass = facts.foldedLastClass;
+        }
+        allToThemselves = allToThemselves && facts.foldsToItself;
+        bits |= facts.asciiBits;
+    }
+    if (!beyondAscii || allToThemselves)
+        return OnePass::asciiLowered;
+    asciiBits = bits;
+    return OnePass::foldedAsRead;
+}
+
 // Folding alone, without the composing around it, as a string of its own.
 QString foldedWhole(QStringView text)
 {
@@ -408,6 +546,9 @@ SearchNeedle::SearchNeedle(QStringView query)
 {
     if (hasUtf8)
         utf8 = folded.toUtf8();
+    if (isAscii)
+        for (QChar c : std::as_const(folded))
+            asciiBits |= asciiBit(c.unicode());
     borders.assign(size_t(folded.size()), 0);
     for (qsizetype i = 1, k = 0; i < folded.size(); ++i) {
         while (k > 0 && folded[i] != folded[k])
@@ -429,6 +570,21 @@ FoldedText::FoldedText(const QString &text, const NoteBody &body) : m_utf8Source
 }
 
 void FoldedText::classify(const QString &text)
+{
+    switch (classifyInOnePass(text, m_foldedAscii)) {
+    case OnePass::asciiLowered:
+        return;
+    case OnePass::foldedAsRead:
+        m_way = Way::foldedAsRead;
+        return;
+    case OnePass::undecided:
+        break;
+    }
+    m_foldedAscii = ~quint32(0);
+    classifyByPasses(text);
+}
+
+void FoldedText::classifyByPasses(const QString &text)
 {
     if (zelk::isAscii(text))
         return;
@@ -479,6 +635,11 @@ bool FoldedText::contains(const SearchNeedle &needle) const
         return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
                         : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
     case Way::foldedAsRead:
+        // An ASCII needle none of whose units the folding of any other character gives can
+        // only match within the text's runs of ASCII, as lowered.
+        if (needle.isAscii && (m_foldedAscii & needle.asciiBits) == 0)
+            return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
+                            : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
         return m_isBody ? containsFoldingAsRead(QByteArrayView(m_utf8Source), needle)
                         : containsFoldingAsRead(QStringView(m_source), needle);
     case Way::kept:
