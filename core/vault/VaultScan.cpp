@@ -495,7 +495,9 @@ struct Vault::Scan
         const qint64 readStart = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
         // The note is read through the descriptor whose attributes are checked and stored: a file
         // swapped for a link out of the vault, or for a FIFO, after the listing is never read.
-        std::optional<QString> text;
+        // The text is decoded into storage the thread keeps: nothing of the note holds on to it.
+        thread_local QString text;
+        bool decoded = false;
         MarkdownFile file;
         NoteBody body;
         try {
@@ -508,25 +510,33 @@ struct Vault::Scan
             thread_local QByteArray buffer;
             FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
                                     (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
-            text = TextFile::decode(buffer);
+            decoded = TextFile::decodeInto(buffer, text);
             bytesRead += buffer.size();
-            if (text) {
-                file = MarkdownFile::parse(*text);
-                body = bodyBytes(buffer, *text, file.body);
+            if (decoded) {
+                file = MarkdownFile::parse(text);
+                body = bodyBytes(buffer, text, file.body);
             }
             if (buffer.capacity() > (qsizetype(1) << 20))
                 buffer = QByteArray(); // a rare large note keeps no room behind
         } catch (const FileError &) {
             return;
         }
-        if (!text)
+        if (!decoded)
             return;
+        struct LargeTextDropped
+        {
+            ~LargeTextDropped()
+            {
+                if (text.capacity() > (qsizetype(1) << 20))
+                    text = QString();
+            }
+        } dropped;
         // Seconds first, so that the far-past stamp of a file without times cannot overflow.
         slot.racy = slot.stamp.seconds >= readStart / 1'000'000'000 - 3
             && slot.stamp.seconds * 1'000'000'000 + slot.stamp.nanoseconds + granularity >= readStart;
         // One pass finds what the scanners start from: those that could find nothing are skipped
         // (the prose holds no character the body does not, and the body none the file does not).
-        const NoteText::Marks marks = NoteText::marksOf(*text);
+        const NoteText::Marks marks = NoteText::marksOf(text);
         const bool proseIsBody = !marks.backtick && !marks.carriageReturn;
         const QString prose = proseIsBody ? file.body : MarkdownScanner::prose(file.body);
         TaskCounts counts = proseIsBody && !marks.taskBox ? TaskCounts{} : MarkdownScanner::tasks(prose);
@@ -556,7 +566,7 @@ struct Vault::Scan
         const qsizetype slash = slot.id.lastIndexOf(QLatin1Char('/'));
         const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
         if (marks.taskBox)
-            note.tasks = TaskLine::tasks(*text, note.id, note.title, folderPath, note.bucket);
+            note.tasks = TaskLine::tasks(text, note.id, note.title, folderPath, note.bucket);
         note.searchForm.form = NoteSearchForm::of(note, file.body);
 
         slot.note = std::move(note);
