@@ -294,8 +294,14 @@ OnePass classifyInOnePass(QStringView text, quint32 &asciiBits)
         bool skipped = false;
         while (i + 8 <= n) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high), zero)) != 0xFFFF)
+            const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high), zero)));
+            if (ascii != 0xFFFF) {
+                // Straight to the block's first unit beyond ASCII.
+                const int asciiBytes = __builtin_ctz(~ascii);
+                skipped = skipped || asciiBytes > 0;
+                i += asciiBytes / 2;
                 break;
+            }
             skipped = true;
             i += 8;
         }

@@ -250,13 +250,19 @@ struct Vault::Scan
         }
         if (observer)
             observer->folderOpened(lister->fd());
+        // A note's stamp is taken at once: the attributes read are ten times its size.
         struct Listed
         {
             QString name;
             bool isFolder;
-            struct statx attributes;
+            Stamp stamp{};
+            QDateTime created{};
         };
         std::vector<Listed> listed;
+        auto listNote = [&](QString name, const struct statx &attributes) {
+            Listed &entry = listed.emplace_back(Listed{std::move(name), false});
+            stampFrom(attributes, folder.bucket, entry);
+        };
         const bool atRoot = folder.id.isEmpty();
         while (const std::optional<FileSystem::DirectoryLister::Entry> entry = lister->next()) {
             const char *name = entry->name;
@@ -270,7 +276,7 @@ struct Vault::Scan
                 continue;
             unsigned char type = entry->type;
             if (type == DT_DIR) {
-                listed.push_back({std::move(*decoded), true, {}});
+                listed.push_back(Listed{std::move(*decoded), true});
                 continue;
             }
             // Other files are no part of the snapshot: spare them the attribute read.
@@ -282,7 +288,7 @@ struct Vault::Scan
             // With nothing cached, a file the listing calls regular is read anyway, and its
             // stamp comes from the descriptor it is read through.
             if (type == DT_REG && nothingCached) {
-                listed.push_back({std::move(*decoded), false, attributes});
+                listNote(std::move(*decoded), attributes);
                 continue;
             }
             if (const int error = lister->attributes(name, stampMask, attributes)) {
@@ -291,7 +297,7 @@ struct Vault::Scan
                 throw FileError::fromErrno(folder.location + QLatin1Char('/') + *decoded, error);
             }
             if (S_ISDIR(attributes.stx_mode)) {
-                listed.push_back({std::move(*decoded), true, {}});
+                listed.push_back(Listed{std::move(*decoded), true});
                 continue;
             }
             if (S_ISLNK(attributes.stx_mode)) {
@@ -307,7 +313,7 @@ struct Vault::Scan
             }
             if (!S_ISREG(attributes.stx_mode) || !isMarkdownName(name, length))
                 continue;
-            listed.push_back({std::move(*decoded), false, attributes});
+            listNote(std::move(*decoded), attributes);
         }
         lister.reset();
 
@@ -348,7 +354,8 @@ struct Vault::Scan
             NoteSlot slot;
             slot.id = id;
             slot.folderLocation = &folder.location;
-            stampFrom(entry.attributes, folder.bucket, slot);
+            slot.stamp = entry.stamp;
+            slot.created = entry.created;
             folder.order.push_back(-1 - qsizetype(folder.notes.size()));
             folder.notes.push_back(std::move(slot));
         }
@@ -452,7 +459,8 @@ struct Vault::Scan
         }
     }
 
-    static void stampFrom(const struct statx &a, Bucket bucket, NoteSlot &slot)
+    template<typename Stamped>
+    static void stampFrom(const struct statx &a, Bucket bucket, Stamped &slot)
     {
         if (a.stx_mask & STATX_MTIME)
             slot.stamp = {qint64(a.stx_mtime.tv_sec), qint64(a.stx_mtime.tv_nsec), 0, bucket};
@@ -575,13 +583,15 @@ struct Vault::Scan
 
     // Gives every note its place in the flat list: depth first, a subfolder's notes at the
     // subfolder's place among the folder's names.
-    static void number(Folder &folder, qsizetype &next)
+    static void number(Folder &folder, std::vector<NoteSlot *> &flat)
     {
         for (qsizetype index : folder.order) {
-            if (index >= 0)
-                number(*folder.folders[size_t(index)], next);
-            else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note)
-                slot.flatIndex = next++;
+            if (index >= 0) {
+                number(*folder.folders[size_t(index)], flat);
+            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note) {
+                slot.flatIndex = qsizetype(flat.size());
+                flat.push_back(&slot);
+            }
         }
     }
 
@@ -671,8 +681,9 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     for (size_t i = 0; i < all.size(); ++i)
         for (auto &sub : all[i]->folders)
             all.push_back(sub.get());
-    qsizetype count = 0;
-    Scan::number(root, count);
+    std::vector<Scan::NoteSlot *> flat;
+    Scan::number(root, flat);
+    const qsizetype count = qsizetype(flat.size());
     // The cache's entries, made beside the lists (from the slots' ids and stamps alone).
     std::future<QHash<QString, ParsedNotes::Entry>> cached = std::async(std::launch::async, [&] {
         QHash<QString, ParsedNotes::Entry> entries;
@@ -685,13 +696,14 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     });
     QList<Note> notes(count);
     std::atomic<qint64> heldBytes{0};
-    Parallel::forEach(all.size(), 16, [&](size_t i) {
+    // In runs of the flat list, not by folder: one large folder would be copied on one thread.
+    constexpr size_t copied = 512;
+    Parallel::forEach((flat.size() + copied - 1) / copied, 1, [&](size_t i) {
         qint64 bytes = 0;
-        for (Scan::NoteSlot &slot : all[i]->notes)
-            if (slot.note) {
-                notes[slot.flatIndex] = *slot.note;
-                bytes += slot.note->body.utf8().size();
-            }
+        for (size_t at = i * copied, end = std::min(flat.size(), at + copied); at < end; ++at) {
+            notes[qsizetype(at)] = *flat[at]->note;
+            bytes += flat[at]->note->body.utf8().size();
+        }
         heldBytes += bytes;
     });
     // Each folder's list of notes is new memory: moved into in parallel, its pages are first
