@@ -509,10 +509,8 @@ struct Vault::Scan
         MarkdownFile file;
         NoteBody body;
         try {
-            const UniqueFd fd = tree.openFile(slot.id);
             struct statx attributes {};
-            if (::statx(fd.get(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, stampMask, &attributes) != 0)
-                return;
+            const UniqueFd fd = tree.openFile(slot.id, attributes, stampMask);
             stampFrom(attributes, slot.stamp.bucket, slot);
             // One buffer per parsing thread, grown to the largest note it met.
             thread_local QByteArray buffer;
