@@ -66,13 +66,15 @@ template<typename Visit>
 void forEachBodyLine(QStringView text, bool keepEmpty, Visit visit)
 {
     const qsizetype size = text.size();
-    // Both searches run vectorised; most texts hold no CR at all.
-    qsizetype nextCR = text.indexOf(QLatin1Char('\r'));
     qsizetype start = 0;
     while (true) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (nextCR >= 0 && nextCR < start)
-            nextCR = text.indexOf(QLatin1Char('\r'), start);
+        // A CR is looked for only up to the line's LF (both searches run vectorised), so that a
+        // visit that stops early reads no more of the text than it needs.
+        const qsizetype lineEnd = end < 0 ? size : end;
+        qsizetype nextCR = text.mid(start, lineEnd - start).indexOf(QLatin1Char('\r'));
+        if (nextCR >= 0)
+            nextCR += start;
         qsizetype next;
         if (nextCR >= 0 && (end < 0 || nextCR < end)) {
             end = nextCR;
