@@ -274,19 +274,60 @@ const CharacterFacts &characterFacts(const char16_t *at, qsizetype width)
 
 enum class OnePass { asciiLowered, foldedAsRead, undecided };
 
-// In one pass over the text, what classify() finds in several: whether the text is ASCII,
+// In one pass over a text, what classify() finds in several: whether the text is ASCII,
 // whether it is composed and its folding one character at a time is too (both by the quick
 // check alone), and whether every character folds to itself. Undecided where the quick check
 // cannot tell or refuses; those few texts take the passes that decide.
+class OnePassClassifier
+{
+public:
+    void ascii() { m_lastClass = m_foldedLastClass = 0; }
+    // A character beyond ASCII (`point` its code point, or a lone surrogate); false where the
+    // pass cannot decide.
+    bool add(char32_t point, const CharacterFacts &facts)
+    {
+        m_beyondAscii = true;
+        if (point < 0x0300) {
+            m_lastClass = 0;
+        } else {
+            if (facts.combiningClass != 0 && m_lastClass > facts.combiningClass)
+                return false;
+            if (facts.check != UNORM_YES)
+                return false;
+            m_lastClass = facts.combiningClass;
+        }
+        if (facts.foldedRefused || facts.foldedMaybe)
+            return false;
+        if (!facts.foldsToNothing) {
+            if (facts.foldedFirstClass != 0 && m_foldedLastClass > facts.foldedFirstClass)
+                return false;
+            m_foldedLastClass = facts.foldedLastClass;
+        }
+        m_allToThemselves = m_allToThemselves && facts.foldsToItself;
+        m_bits |= facts.asciiBits;
+        return true;
+    }
+    OnePass result(quint32 &asciiBits) const
+    {
+        if (!m_beyondAscii || m_allToThemselves)
+            return OnePass::asciiLowered;
+        asciiBits = m_bits;
+        return OnePass::foldedAsRead;
+    }
+
+private:
+    quint8 m_lastClass = 0;
+    quint8 m_foldedLastClass = 0;
+    bool m_beyondAscii = false;
+    bool m_allToThemselves = true;
+    quint32 m_bits = 0;
+};
+
 OnePass classifyInOnePass(QStringView text, quint32 &asciiBits)
 {
     const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
-    quint8 lastClass = 0;
-    quint8 foldedLastClass = 0;
-    bool beyondAscii = false;
-    bool allToThemselves = true;
-    quint32 bits = 0;
+    OnePassClassifier pass;
     for (qsizetype i = 0; i < n; ++i) {
 #if defined(__SSE2__)
         const __m128i high = _mm_set1_epi16(short(0xFF80));
@@ -306,42 +347,81 @@ OnePass classifyInOnePass(QStringView text, quint32 &asciiBits)
             i += 8;
         }
         if (skipped)
-            lastClass = foldedLastClass = 0;
+            pass.ascii();
         if (i >= n)
             break;
 #endif
         const char16_t unit = h[i];
         if (unit < 0x80) {
-            lastClass = foldedLastClass = 0;
+            pass.ascii();
             continue;
         }
-        beyondAscii = true;
         const qsizetype width = QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
-        const CharacterFacts &facts = characterFacts(h + i, width);
-        i += width - 1;
-        if (unit < 0x0300) {
-            lastClass = 0;
-        } else {
-            if (facts.combiningClass != 0 && lastClass > facts.combiningClass)
-                return OnePass::undecided;
-            if (facts.check != UNORM_YES)
-                return OnePass::undecided;
-            lastClass = facts.combiningClass;
-        }
-        if (facts.foldedRefused || facts.foldedMaybe)
+        const char32_t point = width == 2 ? QChar::surrogateToUcs4(unit, h[i + 1]) : char32_t(unit);
+        if (!pass.add(point, characterFacts(h + i, width)))
             return OnePass::undecided;
-        if (!facts.foldsToNothing) {
-            if (facts.foldedFirstClass != 0 && foldedLastClass > facts.foldedFirstClass)
-                return OnePass::undecided;
-            foldedLastClass = facts.foldedLastClass;
-        }
-        allToThemselves = allToThemselves && facts.foldsToItself;
-        bits |= facts.asciiBits;
+        i += width - 1;
     }
-    if (!beyondAscii || allToThemselves)
-        return OnePass::asciiLowered;
-    asciiBits = bits;
-    return OnePass::foldedAsRead;
+    return pass.result(asciiBits);
+}
+
+// The same over the text's UTF-8 form, half as many units to look at; undecided at a byte that
+// starts no well-formed character.
+OnePass classifyInOnePass(QByteArrayView utf8, quint32 &asciiBits)
+{
+    const auto *h = reinterpret_cast<const unsigned char *>(utf8.data());
+    const qsizetype n = utf8.size();
+    OnePassClassifier pass;
+    for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        bool skipped = false;
+        while (i + 16 <= n) {
+            const unsigned beyond = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i))));
+            if (beyond != 0) {
+                const int asciiBytes = __builtin_ctz(beyond);
+                skipped = skipped || asciiBytes > 0;
+                i += asciiBytes;
+                break;
+            }
+            skipped = true;
+            i += 16;
+        }
+        if (skipped)
+            pass.ascii();
+        if (i >= n)
+            break;
+#endif
+        const unsigned char c = h[i];
+        if (c < 0x80) {
+            pass.ascii();
+            continue;
+        }
+        const qsizetype width = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (width == 0 || c > 0xF4 || i + width > n)
+            return OnePass::undecided;
+        char32_t point = width == 2 ? (c & 0x1F) : width == 3 ? (c & 0x0F) : (c & 0x07);
+        for (qsizetype j = 1; j < width; ++j) {
+            if ((h[i + j] & 0xC0) != 0x80)
+                return OnePass::undecided;
+            point = (point << 6) | (h[i + j] & 0x3F);
+        }
+        // Overlong forms, surrogates and points past the last are no well-formed characters.
+        if ((width == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) || (width == 4 && (point < 0x10000 || point > 0x10FFFF)))
+            return OnePass::undecided;
+        char16_t units[2];
+        qsizetype count = 1;
+        if (point >= 0x10000) {
+            units[0] = QChar::highSurrogate(point);
+            units[1] = QChar::lowSurrogate(point);
+            count = 2;
+        } else {
+            units[0] = char16_t(point);
+        }
+        if (!pass.add(point, characterFacts(units, count)))
+            return OnePass::undecided;
+        i += width - 1;
+    }
+    return pass.result(asciiBits);
 }
 
 // Folding alone, without the composing around it, as a string of its own.
@@ -577,7 +657,9 @@ FoldedText::FoldedText(const QString &text, const NoteBody &body) : m_utf8Source
 
 void FoldedText::classify(const QString &text)
 {
-    switch (classifyInOnePass(text, m_foldedAscii)) {
+    // A body's one pass reads its UTF-8 form (the same text, in half the units).
+    switch (m_isBody ? classifyInOnePass(QByteArrayView(m_utf8Source), m_foldedAscii)
+                     : classifyInOnePass(QStringView(text), m_foldedAscii)) {
     case OnePass::asciiLowered:
         return;
     case OnePass::foldedAsRead:
