@@ -323,103 +323,99 @@ private:
     quint32 m_bits = 0;
 };
 
-OnePass classifyInOnePass(QStringView text, quint32 &asciiBits)
+// Past the run of ASCII units at `i` (up to the first unit beyond ASCII, or the end), sixteen
+// bytes at a time; whether there was any.
+bool skipAscii(const char16_t *h, qsizetype n, qsizetype &i)
 {
-    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype n = text.size();
-    OnePassClassifier pass;
-    for (qsizetype i = 0; i < n; ++i) {
+    const qsizetype from = i;
 #if defined(__SSE2__)
-        const __m128i high = _mm_set1_epi16(short(0xFF80));
-        const __m128i zero = _mm_setzero_si128();
-        bool skipped = false;
-        while (i + 8 <= n) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
-            const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high), zero)));
-            if (ascii != 0xFFFF) {
-                // Straight to the block's first unit beyond ASCII.
-                const int asciiBytes = __builtin_ctz(~ascii);
-                skipped = skipped || asciiBytes > 0;
-                i += asciiBytes / 2;
-                break;
-            }
-            skipped = true;
-            i += 8;
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high), zero)));
+        if (ascii != 0xFFFF) {
+            i += __builtin_ctz(~ascii) / 2;
+            return i > from;
         }
-        if (skipped)
-            pass.ascii();
-        if (i >= n)
-            break;
-#endif
-        const char16_t unit = h[i];
-        if (unit < 0x80) {
-            pass.ascii();
-            continue;
-        }
-        const qsizetype width = QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
-        const char32_t point = width == 2 ? QChar::surrogateToUcs4(unit, h[i + 1]) : char32_t(unit);
-        if (!pass.add(point, characterFacts(h + i, width)))
-            return OnePass::undecided;
-        i += width - 1;
     }
-    return pass.result(asciiBits);
+#endif
+    while (i < n && h[i] < 0x80)
+        ++i;
+    return i > from;
 }
 
-// The same over the text's UTF-8 form, half as many units to look at; undecided at a byte that
-// starts no well-formed character.
-OnePass classifyInOnePass(QByteArrayView utf8, quint32 &asciiBits)
+bool skipAscii(const unsigned char *h, qsizetype n, qsizetype &i)
 {
-    const auto *h = reinterpret_cast<const unsigned char *>(utf8.data());
-    const qsizetype n = utf8.size();
-    OnePassClassifier pass;
-    for (qsizetype i = 0; i < n; ++i) {
+    const qsizetype from = i;
 #if defined(__SSE2__)
-        bool skipped = false;
-        while (i + 16 <= n) {
-            const unsigned beyond = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i))));
-            if (beyond != 0) {
-                const int asciiBytes = __builtin_ctz(beyond);
-                skipped = skipped || asciiBytes > 0;
-                i += asciiBytes;
-                break;
-            }
-            skipped = true;
-            i += 16;
+    for (; i + 16 <= n; i += 16) {
+        const unsigned beyond = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i))));
+        if (beyond != 0) {
+            i += __builtin_ctz(beyond);
+            return i > from;
         }
-        if (skipped)
+    }
+#endif
+    while (i < n && h[i] < 0x80)
+        ++i;
+    return i > from;
+}
+
+// The character beyond ASCII at `i`: its code point, its UTF-16 units, and the units it takes
+// here. A lone surrogate stands for itself; false at UTF-8 that is not well formed.
+bool characterAt(const char16_t *h, qsizetype n, qsizetype i, char32_t &point, char16_t (&units)[2],
+                 qsizetype &count, qsizetype &width)
+{
+    const char16_t unit = h[i];
+    width = count = QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
+    point = width == 2 ? QChar::surrogateToUcs4(unit, h[i + 1]) : char32_t(unit);
+    units[0] = unit;
+    units[1] = width == 2 ? h[i + 1] : 0;
+    return true;
+}
+
+bool characterAt(const unsigned char *h, qsizetype n, qsizetype i, char32_t &point, char16_t (&units)[2],
+                 qsizetype &count, qsizetype &width)
+{
+    const unsigned char c = h[i];
+    width = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    if (width == 0 || c > 0xF4 || i + width > n)
+        return false;
+    point = width == 2 ? (c & 0x1F) : width == 3 ? (c & 0x0F) : (c & 0x07);
+    for (qsizetype j = 1; j < width; ++j) {
+        if ((h[i + j] & 0xC0) != 0x80)
+            return false;
+        point = (point << 6) | (h[i + j] & 0x3F);
+    }
+    // Overlong forms, surrogates and points past the last are no well-formed characters.
+    if ((width == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)))
+        || (width == 4 && (point < 0x10000 || point > 0x10FFFF)))
+        return false;
+    count = point >= 0x10000 ? 2 : 1;
+    units[0] = count == 2 ? QChar::highSurrogate(point) : char16_t(point);
+    units[1] = count == 2 ? QChar::lowSurrogate(point) : 0;
+    return true;
+}
+
+// The one pass over a text's UTF-16 units or its UTF-8 bytes (a body's, half as many).
+template<typename Unit>
+OnePass classifyInOnePass(const Unit *h, qsizetype n, quint32 &asciiBits)
+{
+    OnePassClassifier pass;
+    qsizetype i = 0;
+    while (true) {
+        if (skipAscii(h, n, i))
             pass.ascii();
         if (i >= n)
             break;
-#endif
-        const unsigned char c = h[i];
-        if (c < 0x80) {
-            pass.ascii();
-            continue;
-        }
-        const qsizetype width = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        if (width == 0 || c > 0xF4 || i + width > n)
-            return OnePass::undecided;
-        char32_t point = width == 2 ? (c & 0x1F) : width == 3 ? (c & 0x0F) : (c & 0x07);
-        for (qsizetype j = 1; j < width; ++j) {
-            if ((h[i + j] & 0xC0) != 0x80)
-                return OnePass::undecided;
-            point = (point << 6) | (h[i + j] & 0x3F);
-        }
-        // Overlong forms, surrogates and points past the last are no well-formed characters.
-        if ((width == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) || (width == 4 && (point < 0x10000 || point > 0x10FFFF)))
-            return OnePass::undecided;
+        char32_t point = 0;
         char16_t units[2];
-        qsizetype count = 1;
-        if (point >= 0x10000) {
-            units[0] = QChar::highSurrogate(point);
-            units[1] = QChar::lowSurrogate(point);
-            count = 2;
-        } else {
-            units[0] = char16_t(point);
-        }
-        if (!pass.add(point, characterFacts(units, count)))
+        qsizetype count = 0;
+        qsizetype width = 0;
+        if (!characterAt(h, n, i, point, units, count, width) || !pass.add(point, characterFacts(units, count)))
             return OnePass::undecided;
-        i += width - 1;
+        i += width;
     }
     return pass.result(asciiBits);
 }
@@ -658,8 +654,9 @@ FoldedText::FoldedText(const QString &text, const NoteBody &body) : m_utf8Source
 void FoldedText::classify(const QString &text)
 {
     // A body's one pass reads its UTF-8 form (the same text, in half the units).
-    switch (m_isBody ? classifyInOnePass(QByteArrayView(m_utf8Source), m_foldedAscii)
-                     : classifyInOnePass(QStringView(text), m_foldedAscii)) {
+    switch (m_isBody ? classifyInOnePass(reinterpret_cast<const unsigned char *>(m_utf8Source.constData()),
+                                         m_utf8Source.size(), m_foldedAscii)
+                     : classifyInOnePass(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), m_foldedAscii)) {
     case OnePass::asciiLowered:
         return;
     case OnePass::foldedAsRead:
