@@ -13,6 +13,33 @@
 
 namespace zelk {
 
+// --- Spinner ---
+
+Spinner::Spinner(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("progress"));
+    setFixedSize(14, 14);
+    m_timer.setInterval(40);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_angle = (m_angle + 24) % 360;
+        update();
+    });
+}
+
+void Spinner::showEvent(QShowEvent *) { m_timer.start(); }
+
+void Spinner::hideEvent(QHideEvent *) { m_timer.stop(); }
+
+void Spinner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Theme::ink2.color(), 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -m_angle * 16, 270 * 16);
+}
+
 // --- SecondaryButton ---
 
 namespace {

@@ -8,6 +8,7 @@
 #include "design/Theme.h"
 
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -111,6 +112,24 @@ private:
     int m_height;
     bool m_fullWidth;
     QMenu *m_menu;
+};
+
+// The small progress indicator: three quarters of a ring in ink2, 14 square, turning while shown.
+class Spinner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Spinner(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
 };
 
 // A picture of the bundle's "Icons" folder tinted with `color`, `size` square. A missing

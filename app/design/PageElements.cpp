@@ -79,6 +79,18 @@ void DividerLine::paintEvent(QPaintEvent *)
 
 // --- Row ---
 
+Button *rowButton(int height, QHBoxLayout *&content, QWidget *parent)
+{
+    auto *button = new Button(QString(), parent);
+    auto *layout = new QVBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *row = new Row(height, button);
+    layout->addWidget(row);
+    content = row->content();
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
 Row::Row(int height, QWidget *parent) : QWidget(parent), m_content(new QHBoxLayout)
 {
     auto *layout = new QVBoxLayout(this);

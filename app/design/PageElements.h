@@ -82,6 +82,12 @@ private:
     QHBoxLayout *m_content;
 };
 
+class Button;
+
+// A plain button whose label is a list row of `height`, as wide as it may grow; the row's
+// content goes into `content`.
+Button *rowButton(int height, QHBoxLayout *&content, QWidget *parent = nullptr);
+
 // A 7 by 7 circle.
 class StatusDot : public QWidget
 {

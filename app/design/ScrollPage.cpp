@@ -50,6 +50,22 @@ void ScrollPage::styleIndicator(QScrollBar *bar)
                            .arg(colour));
 }
 
+QScrollArea *ScrollPage::around(const QWidget *widget)
+{
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up))
+            return scroll;
+    return nullptr;
+}
+
+QRect ScrollPage::sight(const QWidget *widget, const QScrollArea *scroll, int margin)
+{
+    if (!scroll)
+        return widget->rect();
+    const QRect viewport = scroll->viewport()->rect();
+    return QRect(widget->mapFrom(scroll->viewport(), viewport.topLeft()), viewport.size()).adjusted(0, -margin, 0, margin);
+}
+
 void ScrollPage::finish()
 {
     m_column->addStretch(1);

@@ -30,6 +30,12 @@ public:
     // no track, no arrows, 10 wide.
     static void styleIndicator(QScrollBar *bar);
 
+    // For views that make their parts as they come into sight: the nearest scroll area around
+    // `widget` (none when nothing holds it), and the part of `widget` it shows, in the widget's
+    // coordinates, grown by `margin` above and below (the whole widget without a scroll area).
+    static QScrollArea *around(const QWidget *widget);
+    static QRect sight(const QWidget *widget, const QScrollArea *scroll, int margin);
+
 private:
     QWidget *m_page;
     QVBoxLayout *m_column;

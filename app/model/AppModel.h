@@ -42,6 +42,7 @@ namespace zelk {
 class AppUpdater;
 class MailModel;
 class MeetingModel;
+struct MailMessage;
 struct MailSummary;
 class SearchCall;
 class ReminderScheduler;
@@ -366,6 +367,8 @@ public:
     // Asks the chat to follow one of the vault's skills.
     void run(const VaultItem &skill);
     MeetingModel *meetings() const { return m_meetings; }
+    // One thread for the vault writes of the model and its parts, so that they keep their order.
+    QThreadPool *writes() const { return m_writes; }
     // The mail model, made on first use and kept for the model's life (MailAI.cpp).
     MailModel *mail();
     // Replaces the mail model (tests and pictures hand in one made with their own options).
@@ -378,6 +381,24 @@ public:
     void writeReplyWithAI(const QString &ask);
     // Undoes the assistant's last change to the reply and asks again the same way.
     void tryReplyAgain();
+    // Mail into the Inbox (MailImport.cpp); nothing happens without a vault. The new messages
+    // become notes of the Inbox role's folder ("Inbox" without one), each once (the vault's
+    // ledger), written and rescanned off the main thread one capture at a time; the count shows
+    // as a notice. A failed write shows its error and stops the rest. `done` runs on the main
+    // thread once the capture has ended.
+    void bring(const QList<MailMessage> &messages, std::function<void()> done = {});
+    // A dropped item: an .eml file (any letter case), read as strict UTF-8, is brought in; any
+    // other file or link, a Mail "message:" link too, is ignored.
+    void importDropped(const QUrl &url, std::function<void()> done = {});
+    // A synced mail as an Inbox note (on a Gmail account linking Gmail's search for it); one in
+    // the ledger already gives a notice instead.
+    void saveToInbox(const MailSummary &mail, std::function<void()> done = {});
+    // The task "<subject> (<sender>)" in the Inbox's task list.
+    void turnIntoTask(const MailSummary &mail, std::function<void()> done = {});
+    // Asks, then moves the mail to its account's Trash through the mail model.
+    void askToRemove(const MailSummary &mail);
+    // Gmail's web search for the Message-ID, every byte but ASCII letters and digits escaped.
+    static QString gmailLink(const QString &messageID);
     // The server program beside the application's executable.
     QString mcpServerPath = defaultServerPath();
     static QString defaultServerPath();
@@ -528,6 +549,7 @@ private:
     MailModel *m_mail = nullptr;
     // The mail assistant's request for `prompt` once the tools are probed; nothing when none is ready.
     void runMailAssistant(const QString &prompt, std::function<void(std::optional<AssistantRequest>)> ready);
+    void bringMail(const QList<MailMessage> &messages, bool tellKnown, std::function<void()> done);
     void streamMail(const AssistantRequest &request, std::function<void(const QString &)> onFailure,
                     std::function<void(const QString &answer)> onEnd);
     ReminderScheduler *m_reminders = nullptr;

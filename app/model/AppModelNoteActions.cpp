@@ -80,7 +80,7 @@ void AppModel::finishReview()
     }
     const std::optional<QString> resources = resourcesFolder();
     const QString folder = resources ? *resources + QStringLiteral("/Reviews") : inboxFolder;
-    const QString day = TaskDay::string(QDateTime::currentDateTime());
+    const QString day = TaskDay::string(now());
     if (!m_vault)
         return;
     QStringList lines;

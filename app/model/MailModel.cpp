@@ -292,14 +292,7 @@ void MailModel::open()
                  if (!detail || detail->summary.isRead)
                      return;
                  const MailSummary &summary = detail->summary;
-                 MailChange read;
-                 read.accountID = summary.accountID;
-                 read.folder = summary.folder;
-                 read.uid = summary.uid;
-                 read.messageID = summary.messageID;
-                 read.kind = MailChange::Kind::read;
-                 read.isOn = true;
-                 change(read, summary);
+                 change(MailChange::of(summary, MailChange::Kind::read, true), summary);
              });
 }
 

@@ -67,20 +67,27 @@ void MeetingModel::addTasks(const QStringList &items)
     if (!m_review)
         return;
     const MeetingReview review = *m_review;
-    const QString target = QFileInfo(review.noteID).completeBaseName();
-    if (m_app && m_app->vault()) {
-        const Vault vault = *m_app->vault();
-        const std::optional<QString> failure = Background::failureOf([&] {
-            for (const QString &item : items)
-                vault.addTask(item + QStringLiteral(" [[") + target + QStringLiteral("]]"), std::nullopt,
-                              Catalog::tr("Tasks"), review.folder);
-        });
-        if (failure)
-            m_app->setErrorMessage(failure);
-        else
-            m_app->reload(true);
-    }
     setReview(std::nullopt);
+    if (!m_app || !m_app->vault())
+        return;
+    const QString target = QFileInfo(review.noteID).completeBaseName();
+    // The task list is written off the main thread, one write after another with the model's own.
+    Background::run(this, m_app->writes(),
+        [vault = *m_app->vault(), items, target, folder = review.folder] {
+            return Background::failureOf([&] {
+                for (const QString &item : items)
+                    vault.addTask(item + QStringLiteral(" [[") + target + QStringLiteral("]]"), std::nullopt,
+                                  Catalog::tr("Tasks"), folder);
+            });
+        },
+        [this](const std::optional<QString> &failure) {
+            if (!m_app)
+                return;
+            if (failure)
+                m_app->setErrorMessage(failure);
+            else
+                m_app->reload(true);
+        });
 }
 
 void MeetingModel::prepareBrief(const QString &title)

@@ -232,6 +232,86 @@
         <translation>Tienda</translation>
     </message>
     <message>
+        <source>What it&apos;s for</source>
+        <translation>Para qué sirve</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todo</translation>
+    </message>
+    <message>
+        <source>Skills</source>
+        <translation>Habilidades</translation>
+    </message>
+    <message>
+        <source>Note templates</source>
+        <translation>Plantillas de nota</translation>
+    </message>
+    <message>
+        <source>Themes</source>
+        <translation>Temas</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <translation>Categorías</translation>
+    </message>
+    <message>
+        <source>Organize</source>
+        <translation>Organizar</translation>
+    </message>
+    <message>
+        <source>Writing</source>
+        <translation>Escritura</translation>
+    </message>
+    <message>
+        <source>Research</source>
+        <translation>Investigación</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>Instalado</translation>
+    </message>
+    <message>
+        <source>New skill</source>
+        <translation>Nueva habilidad</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Tarjetas</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>In use</source>
+        <translation>En uso</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Usar</translation>
+    </message>
+    <message>
+        <source>See what it says</source>
+        <translation>Ver qué dice</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ocultar</translation>
+    </message>
+    <message>
+        <source>Nothing matches these filters</source>
+        <translation>Nada coincide con estos filtros</translation>
+    </message>
+    <message>
         <source>New note</source>
         <translation>Nueva nota</translation>
     </message>
@@ -2402,6 +2482,150 @@
         <translation>Correo enviado</translation>
     </message>
     <message>
+        <source>Pick an email to read it</source>
+        <translation>Elige un correo para leerlo</translation>
+    </message>
+    <message>
+        <source>Copy code %@</source>
+        <translation>Copiar código %@</translation>
+    </message>
+    <message>
+        <source>Code copied</source>
+        <translation>Código copiado</translation>
+    </message>
+    <message>
+        <source>Load images</source>
+        <translation>Cargar imágenes</translation>
+    </message>
+    <message>
+        <source>Images can tell the sender that you opened this email.</source>
+        <translation>Las imágenes pueden decirle al remitente que abriste este correo.</translation>
+    </message>
+    <message>
+        <source>Write with AI</source>
+        <translation>Escribir con IA</translation>
+    </message>
+    <message>
+        <source>Your AI drafts a reply with what Zelk knows. You read it before sending.</source>
+        <translation>Tu IA redacta una respuesta con lo que Zelk sabe. La lees antes de enviarla.</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Responder</translation>
+    </message>
+    <message>
+        <source>Reply all</source>
+        <translation>Responder a todos</translation>
+    </message>
+    <message>
+        <source>Flag</source>
+        <translation>Marcar</translation>
+    </message>
+    <message>
+        <source>Remove flag</source>
+        <translation>Quitar marca</translation>
+    </message>
+    <message>
+        <source>Mark as unread</source>
+        <translation>Marcar como no leído</translation>
+    </message>
+    <message>
+        <source>To: %@</source>
+        <translation>Para: %@</translation>
+    </message>
+    <message>
+        <source>Your reply</source>
+        <translation>Tu respuesta</translation>
+    </message>
+    <message>
+        <source>To %@</source>
+        <translation>Para %@</translation>
+    </message>
+    <message>
+        <source>cc %@</source>
+        <translation>cc %@</translation>
+    </message>
+    <message>
+        <source>Writing your reply…</source>
+        <translation>Escribiendo tu respuesta…</translation>
+    </message>
+    <message>
+        <source>The AI wrote your reply</source>
+        <translation>La IA escribió tu respuesta</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Ask for another change…</source>
+        <translation>Pide otro cambio…</translation>
+    </message>
+    <message>
+        <source>Shorter</source>
+        <translation>Más corto</translation>
+    </message>
+    <message>
+        <source>Warmer</source>
+        <translation>Más cálido</translation>
+    </message>
+    <message>
+        <source>Proofread</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Make it shorter.</source>
+        <translation>Hazlo más corto.</translation>
+    </message>
+    <message>
+        <source>Make it warmer and more personal, without getting longer.</source>
+        <translation>Hazlo más cálido y personal, sin alargarlo.</translation>
+    </message>
+    <message>
+        <source>Proofread it: fix spelling, grammar and punctuation only, changing nothing else.</source>
+        <translation>Revísalo: corrige solo la ortografía, la gramática y la puntuación, sin cambiar nada más.</translation>
+    </message>
+    <message>
+        <source>Discard reply</source>
+        <translation>Descartar respuesta</translation>
+    </message>
+    <message>
+        <source>Attach a file</source>
+        <translation>Adjuntar un archivo</translation>
+    </message>
+    <message>
+        <source>Open in a window</source>
+        <translation>Abrir en una ventana</translation>
+    </message>
+    <message>
+        <source>1 email in Inbox</source>
+        <translation>1 correo en la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>%lld emails in Inbox</source>
+        <translation>%lld correos en la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>This email is already in Inbox</source>
+        <translation>Este correo ya está en la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>Email from %@</source>
+        <translation>Correo de %@</translation>
+    </message>
+    <message>
+        <source>Task added</source>
+        <translation>Tarea añadida</translation>
+    </message>
+    <message>
+        <source>Remove this email?</source>
+        <translation>¿Quitar este correo?</translation>
+    </message>
+    <message>
+        <source>It goes to the Trash of your account.</source>
+        <translation>Va a la Papelera de tu cuenta.</translation>
+    </message>
+    <message>
         <source>Book note</source>
         <translation>Nota de libro</translation>
     </message>
@@ -3024,6 +3248,150 @@
     <message>
         <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
         <translation>Solo tú ves esto, salvo que compartas esta pantalla en la llamada. Pregunta lo que quieras o deja que %1 sugiera cosas durante la reunión.</translation>
+    </message>
+    <message>
+        <source>Broken links</source>
+        <translation>Enlaces rotos</translation>
+    </message>
+    <message>
+        <source>Possible duplicates</source>
+        <translation>Posibles duplicados</translation>
+    </message>
+    <message>
+        <source>Projects with no context</source>
+        <translation>Proyectos sin contexto</translation>
+    </message>
+    <message>
+        <source>Not touched in 6 months</source>
+        <translation>Sin cambios en 6 meses</translation>
+    </message>
+    <message>
+        <source>Empty notes</source>
+        <translation>Notas vacías</translation>
+    </message>
+    <message>
+        <source>Not connected to anything</source>
+        <translation>Sin conexión con nada</translation>
+    </message>
+    <message>
+        <source>What makes your notes harder to trust, for you and your AI. Nothing changes here on its own.</source>
+        <translation>Lo que hace que tus notas sean menos fiables, para ti y para tu IA. Aquí nada cambia solo.</translation>
+    </message>
+    <message>
+        <source>Ask the AI about contradictions</source>
+        <translation>Preguntar a la IA por contradicciones</translation>
+    </message>
+    <message>
+        <source>Check my notes for contradictions and outdated facts. List what you find with the notes involved, and don't change anything.</source>
+        <translation>Busca contradicciones y datos desactualizados en mis notas. Enumera lo que encuentres con las notas implicadas y no cambies nada.</translation>
+    </message>
+    <message>
+        <source>All clear</source>
+        <translation>Todo en orden</translation>
+    </message>
+    <message>
+        <source>Nothing to fix in your notes right now</source>
+        <translation>Nada que arreglar en tus notas ahora</translation>
+    </message>
+    <message>
+        <source>Points to “%@”, which doesn't exist.</source>
+        <translation>Apunta a “%@”, que no existe.</translation>
+    </message>
+    <message>
+        <source>Looks like %@</source>
+        <translation>Se parece a %@</translation>
+    </message>
+    <message>
+        <source>The summary your AI reads first. Keep it short.</source>
+        <translation>El resumen que tu IA lee primero. Que sea breve.</translation>
+    </message>
+    <message>
+        <source>Write it</source>
+        <translation>Escribirlo</translation>
+    </message>
+    <message>
+        <source>No summary yet. Write one, or ask the AI to propose it from this project's notes.</source>
+        <translation>Aún no hay resumen. Escribe uno o pide a la IA que lo proponga a partir de las notas de este proyecto.</translation>
+    </message>
+    <message>
+        <source>Read the notes in the project “%@” with get_project_context and read_note. Then call update_project_context with its goal, where it stands, decisions and sources. Don't ask me anything: make the call now.</source>
+        <translation>Lee las notas del proyecto “%@” con get_project_context y read_note. Después llama a update_project_context con su objetivo, en qué punto está, las decisiones y las fuentes. No me preguntes nada: haz la llamada ahora.</translation>
+    </message>
+    <message>
+        <source>Ask the AI</source>
+        <translation>Preguntar a la IA</translation>
+    </message>
+    <message>
+        <source>Finish review</source>
+        <translation>Terminar revisión</translation>
+    </message>
+    <message>
+        <source>Next one on %@</source>
+        <translation>La próxima el %@</translation>
+    </message>
+    <message>
+        <source>Review again</source>
+        <translation>Revisar de nuevo</translation>
+    </message>
+    <message>
+        <source>Empty the Inbox</source>
+        <translation>Vacía la Bandeja de entrada</translation>
+    </message>
+    <message>
+        <source>Decide where each note belongs. Delete what no longer matters.</source>
+        <translation>Decide dónde va cada nota. Borra lo que ya no importa.</translation>
+    </message>
+    <message>
+        <source>Check your projects</source>
+        <translation>Revisa tus proyectos</translation>
+    </message>
+    <message>
+        <source>If one stopped, pick it back up or archive it.</source>
+        <translation>Si alguno se detuvo, retómalo o archívalo.</translation>
+    </message>
+    <message>
+        <source>Look at what you look after</source>
+        <translation>Mira lo que cuidas</translation>
+    </message>
+    <message>
+        <source>Noticing is enough. It can become a task later.</source>
+        <translation>Basta con darse cuenta. Puede ser una tarea después.</translation>
+    </message>
+    <message>
+        <source>Choose what matters next</source>
+        <translation>Elige lo que importa ahora</translation>
+    </message>
+    <message>
+        <source>Up to three things. They become tasks.</source>
+        <translation>Hasta tres cosas. Se convierten en tareas.</translation>
+    </message>
+    <message>
+        <source>Nothing waiting. On to the next one.</source>
+        <translation>Nada pendiente. Vamos a la siguiente.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>1 thing to check in your notes</source>
+        <translation>1 cosa que revisar en tus notas</translation>
+    </message>
+    <message>
+        <source>%lld things to check in your notes</source>
+        <translation>%lld cosas que revisar en tus notas</translation>
+    </message>
+    <message>
+        <source>Open context health</source>
+        <translation>Abrir salud del contexto</translation>
+    </message>
+    <message>
+        <source>Your notes are in good shape.</source>
+        <translation>Tus notas están en buena forma.</translation>
+    </message>
+    <message>
+        <source>What matters this week?</source>
+        <translation>¿Qué importa esta semana?</translation>
     </message>
 </context>
 </TS>

@@ -232,6 +232,86 @@
         <translation>Loja</translation>
     </message>
     <message>
+        <source>What it&apos;s for</source>
+        <translation>Para que serve</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tudo</translation>
+    </message>
+    <message>
+        <source>Skills</source>
+        <translation>Habilidades</translation>
+    </message>
+    <message>
+        <source>Note templates</source>
+        <translation>Modelos de nota</translation>
+    </message>
+    <message>
+        <source>Themes</source>
+        <translation>Temas</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <translation>Categorias</translation>
+    </message>
+    <message>
+        <source>Organize</source>
+        <translation>Organizar</translation>
+    </message>
+    <message>
+        <source>Writing</source>
+        <translation>Escrita</translation>
+    </message>
+    <message>
+        <source>Research</source>
+        <translation>Pesquisa</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>Instalado</translation>
+    </message>
+    <message>
+        <source>New skill</source>
+        <translation>Nova habilidade</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Cartões</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>In use</source>
+        <translation>Em uso</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Usar</translation>
+    </message>
+    <message>
+        <source>See what it says</source>
+        <translation>Ver o que diz</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ocultar</translation>
+    </message>
+    <message>
+        <source>Nothing matches these filters</source>
+        <translation>Nada corresponde a estes filtros</translation>
+    </message>
+    <message>
         <source>New note</source>
         <translation>Nova nota</translation>
     </message>
@@ -2402,6 +2482,150 @@
         <translation>E-mail enviado</translation>
     </message>
     <message>
+        <source>Pick an email to read it</source>
+        <translation>Escolha um e-mail para ler</translation>
+    </message>
+    <message>
+        <source>Copy code %@</source>
+        <translation>Copiar código %@</translation>
+    </message>
+    <message>
+        <source>Code copied</source>
+        <translation>Código copiado</translation>
+    </message>
+    <message>
+        <source>Load images</source>
+        <translation>Carregar imagens</translation>
+    </message>
+    <message>
+        <source>Images can tell the sender that you opened this email.</source>
+        <translation>As imagens podem avisar o remetente de que você abriu este e-mail.</translation>
+    </message>
+    <message>
+        <source>Write with AI</source>
+        <translation>Escrever com IA</translation>
+    </message>
+    <message>
+        <source>Your AI drafts a reply with what Zelk knows. You read it before sending.</source>
+        <translation>Sua IA escreve uma resposta com o que o Zelk sabe. Você lê antes de enviar.</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Responder</translation>
+    </message>
+    <message>
+        <source>Reply all</source>
+        <translation>Responder a todos</translation>
+    </message>
+    <message>
+        <source>Flag</source>
+        <translation>Sinalizar</translation>
+    </message>
+    <message>
+        <source>Remove flag</source>
+        <translation>Remover sinalização</translation>
+    </message>
+    <message>
+        <source>Mark as unread</source>
+        <translation>Marcar como não lido</translation>
+    </message>
+    <message>
+        <source>To: %@</source>
+        <translation>Para: %@</translation>
+    </message>
+    <message>
+        <source>Your reply</source>
+        <translation>Sua resposta</translation>
+    </message>
+    <message>
+        <source>To %@</source>
+        <translation>Para %@</translation>
+    </message>
+    <message>
+        <source>cc %@</source>
+        <translation>cc %@</translation>
+    </message>
+    <message>
+        <source>Writing your reply…</source>
+        <translation>Escrevendo sua resposta…</translation>
+    </message>
+    <message>
+        <source>The AI wrote your reply</source>
+        <translation>A IA escreveu sua resposta</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Manter</translation>
+    </message>
+    <message>
+        <source>Ask for another change…</source>
+        <translation>Peça outra mudança…</translation>
+    </message>
+    <message>
+        <source>Shorter</source>
+        <translation>Mais curto</translation>
+    </message>
+    <message>
+        <source>Warmer</source>
+        <translation>Mais caloroso</translation>
+    </message>
+    <message>
+        <source>Proofread</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Make it shorter.</source>
+        <translation>Deixe mais curto.</translation>
+    </message>
+    <message>
+        <source>Make it warmer and more personal, without getting longer.</source>
+        <translation>Deixe mais caloroso e pessoal, sem ficar mais longo.</translation>
+    </message>
+    <message>
+        <source>Proofread it: fix spelling, grammar and punctuation only, changing nothing else.</source>
+        <translation>Revise: corrija só ortografia, gramática e pontuação, sem mudar mais nada.</translation>
+    </message>
+    <message>
+        <source>Discard reply</source>
+        <translation>Descartar resposta</translation>
+    </message>
+    <message>
+        <source>Attach a file</source>
+        <translation>Anexar um arquivo</translation>
+    </message>
+    <message>
+        <source>Open in a window</source>
+        <translation>Abrir em uma janela</translation>
+    </message>
+    <message>
+        <source>1 email in Inbox</source>
+        <translation>1 e-mail na Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>%lld emails in Inbox</source>
+        <translation>%lld e-mails na Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>This email is already in Inbox</source>
+        <translation>Este e-mail já está na Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>Email from %@</source>
+        <translation>E-mail de %@</translation>
+    </message>
+    <message>
+        <source>Task added</source>
+        <translation>Tarefa adicionada</translation>
+    </message>
+    <message>
+        <source>Remove this email?</source>
+        <translation>Remover este e-mail?</translation>
+    </message>
+    <message>
+        <source>It goes to the Trash of your account.</source>
+        <translation>Ele vai para a Lixeira da sua conta.</translation>
+    </message>
+    <message>
         <source>Book note</source>
         <translation>Nota de livro</translation>
     </message>
@@ -3024,6 +3248,150 @@
     <message>
         <source>Only you see this. Ask anything, or let %1 suggest things as the meeting goes.</source>
         <translation>Só você vê isto, a menos que compartilhe esta tela na chamada. Pergunte qualquer coisa ou deixe %1 sugerir coisas durante a reunião.</translation>
+    </message>
+    <message>
+        <source>Broken links</source>
+        <translation>Links quebrados</translation>
+    </message>
+    <message>
+        <source>Possible duplicates</source>
+        <translation>Possíveis duplicatas</translation>
+    </message>
+    <message>
+        <source>Projects with no context</source>
+        <translation>Projetos sem contexto</translation>
+    </message>
+    <message>
+        <source>Not touched in 6 months</source>
+        <translation>Sem mudanças há 6 meses</translation>
+    </message>
+    <message>
+        <source>Empty notes</source>
+        <translation>Notas vazias</translation>
+    </message>
+    <message>
+        <source>Not connected to anything</source>
+        <translation>Sem ligação com nada</translation>
+    </message>
+    <message>
+        <source>What makes your notes harder to trust, for you and your AI. Nothing changes here on its own.</source>
+        <translation>O que torna suas notas menos confiáveis, para você e para sua IA. Nada muda aqui sozinho.</translation>
+    </message>
+    <message>
+        <source>Ask the AI about contradictions</source>
+        <translation>Perguntar à IA sobre contradições</translation>
+    </message>
+    <message>
+        <source>Check my notes for contradictions and outdated facts. List what you find with the notes involved, and don't change anything.</source>
+        <translation>Procure contradições e fatos desatualizados nas minhas notas. Liste o que encontrar com as notas envolvidas e não mude nada.</translation>
+    </message>
+    <message>
+        <source>All clear</source>
+        <translation>Tudo certo</translation>
+    </message>
+    <message>
+        <source>Nothing to fix in your notes right now</source>
+        <translation>Nada para corrigir nas suas notas agora</translation>
+    </message>
+    <message>
+        <source>Points to “%@”, which doesn't exist.</source>
+        <translation>Aponta para “%@”, que não existe.</translation>
+    </message>
+    <message>
+        <source>Looks like %@</source>
+        <translation>Parece com %@</translation>
+    </message>
+    <message>
+        <source>The summary your AI reads first. Keep it short.</source>
+        <translation>O resumo que sua IA lê primeiro. Seja breve.</translation>
+    </message>
+    <message>
+        <source>Write it</source>
+        <translation>Escrever</translation>
+    </message>
+    <message>
+        <source>No summary yet. Write one, or ask the AI to propose it from this project's notes.</source>
+        <translation>Ainda sem resumo. Escreva um ou peça à IA para propô-lo a partir das notas deste projeto.</translation>
+    </message>
+    <message>
+        <source>Read the notes in the project “%@” with get_project_context and read_note. Then call update_project_context with its goal, where it stands, decisions and sources. Don't ask me anything: make the call now.</source>
+        <translation>Leia as notas do projeto “%@” com get_project_context e read_note. Depois chame update_project_context com o objetivo, em que pé está, as decisões e as fontes. Não me pergunte nada: faça a chamada agora.</translation>
+    </message>
+    <message>
+        <source>Ask the AI</source>
+        <translation>Perguntar à IA</translation>
+    </message>
+    <message>
+        <source>Finish review</source>
+        <translation>Concluir revisão</translation>
+    </message>
+    <message>
+        <source>Next one on %@</source>
+        <translation>A próxima em %@</translation>
+    </message>
+    <message>
+        <source>Review again</source>
+        <translation>Revisar de novo</translation>
+    </message>
+    <message>
+        <source>Empty the Inbox</source>
+        <translation>Esvazie a Caixa de entrada</translation>
+    </message>
+    <message>
+        <source>Decide where each note belongs. Delete what no longer matters.</source>
+        <translation>Decida onde cada nota fica. Apague o que não importa mais.</translation>
+    </message>
+    <message>
+        <source>Check your projects</source>
+        <translation>Confira seus projetos</translation>
+    </message>
+    <message>
+        <source>If one stopped, pick it back up or archive it.</source>
+        <translation>Se algum parou, retome ou arquive.</translation>
+    </message>
+    <message>
+        <source>Look at what you look after</source>
+        <translation>Olhe para o que você cuida</translation>
+    </message>
+    <message>
+        <source>Noticing is enough. It can become a task later.</source>
+        <translation>Perceber já basta. Pode virar tarefa depois.</translation>
+    </message>
+    <message>
+        <source>Choose what matters next</source>
+        <translation>Escolha o que importa agora</translation>
+    </message>
+    <message>
+        <source>Up to three things. They become tasks.</source>
+        <translation>Até três coisas. Elas viram tarefas.</translation>
+    </message>
+    <message>
+        <source>Nothing waiting. On to the next one.</source>
+        <translation>Nada esperando. Vamos para a próxima.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>1 thing to check in your notes</source>
+        <translation>1 coisa para conferir nas suas notas</translation>
+    </message>
+    <message>
+        <source>%lld things to check in your notes</source>
+        <translation>%lld coisas para conferir nas suas notas</translation>
+    </message>
+    <message>
+        <source>Open context health</source>
+        <translation>Abrir saúde do contexto</translation>
+    </message>
+    <message>
+        <source>Your notes are in good shape.</source>
+        <translation>Suas notas estão em boa forma.</translation>
+    </message>
+    <message>
+        <source>What matters this week?</source>
+        <translation>O que importa nesta semana?</translation>
     </message>
 </context>
 </TS>

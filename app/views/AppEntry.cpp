@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/DesignResources.h"
 #include "model/AppModel.h"
+#include "model/MeetingModel.h"
 #include "views/ChatView.h"
 #include "views/GuidesView.h"
 #include "views/HomeView.h"
@@ -22,8 +23,11 @@
 #include "views/editor/NewNoteView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/guides/GuideLessonView.h"
+#include "views/marketplace/MarketplaceView.h"
 #include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingsView.h"
+#include "views/review/ContextHealthView.h"
+#include "views/review/ReviewView.h"
 #include "views/sources/SourcesView.h"
 #include "views/sync/SyncView.h"
 #include "views/tasks/TasksView.h"
@@ -34,6 +38,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace zelk {
@@ -62,6 +67,9 @@ void AppEntry::registerScreens()
     CollectionsView::registerRoutes();
     CollectionDetailView::registerRoute();
     ArchiveView::registerRoute();
+    ContextHealthView::registerRoute();
+    ReviewView::registerRoute();
+    MarketplaceView::registerRoute();
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
@@ -71,6 +79,8 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
     m_window->resize(1280, 800);
     // The floating panel of the meetings, for the model's life.
     MeetingPanelController::attach(model->meetings());
+    // A meeting that ends brings the window forward, where its summary opens.
+    model->meetings()->activateApplication = [this] { showWindow(); };
 
     // The window's own commands: there is no menu bar, so they live on the window.
     m_newNote = new QAction(Catalog::tr("New Note"), this);
@@ -88,6 +98,13 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
     m_window->addAction(m_quit);
     connect(model, &AppModel::vaultChanged, this, &AppEntry::followVault);
     followVault();
+    // Mail and links dropped on the Inbox screen, for as long as this entry lives.
+    InboxView::setDropImport([model = QPointer<AppModel>(model)](const QUrl &url, std::function<void()> done) {
+        if (model)
+            model->importDropped(url, std::move(done));
+        else
+            done();
+    });
 
     if (withTray && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(DesignResources::menuBarIcon(), this);
@@ -110,6 +127,9 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
 
 AppEntry::~AppEntry()
 {
+    InboxView::setDropImport({});
+    if (m_model && m_model->meetings())
+        m_model->meetings()->activateApplication = nullptr;
     // The popup and the window go before the tray and the actions they name.
     m_capture.reset();
     m_window.reset();

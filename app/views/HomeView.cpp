@@ -23,19 +23,6 @@ namespace {
 constexpr int shownRows = 5;
 constexpr int meterDots = 30;
 
-// A plain button whose label is a list row of `height`; the row's content goes into its layout.
-Button *rowButton(int height, QHBoxLayout *&content, QWidget *parent)
-{
-    auto *button = new Button(QString(), parent);
-    auto *layout = new QVBoxLayout(button);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *row = new Row(height, button);
-    layout->addWidget(row);
-    content = row->content();
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return button;
-}
-
 } // namespace
 
 std::function<QDateTime()> HomeView::now = [] { return QDateTime::currentDateTime(); };

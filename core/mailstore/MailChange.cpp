@@ -4,6 +4,19 @@
 
 namespace zelk {
 
+MailChange MailChange::of(const MailSummary &summary, Kind kind, bool isOn, std::optional<MailFolderRole> target)
+{
+    MailChange change;
+    change.accountID = summary.accountID;
+    change.folder = summary.folder;
+    change.uid = summary.uid;
+    change.messageID = summary.messageID;
+    change.kind = kind;
+    change.isOn = isOn;
+    change.target = target;
+    return change;
+}
+
 QJsonObject MailChange::toJson() const
 {
     QJsonObject object{{QStringLiteral("accountID"), accountID},

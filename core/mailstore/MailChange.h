@@ -34,6 +34,10 @@ struct MailChange
     std::optional<MailFolderRole> target; // for move: the destination by role...
     std::optional<QString> targetPath; // ...or by path, which wins
 
+    // A change to the stored mail `summary` names: its account, folder, UID and Message-ID.
+    static MailChange of(const MailSummary &summary, Kind kind, bool isOn,
+                         std::optional<MailFolderRole> target = std::nullopt);
+
     // "uid", "target" and "targetPath" only when present; every other key required.
     QJsonObject toJson() const;
     static std::optional<MailChange> fromJson(const QJsonObject &object);

@@ -199,16 +199,7 @@ QString updateEmail(const ToolCall &call)
     MailStore store(call.directory, call.log.clock());
     const MailSummary summary = email(arguments, store, QStringLiteral("id")).summary;
 
-    const auto change = [&](MailChange::Kind kind, bool isOn) {
-        MailChange result;
-        result.accountID = summary.accountID;
-        result.folder = summary.folder;
-        result.uid = summary.uid;
-        result.messageID = summary.messageID;
-        result.kind = kind;
-        result.isOn = isOn;
-        return result;
-    };
+    const auto change = [&](MailChange::Kind kind, bool isOn) { return MailChange::of(summary, kind, isOn); };
     QList<MailChange> changes;
     if (const auto read = boolean(arguments, QStringLiteral("read")))
         changes.append(change(MailChange::Kind::read, *read));

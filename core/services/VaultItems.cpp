@@ -6,6 +6,7 @@
 #include "support/FinderOrder.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
+#include "support/Trash.h"
 
 #include "support/FileSystem.h"
 #include <QFile>
@@ -61,8 +62,14 @@ QString VaultItems::folder(const Vault &vault, VaultItem::Kind kind)
     return vault.root() + QStringLiteral("/.zelk/") + VaultItem::rawValue(kind);
 }
 
-QString VaultItems::location(const Vault &vault, const VaultItem &item)
+QString VaultItems::location(const Vault &vault, const VaultItem &item, File file)
 {
+    if (file == File::listed) {
+        // A listed name is one entry of the kind's folder: it holds no "/" and no NUL.
+        if (item.id().contains(QLatin1Char('/')) || item.id().contains(QChar(0)))
+            throw VaultError::invalidName();
+        return folder(vault, item.kind()) + QLatin1Char('/') + item.id() + QStringLiteral(".md");
+    }
     // The name rule leaves no "/" and no leading ".", so the file stays in the kind's folder.
     return folder(vault, item.kind()) + QLatin1Char('/') + Vault::fileName(item.id()) + QStringLiteral(".md");
 }
@@ -96,9 +103,9 @@ std::vector<VaultItem> VaultItems::list(const Vault &vault, VaultItem::Kind kind
     return items;
 }
 
-void VaultItems::save(const Vault &vault, const VaultItem &item)
+void VaultItems::save(const Vault &vault, const VaultItem &item, File file)
 {
-    const QString path = location(vault, item);
+    const QString path = location(vault, item, file);
     FileMove::makeFolders(folder(vault, item.kind()));
     TextFile::write(path, item.fileText());
 }
@@ -108,6 +115,11 @@ void VaultItems::remove(const Vault &vault, const VaultItem &item)
     const QString path = location(vault, item);
     if (::unlink(QFile::encodeName(path).constData()) != 0)
         throw FileError::fromErrno(path, errno);
+}
+
+QString VaultItems::moveToTrash(const Vault &vault, const VaultItem &item)
+{
+    return Trash::moveToTrash(location(vault, item, File::listed));
 }
 
 } // namespace zelk

@@ -1,6 +1,6 @@
 // Installed skills, note templates and colour themes: one Markdown file per item in the vault's
 // hidden .zelk/skills, .zelk/templates and .zelk/themes folders, with the item file format both
-// ways. Item files are deleted for good, never moved to the Trash. No gallery here.
+// ways. `remove` deletes for good; `moveToTrash` keeps the file in the user's Trash. No gallery here.
 #pragma once
 
 #include "vault/Vault.h"
@@ -53,20 +53,28 @@ private:
 // The item files of a vault. Nothing is cached: every call reads the folder afresh.
 struct VaultItems
 {
+    // The file an item names: the one the note name rule gives its id (a new item, a gallery
+    // copy), or the one it was listed from, whose name its id is exactly ("a#b" is "a#b.md").
+    enum class File { named, listed };
+
     // The installed items of `kind`, by title in Finder order (stable); unreadable files and
     // texts that are no item are left out, and a missing folder gives none. Never fails.
     static std::vector<VaultItem> list(const Vault &vault, VaultItem::Kind kind);
     // Writes the item's file atomically, creating .zelk and the kind's folder, replacing a file
     // of the same name. Throws VaultError::invalidName for an id without a file name, FileError.
-    static void save(const Vault &vault, const VaultItem &item);
+    static void save(const Vault &vault, const VaultItem &item, File file = File::named);
     // Deletes the item's file for good. Throws VaultError::invalidName, or FileError when the
     // file is missing or cannot be deleted.
     static void remove(const Vault &vault, const VaultItem &item);
+    // Moves the file the item was listed from into the user's Trash and returns where it now
+    // lies. Throws VaultError::invalidName, or FileError when it is missing or cannot be moved.
+    static QString moveToTrash(const Vault &vault, const VaultItem &item);
 
     // The kind's folder: <root>/.zelk/<raw value>.
     static QString folder(const Vault &vault, VaultItem::Kind kind);
-    // The location of the item's file. Throws VaultError::invalidName.
-    static QString location(const Vault &vault, const VaultItem &item);
+    // The location of the item's file. Throws VaultError::invalidName: for a named file as the
+    // name rule does, for a listed one when the id could not be a file's name (a "/", a NUL).
+    static QString location(const Vault &vault, const VaultItem &item, File file = File::named);
 };
 
 } // namespace zelk

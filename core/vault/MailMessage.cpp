@@ -8,6 +8,7 @@
 #include <QSet>
 #include "vault/TaskLine.h"
 #include "vault/Vault.h"
+#include "vault/VaultError.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -142,7 +143,19 @@ QString MailMessage::noteBody() const
 
 QString MailMessage::noteTitle() const
 {
-    return subject.isEmpty() ? translated("Email from ") + sender : subject;
+    // A subject of only forbidden characters ("???") or one that would hide the file (".NET 8")
+    // gives no file name: the sender's line, then the plain word, still make a note.
+    const QStringList candidates{subject, translated("Email from ") + sender, translated("Email")};
+    for (const QString &title : candidates) {
+        if (title.isEmpty())
+            continue;
+        try {
+            Vault::fileName(title);
+            return title;
+        } catch (const VaultError &) {
+        }
+    }
+    return translated("Email");
 }
 
 QList<MailMessage> MailMessage::messages(const QString &scriptOutput, const QDateTime &now)

@@ -33,7 +33,8 @@ struct MailMessage
     static std::optional<QString> idFromLink(const QString &link);
     // The note's text: the From and Date lines, the snippet quoted, the link.
     QString noteBody() const;
-    // The note's title: the subject, else "Email from " and the sender.
+    // The note's title: the subject, else "Email from " and the sender, else "Email", the first
+    // that gives a file name.
     QString noteTitle() const;
     // The records the Mail-application script printed (five fields each), in output order.
     static QList<MailMessage> messages(const QString &scriptOutput, const QDateTime &now);

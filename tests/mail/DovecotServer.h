@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <csignal>
+#include <cstdio>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -81,14 +82,30 @@ public:
     }
 
     // Delivers a message into `mailbox` as a mail server's local delivery does (doveadm save).
+    // Tries again after a failed run, as a mail server's delivery agent would (on a loaded
+    // machine a run now and then fails before storing anything); what doveadm said goes to
+    // standard error. A run that does not end within a minute is a failure.
     bool save(const QByteArray &message, const QString &mailbox = QStringLiteral("INBOX")) const
     {
-        QProcess save;
-        startSave(save, mailbox);
-        save.write(message);
-        save.closeWriteChannel();
-        save.waitForFinished(60000);
-        return save.exitStatus() == QProcess::NormalExit && save.exitCode() == 0;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            QProcess save;
+            startSave(save, mailbox);
+            save.write(message);
+            save.closeWriteChannel();
+            if (!save.waitForFinished(60000)) {
+                save.kill();
+                save.waitForFinished();
+                return false;
+            }
+            if (save.exitStatus() == QProcess::NormalExit && save.exitCode() == 0)
+                return true;
+            std::fprintf(stderr, "doveadm save, attempt %d, exit %d: %s\n", attempt, save.exitCode(),
+                         save.readAllStandardError().constData());
+            if (save.exitStatus() != QProcess::NormalExit)
+                return false;
+            ::usleep(200 * 1000);
+        }
+        return false;
     }
     // The same, without waiting: `save` reads the message from its standard input.
     void startSave(QProcess &save, const QString &mailbox = QStringLiteral("INBOX")) const

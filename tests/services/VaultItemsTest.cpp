@@ -1,8 +1,11 @@
 #include "services/VaultItems.h"
 #include "support/Errors.h"
+#include "support/Trash.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -194,4 +197,33 @@ TEST(VaultItems, FileNamesFollowTheNoteNameRule)
         EXPECT_THROW(VaultItems::remove(vault, item), VaultError) << bad;
     }
     EXPECT_EQ(QDir(dir.file(QStringLiteral(".zelk/skills"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// An item read from a name the rule would change is saved and trashed as that same file.
+TEST(VaultItems, ListedFileIsTheOneWrittenAndTrashed)
+{
+    test::TempFolder dir;
+    const Vault vault(dir.path());
+    dir.write(QStringLiteral(".zelk/skills/a#b.md"), "# A\n\n> S\n\nold\n");
+    auto skills = VaultItems::list(vault, Kind::skill);
+    ASSERT_EQ(skills.size(), 1u);
+    EXPECT_EQ(skills[0].id(), QStringLiteral("a#b"));
+    skills[0].body = QStringLiteral("new");
+    VaultItems::save(vault, skills[0], VaultItems::File::listed);
+    EXPECT_EQ(dir.read(QStringLiteral(".zelk/skills/a#b.md")), "# A\n\n> S\n\nnew\n");
+    EXPECT_EQ(QDir(dir.file(QStringLiteral(".zelk/skills"))).entryList(QDir::Files), QStringList{QStringLiteral("a#b.md")});
+
+    const QString trashed = VaultItems::moveToTrash(vault, skills[0]);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral(".zelk/skills/a#b.md"))));
+    EXPECT_TRUE(trashed.startsWith(Trash::homeTrash() + QStringLiteral("/files/")));
+    QFile kept(trashed);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "# A\n\n> S\n\nnew\n");
+    EXPECT_THROW(VaultItems::moveToTrash(vault, skills[0]), FileError); // already gone
+
+    for (const char *bad : {"up/../x", "a/b"}) {
+        const VaultItem item(Kind::skill, QString::fromUtf8(bad), QStringLiteral("T"), QString(), QStringLiteral("x"));
+        EXPECT_THROW(VaultItems::save(vault, item, VaultItems::File::listed), VaultError) << bad;
+        EXPECT_THROW(VaultItems::moveToTrash(vault, item), VaultError) << bad;
+    }
 }

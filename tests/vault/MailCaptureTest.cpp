@@ -141,3 +141,36 @@ TEST(MailCapture, AnUnreadableLedgerCountsAsEmpty)
     ASSERT_TRUE(vault.add(MailMessage(QStringLiteral("a@x"), QStringLiteral("A"), {}, std::nullopt, {}), QStringLiteral("Inbox")));
     EXPECT_EQ(dir.read(QStringLiteral(".zelk/mail.json")), "[\"a@x\"]");
 }
+
+// A subject that makes no file name still becomes a note, named after the sender.
+struct UnnamableSubject
+{
+    const char *name;
+    const char *subject;
+    const char *sender;
+    const char *note;
+};
+
+class MailCaptureTitles : public testing::TestWithParam<UnnamableSubject>
+{
+};
+
+TEST_P(MailCaptureTitles, FallBackToTheSenderThenToEmail)
+{
+    test::TempFolder dir;
+    const Vault vault(dir.path());
+    const UnnamableSubject &row = GetParam();
+    const MailMessage mail(QStringLiteral("t@x"), QString::fromUtf8(row.subject), QString::fromUtf8(row.sender),
+                           std::nullopt, {});
+    EXPECT_EQ(vault.add(mail, QStringLiteral("Inbox")), QString::fromUtf8(row.note));
+    EXPECT_EQ(dir.read(QStringLiteral(".zelk/mail.json")), "[\"t@x\"]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subjects, MailCaptureTitles,
+    testing::Values(UnnamableSubject{"Punctuation", "???", "Ann Lee", "Inbox/Email from Ann Lee.md"},
+                    UnnamableSubject{"LeadingDot", ".NET 8 is out", "Ann Lee", "Inbox/Email from Ann Lee.md"},
+                    UnnamableSubject{"Usable", "NET 8 is out", "Ann Lee", "Inbox/NET 8 is out.md"},
+                    UnnamableSubject{"NoSender", "###", "", "Inbox/Email from.md"},
+                    UnnamableSubject{"SenderOfSymbols", "", "<>|", "Inbox/Email from.md"}),
+    [](const testing::TestParamInfo<UnnamableSubject> &info) { return std::string(info.param.name); });

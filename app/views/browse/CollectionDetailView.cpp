@@ -17,6 +17,7 @@
 #include "views/browse/CollectionMenu.h"
 #include "views/browse/CollectionsView.h"
 #include "views/editor/Obsidian.h"
+#include "views/review/ProjectContextCard.h"
 
 #include <QDir>
 #include <QListView>
@@ -155,15 +156,8 @@ void CollectionDetailView::build()
     QVBoxLayout *column = m_page->column();
     column->addWidget(header(folder, notes));
 
-    if (isProject(folder)) {
-        // The context card's place, until the review screens bring it.
-        auto *place = new Card(Theme::surface(), 14, m_page->page());
-        place->setObjectName(QStringLiteral("projectContextPlace"));
-        auto *inside = new QVBoxLayout(place);
-        inside->setContentsMargins(20, 20, 20, 20);
-        inside->addWidget(browseLabel(Catalog::tr("Project context"), Theme::font(13, QFont::DemiBold), Theme::ink2, place, "projectContext"));
-        column->addWidget(place);
-    }
+    if (isProject(folder))
+        column->addWidget(new ProjectContextCard(m_model, folder, m_page->page()));
 
     auto *lower = new QWidget(m_page->page());
     auto *row = new QHBoxLayout(lower);

@@ -5,6 +5,7 @@
 #include "design/Motion.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
+#include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "views/browse/CollectionMenu.h"
@@ -306,19 +307,12 @@ FolderCard *FolderGrid::card(const QString &id) const
 
 void FolderGrid::fill()
 {
-    QRect sight = rect();
-    QScrollArea *scroll = nullptr;
-    for (QWidget *up = parentWidget(); up && !scroll; up = up->parentWidget())
-        scroll = qobject_cast<QScrollArea *>(up);
-    if (scroll) {
-        const QRect viewport = scroll->viewport()->rect();
-        sight = QRect(mapFrom(scroll->viewport(), viewport.topLeft()), viewport.size());
-        // A row beyond either edge, so a scroll shows cards already made.
-        sight.adjust(0, -FolderCard::cardHeight, 0, FolderCard::cardHeight);
-        if (!m_watching) {
-            m_watching = true;
-            connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &FolderGrid::fill);
-        }
+    QScrollArea *scroll = ScrollPage::around(this);
+    // A row beyond either edge, so a scroll shows cards already made.
+    const QRect sight = ScrollPage::sight(this, scroll, FolderCard::cardHeight);
+    if (scroll && !m_watching) {
+        m_watching = true;
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &FolderGrid::fill);
     }
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const QRect cell = cellRect(int(i));

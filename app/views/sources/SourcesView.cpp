@@ -38,39 +38,6 @@ constexpr qreal dropRadius = 12;
 
 enum RowKind { waitingRow, conversationRow, usedRow };
 
-// The small progress indicator: three quarters of a ring in ink2, turning while shown.
-class Spinner : public QWidget
-{
-public:
-    explicit Spinner(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(u"progress"_s);
-        setFixedSize(14, 14);
-        m_timer.setInterval(40);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 24) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Theme::ink2.color(), 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
-
 QWidget *spinner(QWidget *parent) { return new Spinner(parent); }
 
 QHBoxLayout *rowLayout(QWidget *widget, int spacing)

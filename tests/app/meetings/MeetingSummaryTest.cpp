@@ -45,8 +45,21 @@ TEST_F(MeetingSummaryTest, SummaryNoteWithItsActionItemsWaitingForReview)
 
     meetings->addTasks({u"A"_s});
     EXPECT_FALSE(meetings->review());
-    EXPECT_THAT(vault.read(u"Resources/Meetings/Tasks.md"_s).toStdString(),
-                ::testing::HasSubstr((u"- [ ] A [["_s + day() + u" Roadmap - Summary]]"_s).toStdString()));
+    const QString line = u"- [ ] A [["_s + day() + u" Roadmap - Summary]]"_s;
+    EXPECT_TRUE(waitFor([&] { return QString::fromUtf8(vault.read(u"Resources/Meetings/Tasks.md"_s)).contains(line); }))
+        << vault.read(u"Resources/Meetings/Tasks.md"_s).toStdString();
+}
+
+// The task list is written off the main thread; a write that fails still reaches the user.
+TEST_F(MeetingSummaryTest, ATaskListThatCannotBeWrittenShowsTheError)
+{
+    startApp();
+    ASSERT_TRUE(QDir().mkpath(vault.file(u"Resources/Meetings/Tasks.md"_s)));
+    meetings->setReview(MeetingReview{u"Resources/Meetings/Roadmap - Summary.md"_s, u"Resources/Meetings"_s, {u"A"_s}});
+    meetings->addTasks({u"A"_s});
+    EXPECT_FALSE(meetings->review());
+    EXPECT_TRUE(waitFor([&] { return app->errorMessage().has_value(); }));
+    EXPECT_TRUE(QFileInfo(vault.file(u"Resources/Meetings/Tasks.md"_s)).isDir());
 }
 
 TEST_F(MeetingSummaryTest, FailureOpensTheTranscriptAndSetsTheError)

@@ -4,6 +4,7 @@
 // waited for within a bound and then replaced.
 #include "ScenesSupport.h"
 
+#include "model/MeetingModel.h"
 #include "model/SingleInstance.h"
 #include "views/HeaderBar.h"
 
@@ -51,6 +52,16 @@ TEST_F(AppEntryTest, TheWindowIsZelkAt1280By800)
     EXPECT_EQ(entry->window()->size(), QSize(1280, 800));
     EXPECT_EQ(entry->tray(), nullptr);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+}
+
+TEST_F(AppEntryTest, AMeetingThatEndsBringsTheWindowBack)
+{
+    start(true);
+    entry->window()->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return entry->window()->isMinimized(); }));
+    ASSERT_TRUE(model->meetings()->activateApplication);
+    model->meetings()->activateApplication();
+    EXPECT_TRUE(waitFor([&] { return !entry->window()->isMinimized() && entry->window()->isVisible(); }));
 }
 
 TEST_F(AppEntryTest, NewNoteIsIdleWithoutAVault)

@@ -349,6 +349,34 @@ const std::map<QString, Drawing> &drawings()
              line(p, 32, 12, 32, 52);
              line(p, 24, 52, 40, 52);
          }},
+        {QStringLiteral("reply"), [](QPainter &p) {
+             QPainterPath turn;
+             turn.moveTo(14, 30);
+             turn.lineTo(36, 30);
+             turn.cubicTo(48, 30, 54, 38, 54, 50);
+             p.drawPath(turn);
+             poly(p, {{26, 18}, {13, 30}, {26, 42}});
+         }},
+        {QStringLiteral("reply-all"), [](QPainter &p) {
+             QPainterPath turn;
+             turn.moveTo(22, 30);
+             turn.lineTo(38, 30);
+             turn.cubicTo(49, 30, 55, 38, 55, 50);
+             p.drawPath(turn);
+             poly(p, {{32, 18}, {20, 30}, {32, 42}});
+             poly(p, {{21, 18}, {9, 30}, {21, 42}});
+         }},
+        {QStringLiteral("flag"), [](QPainter &p) {
+             line(p, 15, 8, 15, 57);
+             QPainterPath cloth;
+             cloth.moveTo(15, 11);
+             cloth.cubicTo(25, 6, 33, 16, 43, 11);
+             cloth.lineTo(50, 9);
+             cloth.lineTo(50, 35);
+             cloth.cubicTo(40, 40, 32, 30, 22, 35);
+             cloth.lineTo(15, 37);
+             p.drawPath(cloth);
+         }},
         {QStringLiteral("undo"), [](QPainter &p) {
              QPainterPath turn;
              turn.moveTo(14, 26);

@@ -571,6 +571,7 @@ TEST_F(MeetingReviewScreen, UntickingOneOfThreeAddsTheOtherTwoInOrderAndTheCardG
     EXPECT_FALSE(meetings->review());
     EXPECT_FALSE(reviewCard());
     EXPECT_TRUE(view->removed().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return tasks().contains(task(u"Ask Cy about the budget"_s)); })) << tasks().toStdString();
     const QString written = tasks();
     const qsizetype first = written.indexOf(task(u"Send the deck"_s));
     const qsizetype second = written.indexOf(task(u"Ask Cy about the budget"_s));
@@ -609,7 +610,8 @@ TEST_F(MeetingReviewScreen, EqualTextsTickTogetherAndAreBothAdded)
     reviewCard()->boxes().at(0)->click();
     EXPECT_EQ(ticked(), (QStringList{u"x Call Ana"_s, u"x Send notes"_s, u"x Call Ana"_s}));
     reviewCard()->addButton()->click();
-    settle();
+    // The three lines are written one after another, away from the screen.
+    ASSERT_TRUE(waitFor([&] { return tasks().count(u"- [ ] "_s) == 3; })) << tasks().toStdString();
     const QString written = tasks();
     EXPECT_EQ(written.count(task(u"Call Ana"_s)), 2) << written.toStdString();
     EXPECT_EQ(written.count(task(u"Send notes"_s)), 1);

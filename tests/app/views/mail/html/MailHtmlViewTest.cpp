@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -109,11 +110,16 @@ protected:
         QTest::mouseClick(surface, Qt::LeftButton, {}, at);
     }
     // Clicks `id`, then the sentinel link: once the sentinel arrived, the first click was decided.
+    // A mailto: link leaves through the engine's external-protocol path, which may answer after a
+    // later click: what `id` should open is waited for before the sentinel is clicked.
     // What the first click handed to the opener; `opened` keeps it too.
-    QList<QUrl> clicksOf(const QString &id)
+    QList<QUrl> clicksOf(const QString &id, const QList<QUrl> &awaited = {})
     {
         opened.clear();
         clickElement(id);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(awaited.begin(), awaited.end(), [&](const QUrl &url) { return opened.contains(url); });
+        }, engineLimitMs));
         clickElement(u"sentinel"_s);
         EXPECT_TRUE(QTest::qWaitFor([&] { return opened.contains(QUrl(u"https://sentinel.example/"_s)); }, engineLimitMs));
         opened.removeAll(QUrl(u"https://sentinel.example/"_s));
@@ -233,10 +239,11 @@ TEST_F(MailHtmlViewTest, RealClicksHandWebAndMailLinksToTheOpenerAndNothingElse)
 <p><a id="sentinel" href="https://sentinel.example/">sentinel</a></p>)"_s;
     ASSERT_TRUE(show(html, false));
     const QUrl page = view->pageUrl();
-    EXPECT_EQ(clicksOf(u"https"_s), QList<QUrl>{QUrl(u"https://example.com/page"_s)});
-    EXPECT_EQ(clicksOf(u"http"_s), QList<QUrl>{QUrl(u"http://example.com/plain"_s)});
-    EXPECT_EQ(clicksOf(u"mailto"_s), QList<QUrl>{QUrl(u"mailto:ana@example.com?subject=Hi"_s)});
-    EXPECT_EQ(clicksOf(u"blank"_s), QList<QUrl>{QUrl(u"https://example.com/new"_s)});
+    for (const auto &[id, url] : {std::pair{u"https"_s, QUrl(u"https://example.com/page"_s)},
+                                  std::pair{u"http"_s, QUrl(u"http://example.com/plain"_s)},
+                                  std::pair{u"mailto"_s, QUrl(u"mailto:ana@example.com?subject=Hi"_s)},
+                                  std::pair{u"blank"_s, QUrl(u"https://example.com/new"_s)}})
+        EXPECT_EQ(clicksOf(id, {url}), QList<QUrl>{url}) << id.toStdString();
     EXPECT_EQ(clicksOf(u"tel"_s), QList<QUrl>{});
     EXPECT_EQ(clicksOf(u"file"_s), QList<QUrl>{});
     EXPECT_EQ(clicksOf(u"fragment"_s), QList<QUrl>{});
