@@ -73,6 +73,11 @@ int openBeneath(int rootFd, const char *relative, int flags)
 // Read-only, and without blocking on a FIFO put where a file belongs.
 constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
+FileError notRegular(const QString &shownPath, mode_t mode)
+{
+    return FileError(shownPath, QStringLiteral("It isn't a regular file."), S_ISDIR(mode) ? EISDIR : EINVAL);
+}
+
 // The descriptor, once it is known to be a regular file (its attributes into `attributes`).
 UniqueFd regularOnly(UniqueFd fd, const QString &shownPath, struct stat *attributes)
 {
@@ -80,7 +85,7 @@ UniqueFd regularOnly(UniqueFd fd, const QString &shownPath, struct stat *attribu
     if (::fstat(fd.get(), &st) != 0)
         throw FileError::fromErrno(shownPath, errno);
     if (!S_ISREG(st.st_mode))
-        throw FileError(shownPath, QStringLiteral("It isn't a regular file."), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        throw notRegular(shownPath, st.st_mode);
     if (attributes)
         *attributes = st;
     return fd;
@@ -282,6 +287,29 @@ UniqueFd Tree::openFile(const QString &relative, struct stat *attributes) const
     // check cannot slip through.
     if (!walked && !holds(fd.get()))
         throw FileError(shown, QStringLiteral("It leads out of the vault."), EXDEV);
+    return fd;
+}
+
+UniqueFd Tree::openFile(const QString &relative, struct statx &attributes, unsigned mask) const
+{
+    constexpr int flags = AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT;
+    mask |= STATX_TYPE;
+    UniqueFd held;
+    const QByteArray bytes = QFile::encodeName(relative);
+    const auto [at, name] = reach(bytes, held);
+    // The usual path of openFile() above, its attributes read by statx alone; the shown path
+    // is made only for a failure.
+    if (at == m_fd.get() && !m_realRoot.isEmpty())
+        if (UniqueFd fd(openBeneath(m_fd.get(), name.constData(), readFlags)); fd) {
+            if (::statx(fd.get(), "", flags, mask, &attributes) != 0)
+                throw FileError::fromErrno(joined(m_root, relative), errno);
+            if (!S_ISREG(attributes.stx_mode))
+                throw notRegular(joined(m_root, relative), attributes.stx_mode);
+            return fd;
+        }
+    UniqueFd fd = openFile(relative);
+    if (::statx(fd.get(), "", flags, mask, &attributes) != 0)
+        throw FileError::fromErrno(joined(m_root, relative), errno);
     return fd;
 }
 

@@ -139,6 +139,9 @@ public:
     // Opens the regular file at `relative` (a final link only when it leads to a file inside
     // the tree); `attributes` are those of the descriptor. Throws FileError.
     UniqueFd openFile(const QString &relative, struct stat *attributes = nullptr) const;
+    // The same, with the descriptor's attributes of `mask` read by statx (one call where the
+    // file is plainly inside: the same call checks it is a regular file).
+    UniqueFd openFile(const QString &relative, struct statx &attributes, unsigned mask) const;
     // The file's bytes, at most `limit`.
     QByteArray read(const QString &relative, qint64 limit) const;
     // Nothing when the file is missing, unreadable, no regular file, outside or too large.

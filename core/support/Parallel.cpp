@@ -11,7 +11,9 @@ namespace zelk::Parallel {
 
 std::size_t threadCount()
 {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    // Asked once: the library reads the answer from the system's files at every call.
+    static const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    return count;
 }
 
 void forEach(std::size_t count, std::size_t grain, const std::function<void(std::size_t)> &body)

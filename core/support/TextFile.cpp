@@ -24,6 +24,19 @@ std::optional<QString> decode(const QByteArray &bytes, bool keepInitialBom)
     return text;
 }
 
+bool decodeInto(const QByteArray &bytes, QString &text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text.resize(decoder.requiredSpace(bytes.size()));
+    QChar *begin = text.data();
+    const QChar *end = decoder.appendToBuffer(begin, bytes);
+    text.truncate(end - begin);
+    if (!decoder.hasError())
+        return true;
+    text.truncate(0);
+    return false;
+}
+
 QByteArray readBytes(const QString &path)
 {
     return FileSystem::readFile(path, FileSystem::noteLimit);

@@ -13,6 +13,10 @@ namespace zelk::TextFile {
 // The text of valid UTF-8 bytes; nothing otherwise. A leading BOM is dropped, as from a file's
 // text, unless `keepInitialBom` (file names, where U+FEFF is part of the name).
 std::optional<QString> decode(const QByteArray &bytes, bool keepInitialBom = false);
+// The same (a leading BOM dropped) into `text`, whose storage is reused where it is large enough
+// and not shared: a reader of many files keeps one. False, with `text` emptied, for bytes that
+// are not UTF-8.
+bool decodeInto(const QByteArray &bytes, QString &text);
 
 // Regular files only, opened without blocking, at most FileSystem::noteLimit bytes (files inside
 // the vault are read through FileSystem::Tree instead).

@@ -200,6 +200,226 @@ const FoldedCharacter &foldedCharacter(const char16_t *at, qsizetype width)
     return slot;
 }
 
+// What one pass over a text needs of a character beyond ASCII: its own part in the quick check
+// of the composed form, its folding's part in the same check of the folded text, whether it
+// folds to itself, and which ASCII units its folding gives (as bits of their low five bits).
+struct CharacterFacts
+{
+    char32_t character = 0xFFFFFFFF;
+    quint8 combiningClass = 0;
+    quint8 check = UNORM_YES;
+    // The class of the folding's first code point where the quick check looks at it (at or past
+    // U+0300), else 0; the class the check holds after the folding.
+    quint8 foldedFirstClass = 0;
+    quint8 foldedLastClass = 0;
+    bool foldsToNothing = false;
+    // Within the folding: marks out of order, or a code point the check refuses.
+    bool foldedRefused = false;
+    bool foldedMaybe = false;
+    bool foldsToItself = false;
+    quint32 asciiBits = 0;
+};
+
+quint32 asciiBit(char16_t unit)
+{
+    return quint32(1) << (unit & 31);
+}
+
+const CharacterFacts &characterFacts(const char16_t *at, qsizetype width)
+{
+    thread_local CharacterFacts recent[256];
+    const char32_t c = width == 2 ? QChar::surrogateToUcs4(at[0], at[1]) : char32_t(at[0]);
+    CharacterFacts &slot = recent[(c ^ (c >> 8)) & 0xFF];
+    if (slot.character == c)
+        return slot;
+    CharacterFacts facts;
+    facts.character = c;
+    const CompositionTraits &own = compositionTraits(c);
+    facts.combiningClass = own.combiningClass;
+    facts.check = own.check;
+    const FoldedCharacter &folded = foldedCharacter(at, width);
+    facts.foldsToNothing = folded.length == 0;
+    facts.foldsToItself = folded.length == width && std::equal(at, at + width, folded.units);
+    // The quick check of isComposed() over the folding's units, from an unknown class before.
+    quint8 lastClass = 0;
+    bool first = true;
+    for (quint8 j = 0; j < folded.length; ++j) {
+        const char16_t unit = folded.units[j];
+        if (unit < 0x80)
+            facts.asciiBits |= asciiBit(unit);
+        if (unit < 0x0300) {
+            lastClass = 0;
+            first = false;
+            continue;
+        }
+        char32_t point = unit;
+        if (QChar::isHighSurrogate(unit) && j + 1 < folded.length && QChar::isLowSurrogate(folded.units[j + 1]))
+            point = QChar::surrogateToUcs4(unit, folded.units[++j]);
+        const CompositionTraits &traits = compositionTraits(point);
+        if (first)
+            facts.foldedFirstClass = traits.combiningClass;
+        first = false;
+        if (traits.combiningClass != 0 && lastClass > traits.combiningClass)
+            facts.foldedRefused = true;
+        if (traits.check == UNORM_NO)
+            facts.foldedRefused = true;
+        if (traits.check == UNORM_MAYBE)
+            facts.foldedMaybe = true;
+        lastClass = traits.combiningClass;
+    }
+    facts.foldedLastClass = lastClass;
+    slot = facts;
+    return slot;
+}
+
+enum class OnePass { asciiLowered, foldedAsRead, undecided };
+
+// In one pass over a text, what classify() finds in several: whether the text is ASCII,
+// whether it is composed and its folding one character at a time is too (both by the quick
+// check alone), and whether every character folds to itself. Undecided where the quick check
+// cannot tell or refuses; those few texts take the passes that decide.
+class OnePassClassifier
+{
+public:
+    void ascii() { m_lastClass = m_foldedLastClass = 0; }
+    // A character beyond ASCII (`point` its code point, or a lone surrogate); false where the
+    // pass cannot decide.
+    bool add(char32_t point, const CharacterFacts &facts)
+    {
+        m_beyondAscii = true;
+        if (point < 0x0300) {
+            m_lastClass = 0;
+        } else {
+            if (facts.combiningClass != 0 && m_lastClass > facts.combiningClass)
+                return false;
+            if (facts.check != UNORM_YES)
+                return false;
+            m_lastClass = facts.combiningClass;
+        }
+        if (facts.foldedRefused || facts.foldedMaybe)
+            return false;
+        if (!facts.foldsToNothing) {
+            if (facts.foldedFirstClass != 0 && m_foldedLastClass > facts.foldedFirstClass)
+                return false;
+            m_foldedLastClass = facts.foldedLastClass;
+        }
+        m_allToThemselves = m_allToThemselves && facts.foldsToItself;
+        m_bits |= facts.asciiBits;
+        return true;
+    }
+    OnePass result(quint32 &asciiBits) const
+    {
+        if (!m_beyondAscii || m_allToThemselves)
+            return OnePass::asciiLowered;
+        asciiBits = m_bits;
+        return OnePass::foldedAsRead;
+    }
+
+private:
+    quint8 m_lastClass = 0;
+    quint8 m_foldedLastClass = 0;
+    bool m_beyondAscii = false;
+    bool m_allToThemselves = true;
+    quint32 m_bits = 0;
+};
+
+// Past the run of ASCII units at `i` (up to the first unit beyond ASCII, or the end), sixteen
+// bytes at a time; whether there was any.
+bool skipAscii(const char16_t *h, qsizetype n, qsizetype &i)
+{
+    const qsizetype from = i;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high), zero)));
+        if (ascii != 0xFFFF) {
+            i += __builtin_ctz(~ascii) / 2;
+            return i > from;
+        }
+    }
+#endif
+    while (i < n && h[i] < 0x80)
+        ++i;
+    return i > from;
+}
+
+bool skipAscii(const unsigned char *h, qsizetype n, qsizetype &i)
+{
+    const qsizetype from = i;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const unsigned beyond = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i))));
+        if (beyond != 0) {
+            i += __builtin_ctz(beyond);
+            return i > from;
+        }
+    }
+#endif
+    while (i < n && h[i] < 0x80)
+        ++i;
+    return i > from;
+}
+
+// The character beyond ASCII at `i`: its code point, its UTF-16 units, and the units it takes
+// here. A lone surrogate stands for itself; false at UTF-8 that is not well formed.
+bool characterAt(const char16_t *h, qsizetype n, qsizetype i, char32_t &point, char16_t (&units)[2],
+                 qsizetype &count, qsizetype &width)
+{
+    const char16_t unit = h[i];
+    width = count = QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(h[i + 1]) ? 2 : 1;
+    point = width == 2 ? QChar::surrogateToUcs4(unit, h[i + 1]) : char32_t(unit);
+    units[0] = unit;
+    units[1] = width == 2 ? h[i + 1] : 0;
+    return true;
+}
+
+bool characterAt(const unsigned char *h, qsizetype n, qsizetype i, char32_t &point, char16_t (&units)[2],
+                 qsizetype &count, qsizetype &width)
+{
+    const unsigned char c = h[i];
+    width = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    if (width == 0 || c > 0xF4 || i + width > n)
+        return false;
+    point = width == 2 ? (c & 0x1F) : width == 3 ? (c & 0x0F) : (c & 0x07);
+    for (qsizetype j = 1; j < width; ++j) {
+        if ((h[i + j] & 0xC0) != 0x80)
+            return false;
+        point = (point << 6) | (h[i + j] & 0x3F);
+    }
+    // Overlong forms, surrogates and points past the last are no well-formed characters.
+    if ((width == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)))
+        || (width == 4 && (point < 0x10000 || point > 0x10FFFF)))
+        return false;
+    count = point >= 0x10000 ? 2 : 1;
+    units[0] = count == 2 ? QChar::highSurrogate(point) : char16_t(point);
+    units[1] = count == 2 ? QChar::lowSurrogate(point) : 0;
+    return true;
+}
+
+// The one pass over a text's UTF-16 units or its UTF-8 bytes (a body's, half as many).
+template<typename Unit>
+OnePass classifyInOnePass(const Unit *h, qsizetype n, quint32 &asciiBits)
+{
+    OnePassClassifier pass;
+    qsizetype i = 0;
+    while (true) {
+        if (skipAscii(h, n, i))
+            pass.ascii();
+        if (i >= n)
+            break;
+        char32_t point = 0;
+        char16_t units[2];
+        qsizetype count = 0;
+        qsizetype width = 0;
+        if (!characterAt(h, n, i, point, units, count, width) || !pass.add(point, characterFacts(units, count)))
+            return OnePass::undecided;
+        i += width;
+    }
+    return pass.result(asciiBits);
+}
+
 // Folding alone, without the composing around it, as a string of its own.
 QString foldedWhole(QStringView text)
 {
@@ -408,6 +628,9 @@ SearchNeedle::SearchNeedle(QStringView query)
 {
     if (hasUtf8)
         utf8 = folded.toUtf8();
+    if (isAscii)
+        for (QChar c : std::as_const(folded))
+            asciiBits |= asciiBit(c.unicode());
     borders.assign(size_t(folded.size()), 0);
     for (qsizetype i = 1, k = 0; i < folded.size(); ++i) {
         while (k > 0 && folded[i] != folded[k])
@@ -429,6 +652,24 @@ FoldedText::FoldedText(const QString &text, const NoteBody &body) : m_utf8Source
 }
 
 void FoldedText::classify(const QString &text)
+{
+    // A body's one pass reads its UTF-8 form (the same text, in half the units).
+    switch (m_isBody ? classifyInOnePass(reinterpret_cast<const unsigned char *>(m_utf8Source.constData()),
+                                         m_utf8Source.size(), m_foldedAscii)
+                     : classifyInOnePass(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), m_foldedAscii)) {
+    case OnePass::asciiLowered:
+        return;
+    case OnePass::foldedAsRead:
+        m_way = Way::foldedAsRead;
+        return;
+    case OnePass::undecided:
+        break;
+    }
+    m_foldedAscii = ~quint32(0);
+    classifyByPasses(text);
+}
+
+void FoldedText::classifyByPasses(const QString &text)
 {
     if (zelk::isAscii(text))
         return;
@@ -479,6 +720,11 @@ bool FoldedText::contains(const SearchNeedle &needle) const
         return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
                         : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
     case Way::foldedAsRead:
+        // An ASCII needle none of whose units the folding of any other character gives can
+        // only match within the text's runs of ASCII, as lowered.
+        if (needle.isAscii && (m_foldedAscii & needle.asciiBits) == 0)
+            return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
+                            : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
         return m_isBody ? containsFoldingAsRead(QByteArrayView(m_utf8Source), needle)
                         : containsFoldingAsRead(QStringView(m_source), needle);
     case Way::kept:

@@ -24,6 +24,8 @@ struct SearchNeedle
     // The longest proper border of each prefix of `folded`, for matching a folded stream.
     std::vector<qsizetype> borders;
     bool isAscii = false;
+    // For an ASCII needle, its units as bits of their low five bits.
+    quint32 asciiBits = 0;
     // False when the query holds a lone surrogate, which UTF-8 cannot carry: such a query is
     // matched by folding every text at search time.
     bool hasUtf8 = true;
@@ -62,10 +64,14 @@ public:
 private:
     enum class Way : quint8 { asciiLowered, foldedAsRead, kept };
     void classify(const QString &text);
+    void classifyByPasses(const QString &text);
     // One of the two: the text, or a body's bytes.
     QString m_source;
     QByteArray m_utf8Source;
     QByteArray m_folded;
+    // For a text folded as read: the ASCII units that the folding of its other characters gives,
+    // as bits of their low five bits (all bits where unknown).
+    quint32 m_foldedAscii = 0;
     Way m_way = Way::asciiLowered;
     bool m_isBody = false;
 };

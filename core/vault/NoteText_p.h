@@ -8,6 +8,9 @@
 #include <QStringView>
 #include <optional>
 #include <unicode/uchar.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelk::NoteText {
 
@@ -63,13 +66,15 @@ template<typename Visit>
 void forEachBodyLine(QStringView text, bool keepEmpty, Visit visit)
 {
     const qsizetype size = text.size();
-    // Both searches run vectorised; most texts hold no CR at all.
-    qsizetype nextCR = text.indexOf(QLatin1Char('\r'));
     qsizetype start = 0;
     while (true) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (nextCR >= 0 && nextCR < start)
-            nextCR = text.indexOf(QLatin1Char('\r'), start);
+        // A CR is looked for only up to the line's LF (both searches run vectorised), so that a
+        // visit that stops early reads no more of the text than it needs.
+        const qsizetype lineEnd = end < 0 ? size : end;
+        qsizetype nextCR = text.mid(start, lineEnd - start).indexOf(QLatin1Char('\r'));
+        if (nextCR >= 0)
+            nextCR += start;
         qsizetype next;
         if (nextCR >= 0 && (end < 0 || nextCR < end)) {
             end = nextCR;
@@ -86,6 +91,62 @@ void forEachBodyLine(QStringView text, bool keepEmpty, Visit visit)
                 return;
         start = next;
     }
+}
+
+// Which of the characters the scanners start from a text holds, found in one pass, so that a
+// scanner that could find nothing is not run: a code mark, a CR, a bracket, a "#", and "- ["
+// (what mayHoldTask() looks for).
+struct Marks
+{
+    bool backtick = false;
+    bool carriageReturn = false;
+    bool bracket = false;
+    bool hash = false;
+    bool taskBox = false;
+};
+
+inline Marks marksOf(QStringView text)
+{
+    Marks marks;
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    auto mark = [&](qsizetype i) {
+        switch (h[i]) {
+        case u'`':
+            marks.backtick = true;
+            break;
+        case u'\r':
+            marks.carriageReturn = true;
+            break;
+        case u'#':
+            marks.hash = true;
+            break;
+        case u'[':
+            marks.bracket = true;
+            if (i >= 2 && h[i - 1] == u' ' && h[i - 2] == u'-')
+                marks.taskBox = true;
+            break;
+        default:
+            break;
+        }
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i backtick = _mm_set1_epi16(short(u'`'));
+    const __m128i carriageReturn = _mm_set1_epi16(short(u'\r'));
+    const __m128i bracket = _mm_set1_epi16(short(u'['));
+    const __m128i hash = _mm_set1_epi16(short(u'#'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, backtick), _mm_cmpeq_epi16(block, carriageReturn)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(block, bracket), _mm_cmpeq_epi16(block, hash)));
+        for (unsigned bits = unsigned(_mm_movemask_epi8(hits)); bits; bits &= ~(3u << __builtin_ctz(bits)))
+            mark(i + __builtin_ctz(bits) / 2);
+    }
+#endif
+    for (; i < n; ++i)
+        mark(i);
+    return marks;
 }
 
 // Whether "- [" occurs anywhere: every task line holds it.

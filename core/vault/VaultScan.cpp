@@ -10,6 +10,7 @@
 #include "support/TextFile.h"
 #include "vault/MarkdownFile.h"
 #include "vault/NoteSearch.h"
+#include "vault/NoteText_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <exception>
@@ -110,12 +112,21 @@ bool isMarkdownName(const char *name, size_t length)
 
 // The note's tags: the front matter's as written, then the inline tags of the prose that are
 // new and are no task meta tags.
-QStringList tagsOf(const MarkdownFile &file, const QString &prose)
+QStringList tagsOf(const MarkdownFile &file, const QStringList &inlineTags)
 {
     QStringList tags = file.frontmatterTags();
-    QSet<QString> seen(tags.begin(), tags.end());
-    for (const QString &tag : MarkdownScanner::inlineTags(prose)) {
-        if (seen.contains(tag) || tag.startsWith(QLatin1String("remind/")))
+    // Most notes have a few tags: the list itself is searched until it grows long.
+    constexpr qsizetype fewTags = 16;
+    QSet<QString> seen;
+    auto isSeen = [&](const QString &tag) {
+        if (tags.size() <= fewTags)
+            return tags.contains(tag);
+        if (seen.isEmpty())
+            seen = QSet<QString>(tags.begin(), tags.end());
+        return seen.contains(tag);
+    };
+    for (const QString &tag : inlineTags) {
+        if (isSeen(tag) || tag.startsWith(QLatin1String("remind/")))
             continue;
         if (tag.startsWith(QLatin1String("at/"))) {
             bool numeric = true;
@@ -127,7 +138,8 @@ QStringList tagsOf(const MarkdownFile &file, const QString &prose)
         // Every meta tag holds a "/": the others are spared the pattern.
         if (tag.contains(QLatin1Char('/')) && TaskLine::meta().contains(QString(QLatin1Char('#') + tag)))
             continue;
-        seen.insert(tag);
+        if (!seen.isEmpty())
+            seen.insert(tag);
         tags.append(tag);
     }
     return tags;
@@ -195,8 +207,25 @@ struct Vault::Scan
     const FileSystem::Tree &tree;
     Vault::ScanObserver *observer = nullptr;
     QString realRoot;
-    std::mutex pendingLock;
-    std::vector<NoteSlot *> pending;
+    // The scan's work, shared by its threads: folders to list and the notes they hold to
+    // parse. Notes are parsed while other folders are still listed, so that no thread waits for
+    // the whole tree (one large folder listed alone would hold up all the others).
+    std::mutex workLock;
+    std::condition_variable workAdded;
+    std::vector<Folder *> unlisted{};
+    std::vector<NoteSlot *> pending{};
+    size_t nextPending = 0;
+    size_t working = 0;
+    size_t waiting = 0;
+    // Helpers started that have not taken the lock yet.
+    size_t starting = 0;
+    std::vector<std::thread> helpers{};
+    std::exception_ptr failure{};
+    // What the notes found so far will take while parsed (a note's text as UTF-16, twice its
+    // bytes, and its records), for readying the threads' heaps.
+    qint64 pendingBytes = 0;
+    quint64 scanNumber = 0;
+    static constexpr size_t run = 32;
     // The bytes read for the notes parsed.
     mutable std::atomic<qint64> bytesRead{0};
     // The bytes of the bodies taken from the cache.
@@ -205,9 +234,9 @@ struct Vault::Scan
     bool nothingCached = false;
 
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
-    // taken at once, the others wait for the parsing pass. A folder gone since its parent was
+    // taken at once, the others are given back to be parsed. A folder gone since its parent was
     // listed is skipped, as a vanished file is; one that exists and cannot be listed fails.
-    void list(Folder &folder)
+    std::vector<NoteSlot *> list(Folder &folder)
     {
         std::optional<FileSystem::DirectoryLister> lister;
         try {
@@ -216,18 +245,24 @@ struct Vault::Scan
             // Gone, or replaced by a link (which the scan never enters) since its parent's listing.
             const int reason = error.systemError();
             if (!folder.id.isEmpty() && (reason == ENOENT || reason == ENOTDIR || reason == ELOOP || reason == EXDEV))
-                return;
+                return {};
             throw;
         }
         if (observer)
             observer->folderOpened(lister->fd());
+        // A note's stamp is taken at once: the attributes read are ten times its size.
         struct Listed
         {
             QString name;
             bool isFolder;
-            struct statx attributes;
+            Stamp stamp{};
+            QDateTime created{};
         };
         std::vector<Listed> listed;
+        auto listNote = [&](QString name, const struct statx &attributes) {
+            Listed &entry = listed.emplace_back(Listed{std::move(name), false});
+            stampFrom(attributes, folder.bucket, entry);
+        };
         const bool atRoot = folder.id.isEmpty();
         while (const std::optional<FileSystem::DirectoryLister::Entry> entry = lister->next()) {
             const char *name = entry->name;
@@ -241,7 +276,7 @@ struct Vault::Scan
                 continue;
             unsigned char type = entry->type;
             if (type == DT_DIR) {
-                listed.push_back({std::move(*decoded), true, {}});
+                listed.push_back(Listed{std::move(*decoded), true});
                 continue;
             }
             // Other files are no part of the snapshot: spare them the attribute read.
@@ -253,7 +288,7 @@ struct Vault::Scan
             // With nothing cached, a file the listing calls regular is read anyway, and its
             // stamp comes from the descriptor it is read through.
             if (type == DT_REG && nothingCached) {
-                listed.push_back({std::move(*decoded), false, attributes});
+                listNote(std::move(*decoded), attributes);
                 continue;
             }
             if (const int error = lister->attributes(name, stampMask, attributes)) {
@@ -262,7 +297,7 @@ struct Vault::Scan
                 throw FileError::fromErrno(folder.location + QLatin1Char('/') + *decoded, error);
             }
             if (S_ISDIR(attributes.stx_mode)) {
-                listed.push_back({std::move(*decoded), true, {}});
+                listed.push_back(Listed{std::move(*decoded), true});
                 continue;
             }
             if (S_ISLNK(attributes.stx_mode)) {
@@ -278,7 +313,7 @@ struct Vault::Scan
             }
             if (!S_ISREG(attributes.stx_mode) || !isMarkdownName(name, length))
                 continue;
-            listed.push_back({std::move(*decoded), false, attributes});
+            listNote(std::move(*decoded), attributes);
         }
         lister.reset();
 
@@ -319,7 +354,8 @@ struct Vault::Scan
             NoteSlot slot;
             slot.id = id;
             slot.folderLocation = &folder.location;
-            stampFrom(entry.attributes, folder.bucket, slot);
+            slot.stamp = entry.stamp;
+            slot.created = entry.created;
             folder.order.push_back(-1 - qsizetype(folder.notes.size()));
             folder.notes.push_back(std::move(slot));
         }
@@ -341,13 +377,90 @@ struct Vault::Scan
             }
             reusedBytes += reused;
         }
-        if (!missing.empty()) {
-            std::lock_guard<std::mutex> guard(pendingLock);
-            pending.insert(pending.end(), missing.begin(), missing.end());
+        return missing;
+    }
+
+    // Lists and parses until nothing is left to do and no other thread can add more. More
+    // threads join (up to the machine's) while tasks wait that no idle thread takes.
+    void work(bool helper = false)
+    {
+        std::unique_lock<std::mutex> guard(workLock);
+        if (helper)
+            --starting;
+        for (;;) {
+            ++waiting;
+            workAdded.wait(guard, [&] { return failure || !unlisted.empty() || nextPending < pending.size() || working == 0; });
+            --waiting;
+            if (failure || (unlisted.empty() && nextPending >= pending.size()))
+                break;
+            ++working;
+            try {
+                if (!unlisted.empty()) {
+                    Folder *folder = unlisted.back();
+                    unlisted.pop_back();
+                    guard.unlock();
+                    std::vector<NoteSlot *> missing = list(*folder);
+                    qint64 bytes = 0;
+                    // A note listed without its attributes counts as a common one: 2 kB of text.
+                    for (const NoteSlot *slot : missing)
+                        bytes += 3 * (slot->stamp.size > 0 ? slot->stamp.size : 2048);
+                    guard.lock();
+                    for (auto &sub : folder->folders)
+                        unlisted.push_back(sub.get());
+                    pending.insert(pending.end(), missing.begin(), missing.end());
+                    pendingBytes += bytes;
+                    const size_t tasks = unlisted.size() + (pending.size() - nextPending + run - 1) / run;
+                    while (!failure && tasks > waiting + starting && helpers.size() + 1 < Parallel::threadCount()) {
+                        helpers.emplace_back([this] { work(/*helper=*/true); });
+                        ++starting;
+                    }
+                    workAdded.notify_all();
+                } else {
+                    NoteSlot *taken[run];
+                    size_t count = 0;
+                    while (count < run && nextPending < pending.size())
+                        taken[count++] = pending[nextPending++];
+                    const qint64 share = pendingBytes / qint64(Parallel::threadCount());
+                    guard.unlock();
+                    readyHeap(taken, count, share);
+                    for (size_t i = 0; i < count; ++i)
+                        parse(*taken[i]);
+                    guard.lock();
+                }
+            } catch (...) {
+                if (!guard.owns_lock())
+                    guard.lock();
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            if (--working == 0 || failure)
+                workAdded.notify_all();
         }
     }
 
-    static void stampFrom(const struct statx &a, Bucket bucket, NoteSlot &slot)
+    // Grows the thread's heap ahead of the notes it parses, in large steps, once the scan is
+    // large enough for each thread's share to pass a megabyte.
+    void readyHeap(NoteSlot *const *slots, size_t count, qint64 share) const
+    {
+        constexpr qint64 step = qint64(8) << 20;
+        thread_local quint64 scanReadied = 0;
+        thread_local qint64 room = 0;
+        if (scanReadied != scanNumber) {
+            scanReadied = scanNumber;
+            room = 0;
+        }
+        if (share <= (qint64(1) << 20))
+            return;
+        for (size_t i = 0; i < count; ++i)
+            room -= 3 * (slots[i]->stamp.size > 0 ? slots[i]->stamp.size : 2048);
+        if (room < 0) {
+            Memory::prepareThreadHeap(size_t(step));
+            room += step;
+        }
+    }
+
+    template<typename Stamped>
+    static void stampFrom(const struct statx &a, Bucket bucket, Stamped &slot)
     {
         if (a.stx_mask & STATX_MTIME)
             slot.stamp = {qint64(a.stx_mtime.tv_sec), qint64(a.stx_mtime.tv_nsec), 0, bucket};
@@ -390,37 +503,49 @@ struct Vault::Scan
         const qint64 readStart = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
         // The note is read through the descriptor whose attributes are checked and stored: a file
         // swapped for a link out of the vault, or for a FIFO, after the listing is never read.
-        std::optional<QString> text;
+        // The text is decoded into storage the thread keeps: nothing of the note holds on to it.
+        thread_local QString text;
+        bool decoded = false;
         MarkdownFile file;
         NoteBody body;
         try {
-            const UniqueFd fd = tree.openFile(slot.id);
             struct statx attributes {};
-            if (::statx(fd.get(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, stampMask, &attributes) != 0)
-                return;
+            const UniqueFd fd = tree.openFile(slot.id, attributes, stampMask);
             stampFrom(attributes, slot.stamp.bucket, slot);
             // One buffer per parsing thread, grown to the largest note it met.
             thread_local QByteArray buffer;
             FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
                                     (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
-            text = TextFile::decode(buffer);
+            decoded = TextFile::decodeInto(buffer, text);
             bytesRead += buffer.size();
-            if (text) {
-                file = MarkdownFile::parse(*text);
-                body = bodyBytes(buffer, *text, file.body);
+            if (decoded) {
+                file = MarkdownFile::parse(text);
+                body = bodyBytes(buffer, text, file.body);
             }
             if (buffer.capacity() > (qsizetype(1) << 20))
                 buffer = QByteArray(); // a rare large note keeps no room behind
         } catch (const FileError &) {
             return;
         }
-        if (!text)
+        if (!decoded)
             return;
+        struct LargeTextDropped
+        {
+            ~LargeTextDropped()
+            {
+                if (text.capacity() > (qsizetype(1) << 20))
+                    text = QString();
+            }
+        } dropped;
         // Seconds first, so that the far-past stamp of a file without times cannot overflow.
         slot.racy = slot.stamp.seconds >= readStart / 1'000'000'000 - 3
             && slot.stamp.seconds * 1'000'000'000 + slot.stamp.nanoseconds + granularity >= readStart;
-        const QString prose = MarkdownScanner::prose(file.body);
-        TaskCounts counts = MarkdownScanner::tasks(prose);
+        // One pass finds what the scanners start from: those that could find nothing are skipped
+        // (the prose holds no character the body does not, and the body none the file does not).
+        const NoteText::Marks marks = NoteText::marksOf(text);
+        const bool proseIsBody = !marks.backtick && !marks.carriageReturn;
+        const QString prose = proseIsBody ? file.body : MarkdownScanner::prose(file.body);
+        TaskCounts counts = proseIsBody && !marks.taskBox ? TaskCounts{} : MarkdownScanner::tasks(prose);
 
         Note note;
         note.id = slot.id;
@@ -433,8 +558,9 @@ struct Vault::Scan
             note.title = name.left(name.lastIndexOf(QLatin1Char('.')));
         }
         note.body = std::move(body);
-        note.tags = tagsOf(file, prose);
-        note.links = MarkdownScanner::links(prose);
+        note.tags = tagsOf(file, marks.hash ? MarkdownScanner::inlineTags(prose) : QStringList());
+        if (marks.bracket)
+            note.links = MarkdownScanner::links(prose);
         note.openTasks = std::move(counts.open);
         note.doneTaskCount = counts.done;
         note.modified = slot.stamp.seconds == distantPast().toSecsSinceEpoch() && slot.stamp.nanoseconds == 0
@@ -445,7 +571,8 @@ struct Vault::Scan
         note.isZelkPage = file.value(u"zelk") == QStringLiteral("true");
         const qsizetype slash = slot.id.lastIndexOf(QLatin1Char('/'));
         const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
-        note.tasks = TaskLine::tasks(*text, note.id, note.title, folderPath, note.bucket);
+        if (marks.taskBox)
+            note.tasks = TaskLine::tasks(text, note.id, note.title, folderPath, note.bucket);
         note.searchForm.form = NoteSearchForm::of(note, file.body);
 
         slot.note = std::move(note);
@@ -454,13 +581,15 @@ struct Vault::Scan
 
     // Gives every note its place in the flat list: depth first, a subfolder's notes at the
     // subfolder's place among the folder's names.
-    static void number(Folder &folder, qsizetype &next)
+    static void number(Folder &folder, std::vector<NoteSlot *> &flat)
     {
         for (qsizetype index : folder.order) {
-            if (index >= 0)
-                number(*folder.folders[size_t(index)], next);
-            else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note)
-                slot.flatIndex = next++;
+            if (index >= 0) {
+                number(*folder.folders[size_t(index)], flat);
+            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note) {
+                slot.flatIndex = qsizetype(flat.size());
+                flat.push_back(&slot);
+            }
         }
     }
 
@@ -528,46 +657,31 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     root.location = m_root;
     root.bucket = Bucket::other;
 
-    // Folders level by level, each level's folders listed in parallel.
-    std::vector<Scan::Folder *> level{&root};
-    while (!level.empty()) {
-        Parallel::forEach(level.size(), 4, [&](size_t i) { scan.list(*level[i]); });
-        std::vector<Scan::Folder *> next;
-        for (Scan::Folder *folder : level)
-            for (auto &sub : folder->folders)
-                next.push_back(sub.get());
-        level = std::move(next);
-    }
-
-    // The notes to read, in parallel; where they sit in the snapshot does not depend on it.
-    constexpr size_t run = 32;
-    // What each thread will hold: a note's text as UTF-16 (twice its bytes) and its records.
+    // The folders listed and their notes read, in parallel; where a note sits in the snapshot
+    // does not depend on it.
     static std::atomic<quint64> scans{0};
-    const quint64 number = ++scans;
-    qint64 share = 0;
-    // A note listed without its attributes counts as a common one: 2 kB of text.
-    for (const Scan::NoteSlot *slot : scan.pending)
-        share += 3 * (slot->stamp.size > 0 ? slot->stamp.size : 2048);
-    share /= qint64(std::min(Parallel::threadCount(), std::max<size_t>(1, (scan.pending.size() + run - 1) / run)));
-    Parallel::forEach((scan.pending.size() + run - 1) / run, 1, [&](size_t i) {
-        // A thread's first run of this scan readies its heap for its share of the notes.
-        thread_local quint64 prepared = 0;
-        if (prepared != number) {
-            prepared = number;
-            if (share > (qint64(1) << 20))
-                Memory::prepareThreadHeap(size_t(share));
-        }
-        for (size_t at = i * run, end = std::min(scan.pending.size(), at + run); at < end; ++at)
-            scan.parse(*scan.pending[at]);
-    });
+    scan.scanNumber = ++scans;
+    scan.unlisted.push_back(&root);
+    scan.work();
+    // Nothing starts a helper any more: the work is done, or failed.
+    std::vector<std::thread> helpers;
+    {
+        std::lock_guard<std::mutex> guard(scan.workLock);
+        helpers = std::move(scan.helpers);
+    }
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (scan.failure)
+        std::rethrow_exception(scan.failure);
 
     // The flat list: places first, then the copies in parallel, then the tree by moves alone.
     std::vector<Scan::Folder *> all{&root};
     for (size_t i = 0; i < all.size(); ++i)
         for (auto &sub : all[i]->folders)
             all.push_back(sub.get());
-    qsizetype count = 0;
-    Scan::number(root, count);
+    std::vector<Scan::NoteSlot *> flat;
+    Scan::number(root, flat);
+    const qsizetype count = qsizetype(flat.size());
     // The cache's entries, made beside the lists (from the slots' ids and stamps alone).
     std::future<QHash<QString, ParsedNotes::Entry>> cached = std::async(std::launch::async, [&] {
         QHash<QString, ParsedNotes::Entry> entries;
@@ -580,13 +694,14 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     });
     QList<Note> notes(count);
     std::atomic<qint64> heldBytes{0};
-    Parallel::forEach(all.size(), 16, [&](size_t i) {
+    // In runs of the flat list, not by folder: one large folder would be copied on one thread.
+    constexpr size_t copied = 512;
+    Parallel::forEach((flat.size() + copied - 1) / copied, 1, [&](size_t i) {
         qint64 bytes = 0;
-        for (Scan::NoteSlot &slot : all[i]->notes)
-            if (slot.note) {
-                notes[slot.flatIndex] = *slot.note;
-                bytes += slot.note->body.utf8().size();
-            }
+        for (size_t at = i * copied, end = std::min(flat.size(), at + copied); at < end; ++at) {
+            notes[qsizetype(at)] = *flat[at]->note;
+            bytes += flat[at]->note->body.utf8().size();
+        }
         heldBytes += bytes;
     });
     // Each folder's list of notes is new memory: moved into in parallel, its pages are first

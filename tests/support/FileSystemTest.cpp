@@ -55,6 +55,35 @@ TEST_P(SafeOpen, ReadsOnlyRegularFilesInsideTheTree)
     }
 }
 
+TEST_P(SafeOpen, TheOpenWithStatxOpensWhatThePlainOpenOpens)
+{
+    vault.write(QStringLiteral("inside.md"), "inside");
+    outside.write(QStringLiteral("secret.md"), "secret");
+    GetParam().make(vault, outside, vault.file(QStringLiteral("Folder/entry.md")));
+    const FileSystem::Tree tree(vault.path());
+    const QString relative = QStringLiteral("Folder/entry.md");
+    struct stat plain {};
+    std::optional<int> plainError;
+    try {
+        tree.openFile(relative, &plain);
+    } catch (const FileError &error) {
+        plainError = error.systemError();
+    }
+    struct statx attributes {};
+    std::optional<int> statxError;
+    try {
+        tree.openFile(relative, attributes, STATX_SIZE | STATX_INO);
+    } catch (const FileError &error) {
+        statxError = error.systemError();
+    }
+    EXPECT_EQ(statxError, plainError);
+    if (!statxError) {
+        EXPECT_TRUE(S_ISREG(attributes.stx_mode));
+        EXPECT_EQ(qint64(attributes.stx_size), qint64(plain.st_size));
+        EXPECT_EQ(quint64(attributes.stx_ino), quint64(plain.st_ino));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Entries, SafeOpen,
     ::testing::Values(

@@ -34,6 +34,9 @@ const QStringList &words()
         u(u"CAFÉ"), u(u"cafe\u0301"), u(u"Straße"), u(u"STRASSE"), u(u"naïve"), u(u"\u212Aelvin"), u(u"\uFB00ort"),
         u(u"Σίσυφος"), u(u"ΣΊΣΥΦΟΣ"), u(u"İstanbul"), u(u"istanbul"), u(u"😀"), u(u"ǅemal"), u(u"ΐ"), u(u"Zürich"),
         u(u"jalapeño"), u(u"—"), u(u"déjà"), u(u"ÉCOLE"), u(u"Ǆ"), u(u"ﬁle"), u(u"file"),
+        // The long s folds to an ASCII letter, and so does the ligature: an ASCII query still
+        // finds them in a text that is otherwise folded as read.
+        u(u"\u017Ftop"), u(u"ŉ"),
         // Marks out of their canonical order (no composed form), and a mark after a letter
         // that folds to another one.
         u(u"\u05D0\u05B9\u05B0"), u(u"J\u030C")};
@@ -160,7 +163,8 @@ const QStringList &queries()
         u(u"σ"), u(u"Σ"), u(u"ς"), u(u"σίσυφος"), u(u"i\u0307"), u(u"İ"), u(u"istanbul"), u(u"😀"), u(u"\xD83D"),
         u(u"ǆ"), u(u"ǅ"), u(u"ΐ"), u(u"ι\u0308\u0301"), u(u"e"), u(u"\u00A0 Note 1\t"), u(u"note"), u(u"[["),
         u(u"fi"), u(u"FILE"), u(u"zürich"), u(u"é"), u(u"—"), u(u""), u(u"   "), u(u"nothing-at-all"),
-        u(u"a"), u(u"Z"), u(u"\u01F0"), u(u"j\u030C"), u(u"\u05B0"), u(u"\u05D0\u05B0\u05B9")};
+        u(u"a"), u(u"Z"), u(u"\u01F0"), u(u"j\u030C"), u(u"\u05B0"), u(u"\u05D0\u05B0\u05B9"),
+        u(u"stop"), u(u"STOP"), u(u"ss"), u(u"st"), u(u"\u017F"), u(u"'n"), u(u"ʼn"), u(u"ffo")};
     return list;
 }
 

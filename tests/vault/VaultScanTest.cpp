@@ -582,3 +582,73 @@ TEST(VaultScanRaces, AFolderGoneDuringTheScanIsSkippedAsAVanishedFileIs)
         }
     });
 }
+
+namespace {
+
+// One body and what the scan must make of it: the scanners that find nothing in it are skipped,
+// and what they would have found is still found (a box made by removing code, CR lines, tags
+// past the short list, a link's alias). Task items are cut at LF alone, the counts at every break.
+struct ScannedBody
+{
+    const char *name;
+    const char *text;
+    const char *title;
+    QStringList tags;
+    QStringList links;
+    QStringList openTasks;
+    qint64 done;
+    qsizetype taskItems;
+};
+
+void PrintTo(const ScannedBody &row, std::ostream *os) { *os << row.name; }
+
+class ScannedRecords : public ::testing::TestWithParam<ScannedBody>
+{
+};
+
+QStringList manyTags()
+{
+    QStringList tags;
+    for (int i = 0; i < 20; ++i)
+        tags << QStringLiteral("t%1").arg(i);
+    return tags;
+}
+
+} // namespace
+
+TEST_P(ScannedRecords, ABodyGivesItsTitleTagsLinksAndTasks)
+{
+    const ScannedBody &row = GetParam();
+    test::TempFolder temp;
+    writeFile(temp.file(QStringLiteral("vault/Body.md")), QByteArray(row.text));
+    const VaultSnapshot snapshot = Vault(temp.file(QStringLiteral("vault"))).scan();
+    ASSERT_EQ(snapshot.notes.size(), 1);
+    const Note &note = snapshot.notes[0];
+    EXPECT_EQ(note.title, QString::fromUtf8(row.title));
+    EXPECT_EQ(note.tags, row.tags);
+    EXPECT_EQ(note.links, row.links);
+    EXPECT_EQ(note.openTasks, row.openTasks);
+    EXPECT_EQ(note.doneTaskCount, row.done);
+    EXPECT_EQ(note.tasks.size(), row.taskItems);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ScannedRecords,
+    ::testing::Values(
+        ScannedBody{"NothingToFind", "plain words\nand more words\n", "Body", {}, {}, {}, 0, 0},
+        ScannedBody{"TaskAfterALongLine", "a line longer than a block of eight\n- [ ] a task #due/2025-03-01 #tag\n",
+                    "Body", {QStringLiteral("tag")}, {}, {QStringLiteral("a task #tag")}, 0, 1},
+        ScannedBody{"BoxMadeByRemovingCode", "- `x`[ ] not a task line\n", "Body", {}, {},
+                    {QStringLiteral("not a task line")}, 0, 0},
+        ScannedBody{"CarriageReturnLines", "# Title\r- [x] done\r- [ ] open one\r[[Link]] #tag\r", "Title",
+                    {QStringLiteral("tag")}, {QStringLiteral("Link")}, {QStringLiteral("open one")}, 1, 0},
+        ScannedBody{"TagInCodeIsNoTag", "`#notag` and #real\n", "Body", {QStringLiteral("real")}, {}, {}, 0, 0},
+        ScannedBody{"FrontMatterTagsFirst", "---\ntags: [a]\n---\nbody #b #a\n", "Body",
+                    {QStringLiteral("a"), QStringLiteral("b")}, {}, {}, 0, 0},
+        ScannedBody{"ManyTagsEachOnce",
+                    "#t0 #t1 #t2 #t3 #t4 #t5 #t6 #t7 #t8 #t9 #t10 #t11 #t12 #t13 #t14 #t15 #t16 #t17 #t18 #t19 "
+                    "#t0 #t18 #t19 #t5\n",
+                    "Body", manyTags(), {}, {}, 0, 0},
+        ScannedBody{"LinkWithAliasAndABracket", "see [[Note A|alias]] and [not a link]\n", "Body", {},
+                    {QStringLiteral("Note A")}, {}, 0, 0}),
+    [](const ::testing::TestParamInfo<ScannedBody> &info) { return std::string(info.param.name); });
