@@ -83,8 +83,8 @@ public:
 
     // Delivers a message into `mailbox` as a mail server's local delivery does (doveadm save).
     // Tries again after a failed run, as a mail server's delivery agent would (on a loaded
-    // machine a run now and then fails before storing anything); what doveadm said goes to
-    // standard error. A run that does not end within a minute is a failure.
+    // machine a run now and then fails, even panics, before storing anything); what doveadm said
+    // goes to standard error. A run that does not end within a minute is a failure.
     bool save(const QByteArray &message, const QString &mailbox = QStringLiteral("INBOX")) const
     {
         for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -99,10 +99,9 @@ public:
             }
             if (save.exitStatus() == QProcess::NormalExit && save.exitCode() == 0)
                 return true;
-            std::fprintf(stderr, "doveadm save, attempt %d, exit %d: %s\n", attempt, save.exitCode(),
+            std::fprintf(stderr, "doveadm save, attempt %d, %s %d: %s\n", attempt,
+                         save.exitStatus() == QProcess::NormalExit ? "exit" : "crash", save.exitCode(),
                          save.readAllStandardError().constData());
-            if (save.exitStatus() != QProcess::NormalExit)
-                return false;
             ::usleep(200 * 1000);
         }
         return false;
