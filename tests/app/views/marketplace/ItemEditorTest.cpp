@@ -137,9 +137,10 @@ TEST_F(ItemEditorTest, AFailedSaveKeepsTheFormAndItsText)
 
     // Once the way is clear the same form saves.
     QFile::remove(vault.file(u".zelk/skills"_s));
+    const QString id = editor->item().id();
     click(editor->saveButton());
     EXPECT_FALSE(view().editor());
-    EXPECT_EQ(vault.read(u".zelk/skills/"_s + editor->item().id() + u".md"_s), "# Tidy\n\n> For the inbox\n\nSort it.\n");
+    EXPECT_EQ(vault.read(u".zelk/skills/"_s + id + u".md"_s), "# Tidy\n\n> For the inbox\n\nSort it.\n");
 }
 
 TEST_F(ItemEditorTest, AnItemIsSavedAndRemovedAsTheFileItWasReadFrom)
