@@ -99,6 +99,16 @@ const std::map<QString, Drawing> &drawings()
              line(p, 32, 54, 32, 12);
              poly(p, {{14, 30}, {32, 12}, {50, 30}});
          }},
+        {QStringLiteral("hash"), [](QPainter &p) {
+             line(p, 26, 8, 20, 56);
+             line(p, 44, 8, 38, 56);
+             line(p, 10, 23, 56, 23);
+             line(p, 8, 41, 54, 41);
+         }},
+        {QStringLiteral("crown"), [](QPainter &p) {
+             poly(p, {{10, 46}, {8, 18}, {22, 32}, {32, 12}, {42, 32}, {56, 18}, {54, 46}, {10, 46}});
+             line(p, 12, 54, 52, 54);
+         }},
         {QStringLiteral("diagrams"), [](QPainter &p) {
              p.drawRoundedRect(QRectF(8, 8, 18, 18), 4, 4);
              p.drawRoundedRect(QRectF(38, 38, 18, 18), 4, 4);

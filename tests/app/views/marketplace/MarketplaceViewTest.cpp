@@ -5,6 +5,7 @@
 #include "MarketplaceFixture.h"
 
 #include "ai/AIAccess.h"
+#include "design/DesignResources.h"
 #include "model/InterfaceLanguage.h"
 #include "services/Gallery.h"
 #include "support/Trash.h"
@@ -343,6 +344,14 @@ TEST_F(MarketplaceViewTest, OneTextIsShownAtATime)
     click(button(u"prepare-meeting"_s, "Hide"));
     EXPECT_FALSE(view().previewing());
     EXPECT_TRUE(view().findChildren<QWidget *>(u"preview"_s).isEmpty());
+}
+
+TEST(MarketplaceIcons, EveryCatalogueItemHasAPicture)
+{
+    for (const VaultItem &item : Gallery::items(Guide::Language::english)) {
+        SCOPED_TRACE(item.id().toStdString());
+        EXPECT_TRUE(DesignResources::image(MarketplaceView::icon(item), u"Icons"_s));
+    }
 }
 
 TEST_F(MarketplaceViewTest, AnOwnSkillHasTheAiIconAndNoCategory)
