@@ -5,6 +5,7 @@
 // proposal poll over 500 proposals of 20 KB. Goals: latency under 0.3 s plus twice the rescan,
 // no stall over 50 ms, an unchanged pass reads nothing.
 #include "BenchVault.h"
+#include "Heartbeat.h"
 #include "ai/AIAccess.h"
 #include "model/AppModel.h"
 #include "services/Proposal.h"
@@ -53,37 +54,6 @@ double warmRescanMs(const QString &root)
     }
     return median(times);
 }
-
-// Counts the largest gap between ticks of a 1 ms timer: how long the main thread was held.
-class Heartbeat
-{
-public:
-    Heartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.nsecsElapsed() / 1e6);
-            m_since.restart();
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_since.start();
-        m_timer.start();
-    }
-    double stop()
-    {
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    double m_longest = 0;
-};
 
 bool waitFor(const std::function<bool()> &condition, int milliseconds)
 {
@@ -168,7 +138,7 @@ void checkout()
     int applied = 0;
     QObject::connect(&model, &AppModel::snapshotChanged, [&] { ++applied; });
     const QString probe = QDir(root).relativeFilePath(changed.last());
-    Heartbeat heartbeat;
+    bench::Heartbeat heartbeat;
     heartbeat.start();
     QProcess process;
     process.setWorkingDirectory(root);
@@ -225,7 +195,7 @@ void poll()
     const double statMs = clock.nsecsElapsed() / 1e6 / 1000;
 
     AppModel model;
-    Heartbeat heartbeat;
+    bench::Heartbeat heartbeat;
     heartbeat.start();
     model.start();
     waitFor([&] { return model.proposals().size() == 500; }, 30000);

@@ -1,0 +1,31 @@
+// The onboarding's own clickable shapes: a button drawn as a filled rounded rectangle (or a
+// capsule) with an optional outline inside its edge, its label laid out inside it.
+#pragma once
+
+#include "design/PointerButton.h"
+
+#include <functional>
+
+namespace zelk {
+
+class ShapeButton : public Button
+{
+    Q_OBJECT
+
+public:
+    // A negative radius draws a capsule.
+    explicit ShapeButton(qreal radius, QWidget *parent = nullptr);
+
+    std::function<QColor()> fill;
+    std::function<QColor()> outline;
+    qreal outlineWidth = 1;
+    qreal radius() const { return m_radius; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_radius;
+};
+
+} // namespace zelk
