@@ -108,6 +108,7 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
         });
     }
     showStep();
+    stepEntered();
 }
 
 OnboardingView::Step OnboardingView::firstStep(const QVariant &stored)
@@ -156,7 +157,25 @@ void OnboardingView::setStep(Step step)
         return;
     m_step = step;
     showStep();
+    stepEntered();
     Q_EMIT stepChanged();
+}
+
+void OnboardingView::stepEntered()
+{
+    if (m_step != Step::assistants)
+        return;
+    // Each visit probes again; afterwards the ready ones are switched on unless one already is.
+    // A probe that has started runs on when the step is left.
+    m_model->chat()->refreshStatus([self = QPointer(this)] {
+        if (!self || !self->m_allowed.isEmpty())
+            return;
+        for (const AssistantProvider provider : AssistantProvider::allCases())
+            if (self->m_model->chat()->statuses().value(provider, AssistantStatus::unknown) == AssistantStatus::ready)
+                self->m_allowed.insert(provider);
+        if (self->m_step == Step::assistants)
+            self->refreshAssistants();
+    });
 }
 
 void OnboardingView::toggleLife(Life life)
@@ -413,16 +432,6 @@ void OnboardingView::showStep()
         m_page = framed(assistantsForm(nullptr), 560, 48, this);
         mascot(Mascot::Pose::idea, {0.8, 0.4});
         refreshAssistants();
-        // Each showing probes again; the ready ones are switched on unless one already is.
-        m_model->chat()->refreshStatus([self = QPointer(this)] {
-            if (!self || !self->m_allowed.isEmpty())
-                return;
-            for (const AssistantProvider provider : AssistantProvider::allCases())
-                if (self->m_model->chat()->statuses().value(provider, AssistantStatus::unknown) == AssistantStatus::ready)
-                    self->m_allowed.insert(provider);
-            if (self->m_step == Step::assistants)
-                self->refreshAssistants();
-        });
         break;
     case Step::sync:
         m_page = framed(syncForm(nullptr), 560, 48, this);

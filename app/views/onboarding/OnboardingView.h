@@ -133,6 +133,7 @@ protected:
 
 private:
     void showStep();
+    void stepEntered();
     void placeMascot();
     void useExistingFolder(const QString &folder);
     void useNewLocation(const QString &folder);

@@ -38,7 +38,7 @@ using SyncChoice = OnboardingView::SyncChoice;
 
 QStringList topFolders(const QString &path)
 {
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(path).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QStringList placeFolders(const Organization &organization)
@@ -362,7 +362,8 @@ TEST_F(OnboardingTest, ANarrowWindowShrinksInProportionAndAWideOneDoesNot)
     settle();
     EXPECT_DOUBLE_EQ(view()->scale(), 1000.0 / 1280);
     auto *title = view()->page()->findChild<Label *>(u"welcomeTitle"_s);
-    EXPECT_NEAR(title->font().pointSizeF(), 60 * 1000.0 / 1280, 0.01);
+    EXPECT_EQ(title->font().pixelSize(), Theme::font(60 * 1000.0 / 1280).pixelSize());
+    EXPECT_LT(title->font().pixelSize(), Theme::font(60).pixelSize());
     EXPECT_EQ(view()->mascot()->width(), int(165 * 1000.0 / 1280));
     root->resize(1600, 900);
     settle();
@@ -454,7 +455,9 @@ TEST_F(OnboardingTest, AFailureShowsTheNoticeAndStays)
     ASSERT_TRUE(view());
     EXPECT_EQ(view()->step(), Step::preview);
     EXPECT_FALSE(view()->isCreating());
-    // It can be pressed again.
+    // Once the notice is dismissed it can be pressed again.
+    model->setModal(std::nullopt);
+    settle();
     EXPECT_TRUE(named("createVault")->isEnabled());
 }
 
@@ -634,11 +637,12 @@ TEST_F(OnboardingTest, ICloudMovesTheVaultUnlessItIsInsideOrARepository)
     QDir().mkpath(drive);
     // A folder outside moves in.
     showRoot();
-    EXPECT_EQ(named("syncOption", "choice", int(SyncChoice::icloud))->findChild<Label *>(u"detail"_s)->text(),
-              Catalog::tr("The vault moves to iCloud Drive and reaches your iPhone and iPad."));
     choose("startFresh", place.file(u"Zelk"_s));
     press("continue");
     press("continue");
+    ASSERT_TRUE(named("syncOption", "choice", int(SyncChoice::icloud)));
+    EXPECT_EQ(named("syncOption", "choice", int(SyncChoice::icloud))->findChild<Label *>(u"detail"_s)->text(),
+              Catalog::tr("The vault moves to iCloud Drive and reaches your iPhone and iPad."));
     press("syncOption", "choice", int(SyncChoice::icloud));
     EXPECT_EQ(view()->syncChoice(), SyncChoice::icloud);
     press("continue");

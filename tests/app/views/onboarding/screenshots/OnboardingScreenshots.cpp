@@ -48,10 +48,8 @@ void walk(OnboardingView *view, OnboardingView::Step step)
     }
     view->setStep(Step::sync);
     if (step == Step::sync) {
-        view->setSyncChoice(OnboardingView::SyncChoice::github);
         view->setRemote(u"git@github.com:you/notes.git"_s);
-        view->setStep(Step::assistants);
-        view->setStep(Step::sync);
+        view->setSyncChoice(OnboardingView::SyncChoice::github);
         return;
     }
     view->setStep(Step::preview);
