@@ -2,6 +2,7 @@
 // capsule) with an optional outline inside its edge, its label laid out inside it.
 #pragma once
 
+#include "design/PageElements.h"
 #include "design/PointerButton.h"
 
 #include <functional>
@@ -26,6 +27,19 @@ protected:
 
 private:
     qreal m_radius;
+};
+
+// A label whose lines wrap, asking for the height its lines take at the width it was given
+// (a layout alone gives a wrapped label the height of its natural width).
+class WrappingLabel : public Label
+{
+    Q_OBJECT
+
+public:
+    WrappingLabel(const QString &text, const QFont &font, const ZColor &color, QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 };
 
 } // namespace zelk

@@ -22,6 +22,20 @@ namespace zelk {
 
 using namespace Qt::StringLiterals;
 
+WrappingLabel::WrappingLabel(const QString &text, const QFont &font, const ZColor &color, QWidget *parent)
+    : Label(text, font, color, parent)
+{
+    setWordWrap(true);
+}
+
+void WrappingLabel::resizeEvent(QResizeEvent *event)
+{
+    Label::resizeEvent(event);
+    const int height = heightForWidth(width());
+    if (height != minimumHeight())
+        setMinimumHeight(height);
+}
+
 ShapeButton::ShapeButton(qreal radius, QWidget *parent) : Button(QString(), parent), m_radius(radius) {}
 
 void ShapeButton::paintEvent(QPaintEvent *)
@@ -161,12 +175,13 @@ QWidget *OnboardingView::preview(QWidget *parent)
     auto *left = new QWidget(page);
     auto *column = columnLayout(left, 14);
     column->addWidget(new Label(Catalog::tr("Step 5 of 5"), Theme::font(13, QFont::Medium), Theme::ink2, left));
-    auto *title = new Label(Catalog::tr("Here's your structure"), Theme::font(44, QFont::DemiBold), Theme::ink, left);
+    // Beside the structure card the column may be narrower than the title: it wraps.
+    auto *title = new WrappingLabel(Catalog::tr("Here's your structure"), Theme::font(44, QFont::DemiBold), Theme::ink, left);
     title->setObjectName(u"stepTitle"_s);
     column->addWidget(title);
-    auto *detail = new Label(Catalog::tr("Nothing is written until you confirm. Existing notes stay put and show up in Inbox, ready to sort."),
-                             Theme::font(15), Theme::ink2, left);
-    detail->setWordWrap(true);
+    auto *detail = new WrappingLabel(
+        Catalog::tr("Nothing is written until you confirm. Existing notes stay put and show up in Inbox, ready to sort."),
+        Theme::font(15), Theme::ink2, left);
     column->addWidget(detail);
     auto *buttons = new QWidget(left);
     auto *buttonRow = new QHBoxLayout(buttons);

@@ -465,9 +465,16 @@ QWidget *OnboardingView::framed(QWidget *content, int maxWidth, int top, QWidget
     layout->setContentsMargins(side, top, side, 0);
     layout->addStretch(1);
     content->setParent(page);
-    if (maxWidth > 0)
+    if (maxWidth > 0) {
+        // As wide as the limit allows, leading.
         content->setMaximumWidth(maxWidth);
-    layout->addWidget(content, 0, Qt::AlignLeft);
+        auto *row = new QHBoxLayout;
+        row->addWidget(content, 1);
+        row->addStretch(0);
+        layout->addLayout(row);
+    } else {
+        layout->addWidget(content, 0, Qt::AlignLeft);
+    }
     layout->addStretch(1);
     return page;
 }
@@ -481,8 +488,7 @@ QWidget *OnboardingView::stepHeader(const QString &eyebrow, const QString &title
     titleLabel->setObjectName(u"stepTitle"_s);
     layout->addWidget(titleLabel);
     if (!detail.isEmpty()) {
-        auto *detailLabel = new Label(detail, Theme::font(15), Theme::ink2, header);
-        detailLabel->setWordWrap(true);
+        auto *detailLabel = new WrappingLabel(detail, Theme::font(15), Theme::ink2, header);
         layout->addWidget(detailLabel);
     }
     return header;
@@ -526,10 +532,9 @@ QWidget *OnboardingView::welcome(QWidget *parent)
                             Theme::ink, texts);
     title->setObjectName(u"welcomeTitle"_s);
     column->addWidget(title);
-    auto *detail = new Label(Catalog::tr("Zelk organizes your notes in a folder of Markdown files. Write here, in Obsidian, "
-                                         "or in any editor you like."),
-                             Theme::font(16), Theme::ink2, texts);
-    detail->setWordWrap(true);
+    auto *detail = new WrappingLabel(Catalog::tr("Zelk organizes your notes in a folder of Markdown files. Write here, in "
+                                                 "Obsidian, or in any editor you like."),
+                                     Theme::font(16), Theme::ink2, texts);
     detail->setMaximumWidth(520);
     column->addWidget(detail);
     layout->addWidget(texts);

@@ -4,6 +4,7 @@
 // 900 by 600, where the insets, the title and the mascot shrink.
 #include "ScreenshotSupport.h"
 
+#include "design/Toggle.h"
 #include "model/AppModel.h"
 #include "model/ChatModel.h"
 #include "model/InterfaceLanguage.h"
@@ -44,6 +45,13 @@ void walk(OnboardingView *view, OnboardingView::Step step)
     if (step == Step::assistants) {
         // The check has answered and switched the ready assistant on.
         waitFor([&] { return !view->allowed().isEmpty(); });
+        // The switch has slid to its place.
+        waitFor([&] {
+            for (const ZelkToggle *toggle : view->page()->findChildren<ZelkToggle *>())
+                if (toggle->position() != (toggle->isOn() ? 1 : 0))
+                    return false;
+            return true;
+        });
         return;
     }
     view->setStep(Step::sync);
