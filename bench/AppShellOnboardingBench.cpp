@@ -1,8 +1,9 @@
 // The first-run flow adopting a 10,000-note folder in the main window, beside the core's warm
 // scan of the same folder in the same run: the folder chosen until the context step shows, the
 // context step's Continue until the preview is painted with the folder's note count, "Create my
-// vault" until the main window shows, and the longest main-thread stall (the largest gap of a
-// 1 ms heartbeat) over each. Goal: no stall over 50 ms.
+// vault" until the folder is adopted and the main window shows, then the main window's own first
+// scan applied, and the longest main-thread stall (the largest gap of a 1 ms heartbeat) over
+// each. Goal: no stall over 50 ms.
 #include "BenchVault.h"
 #include "Heartbeat.h"
 
@@ -47,8 +48,8 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds = 120000)
 
 struct Pass
 {
-    double chosenMs, previewMs, createdMs;
-    double chosenStall, previewStall, createdStall;
+    double chosenMs, previewMs, createdMs, loadedMs;
+    double chosenStall, previewStall, createdStall, loadedStall;
 };
 
 Pass onePass(const QString &root)
@@ -90,10 +91,18 @@ Pass onePass(const QString &root)
     heartbeat.start();
     clock.restart();
     view->page()->findChild<QAbstractButton *>(u"createVault"_s)->click();
-    waitFor([&] { return window.mainView() && model.snapshot().notes.size() >= 10000; });
+    waitFor([&] { return window.mainView() != nullptr; });
     window.repaint();
     pass.createdMs = clock.nsecsElapsed() / 1e6;
     pass.createdStall = heartbeat.stop();
+
+    // The main window's own first load of the vault, after the hand-off.
+    heartbeat.start();
+    clock.restart();
+    waitFor([&] { return model.snapshot().notes.size() >= 10000; });
+    window.repaint();
+    pass.loadedMs = clock.nsecsElapsed() / 1e6;
+    pass.loadedStall = heartbeat.stop();
     OnboardingView::chooser = {};
     return pass;
 }
@@ -144,8 +153,10 @@ int main(int argc, char **argv)
                 mid(&Pass::chosenMs) / scan, worst(&Pass::chosenStall));
     std::printf("Continue -> preview painted with the count: %.1f ms (%.2fx the warm scan), longest stall %.1f ms\n",
                 mid(&Pass::previewMs), mid(&Pass::previewMs) / scan, worst(&Pass::previewStall));
-    std::printf("Create my vault -> main window with the vault scanned: %.1f ms (%.2fx the warm scan), longest stall %.1f ms\n",
+    std::printf("Create my vault -> adopted and the main window shown: %.1f ms (%.2fx the warm scan), longest stall %.1f ms\n",
                 mid(&Pass::createdMs), mid(&Pass::createdMs) / scan, worst(&Pass::createdStall));
+    std::printf("then the main window's first scan applied: %.1f ms (%.2fx the warm scan), longest stall %.1f ms\n",
+                mid(&Pass::loadedMs), mid(&Pass::loadedMs) / scan, worst(&Pass::loadedStall));
     std::printf("goal: no stall over 50 ms\n");
     (void)argc;
     return 0;

@@ -28,6 +28,8 @@ public:
     }
     double stop()
     {
+        // The stretch since the last tick counts too: stop() may follow a long event directly.
+        m_longest = std::max(m_longest, m_since.nsecsElapsed() / 1e6);
         m_timer.stop();
         return m_longest;
     }
