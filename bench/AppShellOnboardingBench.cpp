@@ -5,7 +5,7 @@
 // scan applied, and the longest main-thread stall (the largest gap of a 1 ms heartbeat) over
 // each. Goal: no stall over 50 ms.
 #include "BenchVault.h"
-#include "Heartbeat.h"
+#include "MainThread.h"
 
 #include "model/AppModel.h"
 #include "views/MainView.h"
@@ -16,8 +16,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSettings>
-#include <QThread>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,22 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 bool waitFor(const std::function<bool()> &condition, int milliseconds = 120000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    return bench::waitFor(condition, milliseconds);
 }
 
 struct Pass
@@ -119,19 +104,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString root = bench::vaultOnDisk(10000);
-    // A note changed within the last two seconds is read again by every scan.
-    QThread::msleep(2100);
-
-    std::vector<double> scans;
-    Vault vault(root);
-    vault.scan();
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        benchmark::DoNotOptimize(vault.scan());
-        scans.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    const double scan = median(scans);
+    const double scan = bench::warmScanMs(root);
 
     std::vector<Pass> passes;
     for (int i = 0; i < 5; ++i)
@@ -140,7 +113,7 @@ int main(int argc, char **argv)
         std::vector<double> values;
         for (const Pass &pass : passes)
             values.push_back(pass.*field);
-        return median(values);
+        return bench::median(values);
     };
     const auto worst = [&](double Pass::*field) {
         double most = 0;

@@ -2,9 +2,11 @@
 // and what they preselect, the context step's methods and areas, creating and adopting real
 // folders (then the main window), the assistants against a scripted claude and codex, the sync
 // options against a bare git repository and a fake iCloud Drive, and the structure tree.
-#include "ShellFixture.h"
-#include "ai/AIAccess.h"
+#include "app/model/ModelFixture.h"
 #include "app/ChatTools.h"
+#include "design/Appearance.h"
+#include "model/AppModel.h"
+#include "views/RootView.h"
 #include "design/AssistantBadge.h"
 #include "design/Catalog.h"
 #include "design/Controls.h"
@@ -49,12 +51,6 @@ QStringList placeFolders(const Organization &organization)
     folders << u".zelk"_s;
     folders.sort();
     return folders;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString git(const QString &folder, const QStringList &arguments)
@@ -550,24 +546,7 @@ TEST_F(OnboardingTest, TheReadyAssistantIsSwitchedOnAfterTheCheck)
         return stored.value(u"allowsClaude"_s) == QJsonValue(true) && stored.value(u"allowsCodex"_s) == QJsonValue(false)
                && stored.value(u"vaultPath"_s) == QJsonValue(place.file(u"Zelk"_s));
     }, 60000)) << readFile(access).toStdString();
-    QProcess server;
-    server.start(QStringLiteral(ZELK_MCP_PROGRAM), {});
-    ASSERT_TRUE(server.waitForStarted());
-    server.write(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"test","version":"1"}}})"
-                 "\n"
-                 R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
-                 "\n"
-                 R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_folders","arguments":{}}})"
-                 "\n");
-    server.closeWriteChannel();
-    ASSERT_TRUE(server.waitForFinished(60000));
-    QString listed;
-    for (const QByteArray &line : server.readAllStandardOutput().split('\n')) {
-        const QJsonObject reply = QJsonDocument::fromJson(line).object();
-        if (reply.value(u"id"_s).toInt(-1) == 1)
-            for (const QJsonValue &part : reply.value(u"result"_s).toObject().value(u"content"_s).toArray())
-                listed += part.toObject().value(u"text"_s).toString();
-    }
+    const QString listed = resultText(callServer(u"list_folders"_s, {}));
     for (const Organization::Place &each : Organization::templateFor(Method::zelk, ContentLanguage::app()).places)
         EXPECT_TRUE(listed.contains(each.folder)) << listed.toStdString();
 }
