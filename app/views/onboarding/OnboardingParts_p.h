@@ -29,6 +29,12 @@ private:
     qreal m_radius;
 };
 
+// The label of an onboarding card, laid into `card`: the mark (if any) centred in a column
+// `markWidth` wide, then the title (14 medium, ink) over the detail (ink2), 2 apart, leading,
+// then a flexible space. Returns the detail's label.
+Label *cardLabel(Button *card, QWidget *mark, int markWidth, int spacing, const QMargins &margins, const QString &title,
+                 const QString &detail, qreal detailSize);
+
 // A label whose lines wrap, asking for the height its lines take at the width it was given
 // (a layout alone gives a wrapped label the height of its natural width).
 class WrappingLabel : public Label

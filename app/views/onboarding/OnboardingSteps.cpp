@@ -36,6 +36,32 @@ void WrappingLabel::resizeEvent(QResizeEvent *event)
         setMinimumHeight(height);
 }
 
+Label *cardLabel(Button *card, QWidget *mark, int markWidth, int spacing, const QMargins &margins, const QString &title,
+                 const QString &detail, qreal detailSize)
+{
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(margins);
+    row->setSpacing(spacing);
+    auto *markColumn = new QWidget(card);
+    markColumn->setFixedWidth(markWidth);
+    auto *markLayout = new QVBoxLayout(markColumn);
+    markLayout->setContentsMargins(0, 0, 0, 0);
+    if (mark) {
+        mark->setParent(markColumn);
+        markLayout->addWidget(mark, 0, Qt::AlignCenter);
+    }
+    row->addWidget(markColumn, 0, Qt::AlignVCenter);
+    auto *texts = new QWidget(card);
+    auto *column = columnLayout(texts, 2);
+    column->addWidget(new Label(title, Theme::font(14, QFont::Medium), Theme::ink, texts));
+    auto *detailLabel = new Label(detail, Theme::font(detailSize), Theme::ink2, texts);
+    detailLabel->setObjectName(u"detail"_s);
+    column->addWidget(detailLabel);
+    row->addWidget(texts, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return detailLabel;
+}
+
 ShapeButton::ShapeButton(qreal radius, QWidget *parent) : Button(QString(), parent), m_radius(radius) {}
 
 void ShapeButton::paintEvent(QPaintEvent *)
@@ -142,24 +168,7 @@ Button *OnboardingView::syncOption(SyncChoice choice, const QString &title, cons
     card->outlineWidth = selected ? 1.5 : 1;
     card->setFixedHeight(58);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(14);
-    auto *markFrame = new QWidget(card);
-    markFrame->setFixedWidth(24);
-    auto *markLayout = new QVBoxLayout(markFrame);
-    markLayout->setContentsMargins(0, 0, 0, 0);
-    mark->setParent(markFrame);
-    markLayout->addWidget(mark, 0, Qt::AlignCenter);
-    row->addWidget(markFrame, 0, Qt::AlignVCenter);
-    auto *texts = new QWidget(card);
-    auto *column = columnLayout(texts, 2);
-    column->addWidget(new Label(title, Theme::font(14, QFont::Medium), Theme::ink, texts));
-    auto *detailLabel = new Label(detail, Theme::font(12), Theme::ink2, texts);
-    detailLabel->setObjectName(u"detail"_s);
-    column->addWidget(detailLabel);
-    row->addWidget(texts, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    cardLabel(card, mark, 24, 14, QMargins(14, 0, 14, 0), title, detail, 12);
     connect(card, &Button::clicked, this, [this, choice] { setSyncChoice(choice); });
     return card;
 }

@@ -545,11 +545,11 @@ QWidget *OnboardingView::welcome(QWidget *parent)
     QWidget *obsidian = nullptr;
     if (const std::optional<QImage> image = DesignResources::image(u"obsidian"_s, u"Logos"_s)) {
         auto *picture = new QLabel(cards);
-        picture->setPixmap(QPixmap::fromImage(image->scaled(QSize(26, 26) * devicePixelRatio(), Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation)));
-        picture->pixmap().setDevicePixelRatio(devicePixelRatio());
+        const qreal ratio = devicePixelRatioF();
+        QPixmap pixmap = QPixmap::fromImage(image->scaled(QSize(26, 26) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        picture->setPixmap(pixmap);
         picture->setFixedSize(26, 26);
-        picture->setScaledContents(true);
         obsidian = picture;
     }
     QWidget *existing = choice(Catalog::tr("Use existing folder / Obsidian vault"), Catalog::tr("Your notes stay where they are."), true,
@@ -571,24 +571,7 @@ QWidget *OnboardingView::choice(const QString &title, const QString &detail, boo
     auto *card = new ShapeButton(14, parent);
     card->fill = soft ? [] { return Theme::accentSoft().color(); } : [] { return Theme::surface().color(); };
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(20, 20, 20, 20);
-    row->setSpacing(16);
-    auto *iconColumn = new QWidget(card);
-    iconColumn->setFixedWidth(26);
-    auto *iconLayout = new QVBoxLayout(iconColumn);
-    iconLayout->setContentsMargins(0, 0, 0, 0);
-    if (icon) {
-        icon->setParent(iconColumn);
-        iconLayout->addWidget(icon, 0, Qt::AlignCenter);
-    }
-    row->addWidget(iconColumn, 0, Qt::AlignVCenter);
-    auto *texts = new QWidget(card);
-    auto *column = columnLayout(texts, 2);
-    column->addWidget(new Label(title, Theme::font(14, QFont::Medium), Theme::ink, texts));
-    column->addWidget(new Label(detail, Theme::font(13), Theme::ink2, texts));
-    row->addWidget(texts, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    cardLabel(card, icon, 26, 16, QMargins(20, 20, 20, 20), title, detail, 13);
     new HoverBorder(card, 14, 0);
     connect(card, &Button::clicked, this, std::move(action));
     return card;

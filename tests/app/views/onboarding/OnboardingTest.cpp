@@ -582,6 +582,10 @@ TEST_F(OnboardingTest, GitHubNeedsARemoteAsTypedAndKeepsIt)
     auto *field = view()->page()->findChild<ZelkField *>(u"remoteField"_s);
     ASSERT_TRUE(field);
     EXPECT_FALSE(named("continue")->isEnabled());
+    // Return presses Continue only once it is enabled.
+    field->lineEdit()->setFocus();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(view()->step(), Step::sync);
     QTest::keyClicks(field->lineEdit(), u" "_s);
     EXPECT_TRUE(named("continue")->isEnabled());
     QTest::keyClicks(field->lineEdit(), u"git@github.com:me/n.git"_s);
@@ -589,7 +593,12 @@ TEST_F(OnboardingTest, GitHubNeedsARemoteAsTypedAndKeepsIt)
     EXPECT_FALSE(view()->page()->findChild<ZelkField *>(u"remoteField"_s));
     EXPECT_TRUE(named("continue")->isEnabled());
     press("syncOption", "choice", int(SyncChoice::github));
-    EXPECT_EQ(view()->page()->findChild<ZelkField *>(u"remoteField"_s)->text(), u" git@github.com:me/n.git"_s);
+    field = view()->page()->findChild<ZelkField *>(u"remoteField"_s);
+    EXPECT_EQ(field->text(), u" git@github.com:me/n.git"_s);
+    field->lineEdit()->setFocus();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(view()->step(), Step::preview);
 }
 
 TEST_F(OnboardingTest, GitHubConnectsTheNewVaultToTheTrimmedRemote)
