@@ -59,6 +59,11 @@ QString RootView::identity() const
 
 void RootView::rebuild()
 {
+    // The onboarding's choices live only in its view: a new theme or appearance redraws it in place.
+    if (auto *onboarding = qobject_cast<OnboardingView *>(m_content); onboarding && !m_model->vault()) {
+        onboarding->redraw();
+        return;
+    }
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();

@@ -1,7 +1,7 @@
 // The whole content of the main window: the onboarding while no vault is open, else
 // the main view; the modal host over everything; the folder-icon picker while the model names
-// a folder. A theme or an appearance change builds the content anew (every screen's own state
-// and the loops start afresh) and gives Qt's own widgets the theme's palette; the application
+// a folder. A theme or an appearance change builds the main view anew (every screen's own state
+// and the loops start afresh; the onboarding keeps its choices and is only redrawn) and gives Qt's own widgets the theme's palette; the application
 // becoming active again rescans the vault. Main thread only.
 #pragma once
 

@@ -113,6 +113,9 @@ public:
     bool isCreating() const { return m_creating; }
     void applySync(const QString &folder);
 
+    // Draws the current step anew, in the colours of the current theme and appearance.
+    void redraw();
+
     // The current step's screen and the mascot drawn over it (none on the preview).
     QWidget *page() const { return m_page; }
     Mascot *mascot() const { return m_mascot; }
@@ -154,7 +157,6 @@ private:
     QWidget *treeItem(const QString &text, QWidget *parent);
     // A step screen laid out in the frame's insets, the content at most `maxWidth` wide.
     QWidget *framed(QWidget *content, int maxWidth, int top, QWidget *parent);
-    void redraw();
 
     AppModel *m_model;
     Step m_step;

@@ -351,6 +351,22 @@ TEST_F(OnboardingTest, ChipsToggleWhatTheNotesAreFor)
     EXPECT_EQ(view()->step(), Step::assistants);
 }
 
+TEST_F(OnboardingTest, AnotherAppearanceKeepsTheChoices)
+{
+    showRoot();
+    choose("startFresh", place.file(u"Zelk"_s));
+    press("chip", "life", u"Study"_s);
+    OnboardingView *before = view();
+    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"appearance"_s, u"dark"_s);
+    Appearance::shared().refresh();
+    settle();
+    EXPECT_EQ(view(), before);
+    EXPECT_EQ(view()->step(), Step::context);
+    EXPECT_EQ(view()->chosenFolder(), place.file(u"Zelk"_s));
+    EXPECT_TRUE(view()->life().contains(Life::study));
+    EXPECT_TRUE(named("chip", "life", u"Study"_s)->property("on").toBool());
+}
+
 TEST_F(OnboardingTest, ANarrowWindowShrinksInProportionAndAWideOneDoesNot)
 {
     showRoot();
