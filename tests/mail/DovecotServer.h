@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -82,11 +83,14 @@ public:
     }
 
     // Delivers a message into `mailbox` as a mail server's local delivery does (doveadm save).
-    // Tries again after a failed run, as a mail server's delivery agent would (on a loaded
-    // machine a run now and then fails, even panics, before storing anything); what doveadm said
-    // goes to standard error. A run that does not end within a minute is a failure.
+    // On a loaded machine a run now and then fails, even panics (a deadlock on the mailbox list
+    // index while an IMAP login creates the mailboxes); it may have stored the message before it
+    // failed, so the mailbox's count decides whether to try again, and a message is never stored
+    // twice. What doveadm said goes to standard error. A run that does not end within a minute
+    // is a failure.
     bool save(const QByteArray &message, const QString &mailbox = QStringLiteral("INBOX")) const
     {
+        const std::optional<int> before = messageCount(mailbox);
         for (int attempt = 1; attempt <= 3; ++attempt) {
             QProcess save;
             startSave(save, mailbox);
@@ -103,8 +107,33 @@ public:
                          save.exitStatus() == QProcess::NormalExit ? "exit" : "crash", save.exitCode(),
                          save.readAllStandardError().constData());
             ::usleep(200 * 1000);
+            if (!before)
+                return false;
+            const std::optional<int> after = messageCount(mailbox);
+            if (!after)
+                return false;
+            if (*after > *before) {
+                std::fprintf(stderr, "doveadm save, attempt %d: the message was stored all the same\n", attempt);
+                return true;
+            }
         }
         return false;
+    }
+    // The number of messages in `mailbox`, none when doveadm cannot tell (tried three times).
+    std::optional<int> messageCount(const QString &mailbox = QStringLiteral("INBOX")) const
+    {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            int exitCode = -1;
+            const QString out =
+                doveadm(QStringLiteral("-f tab mailbox status"), {QStringLiteral("messages"), mailbox}, &exitCode);
+            const QStringList rows = out.split(u'\n', Qt::SkipEmptyParts);
+            bool ok = false;
+            const int count = rows.size() == 2 ? rows[1].split(u'\t').last().trimmed().toInt(&ok) : -1;
+            if (exitCode == 0 && ok)
+                return count;
+            ::usleep(200 * 1000);
+        }
+        return std::nullopt;
     }
     // The same, without waiting: `save` reads the message from its standard input.
     void startSave(QProcess &save, const QString &mailbox = QStringLiteral("INBOX")) const

@@ -78,6 +78,7 @@ TEST_F(MailChangesTest, MarksAndMovesShowAtOnceReachDovecotAndWaitWhileItIsDown)
     connectTo();
     for (const char *subject : {"Flag me", "Read me", "Archive me", "Trash me", "Later"})
         ASSERT_TRUE(dovecot->save(message(QString::fromUtf8(subject))));
+    ASSERT_EQ(dovecot->messageCount(), 5) << "each message stored once";
     model->refresh();
     const MailSummary flag = shown(u"Flag me"_s);
     const MailSummary read = shown(u"Read me"_s);
@@ -95,7 +96,7 @@ TEST_F(MailChangesTest, MarksAndMovesShowAtOnceReachDovecotAndWaitWhileItIsDown)
     EXPECT_TRUE(waitFor([&] {
         const QStringList now = subjects(model->messages());
         return !now.contains(u"Archive me"_s) && !now.contains(u"Trash me"_s);
-    }));
+    })) << subjects(model->messages()).join(u", "_s).toStdString();
     EXPECT_TRUE(waitFor([&] {
         const QMap<QString, QString> inbox = serverFlags(u"INBOX"_s);
         return inbox.value(u"Flag me"_s).contains(u"\\Flagged"_s) && inbox.value(u"Flag me"_s).contains(u"\\Seen"_s) &&
@@ -103,7 +104,8 @@ TEST_F(MailChangesTest, MarksAndMovesShowAtOnceReachDovecotAndWaitWhileItIsDown)
                !inbox.contains(u"Trash me"_s) && serverFlags(u"Archive"_s).contains(u"Archive me"_s) &&
                serverFlags(u"Trash"_s).contains(u"Trash me"_s);
     }, 60000)) << dovecot->doveadm(u"-f tab fetch"_s, {u"mailbox hdr.subject flags"_s, u"all"_s}).toStdString();
-    EXPECT_TRUE(waitFor([&] { return seed->pendingChanges(account.id).isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return seed->pendingChanges(account.id).isEmpty(); }))
+        << seed->pendingChanges(account.id).size() << " changes still queued";
 
     // Dovecot goes away: the change shows, and stays queued.
     const MailSummary later = shown(u"Later"_s);
