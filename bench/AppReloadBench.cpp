@@ -5,6 +5,7 @@
 // proposal poll over 500 proposals of 20 KB. Goals: latency under 0.3 s plus twice the rescan,
 // no stall over 50 ms, an unchanged pass reads nothing.
 #include "BenchVault.h"
+#include "MainThread.h"
 #include "ai/AIAccess.h"
 #include "model/AppModel.h"
 #include "services/Proposal.h"
@@ -31,72 +32,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double warmRescanMs(const QString &root)
-{
-    // A note changed within the last two seconds is read again by every scan: let a vault
-    // just written settle first.
-    QThread::msleep(2100);
-    Vault vault(root);
-    vault.scan();
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        vault.scan();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    return median(times);
-}
-
-// Counts the largest gap between ticks of a 1 ms timer: how long the main thread was held.
-class Heartbeat
-{
-public:
-    Heartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.nsecsElapsed() / 1e6);
-            m_since.restart();
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_since.start();
-        m_timer.start();
-    }
-    double stop()
-    {
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    double m_longest = 0;
-};
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 void writeNote(const QString &path, const QString &text)
 {
     QFile file(path);
@@ -107,22 +42,22 @@ void writeNote(const QString &path, const QString &text)
 void latency(int notes)
 {
     const QString root = bench::vaultOnDisk(notes);
-    const double rescan = warmRescanMs(root);
+    const double rescan = bench::warmScanMs(root);
     AppModel model;
     model.open(root);
-    waitFor([&] { return model.snapshot().notes.size() >= notes; }, 60000);
+    bench::waitFor([&] { return model.snapshot().notes.size() >= notes; }, 60000);
     std::vector<double> times;
     for (int i = 0; i < 7; ++i) {
         const QString id = u"Inbox/Written %1.md"_s.arg(i);
         QElapsedTimer clock;
         clock.start();
         writeNote(root + u"/"_s + id, u"# Written\n"_s);
-        if (!waitFor([&] { return model.note(id).has_value(); }, 30000))
+        if (!bench::waitFor([&] { return model.note(id).has_value(); }, 30000))
             std::printf("note %d never arrived\n", i);
         times.push_back(clock.nsecsElapsed() / 1e6);
-        waitFor([] { return false; }, 400);
+        bench::waitFor([] { return false; }, 400);
     }
-    const double late = median(times);
+    const double late = bench::median(times);
     std::printf("%5d notes: write to snapshot %.0f ms (median of 7), warm rescan %.1f ms: %.2fx the rescan; "
                 "goal under %.0f ms\n",
                 notes, late, rescan, late / rescan, 300 + 2 * rescan);
@@ -144,7 +79,7 @@ void checkout()
     constexpr int notes = 10000;
     constexpr int rewritten = 1000;
     const QString root = bench::vaultOnDisk(notes);
-    const double rescan = warmRescanMs(root);
+    const double rescan = bench::warmScanMs(root);
     if (!git(root, {u"init"_s, u"-q"_s, u"-b"_s, u"main"_s}) || !git(root, {u"add"_s, u"-A"_s})
         || !git(root, {u"commit"_s, u"-qm"_s, u"notes"_s}) || !git(root, {u"checkout"_s, u"-qb"_s, u"other"_s})) {
         std::printf("git set-up failed\n");
@@ -163,20 +98,20 @@ void checkout()
 
     AppModel model;
     model.open(root);
-    waitFor([&] { return model.snapshot().notes.size() >= notes; }, 60000);
-    waitFor([] { return false; }, 1000);
+    bench::waitFor([&] { return model.snapshot().notes.size() >= notes; }, 60000);
+    bench::waitFor([] { return false; }, 1000);
     int applied = 0;
     QObject::connect(&model, &AppModel::snapshotChanged, [&] { ++applied; });
     const QString probe = QDir(root).relativeFilePath(changed.last());
-    Heartbeat heartbeat;
+    bench::Heartbeat heartbeat;
     heartbeat.start();
     QProcess process;
     process.setWorkingDirectory(root);
     process.start(u"git"_s, {u"checkout"_s, u"-q"_s, u"other"_s});
-    waitFor([&] { return process.state() == QProcess::NotRunning; }, 120000);
-    waitFor([&] { return model.note(probe) && model.note(probe)->title == u"Rewritten on the other branch"_s; }, 30000);
+    bench::waitFor([&] { return process.state() == QProcess::NotRunning; }, 120000);
+    bench::waitFor([&] { return model.note(probe) && model.note(probe)->title == u"Rewritten on the other branch"_s; }, 30000);
     // Let the last batches of the checkout end.
-    waitFor([] { return false; }, 1500);
+    bench::waitFor([] { return false; }, 1500);
     const double stall = heartbeat.stop();
     std::printf("git checkout rewriting %d of %d notes: %d reloads applied, longest main-thread stall %.1f ms "
                 "(%.2fx the warm rescan of %.1f ms); goal no stall over 50 ms\n",
@@ -225,15 +160,15 @@ void poll()
     const double statMs = clock.nsecsElapsed() / 1e6 / 1000;
 
     AppModel model;
-    Heartbeat heartbeat;
+    bench::Heartbeat heartbeat;
     heartbeat.start();
     model.start();
-    waitFor([&] { return model.proposals().size() == 500; }, 30000);
+    bench::waitFor([&] { return model.proposals().size() == 500; }, 30000);
     const double firstStall = heartbeat.stop();
     int changes = 0;
     QObject::connect(&model, &AppModel::proposalsChanged, [&] { ++changes; });
     heartbeat.start();
-    waitFor([] { return false; }, 4500);
+    bench::waitFor([] { return false; }, 4500);
     const double quietStall = heartbeat.stop();
     std::printf("poll over 500 proposals of 20 KB (%.1f MB): a read and decode %.1f ms off the main thread "
                 "(%zu proposals); an unchanged pass is one stat of %.4f ms (%.5fx the read) and read nothing "

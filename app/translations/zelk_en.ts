@@ -104,5 +104,21 @@
         <source>Its mail and password leave this Mac. Nothing changes at your provider.</source>
         <translation>Its mail and password leave this computer. Nothing changes at your provider.</translation>
     </message>
+    <message>
+        <source>Chat uses the accounts already signed in on this Mac. What you ask and the notes it reads go to that provider.</source>
+        <translation>Chat uses the accounts already signed in on this computer. What you ask and the notes it reads go to that provider.</translation>
+    </message>
+    <message>
+        <source>Only on this Mac</source>
+        <translation>Only on this computer</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud Drive in System Settings first.</source>
+        <translation>Turn on iCloud Drive in system settings first.</translation>
+    </message>
+    <message>
+        <source>History in a private repository, using this Mac's Git login.</source>
+        <translation>History in a private repository, using this computer's Git login.</translation>
+    </message>
 </context>
 </TS>

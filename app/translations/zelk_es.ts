@@ -3605,5 +3605,159 @@
         <source>Change method</source>
         <translation>Cambiar el método</translation>
     </message>
+    <message>
+        <source>Use this folder</source>
+        <translation>Usar esta carpeta</translation>
+    </message>
+    <message>
+        <source>Work</source>
+        <translation>Trabajo</translation>
+    </message>
+    <message>
+        <source>Side projects</source>
+        <translation>Proyectos personales</translation>
+    </message>
+    <message>
+        <source>Study</source>
+        <translation>Estudios</translation>
+    </message>
+    <message>
+        <source>Personal life</source>
+        <translation>Vida personal</translation>
+    </message>
+    <message>
+        <source>Learning</source>
+        <translation>Aprendizaje</translation>
+    </message>
+    <message>
+        <source>Health</source>
+        <translation>Salud</translation>
+    </message>
+    <message>
+        <source>Finances</source>
+        <translation>Finanzas</translation>
+    </message>
+    <message>
+        <source>Your AI's context.
+Clear to it, clear to you.</source>
+        <translation>El contexto de tu IA.
+Claro para ella, claro para ti.</translation>
+    </message>
+    <message>
+        <source>Zelk organizes your notes in a folder of Markdown files. Write here, in Obsidian, or in any editor you like.</source>
+        <translation>Zelk organiza tus notas en una carpeta de archivos Markdown. Escribe aquí, en Obsidian o en el editor que prefieras.</translation>
+    </message>
+    <message>
+        <source>Use existing folder / Obsidian vault</source>
+        <translation>Usar una carpeta existente / bóveda de Obsidian</translation>
+    </message>
+    <message>
+        <source>Your notes stay where they are.</source>
+        <translation>Tus notas se quedan donde están.</translation>
+    </message>
+    <message>
+        <source>Start fresh</source>
+        <translation>Empezar de cero</translation>
+    </message>
+    <message>
+        <source>Zelk creates a new vault for you.</source>
+        <translation>Zelk crea una bóveda nueva para ti.</translation>
+    </message>
+    <message>
+        <source>Step 2 of 5</source>
+        <translation>Paso 2 de 5</translation>
+    </message>
+    <message>
+        <source>What's on your plate?</source>
+        <translation>¿Qué tienes entre manos?</translation>
+    </message>
+    <message>
+        <source>What should Zelk make room for?</source>
+        <translation>¿Para qué debe hacer sitio Zelk?</translation>
+    </message>
+    <message>
+        <source>How do you want to organize?</source>
+        <translation>¿Cómo quieres organizarte?</translation>
+    </message>
+    <message>
+        <source>See other ways</source>
+        <translation>Ver otras formas</translation>
+    </message>
+    <message>
+        <source>Step 3 of 5</source>
+        <translation>Paso 3 de 5</translation>
+    </message>
+    <message>
+        <source>Bring your AI.</source>
+        <translation>Trae tu IA.</translation>
+    </message>
+    <message>
+        <source>Chat uses the accounts already signed in on this Mac. What you ask and the notes it reads go to that provider.</source>
+        <translation>El chat usa las cuentas ya conectadas en este equipo. Lo que preguntas y las notas que lee van a ese proveedor.</translation>
+    </message>
+    <message>
+        <source>Step 4 of 5</source>
+        <translation>Paso 4 de 5</translation>
+    </message>
+    <message>
+        <source>Keep your notes safe.</source>
+        <translation>Mantén tus notas a salvo.</translation>
+    </message>
+    <message>
+        <source>You can change this later in Sync.</source>
+        <translation>Puedes cambiarlo más tarde en Sincronizar.</translation>
+    </message>
+    <message>
+        <source>Only on this Mac</source>
+        <translation>Solo en este equipo</translation>
+    </message>
+    <message>
+        <source>Nothing leaves this computer.</source>
+        <translation>Nada sale de este equipo.</translation>
+    </message>
+    <message>
+        <source>iCloud</source>
+        <translation>iCloud</translation>
+    </message>
+    <message>
+        <source>The vault moves to iCloud Drive and reaches your iPhone and iPad.</source>
+        <translation>La bóveda pasa a iCloud Drive y llega a tu iPhone y iPad.</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud Drive in System Settings first.</source>
+        <translation>Activa primero iCloud Drive en los ajustes del sistema.</translation>
+    </message>
+    <message>
+        <source>GitHub</source>
+        <translation>GitHub</translation>
+    </message>
+    <message>
+        <source>History in a private repository, using this Mac's Git login.</source>
+        <translation>Historial en un repositorio privado, con el inicio de sesión de Git de este equipo.</translation>
+    </message>
+    <message>
+        <source>git@github.com:you/notes.git</source>
+        <translation>git@github.com:tu/notas.git</translation>
+    </message>
+    <message>
+        <source>Step 5 of 5</source>
+        <translation>Paso 5 de 5</translation>
+    </message>
+    <message>
+        <source>Here's your structure</source>
+        <translation>Esta es tu estructura</translation>
+    </message>
+    <message>
+        <source>Nothing is written until you confirm. Existing notes stay put and show up in Inbox, ready to sort.</source>
+        <translation>No se escribe nada hasta que confirmes. Las notas existentes se quedan donde están y aparecen en la Bandeja de entrada, listas para ordenar.</translation>
+    </message>
+    <message>
+        <source>Create my vault</source>
+        <translation>Crear mi bóveda</translation>
+    </message>
+    <message>
+        <source>%lld existing notes</source>
+        <translation>%lld notas existentes</translation>
+    </message>
 </context>
 </TS>

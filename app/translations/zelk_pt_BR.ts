@@ -3605,5 +3605,159 @@
         <source>Change method</source>
         <translation>Mudar o método</translation>
     </message>
+    <message>
+        <source>Use this folder</source>
+        <translation>Usar esta pasta</translation>
+    </message>
+    <message>
+        <source>Work</source>
+        <translation>Trabalho</translation>
+    </message>
+    <message>
+        <source>Side projects</source>
+        <translation>Projetos paralelos</translation>
+    </message>
+    <message>
+        <source>Study</source>
+        <translation>Estudos</translation>
+    </message>
+    <message>
+        <source>Personal life</source>
+        <translation>Vida pessoal</translation>
+    </message>
+    <message>
+        <source>Learning</source>
+        <translation>Aprendizado</translation>
+    </message>
+    <message>
+        <source>Health</source>
+        <translation>Saúde</translation>
+    </message>
+    <message>
+        <source>Finances</source>
+        <translation>Finanças</translation>
+    </message>
+    <message>
+        <source>Your AI's context.
+Clear to it, clear to you.</source>
+        <translation>O contexto da sua IA.
+Claro para ela, claro para você.</translation>
+    </message>
+    <message>
+        <source>Zelk organizes your notes in a folder of Markdown files. Write here, in Obsidian, or in any editor you like.</source>
+        <translation>O Zelk organiza suas notas em uma pasta de arquivos Markdown. Escreva aqui, no Obsidian ou em qualquer editor que preferir.</translation>
+    </message>
+    <message>
+        <source>Use existing folder / Obsidian vault</source>
+        <translation>Usar uma pasta existente / cofre do Obsidian</translation>
+    </message>
+    <message>
+        <source>Your notes stay where they are.</source>
+        <translation>Suas notas ficam onde estão.</translation>
+    </message>
+    <message>
+        <source>Start fresh</source>
+        <translation>Começar do zero</translation>
+    </message>
+    <message>
+        <source>Zelk creates a new vault for you.</source>
+        <translation>O Zelk cria um novo cofre para você.</translation>
+    </message>
+    <message>
+        <source>Step 2 of 5</source>
+        <translation>Passo 2 de 5</translation>
+    </message>
+    <message>
+        <source>What's on your plate?</source>
+        <translation>O que você tem pela frente?</translation>
+    </message>
+    <message>
+        <source>What should Zelk make room for?</source>
+        <translation>Para o que o Zelk deve abrir espaço?</translation>
+    </message>
+    <message>
+        <source>How do you want to organize?</source>
+        <translation>Como você quer organizar?</translation>
+    </message>
+    <message>
+        <source>See other ways</source>
+        <translation>Ver outras formas</translation>
+    </message>
+    <message>
+        <source>Step 3 of 5</source>
+        <translation>Passo 3 de 5</translation>
+    </message>
+    <message>
+        <source>Bring your AI.</source>
+        <translation>Traga a sua IA.</translation>
+    </message>
+    <message>
+        <source>Chat uses the accounts already signed in on this Mac. What you ask and the notes it reads go to that provider.</source>
+        <translation>O chat usa as contas já conectadas neste computador. O que você pergunta e as notas que ele lê vão para esse provedor.</translation>
+    </message>
+    <message>
+        <source>Step 4 of 5</source>
+        <translation>Passo 4 de 5</translation>
+    </message>
+    <message>
+        <source>Keep your notes safe.</source>
+        <translation>Mantenha suas notas seguras.</translation>
+    </message>
+    <message>
+        <source>You can change this later in Sync.</source>
+        <translation>Você pode mudar isso depois em Sincronizar.</translation>
+    </message>
+    <message>
+        <source>Only on this Mac</source>
+        <translation>Só neste computador</translation>
+    </message>
+    <message>
+        <source>Nothing leaves this computer.</source>
+        <translation>Nada sai deste computador.</translation>
+    </message>
+    <message>
+        <source>iCloud</source>
+        <translation>iCloud</translation>
+    </message>
+    <message>
+        <source>The vault moves to iCloud Drive and reaches your iPhone and iPad.</source>
+        <translation>O cofre vai para o iCloud Drive e chega ao seu iPhone e iPad.</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud Drive in System Settings first.</source>
+        <translation>Ative o iCloud Drive nas configurações do sistema primeiro.</translation>
+    </message>
+    <message>
+        <source>GitHub</source>
+        <translation>GitHub</translation>
+    </message>
+    <message>
+        <source>History in a private repository, using this Mac's Git login.</source>
+        <translation>Histórico em um repositório privado, com o login do Git deste computador.</translation>
+    </message>
+    <message>
+        <source>git@github.com:you/notes.git</source>
+        <translation>git@github.com:voce/notas.git</translation>
+    </message>
+    <message>
+        <source>Step 5 of 5</source>
+        <translation>Passo 5 de 5</translation>
+    </message>
+    <message>
+        <source>Here's your structure</source>
+        <translation>Esta é a sua estrutura</translation>
+    </message>
+    <message>
+        <source>Nothing is written until you confirm. Existing notes stay put and show up in Inbox, ready to sort.</source>
+        <translation>Nada é gravado até você confirmar. As notas existentes ficam onde estão e aparecem na Caixa de entrada, prontas para organizar.</translation>
+    </message>
+    <message>
+        <source>Create my vault</source>
+        <translation>Criar meu cofre</translation>
+    </message>
+    <message>
+        <source>%lld existing notes</source>
+        <translation>%lld notas existentes</translation>
+    </message>
 </context>
 </TS>

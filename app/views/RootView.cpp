@@ -1,19 +1,16 @@
 #include "views/RootView.h"
 
 #include "design/Appearance.h"
-#include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/IconPicker.h"
 #include "design/ModalHost.h"
-#include "design/PageElements.h"
-#include "design/PointerButton.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "views/MainView.h"
 #include "views/ToastView.h"
+#include "views/onboarding/OnboardingView.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -62,6 +59,11 @@ QString RootView::identity() const
 
 void RootView::rebuild()
 {
+    // The onboarding's choices live only in its view: a new theme or appearance redraws it in place.
+    if (auto *onboarding = qobject_cast<OnboardingView *>(m_content); onboarding && !m_model->vault()) {
+        onboarding->redraw();
+        return;
+    }
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -69,7 +71,7 @@ void RootView::rebuild()
     if (m_model->vault())
         m_content = new MainView(m_model, m_frame, m_noticeClock ? m_noticeClock() : nullptr);
     else
-        m_content = new OnboardingPlace(m_model, m_frame);
+        m_content = new OnboardingView(m_model, m_frame);
     m_frame->layout()->addWidget(m_content);
     m_host->raise();
 }
@@ -151,40 +153,6 @@ void RootView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_frame->setGeometry(rect());
     m_host->setGeometry(rect());
-}
-
-OnboardingPlace::OnboardingPlace(AppModel *model, QWidget *parent) : QWidget(parent)
-{
-    setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 52, 40, 40);
-    layout->setSpacing(12);
-    layout->addStretch(1);
-    auto *title = new Label(Catalog::tr("Welcome to Zelk"), Theme::font(30, QFont::DemiBold), Theme::ink, this);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    auto *line = new Label(Catalog::tr("Zelk keeps your notes as Markdown files in a folder of your own. Choose a folder "
-                                       "to start, or start Zelk with one: zelk ~/Notes"),
-                           Theme::font(14), Theme::ink2, this);
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    // Centred in the row, a wrapped label gets only its one-line height: give it the height
-    // its lines take at its width.
-    line->setFixedWidth(520);
-    line->setMinimumHeight(line->heightForWidth(520));
-    layout->addWidget(line, 0, Qt::AlignHCenter);
-    layout->addSpacing(8);
-    auto *choose = new PrimaryButton(Catalog::tr("Open Folder\xE2\x80\xA6"), true, this);
-    layout->addWidget(choose, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    connect(choose, &Button::clicked, this, [this, model] {
-        auto *dialog = new QFileDialog(window(), Catalog::tr("Open Folder\xE2\x80\xA6"));
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QFileDialog::fileSelected, model, [model](const QString &folder) { model->open(folder); });
-        dialog->open();
-    });
 }
 
 } // namespace zelk

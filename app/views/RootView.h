@@ -1,7 +1,7 @@
-// The whole content of the main window: the onboarding's place while no vault is open, else
+// The whole content of the main window: the onboarding while no vault is open, else
 // the main view; the modal host over everything; the folder-icon picker while the model names
-// a folder. A theme or an appearance change builds the content anew (every screen's own state
-// and the loops start afresh) and gives Qt's own widgets the theme's palette; the application
+// a folder. A theme or an appearance change builds the main view anew (every screen's own state
+// and the loops start afresh; the onboarding keeps its choices and is only redrawn) and gives Qt's own widgets the theme's palette; the application
 // becoming active again rescans the vault. Main thread only.
 #pragma once
 
@@ -30,7 +30,7 @@ public:
     using ClockFactory = std::function<std::unique_ptr<NoticeClock>()>;
     // `noticeClock` makes the clock the main view's notices wait on (tests give their own).
     explicit RootView(AppModel *model, ClockFactory noticeClock = {}, QWidget *parent = nullptr);
-    // The onboarding's place or the main view.
+    // The onboarding or the main view.
     QWidget *content() const { return m_content; }
     MainView *mainView() const;
     // What the content is disabled through while a question is shown.
@@ -61,15 +61,6 @@ private:
     bool m_hasVault = false;
     bool m_wasActive = false;
     bool m_everActive = false;
-};
-
-// The onboarding's place until its screen is built: how to start with a folder.
-class OnboardingPlace : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit OnboardingPlace(AppModel *model, QWidget *parent = nullptr);
 };
 
 } // namespace zelk

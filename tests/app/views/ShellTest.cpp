@@ -14,6 +14,7 @@
 #include "views/NoteList.h"
 #include "views/SearchResultsView.h"
 #include "views/Sidebar.h"
+#include "views/onboarding/OnboardingView.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -589,11 +590,11 @@ TEST_F(ShellRoot, RescansOncePerReturnToTheApplication)
     EXPECT_EQ(scans, 1);
 }
 
-TEST_F(ShellRoot, WithoutAVaultTheOnboardingsPlaceAndThenTheMainView)
+TEST_F(ShellRoot, WithoutAVaultTheOnboardingAndThenTheMainView)
 {
     model = std::make_unique<AppModel>();
     showRoot();
-    EXPECT_NE(qobject_cast<OnboardingPlace *>(root->content()), nullptr);
+    EXPECT_NE(qobject_cast<OnboardingView *>(root->content()), nullptr);
     copyFolder(fixturePath(str("para")), folder.path());
     model->open(folder.path());
     settle();
