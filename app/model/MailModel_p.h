@@ -15,6 +15,9 @@ namespace zelk {
 struct MailModel::AccountLink
 {
     std::stop_source stop;
+    // One sync or flush of the account at a time: a sync that listed the server before a flush
+    // moved mail there would otherwise store that mail again after it.
+    std::mutex serial;
     std::mutex lock;
     std::condition_variable idle;
     int running = 0;

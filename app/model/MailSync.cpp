@@ -106,7 +106,10 @@ void MailModel::watch(const MailAccount &account, const std::shared_ptr<AccountL
     const QString id = account.id;
     while (!ended()) {
         try {
-            engine->sync(account, extraFolder(id));
+            {
+                std::lock_guard serial(link->serial);
+                engine->sync(account, extraFolder(id));
+            }
             if (ended())
                 return;
             QMetaObject::invokeMethod(this, [self, id] {
@@ -173,6 +176,7 @@ void MailModel::flushAll()
             for (const auto &[account, accountLink] : work) {
                 AccountLink::Use use(*accountLink);
                 // Errors leave the changes queued for the next flush or sync.
+                std::lock_guard serial(accountLink->serial);
                 Background::failureOf([&] { engine(accountLink)->flush(account); });
             }
             return true;
@@ -188,6 +192,7 @@ void MailModel::flush(const MailAccount &account)
     networkJob(
         [this, account, accountLink] {
             AccountLink::Use use(*accountLink);
+            std::lock_guard serial(accountLink->serial);
             Background::failureOf([&] { engine(accountLink)->flush(account); });
             return true;
         },
@@ -209,8 +214,10 @@ void MailModel::refresh()
                 AccountLink::Use use(*accountLink);
                 if (accountLink->stop.stop_requested())
                     continue;
+                std::unique_lock serial(accountLink->serial);
                 const std::optional<QString> failure =
                     Background::failureOf([&] { engine(accountLink)->sync(account, extra); });
+                serial.unlock();
                 if (!accountLink->stop.stop_requested())
                     outcomes.insert(account.id, failure);
             }

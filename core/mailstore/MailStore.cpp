@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -286,20 +287,54 @@ void MailStore::updateFlags(const QList<IMAPMessage> &messages, const QString &a
                       {accountID, path, qint64(low->uid), qint64(high->uid)}, [&](const Row &row) {
                           stored.insert(quint32(row.integer(0)), {row.integer(1) != 0, row.integer(2) != 0});
                       });
-    QList<const IMAPMessage *> changed;
+    // The server's states may predate a change made here since and not sent yet.
+    const Queued queued = queuedLocked(accountID, path);
+    QList<std::tuple<quint32, bool, bool>> changed;
     for (const IMAPMessage &message : messages) {
         const auto found = stored.constFind(message.uid);
-        if (found != stored.constEnd() && *found != std::pair(message.isRead(), message.isFlagged()))
-            changed.append(&message);
+        if (found == stored.constEnd())
+            continue;
+        const bool isRead = queued.read.value(message.uid, message.isRead());
+        const bool isFlagged = queued.flagged.value(message.uid, message.isFlagged());
+        if (*found != std::pair(isRead, isFlagged))
+            changed.append({message.uid, isRead, isFlagged});
     }
     if (changed.isEmpty())
         return;
     m_database->transaction([&] {
-        for (const IMAPMessage *message : changed)
+        for (const auto &[uid, isRead, isFlagged] : changed)
             m_database->write("UPDATE messages SET is_read = ?4, is_flagged = ?5 "
                               "WHERE account = ?1 AND folder = ?2 AND uid = ?3",
-                              {accountID, path, qint64(message->uid), bit(message->isRead()), bit(message->isFlagged())});
+                              {accountID, path, qint64(uid), bit(isRead), bit(isFlagged)});
     });
+}
+
+MailStore::Queued MailStore::queuedLocked(const QString &accountID, const QString &path) const
+{
+    Queued queued;
+    m_database->query("SELECT json FROM changes WHERE account = ?1 ORDER BY id", {accountID}, [&](const Row &row) {
+        const auto object = Json::parseObject(row.text(0).toUtf8());
+        const std::optional<MailChange> change = object ? MailChange::fromJson(*object) : std::nullopt;
+        if (!change || change->folder != path)
+            return;
+        switch (change->kind) {
+        case MailChange::Kind::move:
+            if (change->uid)
+                queued.movedUIDs.insert(*change->uid);
+            else
+                queued.movedMessageIDs.insert(change->messageID);
+            break;
+        case MailChange::Kind::read:
+            if (change->uid)
+                queued.read.insert(*change->uid, change->isOn);
+            break;
+        case MailChange::Kind::flagged:
+            if (change->uid)
+                queued.flagged.insert(*change->uid, change->isOn);
+            break;
+        }
+    });
+    return queued;
 }
 
 void MailStore::insert(const QList<MailRecord> &records, const QString &accountID, const QString &path)
@@ -319,11 +354,14 @@ void MailStore::insert(const QList<MailRecord> &records, const QString &accountI
     };
     m_database->transaction([&] {
         m_knownCorrespondents.reset();
+        const Queued queued = queuedLocked(accountID, path);
         for (const MailRecord &record : records) {
             const ParsedMail &mail = record.mail;
             const QString messageID = mail.messageID.isEmpty()
                                           ? substituteMessageID(accountID, path, record.uid)
                                           : mail.messageID;
+            if (queued.movedUIDs.contains(record.uid) || queued.movedMessageIDs.contains(messageID))
+                continue;
             const QString fromName = mail.from ? mail.from->name : QString();
             const QString fromAddress = mail.from ? mail.from->address : QString();
             const QDateTime date = mail.date.value_or(m_clock.now());

@@ -14,6 +14,7 @@
 #include "mailstore/MailRecords.h"
 #include "support/Clock.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -63,9 +64,11 @@ public:
     std::optional<quint32> lastUID(const QString &accountID, const QString &path, quint32 uidValidity) const;
     QSet<quint32> storedUIDs(const QString &accountID, const QString &path) const;
     void remove(const QList<quint32> &uids, const QString &accountID, const QString &path);
+    // Takes the server's read and flagged states, except those a queued change sets.
     void updateFlags(const QList<IMAPMessage> &messages, const QString &accountID, const QString &path);
     // Stores the records not stored yet, with their search rows, in one transaction; a UID
-    // already stored keeps its row (and its read state) as it is.
+    // already stored keeps its row (and its read state) as it is, and mail a queued move takes
+    // out of the folder stays out (a sync that listed it before the move brings it back).
     void insert(const QList<MailRecord> &records, const QString &accountID, const QString &path);
     // Raises the folder's high-water mark; a smaller UID changes nothing.
     void setLastUID(quint32 uid, const QString &accountID, const QString &path);
@@ -98,6 +101,16 @@ public:
     void finishChange(qint64 id);
 
 private:
+    // What the changes still queued for `path` make of its mail: the UIDs (and, for changes
+    // found by Message-ID, the ids) moved out, and the read and flagged states set last.
+    struct Queued
+    {
+        QSet<quint32> movedUIDs;
+        QSet<QString> movedMessageIDs;
+        QHash<quint32, bool> read;
+        QHash<quint32, bool> flagged;
+    };
+    Queued queuedLocked(const QString &accountID, const QString &path) const;
     QSet<QString> correspondentsLocked() const;
     QList<MailFolder> foldersLocked(const std::optional<QString> &accountID) const;
     void deleteFolderMessages(const QString &accountID, const QString &path);

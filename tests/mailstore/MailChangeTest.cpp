@@ -78,6 +78,39 @@ TEST_F(ChangeTest, AMoveLeavesListsAndSearchAtOnce)
     EXPECT_EQ(queued(), (QList<MailChange>{move, read}));
 }
 
+// A sync lists the server, then stores what it found; a change made here in between, not sent
+// yet, is newer than the list and stays.
+TEST_F(ChangeTest, WhatASyncListedBeforeAQueuedChangeDoesNotUndoIt)
+{
+    const MailRecord readOne = record(1, QStringLiteral("Read one"), QStringLiteral("a@x.com"), QStringLiteral("alpha"), true);
+    const MailRecord unreadOne = record(2, QStringLiteral("Unread one"), QStringLiteral("b@x.com"), QStringLiteral("beta"));
+    const MailSummary moved = summary(QStringLiteral("Unread one"));
+    MailChange move = change(MailChange::Kind::move, false, moved);
+    move.target = MailFolderRole::archive;
+    store->apply(move, moved);
+    const MailSummary flagged = summary(QStringLiteral("Read one"));
+    store->apply(change(MailChange::Kind::flagged, true, flagged), flagged);
+    store->apply(change(MailChange::Kind::read, false, flagged), flagged);
+
+    store->insert({readOne, unreadOne}, A, inbox);
+    store->updateFlags({IMAPMessage{1, {QStringLiteral("\\Seen")}, std::nullopt}}, A, inbox);
+    EXPECT_EQ(pluck(store->messages({}), &MailSummary::subject), strings({"Read one"}));
+    EXPECT_TRUE(summary(QStringLiteral("Read one")).isFlagged);
+    EXPECT_FALSE(summary(QStringLiteral("Read one")).isRead);
+    // The same mail in another folder is another message.
+    store->insert({unreadOne}, A, QStringLiteral("Archive"));
+    EXPECT_EQ(store->messages({}).size(), 2);
+
+    // Once the server has them, what it lists counts again.
+    for (const auto &[id, queuedChange] : store->pendingChanges(A))
+        store->finishChange(id);
+    store->insert({unreadOne}, A, inbox);
+    store->updateFlags({IMAPMessage{1, {QStringLiteral("\\Seen")}, std::nullopt}}, A, inbox);
+    EXPECT_EQ(store->messages({}).size(), 3);
+    EXPECT_FALSE(summary(QStringLiteral("Read one")).isFlagged);
+    EXPECT_TRUE(summary(QStringLiteral("Read one")).isRead);
+}
+
 TEST_F(ChangeTest, AQueueEntryThatFailsTakesTheRowChangeBackWithIt)
 {
     const MailSummary unreadOne = summary(QStringLiteral("Unread one"));

@@ -120,7 +120,8 @@ TEST_F(MailReaderTest, FlagsMarksUnreadAndMovesOnlyWhereTheAccountCan)
         const QString flags = serverFlags(u"INBOX"_s).value(u"Quarterly plan"_s);
         return flags.contains(u"\\Flagged"_s) && !flags.contains(u"\\Seen"_s);
     }, 60000)) << serverFlags(u"INBOX"_s).value(u"Quarterly plan"_s).toStdString();
-    EXPECT_FALSE(shown(u"Quarterly plan"_s).isRead);
+    // The list is read again on the store's thread, which may answer after the server has it.
+    EXPECT_TRUE(waitFor([&] { return !shown(u"Quarterly plan"_s).isRead; }));
 
     // In the Trash of an account without Archive: neither move is offered.
     MailStore seed(temp.file(u"support"_s));
