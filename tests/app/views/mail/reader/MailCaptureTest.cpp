@@ -208,7 +208,9 @@ TEST_F(MailCaptureToInbox, AConfirmedRemovalEndsInTheAccountsTrash)
     confirm->action();
     EXPECT_TRUE(waitFor([&] { return serverFlags(u"Trash"_s).contains(u"Old offer"_s) && !serverFlags(u"INBOX"_s).contains(u"Old offer"_s); },
                         60000));
-    EXPECT_FALSE(pluck(mail->messages(), &MailSummary::subject).contains(u"Old offer"_s));
+    // The list is read again on the store's thread, which may answer after the server has it.
+    EXPECT_TRUE(waitFor([&] { return !pluck(mail->messages(), &MailSummary::subject).contains(u"Old offer"_s); }))
+        << pluck(mail->messages(), &MailSummary::subject).join(u", "_s).toStdString();
 }
 
 } // namespace zelk::test
