@@ -16,7 +16,6 @@
 #include "model/AppModel.h"
 #include "model/Background.h"
 
-#include "diagram/DiagramFiles.h"
 #include "services/Templates.h"
 #include "services/VaultItems.h"
 
@@ -298,11 +297,7 @@ void NewNoteView::showEvent(QShowEvent *event)
     Background::run(this, nullptr, [vault = *m_model->vault()] {
         Installed installed;
         installed.templates = VaultItems::list(vault, VaultItem::Kind::template_);
-        try {
-            for (const DiagramFile &diagram : DiagramFiles::diagrams(vault))
-                installed.diagramTitles << diagram.title;
-        } catch (const std::exception &) {
-        }
+        installed.diagramTitles = NoteEditorView::diagramTitles(vault);
         return installed;
     }, [this](const Installed &installed) {
         m_controller->setDiagramTitles(installed.diagramTitles);

@@ -16,6 +16,7 @@
 #include "model/Background.h"
 #include "model/Toast.h"
 
+#include "diagram/DiagramFiles.h"
 #include "support/Clock.h"
 #include "support/Text.h"
 #include "vault/MarkdownFile.h"
@@ -397,6 +398,14 @@ qsizetype NoteEditorView::wordCount(QStringView text)
     return words;
 }
 
+QStringList NoteEditorView::diagramTitles(const Vault &vault)
+{
+    QStringList titles;
+    for (const DiagramFile &diagram : DiagramFiles::diagrams(vault))
+        titles << diagram.title;
+    return titles;
+}
+
 std::optional<Note> NoteEditorView::note() const
 {
     return m_model ? m_model->note(m_noteID) : std::nullopt;
@@ -734,6 +743,9 @@ void NoteEditorView::syncCompletions()
     for (const auto &tag : m_model->snapshot().tags())
         tags << tag.name;
     m_controller->setTags(tags);
+    if (const std::optional<Vault> &vault = m_model->vault())
+        Background::run(this, nullptr, [vault = *vault] { return diagramTitles(vault); },
+                        [this](const QStringList &titles) { m_controller->setDiagramTitles(titles); });
 }
 
 void NoteEditorView::followSnapshot()

@@ -110,6 +110,9 @@ public:
 
     // The number of maximal runs of non-white-space characters.
     static qsizetype wordCount(QStringView text);
+    // The titles of the vault's diagrams, for the embed completion; lists folders, so it runs
+    // on a pool thread.
+    static QStringList diagramTitles(const Vault &vault);
 
     // What one write on the pool thread did; shared with results arriving after the screen.
     struct Disk;

@@ -8,6 +8,7 @@
 #include "model/AppModel.h"
 #include "model/Route.h"
 #include "support/Clock.h"
+#include "views/editor/EditorController.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"
 
@@ -302,6 +303,37 @@ TEST_F(NoteEditor, TheStatusRowNamesTheFileAndCountsWords)
     open(QStringLiteral("Projects/Ideas.md"));
     EXPECT_EQ(label(QStringLiteral("saveStatus")), QStringLiteral("Saved to Ideas.md"));
     EXPECT_EQ(label(QStringLiteral("wordCount")), QStringLiteral("3 words"));
+}
+
+TEST_F(NoteEditor, AnEmbedAndTheDiagramCommandOfferTheVaultsDiagrams)
+{
+    write(QStringLiteral("Plan.md"), "# Plan\n\nIntro");
+    write(QStringLiteral("Maps/Site map.canvas"), R"({"nodes":[],"edges":[]})");
+    write(QStringLiteral("Flow.canvas"), R"({"nodes":[],"edges":[]})");
+    open(QStringLiteral("Plan.md"));
+    const auto offered = [this] {
+        QStringList names;
+        for (const EditorController::Item &item : view->controller()->items())
+            names << item.name;
+        names.sort();
+        return names;
+    };
+    typeText(QString());
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("![["));
+    ASSERT_TRUE(view->controller()->completion());
+    EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::diagram);
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("Flow"), QStringLiteral("Site map")}));
+
+    QTest::keyClick(view->editor(), Qt::Key_Escape);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("/canvas"));
+    ASSERT_TRUE(view->controller()->completion());
+    EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::command);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    ASSERT_TRUE(view->controller()->completion());
+    EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::diagram);
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("Flow"), QStringLiteral("Site map")}));
 }
 
 TEST_F(NoteEditor, AMissingNoteShowsOnlyTheGoneMessage)
