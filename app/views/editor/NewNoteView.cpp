@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QShortcut>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -56,6 +57,19 @@ protected:
         painter.setPen(Theme::ink.color());
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// Keeps the title one line, whatever is pasted or dropped into it.
+class OneLine : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &position) const override
+    {
+        position = int(TitleField::oneLine(input.left(position)).size());
+        input = TitleField::oneLine(input);
+        return Acceptable;
     }
 };
 
@@ -141,6 +155,7 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     m_title->setObjectName(QStringLiteral("newNoteTitle"));
     m_title->setFrame(false);
     m_title->setPlaceholderText(Catalog::tr("Untitled"));
+    m_title->setValidator(new OneLine(m_title));
     m_title->setFont(Theme::font(30, QFont::DemiBold));
     QPalette colours = m_title->palette();
     colours.setColor(QPalette::Base, Qt::transparent);

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTextBlock>
@@ -223,6 +224,26 @@ void TitleField::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+QString TitleField::oneLine(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        const bool isBreak = c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        line.append(isBreak ? QChar(u' ') : c);
+    }
+    return line;
+}
+
+void TitleField::insertFromMimeData(const QMimeData *source)
+{
+    if (source->hasText())
+        insertPlainText(oneLine(source->text()));
 }
 
 void TitleField::resizeEvent(QResizeEvent *event)

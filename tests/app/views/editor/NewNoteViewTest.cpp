@@ -13,6 +13,7 @@
 #include "views/editor/TagEditor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -164,6 +165,21 @@ TEST_F(NewNote, AnInstalledTemplateGetsTheTitleAndTheDate)
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     QTest::mouseClick(chip(QStringLiteral("Weekly review")), Qt::LeftButton);
     EXPECT_TRUE(view->text().startsWith(QStringLiteral("Review of Week 9 on ") + today)) << view->text().toStdString();
+}
+
+TEST_F(NewNote, APastedTitleIsOneLineAlsoInATemplate)
+{
+    folder.write(QStringLiteral(".zelk/templates/brief.md"), "# Brief\n\n> For a start\n\n# {{title}}\nDue\n");
+    open();
+    for (const char16_t *pasted : {u"Plan\nDraft", u"Plan\r\nDraft", u"Plan\rDraft", u"Plan\u2028Draft", u"Plan\u2029Draft"}) {
+        QApplication::clipboard()->setText(QString::fromUtf16(pasted));
+        view->titleField()->setFocus();
+        view->titleField()->selectAll();
+        QTest::keyClick(view->titleField(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(view->title(), QStringLiteral("Plan Draft")) << QString::fromUtf16(pasted).toStdString();
+    }
+    QTest::mouseClick(chip(QStringLiteral("Brief")), Qt::LeftButton);
+    EXPECT_EQ(view->text(), QStringLiteral("# Plan Draft\nDue"));
 }
 
 TEST_F(NewNote, CtrlSSavesLikeTheButton)

@@ -13,6 +13,7 @@
 #include "views/editor/RichEditor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -295,6 +296,29 @@ TEST_F(NoteEditor, AnEmptyTitleOrAHeadingRenamesNothing)
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Headed.md"))));
     pass(NoteEditorView::saveDelayMs);
     EXPECT_TRUE(holds(QStringLiteral("Headed.md"), "# Headed Two\n\nBody"));
+}
+
+// What a title takes from the clipboard: each line break, a CR LF pair as one, becomes a space.
+const char16_t *const pastedTitles[] = {u"Plan\nDraft", u"Plan\r\nDraft", u"Plan\rDraft", u"Plan\u2028Draft", u"Plan\u2029Draft"};
+
+TEST_F(NoteEditor, APastedTitleIsOneLine)
+{
+    write(QStringLiteral("Headed.md"), "# Old\n\nBody");
+    open(QStringLiteral("Headed.md"));
+    for (const char16_t *pasted : pastedTitles) {
+        QApplication::clipboard()->setText(QString::fromUtf16(pasted));
+        view->titleField()->setFocus();
+        view->titleField()->selectAll();
+        QTest::keyClick(view->titleField(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(view->title(), QStringLiteral("Plan Draft")) << QString::fromUtf16(pasted).toStdString();
+        pass(NoteEditorView::saveDelayMs);
+        EXPECT_TRUE(holds(QStringLiteral("Headed.md"), "# Plan Draft\n\nBody")) << folder.read(QStringLiteral("Headed.md")).toStdString();
+    }
+    // Opened again, the title is all of it and the body has not grown.
+    closeView();
+    open(QStringLiteral("Headed.md"));
+    EXPECT_EQ(view->title(), QStringLiteral("Plan Draft"));
+    EXPECT_EQ(view->text(), QStringLiteral("Body"));
 }
 
 TEST_F(NoteEditor, TheStatusRowNamesTheFileAndCountsWords)
