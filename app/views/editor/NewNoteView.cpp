@@ -171,8 +171,11 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     starter->setSpacing(12);
     auto *hint = new Label(Catalog::tr("Start writing, or begin with a template. Type / for formats, @ to link a note and # to add a tag."),
                            Theme::font(15), Theme::ink3, m_starter);
+    hint->setObjectName(QStringLiteral("newNoteHint"));
     hint->setWordWrap(true);
     starter->addWidget(hint);
+    // The hint stands where the body begins: a click on it (or beside the chips) starts it.
+    m_starter->installEventFilter(this);
     m_chips = new QWidget(m_starter);
     auto *chips = new QHBoxLayout(m_chips);
     chips->setContentsMargins(0, 0, 0, 0);
@@ -284,6 +287,8 @@ void NewNoteView::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     setFolder(m_model->newNoteFolder());
+    // Typing starts the note: whatever held the focus went with the screen before.
+    m_title->setFocus(Qt::OtherFocusReason);
 
     QMenu *menu = m_folderMenu->entries();
     QStringList places{QStringLiteral("Inbox")};
@@ -319,6 +324,15 @@ void NewNoteView::showEvent(QShowEvent *event)
         showTemplates(installed.templates);
         m_hasTemplates = true;
     });
+}
+
+bool NewNoteView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_starter && event->type() == QEvent::MouseButtonPress) {
+        m_editor->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NewNoteView::showTemplates(const std::vector<VaultItem> &installed)

@@ -145,6 +145,29 @@ TEST_F(NewNote, MeetingFillsItsEightLinesAndTheChipsComeBackWhenEmptied)
     EXPECT_FALSE(view->starter()->isVisibleTo(view));
 }
 
+TEST_F(NewNote, TheTitleHasTheFocusAndTheHintOrTabLeadsIntoTheBody)
+{
+    open();
+    EXPECT_EQ(QApplication::focusWidget(), view->titleField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Plan"));
+    EXPECT_EQ(view->title(), QStringLiteral("Plan"));
+    // Return in the title has nothing to do; Tab goes on to the body.
+    QTest::keyClick(view->titleField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), view->titleField());
+    QTest::keyClick(view->titleField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->editor());
+
+    view->titleField()->setFocus();
+    auto *hint = view->findChild<QLabel *>(QStringLiteral("newNoteHint"));
+    ASSERT_TRUE(hint);
+    QTest::mouseClick(hint, Qt::LeftButton, {}, hint->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), view->editor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("First"));
+    EXPECT_EQ(view->text(), QStringLiteral("First"));
+    EXPECT_EQ(view->title(), QStringLiteral("Plan"));
+    EXPECT_FALSE(view->starter()->isVisibleTo(view));
+}
+
 TEST(NewNoteTemplates, BodiesOfTheBuiltInOnes)
 {
     EXPECT_EQ(NewNoteView::body(NewNoteView::Template::project), QStringLiteral("## Goal\n\n\n## Next steps\n- [ ] \n"));
