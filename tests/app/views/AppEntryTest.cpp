@@ -30,23 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAreArray;
 
-SidebarRow *rowTitled(const QList<SidebarRow *> &rows, const QString &text)
-{
-    for (SidebarRow *row : rows)
-        if (row->facts().text == text)
-            return row;
-    return nullptr;
-}
-
-QStringList selectedTexts(const QList<SidebarRow *> &rows)
-{
-    QStringList texts;
-    for (const SidebarRow *row : rows)
-        if (row->isSelected())
-            texts.append(row->facts().text);
-    return texts;
-}
-
 class AppEntryTest : public SceneTest
 {
 protected:
