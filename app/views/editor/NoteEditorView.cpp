@@ -16,6 +16,7 @@
 #include "model/Background.h"
 #include "model/Toast.h"
 
+#include "diagram/DiagramFiles.h"
 #include "support/Clock.h"
 #include "support/Text.h"
 #include "vault/MarkdownFile.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTextBlock>
@@ -224,6 +226,26 @@ void TitleField::keyPressEvent(QKeyEvent *event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
+QString TitleField::oneLine(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        const bool isBreak = c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        line.append(isBreak ? QChar(u' ') : c);
+    }
+    return line;
+}
+
+void TitleField::insertFromMimeData(const QMimeData *source)
+{
+    if (source->hasText())
+        insertPlainText(oneLine(source->text()));
+}
+
 void TitleField::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
@@ -395,6 +417,14 @@ qsizetype NoteEditorView::wordCount(QStringView text)
         inWord = !space;
     }
     return words;
+}
+
+QStringList NoteEditorView::diagramTitles(const Vault &vault)
+{
+    QStringList titles;
+    for (const DiagramFile &diagram : DiagramFiles::diagrams(vault))
+        titles << diagram.title;
+    return titles;
 }
 
 std::optional<Note> NoteEditorView::note() const
@@ -734,6 +764,9 @@ void NoteEditorView::syncCompletions()
     for (const auto &tag : m_model->snapshot().tags())
         tags << tag.name;
     m_controller->setTags(tags);
+    if (const std::optional<Vault> &vault = m_model->vault())
+        Background::run(this, nullptr, [vault = *vault] { return diagramTitles(vault); },
+                        [this](const QStringList &titles) { m_controller->setDiagramTitles(titles); });
 }
 
 void NoteEditorView::followSnapshot()

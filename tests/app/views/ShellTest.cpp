@@ -50,27 +50,10 @@ QStringList placeTexts(const QList<SidebarRow *> &rows)
     return texts;
 }
 
-SidebarRow *rowTitled(const QList<SidebarRow *> &rows, const QString &text)
-{
-    for (SidebarRow *row : rows)
-        if (row->facts().text == text)
-            return row;
-    return nullptr;
-}
-
 QString badgeOf(const QList<SidebarRow *> &rows, const QString &text)
 {
     const SidebarRow *row = rowTitled(rows, text);
     return row ? row->badgeText() : str("no row ") + text;
-}
-
-QStringList selectedTexts(const QList<SidebarRow *> &rows)
-{
-    QStringList texts;
-    for (const SidebarRow *row : rows)
-        if (row->isSelected())
-            texts.append(row->facts().text);
-    return texts;
 }
 
 void click(QWidget *widget)
