@@ -144,6 +144,10 @@ public:
     static QHash<qint64, QString> loadSteps();
     static void saveSteps(const QHash<qint64, QString> &steps);
 
+    // Opens the stored mail with this Message-ID, looked up off this thread; `done` says whether
+    // the store holds it.
+    void openMessage(const QString &messageID, std::function<void(bool found)> done);
+
     // Sync (MailSync.cpp).
     // The supervisor: every 15 s each account's queued changes go out, then the lists reload.
     // Runs until stop(); stopping during a pause still flushes and reloads once.
