@@ -33,6 +33,15 @@ protected:
         field->lineEdit()->clear();
         QTest::keyClicks(field->lineEdit(), text);
     }
+    // The model, reaching `dovecot`, which holds one mail "Hello".
+    void makeOver(const DovecotServer &dovecot)
+    {
+        ASSERT_TRUE(dovecot.isRunning()) << dovecot.startError().toStdString();
+        ASSERT_TRUE(dovecot.save("From: Ann Lee <ann@example.org>\r\nSubject: Hello\r\nMessage-ID: <h1@example.org>\r\n\r\nHi\r\n"));
+        MailModel::Options options;
+        options.connector = MailStream::connector(dovecot.authority());
+        make(options);
+    }
 };
 
 TEST_F(MailScreen, WithoutAnAccountOnlyTheWelcomeShowsAndItsButtonOpensTheSheet)
@@ -63,11 +72,7 @@ TEST_F(MailScreen, WithoutAnAccountOnlyTheWelcomeShowsAndItsButtonOpensTheSheet)
 TEST_F(MailScreen, ConnectingTheFirstAccountShowsTheListBesideTheReader)
 {
     DovecotServer dovecot;
-    ASSERT_TRUE(dovecot.isRunning()) << dovecot.startError().toStdString();
-    ASSERT_TRUE(dovecot.save("From: Ann Lee <ann@example.org>\r\nSubject: Hello\r\nMessage-ID: <h1@example.org>\r\n\r\nHi\r\n"));
-    MailModel::Options options;
-    options.connector = MailStream::connector(dovecot.authority());
-    make(options);
+    ASSERT_NO_FATAL_FAILURE(makeOver(dovecot));
     show();
     ASSERT_TRUE(view->showsWelcome());
     click(view->welcome()->connectButton());
@@ -130,11 +135,7 @@ TEST_F(MailScreen, EachShowReloadsAndTheMainWindowRunsTheSupervisorWhileItLives)
 TEST_F(MailScreen, AfterAnAppearanceChangeTheWindowStillFlushesQueuedChanges)
 {
     DovecotServer dovecot;
-    ASSERT_TRUE(dovecot.isRunning()) << dovecot.startError().toStdString();
-    ASSERT_TRUE(dovecot.save("From: Ann Lee <ann@example.org>\r\nSubject: Hello\r\nMessage-ID: <h1@example.org>\r\n\r\nHi\r\n"));
-    MailModel::Options options;
-    options.connector = MailStream::connector(dovecot.authority());
-    make(options);
+    ASSERT_NO_FATAL_FAILURE(makeOver(dovecot));
     adopt();
     std::optional<QString> problem = u"pending"_s;
     mail->connect(MailAccount::make(u"A1"_s, u"Ann"_s, dovecot.user(), std::nullopt, std::nullopt,
