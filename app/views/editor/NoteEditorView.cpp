@@ -13,6 +13,7 @@
 #include "design/PageElements.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
+#include "model/MailModel.h"
 #include "model/Background.h"
 #include "model/Toast.h"
 
@@ -355,6 +356,20 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     connect(m_editor, &RichEditor::openTag, this, [this](const QString &tag) {
         if (m_model)
             m_model->openTag(tag);
+    });
+    connect(m_editor, &RichEditor::openMail, this, [this](const QString &messageID) {
+        const auto open = [model = m_model, messageID] {
+            if (!model)
+                return;
+            model->mail()->openMessage(messageID, [model](bool found) {
+                if (found && model)
+                    model->setRoute(Route::mail);
+            });
+        };
+        if (m_isSaved)
+            open();
+        else
+            save(open);
     });
     connect(m_editor, &RichEditor::openDiagram, this, [this](const QString &name) {
         if (const std::optional<DiagramFile> file = DiagramSnapshot::file(name); file && m_model)
