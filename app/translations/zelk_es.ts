@@ -2183,7 +2183,7 @@
     </message>
     <message>
         <source>Install Claude Desktop or Claude Code, then connect again.</source>
-        <translation>Instala Claude Desktop o Claude Code y vuelve a conectar.</translation>
+        <translation>Instala Claude Code y vuelve a conectar.</translation>
     </message>
     <message>
         <source>Almost there</source>

@@ -2183,7 +2183,7 @@
     </message>
     <message>
         <source>Install Claude Desktop or Claude Code, then connect again.</source>
-        <translation>Instale o Claude Desktop ou o Claude Code e conecte de novo.</translation>
+        <translation>Instale o Claude Code e conecte de novo.</translation>
     </message>
     <message>
         <source>Almost there</source>
