@@ -3759,5 +3759,9 @@ Claro para ella, claro para ti.</translation>
         <source>%lld existing notes</source>
         <translation>%lld notas existentes</translation>
     </message>
+    <message>
+        <source>No picture of the screen could be taken, so sharing is off.</source>
+        <translation>No se pudo tomar una imagen de la pantalla, así que se dejó de compartir.</translation>
+    </message>
 </context>
 </TS>

@@ -3759,5 +3759,9 @@ Claro para ela, claro para você.</translation>
         <source>%lld existing notes</source>
         <translation>%lld notas existentes</translation>
     </message>
+    <message>
+        <source>No picture of the screen could be taken, so sharing is off.</source>
+        <translation>Não foi possível tirar uma imagem da tela, então o compartilhamento foi desligado.</translation>
+    </message>
 </context>
 </TS>

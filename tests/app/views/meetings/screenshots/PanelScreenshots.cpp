@@ -35,7 +35,7 @@ public:
     explicit ScriptedCapture(Callbacks callbacks) : callbacks(std::move(callbacks)) {}
     void start(const QLocale &) override {}
     void stop() override {}
-    QImage grabScreen() override { return {}; }
+    void grabScreen(std::function<void(QImage)> done) override { done({}); }
     Callbacks callbacks;
 };
 
