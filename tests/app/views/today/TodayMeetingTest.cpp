@@ -101,6 +101,23 @@ TEST_F(TodayMeeting, RecordShowsWithoutALinkWhereCaptureIsAvailable)
     }
 }
 
+// The time column is 64 wide: an hour and minutes to go wrap there, whole, rather than being cut.
+TEST_F(TodayMeeting, TheTimeToGoIsShownWholeInItsColumn)
+{
+    start(vevent(u"plan"_s, u"Planning"_s, at(0, 11, 39), at(0, 12, 0)));
+    connectCalendar();
+    TodayView view(&model);
+    view.resize(1280, 800);
+    view.show();
+    settleEvents();
+    const QLabel *when = view.nextCard()->whenLabel();
+    EXPECT_EQ(when->text(), u"in 1 h 9 min"_s);
+    const QRect needed = when->fontMetrics().boundingRect(QRect(0, 0, when->width(), 1000), Qt::TextWordWrap, when->text());
+    EXPECT_LE(needed.width(), when->width());
+    EXPECT_LE(needed.height(), when->height());
+    EXPECT_LE(when->width(), 64);
+}
+
 // In a fresh session nothing has asked the assistant yet: "Prepare brief" asks it, prepares the
 // brief and opens the Meetings screen, where it is shown.
 TEST_F(TodayMeeting, PrepareBriefInAFreshSessionPreparesTheBriefAndOpensMeetings)
