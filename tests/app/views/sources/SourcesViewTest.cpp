@@ -230,6 +230,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourcesViewStatus, ::testing::Values(
     StatusCase{"conversationNoJob", std::nullopt, 0, true, {u"Process with AI"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The assistant's failure may run over several lines (its own answer, a tool's error output):
+// the row shows it on its one line, lines joined, not two lines squeezed into one line's height.
+TEST_F(SourcesViewTest, AFailureOfSeveralLinesShowsOnOneLine)
+{
+    source(u"Report"_s);
+    view();
+    model.setAIJobs({{u"Sources/Report.md"_s, AppModel::AIJob::failedWith(u"The tool stopped.\n\nIt said: no room."_s)}});
+    view().show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto *reason = rowOf(u"Sources/Report.md"_s)->findChild<ElidedLabel *>(u"statusText"_s);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->shownLines(), QStringList{u"The tool stopped. It said: no room."_s});
+    EXPECT_EQ(reason->toolTip(), u"The tool stopped.\n\nIt said: no room."_s);
+}
+
 TEST_F(SourcesViewTest, WaitingIsWhatTheServerLists)
 {
     source(u"Alpha"_s, 20);

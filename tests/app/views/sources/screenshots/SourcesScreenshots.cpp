@@ -72,7 +72,7 @@ int main(int argc, char **argv)
             jobs.insert(QStringLiteral("Sources/Field notes, March.md"), {AppModel::AIJob::queued, 0, {}});
             jobs.insert(QStringLiteral("Sources/Pricing study.md"), AppModel::AIJob::proposedWith(2));
             jobs.insert(QStringLiteral("Sources/Lecture on soil.md"),
-                        AppModel::AIJob::failedWith(QStringLiteral("Claude AI usage limit reached. Try again after 5 pm.")));
+                        AppModel::AIJob::failedWith(QStringLiteral("Claude AI usage limit reached.\nTry again after 5 pm.")));
             jobs.insert(QStringLiteral("Sources/Conversations/2026-02-11 Planning chat 1.md"), {AppModel::AIJob::running, 0, {}});
             model.setAIJobs(jobs);
             QList<Proposal> proposals;
