@@ -1,6 +1,7 @@
 // The sources screen over vaults written on disk: the three lists and their limits, the batch
 // buttons, the drop target fed a real QDropEvent, every status of a row, the waiting list against
 // the real zelk-mcp's, and a scripted claude whose note through zelk-mcp uses up a source.
+#include "app/HoverRing.h"
 #include "../../model/ModelFixture.h"
 #include "ai/AIAccess.h"
 #include "design/Controls.h"
@@ -244,6 +245,19 @@ TEST_F(SourcesViewTest, AFailureOfSeveralLinesShowsOnOneLine)
     ASSERT_TRUE(reason);
     EXPECT_EQ(reason->shownLines(), QStringList{u"The tool stopped. It said: no room."_s});
     EXPECT_EQ(reason->toolTip(), u"The tool stopped.\n\nIt said: no room."_s);
+}
+
+// The header's buttons light their ring whole: their holder leaves the ring its room.
+TEST_F(SourcesViewTest, TheHeaderButtonsRingsShowWhole)
+{
+    source(u"Report"_s);
+    view().show();
+    QCoreApplication::processEvents();
+    for (const char *name : {"addFiles", "importConversations"}) {
+        auto *button = view().findChild<FilledButton *>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(ringCut(button), QString()) << name;
+    }
 }
 
 TEST_F(SourcesViewTest, WaitingIsWhatTheServerLists)
