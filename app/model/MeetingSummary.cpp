@@ -95,7 +95,7 @@ void MeetingModel::prepareBrief(const QString &title)
     if (!m_app || title.isEmpty() || m_isAgentRunning)
         return;
     if (!isAgentReady()) {
-        // A tool nothing has probed yet this session (the Today card asks before any screen
+        // A tool nothing has probed since the start (the Today card asks before any screen
         // probed) is asked first; the brief starts once it answers ready.
         ChatModel *chat = m_app->chat();
         const AssistantProvider provider = chat->resolved(AssistantTask::meetings).provider;
