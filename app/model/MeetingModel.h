@@ -200,6 +200,7 @@ private:
     void run(const QString &prompt, AssistantMode mode, const std::optional<QString> &status);
     void receive(const MeetingAgentReply &reply);
     void shareScreen(int share);
+    void sharePicture(int share, QImage screen);
 
     // Summary (MeetingSummary.cpp): whether a summary run started.
     bool summarize(const LiveMeeting &meeting, const QString &transcriptID, const QString &folder, const Vault &vault);
@@ -229,6 +230,8 @@ private:
     int m_meeting = 0;
     int m_watchLoop = 0;
     int m_screenLoop = 0;
+    // The current share has written a picture at least once.
+    bool m_screenPictured = false;
     QPointer<AssistantRun> m_agent;
     QPointer<AppModel> m_app;
     bool m_reportedRecovery = false;

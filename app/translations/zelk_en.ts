@@ -120,5 +120,9 @@
         <source>History in a private repository, using this Mac's Git login.</source>
         <translation>History in a private repository, using this computer's Git login.</translation>
     </message>
+    <message>
+        <source>Install Claude Desktop or Claude Code, then connect again.</source>
+        <translation>Install Claude Code, then connect again.</translation>
+    </message>
 </context>
 </TS>

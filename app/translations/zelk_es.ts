@@ -2183,7 +2183,7 @@
     </message>
     <message>
         <source>Install Claude Desktop or Claude Code, then connect again.</source>
-        <translation>Instala Claude Desktop o Claude Code y vuelve a conectar.</translation>
+        <translation>Instala Claude Code y vuelve a conectar.</translation>
     </message>
     <message>
         <source>Almost there</source>
@@ -3758,6 +3758,10 @@ Claro para ella, claro para ti.</translation>
     <message>
         <source>%lld existing notes</source>
         <translation>%lld notas existentes</translation>
+    </message>
+    <message>
+        <source>No picture of the screen could be taken, so sharing is off.</source>
+        <translation>No se pudo tomar una imagen de la pantalla, así que se dejó de compartir.</translation>
     </message>
 </context>
 </TS>

@@ -2183,7 +2183,7 @@
     </message>
     <message>
         <source>Install Claude Desktop or Claude Code, then connect again.</source>
-        <translation>Instale o Claude Desktop ou o Claude Code e conecte de novo.</translation>
+        <translation>Instale o Claude Code e conecte de novo.</translation>
     </message>
     <message>
         <source>Almost there</source>
@@ -3758,6 +3758,10 @@ Claro para ela, claro para você.</translation>
     <message>
         <source>%lld existing notes</source>
         <translation>%lld notas existentes</translation>
+    </message>
+    <message>
+        <source>No picture of the screen could be taken, so sharing is off.</source>
+        <translation>Não foi possível tirar uma imagem da tela, então o compartilhamento foi desligado.</translation>
     </message>
 </context>
 </TS>

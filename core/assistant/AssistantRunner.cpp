@@ -117,18 +117,20 @@ QString AssistantRunner::loginShellFor(const QString &accountShell)
     return QStringLiteral("/bin/bash");
 }
 
+QString AssistantRunner::withToolFolders(const QString &command) { return searchPath + QLatin1Char(' ') + command; }
+
 QString AssistantRunner::script(AssistantProvider provider)
 {
-    return searchPath + QStringLiteral(" unset ANTHROPIC_API_KEY ANTHROPIC_AUTH_TOKEN OPENAI_API_KEY; exec ")
-           + provider.command() + QStringLiteral(" \"$@\"");
+    return withToolFolders(QStringLiteral("unset ANTHROPIC_API_KEY ANTHROPIC_AUTH_TOKEN OPENAI_API_KEY; exec ")
+                           + provider.command() + QStringLiteral(" \"$@\""));
 }
 
 QString AssistantRunner::probeScript(AssistantProvider provider)
 {
     // exec, so that a probe past its time limit is the tool itself when it is ended.
-    return searchPath + QStringLiteral(" command -v ") + provider.command()
-           + QStringLiteral(" >/dev/null || exit 127; exec ") + provider.command() + QLatin1Char(' ')
-           + statusCommand(provider);
+    return withToolFolders(QStringLiteral("command -v ") + provider.command()
+                           + QStringLiteral(" >/dev/null || exit 127; exec ") + provider.command() + QLatin1Char(' ')
+                           + statusCommand(provider));
 }
 
 QStringList AssistantRunner::shellArguments(const AssistantRequest &request)

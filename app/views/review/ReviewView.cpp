@@ -16,6 +16,7 @@
 #include "views/DetailRouting.h"
 #include "views/ElidedLabel.h"
 
+#include <QtMath>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimeZone>
@@ -121,7 +122,6 @@ ReviewView::ReviewView(AppModel *model, QWidget *parent)
 
     auto *footer = new QWidget(m_review);
     auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(0, 0, 0, 0);
     m_back = new QuietButton(Catalog::tr("Back"), 12, Theme::ink2, footer);
     m_back->setObjectName(u"back"_s);
     m_continue = new PrimaryButton(Catalog::tr("Continue"), false, footer);
@@ -132,9 +132,13 @@ ReviewView::ReviewView(AppModel *model, QWidget *parent)
     footerRow->addStretch(1);
     footerRow->addWidget(m_continue);
     footerRow->addWidget(m_finish);
+    // The buttons' ring lies beside them: the row holds that room, the margins around it give it back.
+    const int ring = qCeil(m_finish->hoverBorder()->outset());
+    footerRow->setContentsMargins(ring, ring, ring, ring);
     auto *footerBox = new QVBoxLayout;
-    footerBox->setContentsMargins(40, 16, 40, 16);
+    footerBox->setContentsMargins(40 - ring, 16 - ring, 40 - ring, 16 - ring);
     addCentred(footerBox, footer);
+    footer->setMaximumWidth(columnWidth + 2 * ring);
     steps->addLayout(footerBox);
 
     connect(m_back, &Button::clicked, this, [this] { m_model->setReviewStep(std::max(0, m_model->reviewStep() - 1)); });

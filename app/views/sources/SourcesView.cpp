@@ -15,6 +15,7 @@
 #include "views/DetailRouting.h"
 #include "views/ElidedLabel.h"
 
+#include <QtMath>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -190,6 +191,9 @@ QWidget *SourcesView::header()
     add->setObjectName(u"addFiles"_s);
     connect(add, &Button::clicked, this, [this] { m_model->chooseSources(); });
     layout->addWidget(add, 0, Qt::AlignBottom);
+    // Room for the buttons' ring, which lies beside them.
+    const int ring = qCeil(add->hoverBorder()->outset());
+    layout->setContentsMargins(0, 0, ring, ring);
     return box;
 }
 

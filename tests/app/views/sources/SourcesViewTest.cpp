@@ -1,6 +1,7 @@
 // The sources screen over vaults written on disk: the three lists and their limits, the batch
 // buttons, the drop target fed a real QDropEvent, every status of a row, the waiting list against
 // the real zelk-mcp's, and a scripted claude whose note through zelk-mcp uses up a source.
+#include "app/HoverRing.h"
 #include "../../model/ModelFixture.h"
 #include "ai/AIAccess.h"
 #include "design/Controls.h"
@@ -229,6 +230,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourcesViewStatus, ::testing::Values(
     StatusCase{"conversationRunning", running, 0, true, {u"progress"_s}},
     StatusCase{"conversationNoJob", std::nullopt, 0, true, {u"Process with AI"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The assistant's failure may run over several lines (its own answer, a tool's error output):
+// the row shows it on its one line, lines joined, not two lines squeezed into one line's height.
+TEST_F(SourcesViewTest, AFailureOfSeveralLinesShowsOnOneLine)
+{
+    source(u"Report"_s);
+    view();
+    model.setAIJobs({{u"Sources/Report.md"_s, AppModel::AIJob::failedWith(u"The tool stopped.\n\nIt said: no room."_s)}});
+    view().show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto *reason = rowOf(u"Sources/Report.md"_s)->findChild<ElidedLabel *>(u"statusText"_s);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->shownLines(), QStringList{u"The tool stopped. It said: no room."_s});
+    EXPECT_EQ(reason->toolTip(), u"The tool stopped.\n\nIt said: no room."_s);
+}
+
+// The header's buttons light their ring whole: their holder leaves the ring its room.
+TEST_F(SourcesViewTest, TheHeaderButtonsRingsShowWhole)
+{
+    source(u"Report"_s);
+    view().show();
+    QCoreApplication::processEvents();
+    for (const char *name : {"addFiles", "importConversations"}) {
+        auto *button = view().findChild<FilledButton *>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(ringCut(button), QString()) << name;
+    }
+}
 
 TEST_F(SourcesViewTest, WaitingIsWhatTheServerLists)
 {
