@@ -339,7 +339,7 @@ void NewNoteView::showTemplates(const std::vector<VaultItem> &installed)
 
 void NewNoteView::showCount()
 {
-    m_words->setText(Catalog::fill(Catalog::tr("%lld words"), {QString::number(NoteEditorView::wordCount(text()))}));
+    m_words->setText(Catalog::tr("%n words", nullptr, int(NoteEditorView::wordCount(text()))));
 }
 
 void NewNoteView::save()
