@@ -235,7 +235,7 @@ QWidget *InboxView::row(const Note &note)
     auto *choose = new SelectMenu(Catalog::tr("Choose"), 26, false, row);
     choose->setObjectName(QStringLiteral("rowChoose"));
     for (const QString &path : m_model->destinations()) {
-        QAction *action = choose->entries()->addAction(DisplayText::breadcrumb(path).replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction *action = choose->entries()->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(path)));
         action->setData(path);
         connect(action, &QAction::triggered, m_model, [model = m_model, note, path] { model->file(note, path); });
     }

@@ -275,7 +275,8 @@ void NewNoteView::showEvent(QShowEvent *event)
     QStringList places{QStringLiteral("Inbox")};
     places += m_model->destinations();
     for (const QString &place : places)
-        connect(menu->addAction(DisplayText::breadcrumb(place)), &QAction::triggered, this, [this, place] { setFolder(place); });
+        connect(menu->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(place))), &QAction::triggered, this,
+                [this, place] { setFolder(place); });
 
     QPointer<AppModel> model = m_model;
     m_controller->onCreateNote = [model](const QString &title) {

@@ -330,7 +330,7 @@ void TasksView::buildFolderMenu()
     menu->clear();
     menu->addAction(Catalog::tr("All projects"), this, [this] { setFolder(std::nullopt); });
     for (const QString &path : std::as_const(offered))
-        menu->addAction(DisplayText::breadcrumb(path), this, [this, path] { setFolder(path); });
+        menu->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(path)), this, [this, path] { setFolder(path); });
 }
 
 void TasksView::add()

@@ -289,6 +289,21 @@ TEST_F(TasksScreen, EachPickerButtonWritesItsModeAndTheShellsPanelFollows)
     EXPECT_FALSE(main.hoursPanel());
 }
 
+// The folder filter's menu shows a folder named "R&D" as it is named, not as RD.
+TEST_F(TasksScreen, TheFolderMenuShowsAFolderNamedWithAnAmpersand)
+{
+    vault.writeText(u"Projects/R&D/Lab.md"_s, u"- [ ] Lab task\n"_s);
+    vault.writeText(u"Projects/Web/Site.md"_s, u"- [ ] Web task\n"_s);
+    TasksView *view = show();
+    QStringList shown;
+    for (QAction *action : view->folderMenu()->entries()->actions())
+        shown << action->iconText();
+    EXPECT_EQ(shown, QStringList({u"All projects"_s, u"Projects / R&D"_s, u"Projects / Web"_s}));
+    view->folderMenu()->entries()->actions().at(shown.indexOf(u"Projects / R&D"_s))->trigger();
+    EXPECT_EQ(view->folder(), u"Projects/R&D"_s);
+    EXPECT_EQ(view->titleLabel()->text(), u"1 open task"_s);
+}
+
 TEST_F(TasksScreen, TheFolderFilterTakesSubfoldersNotSiblingsAndTheMenuOffersOnlyInnerFolders)
 {
     vault.writeText(u".zelk/organization.json"_s,
