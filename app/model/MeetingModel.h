@@ -98,6 +98,8 @@ public:
     void recover(const Vault &vault);
     // The meeting language of the settings ("meetingLanguage"), else the system's.
     static QLocale meetingLocale();
+    // The locale of a meeting language code ("en-US"); the system's for the empty code.
+    static QLocale localeFor(const QString &code);
     // Starts a meeting (only while idle and where transcription runs). Returns at once.
     void start(const QString &title, const QLocale &locale);
     // Ends the listening meeting. Returns at once; the transcript is saved when the capture

@@ -1,5 +1,6 @@
 #include "assistant/AssistantRunner.h"
 
+#include "support/Catalog.h"
 #include "support/Errors.h"
 #include "support/FileMove.h"
 #include "support/Text.h"
@@ -318,10 +319,10 @@ void AssistantRun::processEnded(int exitCode, QProcess::ExitStatus exitStatus)
         const QString name = m_request.provider.name();
         if (exitStatus == QProcess::CrashExit) {
             // Killed or crashed, and not by us: the answer may be cut short.
-            send(AssistantEvent::failure(name + QStringLiteral(" stopped unexpectedly.")));
+            send(AssistantEvent::failure(Catalog::fill(Catalog::tr("%@ stopped unexpectedly."), {name})));
         } else if (exitCode != 0) {
             const QString tail = m_errors.text();
-            send(AssistantEvent::failure(tail.isEmpty() ? name + QStringLiteral(" exited with an error.") : tail));
+            send(AssistantEvent::failure(tail.isEmpty() ? Catalog::fill(Catalog::tr("%@ exited with an error."), {name}) : tail));
         }
     }
     if (!m_finished)

@@ -141,6 +141,7 @@ private:
 } // namespace
 
 bool MeetingCapture::isAvailable() { return SpeechRecognizer::hasAnyModel(); }
+bool MeetingCapture::canTranscribe(const QLocale &locale) { return SpeechRecognizer::modelFolder(locale).has_value(); }
 
 std::unique_ptr<MeetingCapture> MeetingCapture::create(Callbacks callbacks)
 {

@@ -66,6 +66,8 @@ public:
 
     // Transcription can run here: a speech model is installed.
     static bool isAvailable();
+    // A speech model of the locale's language is installed.
+    static bool canTranscribe(const QLocale &locale);
     // The microphone and the call's sound, or other inputs.
     static std::unique_ptr<MeetingCapture> create(Callbacks callbacks);
     static std::unique_ptr<MeetingCapture> create(Callbacks callbacks, Inputs inputs);

@@ -294,7 +294,8 @@ void NewNoteView::showEvent(QShowEvent *event)
     QStringList places{QStringLiteral("Inbox")};
     places += m_model->destinations();
     for (const QString &place : places)
-        connect(menu->addAction(DisplayText::breadcrumb(place)), &QAction::triggered, this, [this, place] { setFolder(place); });
+        connect(menu->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(place))), &QAction::triggered, this,
+                [this, place] { setFolder(place); });
 
     QPointer<AppModel> model = m_model;
     m_controller->onCreateNote = [model](const QString &title) {
@@ -363,7 +364,7 @@ void NewNoteView::showTemplates(const std::vector<VaultItem> &installed)
 
 void NewNoteView::showCount()
 {
-    m_words->setText(Catalog::fill(Catalog::tr("%lld words"), {QString::number(NoteEditorView::wordCount(text()))}));
+    m_words->setText(Catalog::tr("%n words", nullptr, int(NoteEditorView::wordCount(text()))));
 }
 
 void NewNoteView::save()

@@ -813,7 +813,7 @@ void NoteEditorView::showState()
     const std::optional<Note> found = note();
     m_status->setText(m_isSaved ? Catalog::fill(Catalog::tr("Saved to %@"), {found ? QFileInfo(found->url).fileName() : QFileInfo(m_noteID).fileName()})
                                 : Catalog::tr("Saving"));
-    m_words->setText(Catalog::fill(Catalog::tr("%lld words"), {QString::number(wordCount(text()))}));
+    m_words->setText(Catalog::tr("%n words", nullptr, int(wordCount(text()))));
     Q_EMIT shownChanged();
 }
 

@@ -220,7 +220,7 @@ void MeetingsView::setLanguage(const QString &code)
     defaults().setValue(u"meetingLanguage"_s, code);
 }
 
-QLocale MeetingsView::locale() const { return m_language.isEmpty() ? QLocale::system() : QLocale(m_language); }
+QLocale MeetingsView::locale() const { return MeetingModel::localeFor(m_language); }
 
 void MeetingsView::choose(const MeetingsSelection &selection)
 {

@@ -343,8 +343,7 @@ void ReviewView::inbox(QVBoxLayout *column, QWidget *parent, const StepFigures &
         column->addWidget(clear(parent, Catalog::tr("Nothing waiting. On to the next one.")));
         return;
     }
-    const QString sort = count == 1 ? Catalog::tr("1 note to sort")
-                                    : Catalog::fill(Catalog::tr("%lld notes to sort"), {QString::number(count)});
+    const QString sort = Catalog::tr("%n notes to sort", nullptr, int(count));
     column->addWidget(text(parent, sort, Theme::font(15, QFont::Medium), Theme::ink, "toSort"));
     auto *open = new SecondaryButton(Catalog::tr("Open Inbox"), false, parent);
     open->setObjectName(u"openInbox"_s);
@@ -394,7 +393,7 @@ void ReviewView::context(QVBoxLayout *column, QWidget *parent, const QDateTime &
         QVBoxLayout *rows = columnLayout(list, 0);
         for (const CollectionSummary &area : quiet) {
             const QString days = area.lastActivity
-                                     ? Catalog::fill(Catalog::tr("Quiet for %lld days"), {QString::number(area.daysQuiet(now))})
+                                     ? Catalog::tr("Quiet for %n days", nullptr, int(area.daysQuiet(now)))
                                      : Catalog::tr("No notes yet");
             QHBoxLayout *content = nullptr;
             Button *button = rowButton(44, content, list);
@@ -408,8 +407,7 @@ void ReviewView::context(QVBoxLayout *column, QWidget *parent, const QDateTime &
         column->addWidget(list);
     }
     if (issues > 0) {
-        const QString check = issues == 1 ? Catalog::tr("1 thing to check in your notes")
-                                          : Catalog::fill(Catalog::tr("%lld things to check in your notes"), {QString::number(issues)});
+        const QString check = Catalog::tr("%n things to check in your notes", nullptr, int(issues));
         column->addWidget(text(parent, check, Theme::font(15, QFont::Medium), Theme::ink, "toCheck"));
         auto *open = new SecondaryButton(Catalog::tr("Open context health"), false, parent);
         open->setObjectName(u"openHealth"_s);

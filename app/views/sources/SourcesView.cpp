@@ -341,7 +341,7 @@ QWidget *SourcesView::status(const Note &note, bool conversation, QWidget *paren
             layout->addWidget(text(job->kind == AppModel::AIJob::running ? Catalog::tr("Processing…") : Catalog::tr("In line…"),
                                    Theme::ink2));
     } else if (citing > 0) {
-        layout->addWidget(text(Catalog::fill(Catalog::tr("%lld notes proposed"), {QString::number(citing)}), Theme::ink2));
+        layout->addWidget(text(Catalog::tr("%n notes proposed", nullptr, int(citing)), Theme::ink2));
         auto *review = new SecondaryButton(Catalog::tr("Review"), true, box);
         review->setObjectName(u"review"_s);
         connect(review, &Button::clicked, this, [this] { m_model->setRoute(Route::proposals); });

@@ -437,7 +437,7 @@ TEST_F(ShellSearch, OnlyTheCurrentTextsResultIsShown)
     model->setSearchText(str("bread"));
     model->setSearchText(str("plumber"));
     settle();
-    ASSERT_TRUE(waitFor([&] { return results() && results()->title() == str("1 results"); }));
+    ASSERT_TRUE(waitFor([&] { return results() && results()->title() == str("1 result"); }));
     settle();
     EXPECT_EQ(results()->list()->notes()->notes().first().title, str("Call the plumber"));
     EXPECT_EQ(results()->subtitle(), str("For “plumber”"));

@@ -92,6 +92,17 @@ protected:
     NewNoteView *view = nullptr;
 };
 
+// A folder named "R&D" shows as R&D in the "Save to" menu, not as RD with D a shortcut.
+TEST_F(NewNote, TheSaveToMenuShowsAFolderNamedWithAnAmpersand)
+{
+    folder.write(QStringLiteral("Projects/R&D/Plan.md"), "x");
+    open();
+    EXPECT_EQ(shownEntries(*view->folderMenu()->entries()), strings({"Inbox", "Projects", "Projects / R&D"}));
+    triggerShown(*view->folderMenu()->entries(), QStringLiteral("Projects / R&D"));
+    EXPECT_EQ(view->folder(), QStringLiteral("Projects/R&D"));
+    EXPECT_EQ(view->folderMenu()->title(), QStringLiteral("Projects / R&D"));
+}
+
 TEST_F(NewNote, TheButtonNamesTheInboxOrSaysSaveNote)
 {
     folder.write(QStringLiteral("Projects/Web/Plan.md"), "x");

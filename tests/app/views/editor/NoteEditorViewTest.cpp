@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QThreadPool>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -359,6 +360,42 @@ TEST_F(NoteEditor, AnEmbedAndTheDiagramCommandOfferTheVaultsDiagrams)
     EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::diagram);
     EXPECT_EQ(offered(), (QStringList{QStringLiteral("Flow"), QStringLiteral("Site map")}));
 }
+
+// Counts read right in each language: one word, then two, as the note is typed.
+struct WordsCase
+{
+    const char *name;
+    const char *catalog;
+    const char *one;
+    const char *two;
+};
+
+void PrintTo(const WordsCase &row, std::ostream *out) { *out << row.name; }
+
+class NoteEditorPlural : public NoteEditor, public ::testing::WithParamInterface<WordsCase>
+{
+};
+
+TEST_P(NoteEditorPlural, TheWordCountIsSingularForOneWord)
+{
+    QTranslator catalog;
+    if (*GetParam().catalog) {
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam().catalog)));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    EXPECT_EQ(label(QStringLiteral("wordCount")), QString::fromUtf8(GetParam().one));
+    typeText(QStringLiteral(" two"));
+    EXPECT_EQ(label(QStringLiteral("wordCount")), QString::fromUtf8(GetParam().two));
+    QCoreApplication::removeTranslator(&catalog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoteEditorPlural,
+                         ::testing::Values(WordsCase{"english", "", "1 word", "2 words"},
+                                           WordsCase{"portuguese", ":/i18n/zelk_pt_BR", "1 palavra", "2 palavras"},
+                                           WordsCase{"spanish", ":/i18n/zelk_es", "1 palabra", "2 palabras"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NoteEditor, AMissingNoteShowsOnlyTheGoneMessage)
 {

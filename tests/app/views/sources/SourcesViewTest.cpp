@@ -222,11 +222,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourcesViewStatus, ::testing::Values(
     StatusCase{"queued", queued, 2, false, {u"progress"_s, u"In line…"_s}},
     StatusCase{"running", running, 0, false, {u"progress"_s, u"Processing…"_s}},
     StatusCase{"proposed", AppModel::AIJob::proposedWith(2), 2, false, {u"2 notes proposed"_s, u"Review"_s}},
-    StatusCase{"citingWithoutJob", std::nullopt, 1, false, {u"1 notes proposed"_s, u"Review"_s}},
+    StatusCase{"citingWithoutJob", std::nullopt, 1, false, {u"1 note proposed"_s, u"Review"_s}},
     StatusCase{"proposedAllRejected", AppModel::AIJob::proposedWith(1), 0, false, {u"Process with AI"_s}},
     StatusCase{"failed", AppModel::AIJob::failedWith(u"Claude AI usage limit reached."_s), 0, false,
                {u"Claude AI usage limit reached."_s, u"Try again"_s}},
-    StatusCase{"failedButCited", AppModel::AIJob::failedWith(u"Oops"_s), 1, false, {u"1 notes proposed"_s, u"Review"_s}},
+    StatusCase{"failedButCited", AppModel::AIJob::failedWith(u"Oops"_s), 1, false, {u"1 note proposed"_s, u"Review"_s}},
     StatusCase{"conversationRunning", running, 0, true, {u"progress"_s}},
     StatusCase{"conversationNoJob", std::nullopt, 0, true, {u"Process with AI"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -316,7 +316,7 @@ TEST_F(SourcesViewTest, AnAssistantsLinkedNoteUsesTheSourceUp)
         return !model.isRunningAIQueue && job != model.aiJobs().constEnd() && job->kind != AppModel::AIJob::queued
                && job->kind != AppModel::AIJob::running;
     }, 90000));
-    EXPECT_EQ(statusOf(u"Sources/Report.md"_s), (QStringList{u"1 notes proposed"_s, u"Review"_s}));
+    EXPECT_EQ(statusOf(u"Sources/Report.md"_s), (QStringList{u"1 note proposed"_s, u"Review"_s}));
     ASSERT_EQ(model.proposals().size(), 1);
     model.approve(model.proposals().first());
     ASSERT_TRUE(waitFor([&] { return section("used") != nullptr; }, 60000));
