@@ -105,8 +105,9 @@ inline QMap<QString, QString> serverFields(const DovecotServer &dovecot, const Q
 class EngineTest : public testing::Test
 {
 protected:
-    explicit EngineTest(DovecotServer::Extensions extensions = DovecotServer::Extensions::all)
-        : dovecot(std::make_unique<DovecotServer>(extensions))
+    explicit EngineTest(DovecotServer::Extensions extensions = DovecotServer::Extensions::all,
+                        DovecotServer::Replies replies = DovecotServer::Replies::real)
+        : dovecot(std::make_unique<DovecotServer>(extensions, QString(), replies))
     {
     }
 
