@@ -151,12 +151,28 @@ void MailEngine::syncFolder(const QString &path, bool isSent, const MailAccount 
     const QSet<quint32> stored = m_store.storedUIDs(account.id, path);
     const QSet<quint32> onServer(server.begin(), server.end());
 
-    // Gone from the server; stored mail older than the window stays.
+    // Gone from the server; stored mail older than the window stays. A window without mail has
+    // no oldest UID to tell old mail from gone mail by, so the stored UIDs are fetched: the
+    // server answers only for the messages it still holds.
     QList<quint32> vanished;
-    for (const quint32 uid : stored)
-        if (server.isEmpty() || (!onServer.contains(uid) && uid >= server.first()))
-            vanished.append(uid);
-    std::sort(vanished.begin(), vanished.end());
+    if (server.isEmpty()) {
+        QList<quint32> kept(stored.begin(), stored.end());
+        std::sort(kept.begin(), kept.end());
+        QSet<quint32> held;
+        client.flags(chunked(kept, flagGroup), [&](QList<IMAPMessage> &&messages) {
+            for (const IMAPMessage &message : messages)
+                held.insert(message.uid);
+            m_store.updateFlags(messages, account.id, path);
+        });
+        for (const quint32 uid : kept)
+            if (!held.contains(uid))
+                vanished.append(uid);
+    } else {
+        for (const quint32 uid : stored)
+            if (!onServer.contains(uid) && uid >= server.first())
+                vanished.append(uid);
+        std::sort(vanished.begin(), vanished.end());
+    }
     m_store.remove(vanished, account.id, path);
 
     QList<quint32> known;

@@ -132,6 +132,7 @@ protected:
             return password;
         };
         options.imapLimits.reply = 30;
+        options.clock = clock;
         return std::make_unique<MailEngine>(*store, options);
     }
 
@@ -183,6 +184,7 @@ protected:
     MailAccount account;
     std::shared_ptr<SentLines> sent = std::make_shared<SentLines>();
     bool hasPassword = true;
+    const Clock *clock = nullptr; // the engine's time of day; the system's when null
     std::unique_ptr<MailEngine> engine;
 };
 
