@@ -3759,5 +3759,9 @@ Claro para ella, claro para ti.</translation>
         <source>%lld existing notes</source>
         <translation>%lld notas existentes</translation>
     </message>
+    <message>
+        <source>This email&apos;s folder changed on the server and was synced again. Open the email once more.</source>
+        <translation>La carpeta de este correo cambió en el servidor y se volvió a sincronizar. Abre el correo otra vez.</translation>
+    </message>
 </context>
 </TS>

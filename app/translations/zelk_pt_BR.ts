@@ -3759,5 +3759,9 @@ Claro para ela, claro para você.</translation>
         <source>%lld existing notes</source>
         <translation>%lld notas existentes</translation>
     </message>
+    <message>
+        <source>This email&apos;s folder changed on the server and was synced again. Open the email once more.</source>
+        <translation>A pasta deste e-mail mudou no servidor e foi sincronizada de novo. Abra o e-mail outra vez.</translation>
+    </message>
 </context>
 </TS>

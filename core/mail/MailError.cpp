@@ -32,6 +32,8 @@ QString MailError::message(Kind kind, const QString &reply)
         return translated("This account's password is missing. Connect it again.");
     case Kind::noFolder:
         return translated("This account has no folder for that.");
+    case Kind::folderChanged:
+        return translated("This email's folder changed on the server and was synced again. Open the email once more.");
     }
     return QString();
 }

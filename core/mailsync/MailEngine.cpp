@@ -301,7 +301,17 @@ std::optional<QByteArray> MailEngine::attachment(qint64 index, const MailSummary
     {
         const auto client = imap(account);
         Closing closing{*client};
-        client->select(summary.folder, true);
+        const IMAPSelection selection = client->select(summary.folder, true);
+        // A mailbox made again gives its UIDs to other messages: the stored copy is brought up
+        // to date instead, and nothing is fetched by the old UID.
+        if (!m_store.lastUID(account.id, summary.folder, selection.uidValidity)) {
+            const QList<MailFolder> folders = m_store.folders(account.id);
+            const bool isSent = std::any_of(folders.begin(), folders.end(), [&](const MailFolder &folder) {
+                return folder.path == summary.folder && folder.role == MailFolderRole::sent;
+            });
+            syncFolder(summary.folder, isSent, account, *client);
+            throw MailError::folderChanged();
+        }
         messages = client->bodies({summary.uid}, std::nullopt);
     }
     for (const IMAPMessage &message : messages)

@@ -61,7 +61,9 @@ public:
     // true at once when the Inbox holds recent mail the last sync did not take in.
     // Without a stored Inbox: a pause of `noInboxPause` on the continuous clock, then true.
     bool waitForMail(const MailAccount &account, double seconds, std::stop_token stop = {});
-    // The bytes of attachment `index` of a stored message, fetched whole from its folder.
+    // The bytes of attachment `index` of a stored message, fetched whole from its folder. When
+    // the folder was made again on the server since (another UIDVALIDITY), the folder is synced
+    // again and MailError::folderChanged thrown.
     std::optional<QByteArray> attachment(qint64 index, const MailSummary &summary, const MailAccount &account);
     // Delivers over SMTP (its failure is the send's); then, unless the server files sent mail
     // itself, appends the same bytes, read, to the stored Sent folder, at best effort.
