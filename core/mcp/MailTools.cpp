@@ -144,7 +144,7 @@ QString readEmail(const ToolCall &call)
     QJsonArray attachments;
     for (const MailAttachment &attachment : detail.attachments)
         attachments.append(attachment.name);
-    result.insert(QStringLiteral("text"), detail.text.left(20000));
+    result.insert(QStringLiteral("text"), Text::firstCharacters(detail.text, 20000));
     result.insert(QStringLiteral("to"), addresses(detail.to));
     result.insert(QStringLiteral("cc"), addresses(detail.cc));
     result.insert(QStringLiteral("attachments"), attachments);
