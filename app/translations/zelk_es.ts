@@ -3862,5 +3862,9 @@ Claro para ella, claro para ti.</translation>
         <source>No picture of the screen could be taken, so sharing is off.</source>
         <translation>No se pudo tomar una imagen de la pantalla, así que se dejó de compartir.</translation>
     </message>
+    <message>
+        <source>This email&apos;s folder changed on the server and was synced again. Open the email once more.</source>
+        <translation>La carpeta de este correo cambió en el servidor y se volvió a sincronizar. Abre el correo otra vez.</translation>
+    </message>
 </context>
 </TS>

@@ -3862,5 +3862,9 @@ Claro para ela, claro para você.</translation>
         <source>No picture of the screen could be taken, so sharing is off.</source>
         <translation>Não foi possível tirar uma imagem da tela, então o compartilhamento foi desligado.</translation>
     </message>
+    <message>
+        <source>This email&apos;s folder changed on the server and was synced again. Open the email once more.</source>
+        <translation>A pasta deste e-mail mudou no servidor e foi sincronizada de novo. Abra o e-mail outra vez.</translation>
+    </message>
 </context>
 </TS>

@@ -23,6 +23,8 @@ QString MailError::message(Kind kind, const QString &reply)
         return Catalog::tr("This account's password is missing. Connect it again.");
     case Kind::noFolder:
         return Catalog::tr("This account has no folder for that.");
+    case Kind::folderChanged:
+        return Catalog::tr("This email's folder changed on the server and was synced again. Open the email once more.");
     }
     return QString();
 }

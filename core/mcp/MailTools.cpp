@@ -144,7 +144,7 @@ QString readEmail(const ToolCall &call)
     QJsonArray attachments;
     for (const MailAttachment &attachment : detail.attachments)
         attachments.append(attachment.name);
-    result.insert(QStringLiteral("text"), detail.text.left(20000));
+    result.insert(QStringLiteral("text"), Text::firstCharacters(detail.text, 20000));
     result.insert(QStringLiteral("to"), addresses(detail.to));
     result.insert(QStringLiteral("cc"), addresses(detail.cc));
     result.insert(QStringLiteral("attachments"), attachments);
@@ -206,19 +206,24 @@ QString updateEmail(const ToolCall &call)
     if (const auto flagged = boolean(arguments, QStringLiteral("flagged")))
         changes.append(change(MailChange::Kind::flagged, *flagged));
     QString destination;
-    if (const auto moveTo = ToolArguments::optionalText(arguments, QStringLiteral("move_to"))) {
+    const auto moveTo = ToolArguments::optionalText(arguments, QStringLiteral("move_to"));
+    if (moveTo) {
         const auto role = MailFolderRole::fromRawValue(*moveTo);
         if (!role || (*role != MailFolderRole::inbox && *role != MailFolderRole::archive && *role != MailFolderRole::trash))
             throw ToolError(QStringLiteral("move_to must be inbox, archive or trash."));
         const auto folder = store.folder(summary.accountID, *role);
         if (!folder)
             throw ToolError(QStringLiteral("This account has no ") + *moveTo + QStringLiteral(" folder."));
-        destination = folder->path;
-        MailChange move = change(MailChange::Kind::move, false);
-        move.target = *role;
-        changes.append(move);
+        // Already there: a move would take the mail out of the lists until the next sync
+        // brought it back, and its undo would move it nowhere.
+        if (folder->path != summary.folder) {
+            destination = folder->path;
+            MailChange move = change(MailChange::Kind::move, false);
+            move.target = *role;
+            changes.append(move);
+        }
     }
-    if (changes.isEmpty())
+    if (changes.isEmpty() && !moveTo)
         throw ToolError(QStringLiteral("Nothing to change: give read, flagged or move_to."));
 
     const QList<MailChange> reverses = MailChange::reverses(changes, summary, destination);

@@ -101,12 +101,9 @@ MailMessage::MailMessage(const QString &id, const QString &subject, const QStrin
     , subject(Text::trimWhiteSpace(subject))
     , sender(Text::trimWhiteSpace(sender))
     , date(date)
-    , snippet(Text::collapseWhiteSpace(snippet).left(snippetLength))
+    , snippet(Text::firstCharacters(Text::collapseWhiteSpace(snippet), snippetLength))
     , link(link ? link : mailLink(this->id))
 {
-    // Never cut between the halves of a surrogate pair.
-    if (this->snippet.size() == snippetLength && this->snippet.back().isHighSurrogate())
-        this->snippet.chop(1);
 }
 
 std::optional<QString> MailMessage::idFromLink(const QString &link)
