@@ -364,7 +364,21 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"NumberBeyondDoubleRange", "{\"id\":7,\"method\":\"ping\",\"params\":{\"limit\":1e309}}",
                  "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value 1e309 can't be used (the number is beyond the range of numbers).\"},\"id\":7,\"jsonrpc\":\"2.0\"}"},
         Exchange{"NegativeNumberBeyondDoubleRange", "{\"id\":8,\"method\":\"ping\",\"params\":[-2e400]}",
-                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value -2e400 can't be used (the number is beyond the range of numbers).\"},\"id\":8,\"jsonrpc\":\"2.0\"}"}),
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value -2e400 can't be used (the number is beyond the range of numbers).\"},\"id\":8,\"jsonrpc\":\"2.0\"}"},
+        // At the small end: a number that only rounds to zero, in the id or anywhere else.
+        Exchange{"IdTooSmallForADouble", "{\"jsonrpc\":\"2.0\",\"id\":1e-400,\"method\":\"ping\"}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value 1e-400 can't be used (the number is beyond the range of numbers).\"},\"id\":1e-400,\"jsonrpc\":\"2.0\"}"},
+        Exchange{"NegativeNumberTooSmallForADouble", "{\"id\":9,\"method\":\"ping\",\"params\":{\"a\":[-1E-400]}}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value -1E-400 can't be used (the number is beyond the range of numbers).\"},\"id\":9,\"jsonrpc\":\"2.0\"}"},
+        Exchange{"BelowTheSmallestDouble", "{\"id\":10,\"method\":\"ping\",\"params\":[2.4e-324]}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value 2.4e-324 can't be used (the number is beyond the range of numbers).\"},\"id\":10,\"jsonrpc\":\"2.0\"}"},
+        // The ends of the range themselves are numbers like any other.
+        Exchange{"SmallestDouble", "{\"id\":4.9e-324,\"method\":\"ping\",\"params\":[-4.9e-324]}",
+                 "{\"id\":4.9e-324,\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        Exchange{"LargestDouble", "{\"id\":1.7976931348623157e308,\"method\":\"ping\",\"params\":[-1.7976931348623157e308]}",
+                 "{\"id\":1.7976931348623157e308,\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        Exchange{"ZeroWithAHugeExponent", "{\"id\":0e-400,\"method\":\"ping\",\"params\":[0.000e999]}",
+                 "{\"id\":0e-400,\"jsonrpc\":\"2.0\",\"result\":{}}"}),
     [](const ::testing::TestParamInfo<Exchange> &info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, UnusableValuesInANotificationGetNoReply)
