@@ -7,11 +7,11 @@
 #include "support/TextFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <array>
+#include <cerrno>
 
 namespace zelk {
 
@@ -150,15 +150,17 @@ void AIAccess::patch(const QString &directory, QLatin1StringView key, const QJso
 void AIAccess::patch(const QString &directory, const QJsonObject &members)
 {
     const QString path = QDir(directory).filePath(QLatin1StringView(fileName));
-    QFile file(path);
+    // Opened as the reads open it: a FIFO or a device in the file's place fails at once.
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = FileSystem::readFile(path, FileSystem::settingsLimit);
+    } catch (const FileError &error) {
+        if (error.systemError() != ENOENT)
+            throw;
+    }
     QJsonObject object;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(path, file.errorString());
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileError(path, file.errorString());
-        const auto stored = Json::parseObject(bytes);
+    if (bytes) {
+        const auto stored = Json::parseObject(*bytes);
         if (!stored)
             throw Error(QStringLiteral("Zelk can't read the AI permissions in %1, so it left the file as it "
                                        "is. Fix or remove the file.").arg(path));
