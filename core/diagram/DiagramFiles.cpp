@@ -119,10 +119,7 @@ std::vector<DiagramFile> DiagramFiles::diagrams(const Vault &vault)
 QString DiagramFiles::createDiagram(const Vault &vault, const QString &title, const QString &folder)
 {
     vault.ensureFolder(folder);
-    const QString name = Vault::fileName(title);
-    const QString location = freeLocation(vault.resolve(folder), name);
-    TextFile::write(location, CanvasFormat::serialized(Diagram()));
-    return vault.relativePath(location);
+    return writeCopy(vault, vault.resolve(folder), CanvasFormat::serialized(Diagram()), title);
 }
 
 DiagramRead DiagramFiles::readDiagram(const Vault &vault, const QString &path)

@@ -11,7 +11,10 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <limits>
+#include <thread>
+#include <unistd.h>
 
 using namespace zelk;
 
@@ -141,6 +144,44 @@ TEST(DiagramFiles, createUsesFreeNamesAndMakesTheFolder)
     EXPECT_TRUE(QDir(folder.file(QStringLiteral("Empty"))).isEmpty());
     EXPECT_EQ(vaultError([&] { DiagramFiles::createDiagram(vault, QStringLiteral("X"), QStringLiteral("../out")); }),
               QStringLiteral("../out is outside the vault."));
+}
+
+// Another program writing files named as the diagrams are, at the same moment: each of its
+// files keeps what it wrote, and each new diagram lands under a name of its own.
+TEST(DiagramFiles, createNeverReplacesAFileThatAppearedMeanwhile)
+{
+    test::TempFolder folder;
+    const Vault vault(folder.path());
+    const QString place = folder.mkdir(QStringLiteral("Flows"));
+    constexpr int rounds = 300;
+
+    QStringList theirs;
+    std::thread other([&] {
+        for (int n = 1; theirs.size() < rounds; ++n) {
+            const QString name = n == 1 ? QStringLiteral("Flow.canvas") : QStringLiteral("Flow %1.canvas").arg(n);
+            const int fd = ::open(QFile::encodeName(place + QLatin1Char('/') + name).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0)
+                continue;
+            const QByteArray mine = "mine " + name.toUtf8();
+            EXPECT_EQ(::write(fd, mine.constData(), size_t(mine.size())), mine.size());
+            ::close(fd);
+            theirs << name;
+        }
+    });
+    QStringList ours;
+    for (int i = 0; i < rounds; ++i)
+        ours << DiagramFiles::createDiagram(vault, QStringLiteral("Flow"), QStringLiteral("Flows")).section(QLatin1Char('/'), -1);
+    other.join();
+
+    for (const QString &name : std::as_const(theirs))
+        EXPECT_EQ(folder.read(QStringLiteral("Flows/") + name), "mine " + name.toUtf8());
+    EXPECT_EQ(QSet<QString>(ours.begin(), ours.end()).size(), rounds);
+    for (const QString &name : std::as_const(ours)) {
+        EXPECT_FALSE(theirs.contains(name)) << name.toStdString();
+        EXPECT_EQ(folder.read(QStringLiteral("Flows/") + name), emptyDiagramText.toUtf8()) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(place).entryList(QDir::Files | QDir::Hidden).size(), 2 * rounds);
 }
 
 TEST(DiagramFiles, readAndSaveWithTheConflictCheck)
