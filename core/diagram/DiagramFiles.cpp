@@ -168,6 +168,14 @@ QString DiagramFiles::writeCopy(const Vault &vault, const QString &folder, const
     }
 }
 
+bool DiagramFiles::isOwnName(const QString &path, const QString &title)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString own = dot > 0 ? name.left(dot) : name;
+    return Text::exactlyEqual(title, own) || Text::exactlyEqual(Vault::fileName(title), own);
+}
+
 QString DiagramFiles::renameDiagram(const Vault &vault, const QString &path, const QString &title)
 {
     const QString location = vault.resolve(path);

@@ -59,6 +59,10 @@ struct DiagramFiles
     // Moves the file to a free name made from the title in its folder (the file itself counts
     // as taken). Returns the new vault-relative path.
     static QString renameDiagram(const Vault &vault, const QString &path, const QString &title);
+    // Whether `title` is the file's own title, or makes the file name it already has: renaming
+    // to it would only number the file after itself. Throws VaultError::invalidName for a title
+    // that gives no file name.
+    static bool isOwnName(const QString &path, const QString &title);
 };
 
 } // namespace zelk

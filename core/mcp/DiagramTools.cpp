@@ -147,7 +147,8 @@ QString renameDiagram(const ToolCall &call)
 {
     const DiagramFile file = findDiagram(call.arguments, call.vault);
     const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A new title is required."));
-    if (title == file.title)
+    // Its own name, as given or once cleaned: the file stays, and embeds of it keep working.
+    if (DiagramFiles::isOwnName(file.id, title))
         return ToolArguments::json(QJsonObject{{QStringLiteral("path"), file.id}});
     const QString path = DiagramFiles::renameDiagram(call.vault, file.id, title);
     call.log.append(AIAction(AIAction::Kind::rename, file.title, std::nullopt, path, file.id, path));

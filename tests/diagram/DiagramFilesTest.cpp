@@ -276,6 +276,30 @@ TEST(DiagramFiles, renameAndCopyPickFreeNamesInTheSameFolder)
     EXPECT_TRUE(QDir(folder.path()).exists());
 }
 
+// What renaming to the file's own name means: the title itself, or one that cleans to its
+// file name. Callers leave the file in place then, since the rename would number it.
+TEST(DiagramFiles, ownNamesAreTheTitleOrWhatCleansToTheFileName)
+{
+    const struct { const char *path; const char *title; bool own; } cases[] = {
+        {"Projects/Plan.canvas", "Plan", true},
+        {"Projects/Plan.canvas", "Plan?", true},
+        {"Projects/Plan.canvas", "  Plan ", true},
+        {"Projects/Plan.canvas", "Plan: ", true},
+        {"B.CANVAS", "B", true},
+        // A file named outside Zelk, with characters the cleaning replaces.
+        {"Resources/A#B.canvas", "A#B", true},
+        {"Projects/Plan.canvas", "plan", false},
+        {"Projects/Plan.canvas", "Plan 2", false},
+        {"Projects/Plan.canvas", "Plan.canvas", false},
+        {"Projects/Plan.canvas", "Plans", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DiagramFiles::isOwnName(QString::fromUtf8(c.path), QString::fromUtf8(c.title)), c.own)
+            << c.path << " " << c.title;
+    EXPECT_EQ(vaultError([] { DiagramFiles::isOwnName(QStringLiteral("Plan.canvas"), QStringLiteral(".x")); }),
+              QStringLiteral("That name can't be used for a file."));
+}
+
 // An assistant's update: read, apply to the value read, save with the text read. A change set
 // that fails writes nothing, whichever step fails.
 TEST(DiagramFiles, aFailedChangeSetLeavesTheFileByteIdentical)
