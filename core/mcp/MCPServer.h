@@ -50,10 +50,11 @@ public:
     // For a line that could not even be held in memory.
     static QByteArray outOfMemoryReply();
 
-    // Carries out a proposal the user approved: checks that its note still holds the recorded
-    // text (VaultError::changedSince otherwise), runs the call as approved and takes the
-    // proposal out of the queue. A message of the server's own becomes a ProposalError; the
-    // proposal stays queued on any failure.
+    // Carries out a proposal the user approved, under the queue's lock: refuses one no longer
+    // queued (a ProposalError, nothing run), checks that what it is about is unchanged (its
+    // note's or diagram's text, its folder; VaultError::changedSince otherwise), runs the call
+    // as approved and takes the proposal out of the queue. A message of the server's own
+    // becomes a ProposalError; the proposal stays queued on any failure.
     void apply(const Proposal &proposal) const;
 
     // The catalogue's names, for the assistants' allow and deny lists.
