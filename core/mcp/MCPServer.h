@@ -30,8 +30,14 @@ public:
     // while the watch vouches that nothing changed (vault/WatchedVault); otherwise every call
     // walks the vault.
     enum class Scans { eachCall, watched };
+    // `readOnly`: for runs fed other people's text; only the reading tools are listed and
+    // answered, and every call of a changing tool is refused before it could change or wait.
+    enum class Mode { full, readOnly };
     explicit MCPServer(const QString &directory, const ToolRegistry &tools = ToolRegistry::builtIn(),
-                       Scans scans = Scans::eachCall);
+                       Scans scans = Scans::eachCall, Mode mode = Mode::full);
+
+    // The environment variable whose presence starts zelk-mcp read-only.
+    static constexpr const char *readOnlyVariable = "ZELK_MCP_READ_ONLY";
 
     const QString &directory() const { return m_directory; }
     const AIActionLog &log() const { return m_log; }
@@ -83,6 +89,7 @@ private:
     QString m_directory;
     AIActionLog m_log;
     Scans m_scans;
+    Mode m_mode;
     mutable std::optional<Vault> m_vault;
     mutable std::unique_ptr<WatchedVault> m_watched;
     mutable QString m_vaultPath;
