@@ -2,6 +2,7 @@
 // buttons, the drop target fed a real QDropEvent, every status of a row, the waiting list against
 // the real zelk-mcp's, and a scripted claude whose note through zelk-mcp uses up a source.
 #include "../../model/ModelFixture.h"
+#include "app/ShownToolTip.h"
 #include "ai/AIAccess.h"
 #include "design/Controls.h"
 #include "design/Paged.h"
@@ -229,6 +230,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourcesViewStatus, ::testing::Values(
     StatusCase{"conversationRunning", running, 0, true, {u"progress"_s}},
     StatusCase{"conversationNoJob", std::nullopt, 0, true, {u"Process with AI"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A failed job's message can be an assistant's answer: its tooltip shows it as written.
+TEST_F(SourcesViewTest, AFailedJobsMessageIsShownAsWritten)
+{
+    source(u"Report"_s);
+    view();
+    for (const QString &message : markupLikeTexts()) {
+        model.setAIJobs({{u"Sources/Report.md"_s, AppModel::AIJob::failedWith(message)}});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget *row = rowOf(u"Sources/Report.md"_s);
+        ASSERT_TRUE(row);
+        auto *reason = row->findChild<ElidedLabel *>(u"statusText"_s);
+        ASSERT_TRUE(reason) << message.toStdString();
+        EXPECT_EQ(shownToolTip(reason->toolTip()), message);
+    }
+}
 
 TEST_F(SourcesViewTest, WaitingIsWhatTheServerLists)
 {
