@@ -92,7 +92,7 @@ void step(AppModel &model, std::shared_ptr<SourceRun> run)
     if (run->next == run->urls.size()) {
         model.setReadingSources(false);
         if (run->added > 0)
-            model.setToast(Toast(Catalog::fill(Catalog::tr("Added %lld sources"), {QString::number(run->added)})));
+            model.setToast(Toast(Catalog::tr("Added %n sources", nullptr, int(run->added))));
         finish(run->done);
         return;
     }

@@ -145,7 +145,7 @@ void RootView::applyPalette()
     }
     palette.setColor(QPalette::Disabled, QPalette::Text, Theme::ink3.color());
     palette.setColor(QPalette::Disabled, QPalette::WindowText, Theme::ink3.color());
-    QApplication::setPalette(palette);
+    Appearance::setApplicationPalette(palette);
 }
 
 void RootView::resizeEvent(QResizeEvent *event)

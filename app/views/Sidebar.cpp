@@ -5,6 +5,7 @@
 #include "design/PageElements.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
+#include "model/MailModel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -142,6 +143,7 @@ Sidebar::Sidebar(AppModel *model, QWidget *parent) : QWidget(parent), m_model(mo
     for (auto changed : {&AppModel::snapshotChanged, &AppModel::recentNotesChanged, &AppModel::unsortedChanged,
                          &AppModel::proposalsChanged, &AppModel::routeChanged})
         connect(model, changed, this, &Sidebar::rebuild);
+    connect(model->mail(), &MailModel::foldersChanged, this, &Sidebar::rebuild);
     rebuild();
 }
 
@@ -233,8 +235,7 @@ void Sidebar::rebuild()
     addRow(features, {Catalog::tr("Planner"), QStringLiteral("tasks"), Route::tasks});
     addRow(features, {Catalog::tr("Diagrams"), QStringLiteral("diagrams"), Route::diagrams});
     addRow(features, {Catalog::tr("Meetings"), QStringLiteral("review"), Route::meetings});
-    // The mail screen's unread count joins with the mail model.
-    addRow(features, {Catalog::tr("Mail"), QStringLiteral("mail"), Route::mail});
+    addRow(features, {Catalog::tr("Mail"), QStringLiteral("mail"), Route::mail, m_model->mail()->unreadCount()});
     addRow(features, {Catalog::tr("Chat"), QStringLiteral("chat"), Route::chat});
     if (!m_model->proposals().isEmpty())
         addRow(features, {Catalog::tr("Proposals"), QStringLiteral("pen"), Route::proposals, int(m_model->proposals().size()), true});

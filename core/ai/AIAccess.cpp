@@ -1,5 +1,6 @@
 #include "ai/AIAccess.h"
 
+#include "support/Catalog.h"
 #include "support/Errors.h"
 #include "support/SupportDirectory.h"
 #include "support/FileSystem.h"
@@ -162,8 +163,8 @@ void AIAccess::patch(const QString &directory, const QJsonObject &members)
     if (bytes) {
         const auto stored = Json::parseObject(*bytes);
         if (!stored)
-            throw Error(QStringLiteral("Zelk can't read the AI permissions in %1, so it left the file as it "
-                                       "is. Fix or remove the file.").arg(path));
+            throw Error(Catalog::fill(Catalog::tr("Zelk can't read the AI permissions in %@, so it left the file as it "
+                                                  "is. Fix or remove the file."), {path}));
         object = *stored;
     } else {
         object = *Json::parseObject(AIAccess{}.encoded());

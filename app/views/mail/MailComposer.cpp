@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
@@ -80,7 +81,7 @@ MailComposer::MailComposer(AppModel *model, const MailDraft &draft, QWidget *par
         const std::optional<MailAccount> from = m_mail->account(m_draft.accountID);
         m_accounts = new SelectMenu(from ? from->address : QString(), 26, false, this);
         for (const MailAccount &account : accounts)
-            m_accounts->entries()->addAction(account.address, this, [this, account] {
+            m_accounts->entries()->addAction(DisplayText::menuLabel(account.address), this, [this, account] {
                 m_draft.accountID = account.id;
                 m_accounts->setTitle(account.address);
             });

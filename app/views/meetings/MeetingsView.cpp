@@ -190,6 +190,11 @@ MeetingsView::MeetingsView(AppModel *model, QWidget *parent)
                          &MeetingModel::reviewChanged, &MeetingModel::briefChanged, &MeetingModel::briefTitleChanged,
                          &MeetingModel::isPreparingBriefChanged, &MeetingModel::isAgentRunningChanged})
         connect(meetings, changed, this, &MeetingsView::refresh);
+    // Whether a brief can be asked for follows the assistants' readiness.
+    ChatModel *chat = model->chat();
+    for (auto changed : {&ChatModel::statusesChanged, &ChatModel::allowedChanged, &ChatModel::providerChanged,
+                         &ChatModel::choicesChanged})
+        connect(chat, changed, this, &MeetingsView::refresh);
     takeSnapshot();
     refresh();
 }
@@ -215,7 +220,7 @@ void MeetingsView::setLanguage(const QString &code)
     defaults().setValue(u"meetingLanguage"_s, code);
 }
 
-QLocale MeetingsView::locale() const { return m_language.isEmpty() ? QLocale::system() : QLocale(m_language); }
+QLocale MeetingsView::locale() const { return MeetingModel::localeFor(m_language); }
 
 void MeetingsView::choose(const MeetingsSelection &selection)
 {
@@ -462,6 +467,8 @@ void MeetingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_model->agenda()->refresh();
+    // The briefs need the assistants' readiness as it is now, also before anything else asked.
+    m_model->chat()->refreshStatus();
 }
 
 void MeetingsView::paintEvent(QPaintEvent *)

@@ -18,6 +18,7 @@
 #include "vault/Vault.h"
 #include "views/onboarding/OnboardingParts_p.h"
 
+#include <QtMath>
 #include <QDir>
 #include <QFileDialog>
 #include <QPainter>
@@ -514,6 +515,9 @@ QWidget *OnboardingView::stepButtons(Step back, Step next, bool canContinue, QWi
             setStep(next);
     });
     layout->addWidget(continueButton, 0, Qt::AlignVCenter);
+    // Room for Continue's ring, which lies beside it.
+    const int ring = qCeil(continueButton->hoverBorder()->outset());
+    layout->setContentsMargins(0, 12, ring, ring);
     return row;
 }
 

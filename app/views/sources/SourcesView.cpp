@@ -16,6 +16,7 @@
 #include "views/DetailRouting.h"
 #include "views/ElidedLabel.h"
 
+#include <QtMath>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -191,6 +192,9 @@ QWidget *SourcesView::header()
     add->setObjectName(u"addFiles"_s);
     connect(add, &Button::clicked, this, [this] { m_model->chooseSources(); });
     layout->addWidget(add, 0, Qt::AlignBottom);
+    // Room for the buttons' ring, which lies beside them.
+    const int ring = qCeil(add->hoverBorder()->outset());
+    layout->setContentsMargins(0, 0, ring, ring);
     return box;
 }
 
@@ -338,7 +342,7 @@ QWidget *SourcesView::status(const Note &note, bool conversation, QWidget *paren
             layout->addWidget(text(job->kind == AppModel::AIJob::running ? Catalog::tr("Processing…") : Catalog::tr("In line…"),
                                    Theme::ink2));
     } else if (citing > 0) {
-        layout->addWidget(text(Catalog::fill(Catalog::tr("%lld notes proposed"), {QString::number(citing)}), Theme::ink2));
+        layout->addWidget(text(Catalog::tr("%n notes proposed", nullptr, int(citing)), Theme::ink2));
         auto *review = new SecondaryButton(Catalog::tr("Review"), true, box);
         review->setObjectName(u"review"_s);
         connect(review, &Button::clicked, this, [this] { m_model->setRoute(Route::proposals); });

@@ -513,6 +513,25 @@ TEST_F(MeetingsScreen, TheBriefGoesFromOfferToReadyAndBelongsToItsExactTitle)
     EXPECT_FALSE(view->orphanBrief()->refreshButton());
 }
 
+// Nothing probed the assistants before the screen came into view: the screen asks them itself,
+// so "Prepare brief" turns on and prepares the brief.
+TEST_F(MeetingsScreen, InAFreshSessionTheScreenAsksTheAssistantSoPrepareBriefPrepares)
+{
+    writeCalendar();
+    showScreen();
+    clickRow(eventKey(key(u"Planning"_s)));
+    const auto prepare = [&] { return view->eventDetail()->brief()->prepareButton(); };
+    ASSERT_TRUE(waitFor([&] { return prepare() && prepare()->isEnabled(); }, 30000));
+
+    claude->answer(u"s-1"_s, u"They want the launch date."_s);
+    QTest::mouseClick(prepare(), Qt::LeftButton);
+    EXPECT_EQ(view->eventDetail()->brief()->appearance(), BriefAppearance::preparing);
+    ASSERT_TRUE(waitFor([&] { return meetings->brief().has_value(); }, 30000));
+    settle();
+    EXPECT_EQ(view->eventDetail()->brief()->appearance(), BriefAppearance::ready);
+    EXPECT_EQ(*meetings->briefTitle(), u"Planning"_s);
+}
+
 TEST_F(MeetingsScreen, PeopleShowTheirCountAndAnAddressItsName)
 {
     writeCalendar();

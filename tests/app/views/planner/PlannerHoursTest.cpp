@@ -191,7 +191,8 @@ TEST_F(PlannerHoursTest, WithoutACalendarServiceThePromptStaysUntilTheDaemonsRun
     panel->promptButton()->click();
     ASSERT_TRUE(waitFor([&] { return model->agenda()->status() == CalendarAgenda::Status::denied; }, 60000));
     EXPECT_TRUE(panel->prompt()->isVisible());
-    EXPECT_EQ(panel->promptText()->text(), u"Allow calendar access for Zelk in System Settings."_s);
+    EXPECT_EQ(panel->promptText()->text(),
+              u"No calendar service answered. Zelk uses Evolution Data Server; add calendar accounts in system settings."_s);
 
     QProcess restarted;
     const QStringList command = qEnvironmentVariable("ZELK_EDS_FACTORY").split(u' ');

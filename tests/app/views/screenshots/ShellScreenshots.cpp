@@ -87,6 +87,20 @@ int main(int argc, char **argv)
         }
         sidebar->setShowsMore(false);
 
+        QApplication::setActiveWindow(&root);
+        // A new note from the header while the note's text has the focus: typing goes into the
+        // title, and no sidebar row keeps a ring.
+        if (auto *text = root.mainView()->findChild<QWidget *>(QStringLiteral("noteText")))
+            text->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(root.mainView()->header()->newNoteButton(), Qt::LeftButton);
+        settle();
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClicks(focused, QStringLiteral("Plan for the week"));
+        settle();
+        save(root.grab().toImage(), QStringLiteral("new-note-") + suffix);
+        model.setRoute(Route::noteWith(QStringLiteral("Projects/Website launch/Launch plan.md")));
+        settle();
+
         model.setToast(Toast(QStringLiteral("Moved to Resources › Recipes"), Toast::Undo{QStringLiteral("x"), QStringLiteral("Inbox")}));
         settle();
         save(root.grab().toImage(), QStringLiteral("toast-") + suffix);
