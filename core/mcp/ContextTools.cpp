@@ -38,9 +38,9 @@ QString contextFileID(const FolderNode &collection)
 
 // The file a context update writes over: the project's Context note, else any note already at
 // its place, so that approval refuses once either changed.
-std::optional<QString> contextNote(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+std::optional<QString> contextNote(const ToolCall &call)
 {
-    const FolderNode &collection = ToolLookups::collection(arguments, snapshot);
+    const FolderNode &collection = ToolLookups::collection(call.arguments, call.snapshot);
     if (const std::optional<Note> note = ProjectContext::context(collection))
         return note->id;
     const QString id = contextFileID(collection);

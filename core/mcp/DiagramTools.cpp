@@ -5,6 +5,7 @@
 #include "mcp/ToolGroups_p.h"
 
 #include "ai/AIActionLog.h"
+#include "diagram/CanvasFormat.h"
 #include "diagram/DiagramChanges.h"
 #include "diagram/DiagramFiles.h"
 #include "diagram/DiagramSummary.h"
@@ -147,7 +148,8 @@ QString renameDiagram(const ToolCall &call)
 {
     const DiagramFile file = findDiagram(call.arguments, call.vault);
     const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A new title is required."));
-    if (title == file.title)
+    // Its own name, as given or once cleaned: the file stays, and embeds of it keep working.
+    if (DiagramFiles::isOwnName(file.id, title))
         return ToolArguments::json(QJsonObject{{QStringLiteral("path"), file.id}});
     const QString path = DiagramFiles::renameDiagram(call.vault, file.id, title);
     call.log.append(AIAction(AIAction::Kind::rename, file.title, std::nullopt, path, file.id, path));
@@ -162,6 +164,22 @@ QString trashDiagram(const ToolCall &call)
     return ToolArguments::json(QJsonObject{{QStringLiteral("trashed"), file.id}});
 }
 
+// The diagram a waiting change is about: its text is recorded, so that approval refuses once
+// the user changed the diagram.
+std::optional<QString> diagramPath(const ToolCall &call)
+{
+    return findDiagram(call.arguments, call.vault).id;
+}
+
+// The file as update_diagram writes it: the changes applied to the diagram as recorded. A change
+// the tool would refuse, or a file it cannot read, throws that refusal.
+std::optional<QString> updatedText(const QJsonObject &arguments, const std::optional<QString> &before)
+{
+    if (!before)
+        return std::nullopt;
+    return CanvasFormat::serialized(changed(CanvasFormat::parse(*before), arguments));
+}
+
 } // namespace
 
 void ToolGroups::diagrams(ToolRegistry &registry)
@@ -169,9 +187,17 @@ void ToolGroups::diagrams(ToolRegistry &registry)
     registry.entry(u"list_diagrams").handler = listDiagrams;
     registry.entry(u"read_diagram").handler = readDiagram;
     registry.entry(u"create_diagram").handler = createDiagram;
-    registry.entry(u"update_diagram").handler = updateDiagram;
-    registry.entry(u"rename_diagram").handler = renameDiagram;
-    registry.entry(u"trash_diagram").handler = trashDiagram;
+    ToolEntry &update = registry.entry(u"update_diagram");
+    update.handler = updateDiagram;
+    update.proposal.notePath = diagramPath;
+    update.proposal.proposedText = updatedText;
+    ToolEntry &rename = registry.entry(u"rename_diagram");
+    rename.handler = renameDiagram;
+    rename.proposal.notePath = diagramPath;
+    rename.proposal.proposedText = ProposalSteps::textKept();
+    ToolEntry &trash = registry.entry(u"trash_diagram");
+    trash.handler = trashDiagram;
+    trash.proposal.notePath = diagramPath;
 }
 
 } // namespace zelk

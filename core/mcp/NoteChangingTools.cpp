@@ -29,11 +29,14 @@ QString folderOf(const QString &noteID)
     return slash < 0 ? QString() : noteID.left(slash);
 }
 
-// The note after an append: its text, a line break, the added text.
+const QString textRequired = QStringLiteral("The text to add is required.");
+
+// The note after an append, byte for byte as the write leaves it; nothing without a note.
 std::optional<QString> appended(const QJsonObject &arguments, const std::optional<QString> &before)
 {
-    return before.value_or(QString()) + QLatin1Char('\n')
-        + ToolArguments::optionalText(arguments, QStringLiteral("text")).value_or(QString());
+    if (!before)
+        return std::nullopt;
+    return *before + Vault::appendedPiece(*before, ToolArguments::text(arguments, QStringLiteral("text"), textRequired));
 }
 
 QString createNote(const ToolCall &call)
@@ -57,7 +60,7 @@ QString createNote(const ToolCall &call)
 QString appendToNote(const ToolCall &call)
 {
     const Note &note = ToolLookups::find(call.arguments, call.snapshot);
-    const QString text = ToolArguments::text(call.arguments, QStringLiteral("text"), QStringLiteral("The text to add is required."));
+    const QString text = ToolArguments::text(call.arguments, QStringLiteral("text"), textRequired);
     const QString piece = call.vault.append(text, note.id);
     call.log.append(AIAction(AIAction::Kind::append, note.title, std::nullopt, note.id, std::nullopt, std::nullopt, piece));
     return answer("path", note.id);
@@ -106,20 +109,16 @@ Update update(const QJsonObject &arguments, const QString &read)
 }
 
 // The note's text once the update is made, as the write makes it: the diff the user approves.
-// Nothing when the call would be refused.
+// A change the call would refuse throws that refusal.
 std::optional<QString> updated(const QJsonObject &arguments, const std::optional<QString> &before)
 {
     if (!before)
         return std::nullopt;
-    try {
-        const Update change = update(arguments, *before);
-        MarkdownFile file = MarkdownFile::parse(*before);
-        file.body = change.body;
-        file.setTags(change.tags);
-        return file.serialized();
-    } catch (const ToolError &) {
-        return std::nullopt;
-    }
+    const Update change = update(arguments, *before);
+    MarkdownFile file = MarkdownFile::parse(*before);
+    file.body = change.body;
+    file.setTags(change.tags);
+    return file.serialized();
 }
 
 QString updateNote(const ToolCall &call)
@@ -187,9 +186,14 @@ void ToolGroups::noteChanging(ToolRegistry &registry)
     ToolEntry &update = registry.entry(u"update_note");
     update.handler = updateNote;
     update.proposal.proposedText = updated;
-    registry.entry(u"rename_note").handler = renameNote;
+    // A renamed or moved note keeps its text: its preview shows no line removed.
+    ToolEntry &rename = registry.entry(u"rename_note");
+    rename.handler = renameNote;
+    rename.proposal.proposedText = ProposalSteps::textKept();
     registry.entry(u"trash_note").handler = trashNote;
-    registry.entry(u"move_note").handler = moveNote;
+    ToolEntry &move = registry.entry(u"move_note");
+    move.handler = moveNote;
+    move.proposal.proposedText = ProposalSteps::textKept();
 }
 
 } // namespace zelk

@@ -261,9 +261,9 @@ QString removeTask(const ToolCall &call)
 
 // A task is named by note and line: its note is recorded, so that approval refuses once lines
 // above it have moved and the id would name another task.
-std::optional<QString> taskNote(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+std::optional<QString> taskNote(const ToolCall &call)
 {
-    return ToolLookups::findTask(arguments, snapshot).noteID;
+    return ToolLookups::findTask(call.arguments, call.snapshot).noteID;
 }
 
 } // namespace

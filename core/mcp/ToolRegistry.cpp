@@ -3,6 +3,9 @@
 #include "ai/AIActionLog.h"
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolGroups_p.h"
+#include "services/Proposal.h"
+#include "support/FileMove.h"
+#include "vault/Vault.h"
 
 namespace zelk {
 
@@ -19,6 +22,22 @@ ProposalSteps::ProposedText ProposalSteps::argument(QStringView key, std::option
         const std::optional<QString> value = ToolArguments::optionalText(arguments, key);
         return value ? value : otherwise;
     };
+}
+
+ProposalSteps::ProposedText ProposalSteps::textKept()
+{
+    return [](const QJsonObject &, const std::optional<QString> &before) { return before; };
+}
+
+bool ProposalSteps::folderStays(const Proposal &proposal, const Vault &vault)
+{
+    if (!proposal.notePath)
+        return true;
+    try {
+        return FileMove::isFolder(vault.resolve(*proposal.notePath));
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 ToolRegistry::ToolRegistry()

@@ -272,11 +272,16 @@ QString Vault::append(const QString &text, const QString &noteID) const
 {
     const QString location = resolve(noteID);
     const QString current = readText(location);
-    const QString separator = current.isEmpty() || current.endsWith(QLatin1Char('\n'))
-        ? QStringLiteral("\n") : QStringLiteral("\n\n");
-    const QString piece = separator + text + QLatin1Char('\n');
+    const QString piece = appendedPiece(current, text);
     TextFile::write(location, current + piece);
     return piece;
+}
+
+QString Vault::appendedPiece(const QString &current, const QString &text)
+{
+    const QString separator = current.isEmpty() || current.endsWith(QLatin1Char('\n'))
+        ? QStringLiteral("\n") : QStringLiteral("\n\n");
+    return separator + text + QLatin1Char('\n');
 }
 
 QString Vault::rename(const QString &noteID, const QString &newTitle) const

@@ -90,7 +90,11 @@ public:
     QString save(const QString &noteID, const QString &body, const QStringList &tags,
                  const QString &expecting) const;
     void save(const QString &noteID, const QString &body, const QStringList &tags) const;
+    // Adds appendedPiece(the note's text, `text`) at the end; returns that piece.
     QString append(const QString &text, const QString &noteID) const;
+    // What an append adds to a note holding `current`: a line break before `text`, two when
+    // `current` does not end with one (so a blank line comes between), and a final line break.
+    static QString appendedPiece(const QString &current, const QString &text);
     QString rename(const QString &noteID, const QString &newTitle) const;
     QString move(const QString &noteID, const QString &folder) const;
     // Returns where the item landed in the Trash.

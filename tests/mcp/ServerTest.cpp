@@ -21,9 +21,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace zelk;
 
@@ -186,7 +188,7 @@ TEST_F(ServerTest, ApprovalRefusesWhenTheNoteChangedVanishedOrAppeared)
                                     {{QStringLiteral("note"), id}, {QStringLiteral("text"), QStringLiteral("More")}});
     ASSERT_EQ(append.notePath, id);
     ASSERT_EQ(append.before, text);
-    EXPECT_EQ(append.after, text + QStringLiteral("\nMore"));
+    EXPECT_EQ(append.after, text + QStringLiteral("\nMore\n"));
 
     writeNote(id, text + QStringLiteral("A line the user added.\n"));
     EXPECT_EQ(failure<VaultError>(append), changedSince);
@@ -207,6 +209,86 @@ TEST_F(ServerTest, ApprovalRefusesWhenTheNoteChangedVanishedOrAppeared)
     // Back to the recorded text: the check passes and the call runs.
     server().apply(append);
     EXPECT_TRUE(queue().empty());
+}
+
+const QString notWaiting = QStringLiteral("This change isn't waiting anymore: it was already approved or rejected.");
+
+TEST_F(ServerTest, AProposalIsCarriedOutOnlyWhileItIsQueued)
+{
+    const Proposal create = propose(QStringLiteral("create_note"),
+                                    {{QStringLiteral("title"), QStringLiteral("Twice")}, {QStringLiteral("body"), QStringLiteral("Once")}});
+    MCPServer(support).apply(create);
+    // Approved again (a double click, the other screen): refused, and nothing runs a second time.
+    EXPECT_EQ(failure<ProposalError>(create, ToolRegistry::builtIn()), notWaiting);
+    EXPECT_TRUE(QFile::exists(vault + QStringLiteral("/Inbox/Twice.md")));
+    EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Twice 2.md")));
+    EXPECT_EQ(logSize(), 1);
+
+    // Rejected before the approval came: nothing runs either.
+    const Proposal rejected = propose(QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("Rejected")}});
+    ProposalStore(support).remove(rejected.id);
+    EXPECT_EQ(failure<ProposalError>(rejected, ToolRegistry::builtIn()), notWaiting);
+    EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Rejected.md")));
+    EXPECT_EQ(logSize(), 1);
+    EXPECT_TRUE(queue().empty());
+}
+
+// Two approvals of one proposal at the same moment, each with a server of its own: the queue's
+// lock lets one carry it out, and the other finds it gone.
+TEST_F(ServerTest, TwoApprovalsAtOnceCarryItOutOnce)
+{
+    const Proposal create = propose(QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("Race")}});
+    std::atomic<int> carried{0};
+    std::atomic<int> refused{0};
+    const auto approve = [&] {
+        try {
+            MCPServer(support).apply(create);
+            ++carried;
+        } catch (const ProposalError &error) {
+            EXPECT_EQ(error.description(), notWaiting);
+            ++refused;
+        }
+    };
+    std::thread first(approve);
+    std::thread second(approve);
+    first.join();
+    second.join();
+    EXPECT_EQ(carried, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(QFile::exists(vault + QStringLiteral("/Inbox/Race.md")));
+    EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Race 2.md")));
+    EXPECT_EQ(logSize(), 1);
+}
+
+// A folder change records the folder: once it is no longer there by that name (renamed, gone,
+// a file in its place), approval refuses as for a changed note, and the proposal waits.
+TEST_F(ServerTest, FolderProposalsRefuseOnceTheFolderChanged)
+{
+    const QString website = QStringLiteral("Projects/Website");
+    const std::vector<Proposal> proposals{
+        propose(QStringLiteral("rename_folder"), {{QStringLiteral("folder"), website}, {QStringLiteral("name"), QStringLiteral("Site")}}),
+        propose(QStringLiteral("move_folder"), {{QStringLiteral("folder"), website}, {QStringLiteral("parent"), QStringLiteral("Archive")}}),
+        propose(QStringLiteral("trash_folder"), {{QStringLiteral("folder"), website}}),
+    };
+    for (const Proposal &proposal : proposals) {
+        EXPECT_EQ(proposal.notePath, website) << proposal.tool.toStdString();
+        EXPECT_FALSE(proposal.before.has_value());
+    }
+    ASSERT_TRUE(QDir(vault).rename(website, QStringLiteral("Projects/Web")));
+    for (const Proposal &proposal : proposals)
+        EXPECT_EQ(failure<VaultError>(proposal, ToolRegistry::builtIn()), changedSince) << proposal.tool.toStdString();
+    writeNote(website, QStringLiteral("a file where the folder was\n"));
+    for (const Proposal &proposal : proposals)
+        EXPECT_EQ(failure<VaultError>(proposal, ToolRegistry::builtIn()), changedSince) << proposal.tool.toStdString();
+    EXPECT_EQ(queue().size(), 3u);
+    EXPECT_EQ(logSize(), 0);
+
+    // The folder back by its name: the rename runs.
+    ASSERT_TRUE(QFile::remove(vault + QLatin1Char('/') + website));
+    ASSERT_TRUE(QDir(vault).rename(QStringLiteral("Projects/Web"), website));
+    MCPServer(support).apply(proposals.front());
+    EXPECT_TRUE(QFileInfo(vault + QStringLiteral("/Projects/Site")).isDir());
+    EXPECT_EQ(queue().size(), 2u);
 }
 
 TEST_F(ServerTest, CanonicallyEquivalentTextPassesTheCheck)
@@ -250,9 +332,9 @@ TEST_F(ServerTest, AFailedApprovalKeepsTheProposalAndSaysWhy)
 {
     const Proposal proposal = propose(QStringLiteral("update_note"),
                                       {{QStringLiteral("note"), QStringLiteral("Idea")},
-                                       {QStringLiteral("find"), QStringLiteral("e")}});
-    // "e" occurs many times, so the call cannot run as it stands: there is no text to show.
-    EXPECT_FALSE(proposal.after.has_value());
+                                       {QStringLiteral("find"), QStringLiteral("beans")},
+                                       {QStringLiteral("replace"), QStringLiteral("peas")}});
+    ASSERT_TRUE(proposal.after.has_value());
 
     // The capability was switched off after proposing.
     setAccess(ApprovalLevel::always, false);
@@ -534,10 +616,14 @@ INSTANTIATE_TEST_SUITE_P(
                          fixed(QStringLiteral("Quote"))},
         ProposedTextCase{"addSourceWithoutText", QStringLiteral("add_source"), {{QStringLiteral("title"), QStringLiteral("Quote")}},
                          fixed(std::nullopt)},
-        // Without a note there is no text to append to.
+        // Without a note there is no text to append to, and nothing to show.
         ProposedTextCase{"appendToNoNote", QStringLiteral("append_to_note"),
                          {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("text"), QStringLiteral("More")}},
-                         fixed(QStringLiteral("\nMore"))},
+                         fixed(std::nullopt)},
+        // What the write adds: a blank line before the text, a line break after it.
+        ProposedTextCase{"append", QStringLiteral("append_to_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("text"), QStringLiteral("More")}},
+                         [](const QString &idea) { return std::optional<QString>(idea + QStringLiteral("\nMore\n")); }},
         ProposedTextCase{"updateBody", QStringLiteral("update_note"),
                          {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("body"), QStringLiteral("New")}},
                          fixed(QStringLiteral("New"))},
@@ -556,15 +642,17 @@ INSTANTIATE_TEST_SUITE_P(
                          [](const QString &idea) {
                              return std::optional<QString>(QString(idea).replace(QStringLiteral("plan"), QStringLiteral("sow")));
                          }},
-        ProposedTextCase{"updateWithNothingToChange", QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}},
-                         fixed(std::nullopt)},
         // No note found, no text before it: nothing to show.
         ProposedTextCase{"updateNoNote", QStringLiteral("update_note"),
                          {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("body"), QStringLiteral("B")}},
                          fixed(std::nullopt)},
+        // A rename or a move writes nothing: the text stays, and no line shows as removed.
         ProposedTextCase{"renameNote", QStringLiteral("rename_note"),
                          {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("X")}},
-                         fixed(std::nullopt)}),
+                         [](const QString &idea) { return std::optional<QString>(idea); }},
+        ProposedTextCase{"moveNote", QStringLiteral("move_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("folder"), QStringLiteral("Archive")}},
+                         [](const QString &idea) { return std::optional<QString>(idea); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
@@ -585,7 +673,7 @@ TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
                                                                        {QStringLiteral("text"), QStringLiteral("More")}});
     EXPECT_EQ(append.notePath, QStringLiteral("Inbox/Idea.md"));
     EXPECT_EQ(append.before, idea);
-    EXPECT_EQ(append.after, idea + QStringLiteral("\nMore"));
+    EXPECT_EQ(append.after, idea + QStringLiteral("\nMore\n"));
     EXPECT_EQ(append.title, QStringLiteral("Idea"));
     // Recorded as the JSON writer's default does: keys sorted, slashes escaped.
     EXPECT_EQ(append.arguments, QStringLiteral("{\"note\":\"Inbox\\/Idea.md\",\"text\":\"More\"}"));
@@ -594,6 +682,10 @@ TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
                                                                         {QStringLiteral("parent"), QStringLiteral("Archive")}});
     EXPECT_EQ(moveFolder.destination, QStringLiteral("Projects/Website"));
     EXPECT_EQ(moveFolder.title, QStringLiteral("Projects/Website"));
+    // The folder it moves is what approval checks; a folder has no text to show.
+    EXPECT_EQ(moveFolder.notePath, QStringLiteral("Projects/Website"));
+    EXPECT_FALSE(moveFolder.before.has_value());
+    EXPECT_FALSE(moveFolder.after.has_value());
     const Proposal renameTag = propose(QStringLiteral("rename_tag"), {{QStringLiteral("from"), QStringLiteral("garden")},
                                                                       {QStringLiteral("to"), QStringLiteral("yard")}});
     EXPECT_EQ(renameTag.destination, QStringLiteral("yard"));
@@ -626,7 +718,9 @@ TEST_P(ApprovalLevels, DecideWhichChangesWait)
 {
     const LevelCase &c = GetParam();
     setAccess(c.level);
-    const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")}};
+    // Arguments every tool here takes (an update_note the tool would refuse waits for nothing).
+    const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")},
+                                {QStringLiteral("body"), QStringLiteral("New body")}};
     for (const QString &name : c.waiting)
         propose(name, arguments);
     for (const QString &name : c.running) {

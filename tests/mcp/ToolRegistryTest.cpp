@@ -49,7 +49,8 @@ TEST(ToolRegistry, OnlyChangingToolsCarryApprovalSteps)
     for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
         if (!entry.definition->readOnly)
             continue;
-        EXPECT_FALSE(entry.proposal.title || entry.proposal.notePath || entry.proposal.proposedText) << entry.name().toStdString();
+        EXPECT_FALSE(entry.proposal.title || entry.proposal.notePath || entry.proposal.proposedText || entry.proposal.unchanged)
+            << entry.name().toStdString();
         EXPECT_FALSE(entry.neverWaits) << entry.name().toStdString();
     }
     EXPECT_TRUE(ToolRegistry::builtIn().find(u"sync_now")->neverWaits);

@@ -9,6 +9,7 @@
 #include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "design/Theme.h"
+#include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "services/Proposal.h"
 #include "services/Sources.h"
@@ -349,7 +350,7 @@ QWidget *SourcesView::status(const Note &note, bool conversation, QWidget *paren
     } else if (hasJob && job->kind == AppModel::AIJob::failed) {
         auto *reason = new ElidedLabel(job->reason, Theme::font(12), Theme::amber, box);
         reason->setObjectName(u"statusText"_s);
-        reason->setToolTip(job->reason);
+        reason->setToolTip(ToolTip::plain(job->reason));
         reason->setMaximumWidth(320);
         reason->setMinimumWidth(std::min(320, reason->sizeHint().width()));
         layout->addWidget(reason);

@@ -3,6 +3,7 @@
 // the real zelk-mcp's, and a scripted claude whose note through zelk-mcp uses up a source.
 #include "app/HoverRing.h"
 #include "../../model/ModelFixture.h"
+#include "app/ShownToolTip.h"
 #include "ai/AIAccess.h"
 #include "design/Controls.h"
 #include "design/Paged.h"
@@ -231,6 +232,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourcesViewStatus, ::testing::Values(
     StatusCase{"conversationNoJob", std::nullopt, 0, true, {u"Process with AI"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A failed job's message can be an assistant's answer: its tooltip shows it as written.
+TEST_F(SourcesViewTest, AFailedJobsMessageIsShownAsWritten)
+{
+    source(u"Report"_s);
+    view();
+    for (const QString &message : markupLikeTexts()) {
+        model.setAIJobs({{u"Sources/Report.md"_s, AppModel::AIJob::failedWith(message)}});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget *row = rowOf(u"Sources/Report.md"_s);
+        ASSERT_TRUE(row);
+        auto *reason = row->findChild<ElidedLabel *>(u"statusText"_s);
+        ASSERT_TRUE(reason) << message.toStdString();
+        EXPECT_EQ(shownToolTip(reason->toolTip()), message);
+    }
+}
+
 // The assistant's failure may run over several lines (its own answer, a tool's error output):
 // the row shows it on its one line, lines joined, not two lines squeezed into one line's height.
 TEST_F(SourcesViewTest, AFailureOfSeveralLinesShowsOnOneLine)
@@ -244,7 +261,7 @@ TEST_F(SourcesViewTest, AFailureOfSeveralLinesShowsOnOneLine)
     auto *reason = rowOf(u"Sources/Report.md"_s)->findChild<ElidedLabel *>(u"statusText"_s);
     ASSERT_TRUE(reason);
     EXPECT_EQ(reason->shownLines(), QStringList{u"The tool stopped. It said: no room."_s});
-    EXPECT_EQ(reason->toolTip(), u"The tool stopped.\n\nIt said: no room."_s);
+    EXPECT_EQ(shownToolTip(reason->toolTip()), u"The tool stopped.\n\nIt said: no room."_s);
 }
 
 // The header's buttons light their ring whole: their holder leaves the ring its room.

@@ -2,6 +2,7 @@
 // clock on Wednesday 4 March 2026: real clicks and keys, synthetic drops (an offscreen drag runs
 // no event loop of its own), and the notes on disk afterwards.
 #include "TaskViewsFixture.h"
+#include "app/ShownToolTip.h"
 #include "design/Controls.h"
 #include "design/Paged.h"
 #include "design/PointerButton.h"
@@ -15,7 +16,10 @@
 #include "views/tasks/TaskViews.h"
 #include "views/tasks/TasksView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -405,6 +409,23 @@ TEST_F(TasksScreen, TitlesArePlainText)
     auto *card = qobject_cast<TaskCard *>(view->dayCards()->view()->indexWidget(view->dayCards()->model()->index(0, 0)));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->title().text, u"<b>x</b>"_s);
+}
+
+// A chip's tooltip shows its task's title as written, whatever markup it holds or starts with.
+TEST_F(TasksScreen, AChipsTooltipShowsItsTitleAsWritten)
+{
+    vault.writeText(u"Projects/A.md"_s, u"- [ ] <b>x</b> #due/2026-03-04\n- [ ] Call Ana & Ben #due/2026-03-04\n"_s);
+    TasksView *view = show(u"calendar"_s);
+    CalendarDay *today = view->grid()->day(u"2026-03-04"_s);
+    ASSERT_EQ(today->chips().size(), 2);
+    for (const CalendarChip &chip : today->chips()) {
+        const QPoint on = chip.geometry().center();
+        QHelpEvent help(QEvent::ToolTip, on, today->mapToGlobal(on));
+        QApplication::sendEvent(today, &help);
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(shownToolTip(QToolTip::text()), chip.task().title);
+        QToolTip::hideText();
+    }
 }
 
 // --- Kanban ---
