@@ -6,6 +6,7 @@
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
+#include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "design/Toggle.h"
 #include "model/AppModel.h"
@@ -222,6 +223,7 @@ PlannerBoard::PlannerBoard(AppModel *model, int days, QWidget *picker, QWidget *
     m_area->setWidgetResizable(false);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollPage::styleIndicator(m_area->horizontalScrollBar());
     m_area->viewport()->setAutoFillBackground(false);
     m_row = new QWidget;
     m_row->setAutoFillBackground(false);

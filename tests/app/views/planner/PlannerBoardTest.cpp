@@ -199,6 +199,34 @@ TEST_F(PlannerBoardTest, ColumnsThatDoNotFitScrollToTheFocusedDay)
     EXPECT_EQ(model->plannerDay(), plannerNow.date());
 }
 
+// The sideways bar of columns that do not fit is the slim indicator of every scrolling area:
+// 10 high, no arrow buttons at its ends, nothing drawn but the thumb, and the columns above it.
+TEST_F(PlannerBoardTest, ColumnsThatScrollShowTheSlimIndicatorBelowThem)
+{
+    open();
+    PlannerBoard *week = board(7, 760);
+    ASSERT_FALSE(week->fits());
+    QScrollBar *bar = week->dayArea()->horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), 10);
+    bar->setValue(bar->maximum() / 2);
+    // As the board paints it, the thumb over the board's ground.
+    const QImage picture = week->grab(QRect(bar->mapTo(week, QPoint(0, 0)), bar->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb ground = picture.pixel(0, 0);
+    const auto uniform = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixel(x, y) != ground)
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(uniform(0, 16)) << "something drawn at the leading end";
+    EXPECT_TRUE(uniform(picture.width() - 16, picture.width())) << "something drawn at the trailing end";
+    EXPECT_FALSE(uniform(0, picture.width())) << "no thumb";
+    for (const PlannerDay *column : week->columns())
+        EXPECT_LE(column->geometry().bottom(), week->dayArea()->viewport()->height());
+}
+
 TEST_F(PlannerBoardTest, ADayPlannerInANarrowRoomGetsOneFullColumn)
 {
     open();
