@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/DesignResources.h"
+#include "design/FileChooser.h"
 #include "model/AppModel.h"
 #include "model/DocxWriter.h"
 #include "support/Errors.h"
@@ -10,7 +11,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPageLayout>
@@ -163,10 +163,7 @@ void AppModel::exportNote(const Note &note, NoteExporter::Format format)
     const QString proposed = NoteExporter::proposedFileName(note, format);
     const std::optional<QString> chosen = chooseExportDestination
         ? chooseExportDestination(proposed)
-        : [&]() -> std::optional<QString> {
-              const QString path = QFileDialog::getSaveFileName(nullptr, {}, proposed);
-              return path.isEmpty() ? std::nullopt : std::optional(path);
-          }();
+        : FileChooser::saveFile(nullptr, proposed);
     if (!chosen || chosen->isEmpty())
         return;
 

@@ -5,6 +5,8 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
+#include "design/Popups.h"
+#include "design/Theme.h"
 #include "design/Toggle.h"
 #include "model/PlannerSettings.h"
 #include "views/ElidedLabel.h"
@@ -18,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -225,6 +228,34 @@ TEST_F(PlannerBoardTest, ColumnsThatScrollShowTheSlimIndicatorBelowThem)
     EXPECT_FALSE(uniform(0, picture.width())) << "no thumb";
     for (const PlannerDay *column : week->columns())
         EXPECT_LE(column->geometry().bottom(), week->dayArea()->viewport()->height());
+}
+
+// The settings popup's corners: rounded and see-through while a compositor runs, square and
+// opaque where none does, whose see-through corners an X11 desktop would paint black.
+TEST_F(PlannerBoardTest, TheSettingsPopupIsOpaqueWhereNothingComposites)
+{
+    open();
+    PlannerBoard *week = board(7);
+    for (const bool composited : {true, false}) {
+        SCOPED_TRACE(composited ? "composited" : "not composited");
+        Popups::pinComposited(composited);
+        week->settingsButton()->click();
+        QPointer<PlannerSettingsPopup> popup = week->settingsPopup();
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->testAttribute(Qt::WA_TranslucentBackground), composited);
+        const QColor corner = popup->grab().toImage().pixelColor(0, 0);
+        if (composited) {
+            EXPECT_EQ(corner.alpha(), 0);
+        } else {
+            const QColor panel = Theme::panel.color();
+            EXPECT_EQ(corner.alpha(), 255);
+            EXPECT_LE(std::abs(corner.red() - panel.red()) + std::abs(corner.green() - panel.green())
+                          + std::abs(corner.blue() - panel.blue()), 90);
+        }
+        popup->close();
+        ASSERT_TRUE(waitFor([&] { return popup.isNull(); }));
+    }
+    Popups::pinComposited(std::nullopt);
 }
 
 TEST_F(PlannerBoardTest, ADayPlannerInANarrowRoomGetsOneFullColumn)
