@@ -79,6 +79,9 @@ public:
         case PM_MenuHMargin:
         case PM_MenuVMargin:
             return menuPadding;
+        // A submenu opens against its menu's edge, two points over it.
+        case PM_SubMenuOverlap:
+            return 2 * menuPadding - 2;
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
         }
