@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include "design/Catalog.h"
+#include "design/FileChooser.h"
 #include "model/Background.h"
 #include "model/DocumentText.h"
 #include "services/ConversationImport.h"
@@ -10,7 +11,6 @@
 #include "support/TextFile.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <variant>
 
@@ -123,7 +123,7 @@ QStringList openFiles(const std::function<QStringList()> &seam, const QString &c
 {
     if (seam)
         return seam();
-    return QFileDialog::getOpenFileNames(nullptr, caption, QString(), filter);
+    return FileChooser::openFiles(nullptr, caption, filter);
 }
 
 } // namespace

@@ -194,7 +194,7 @@ public:
     // The name the save panel starts with: the attachment name's last part, else "attachment".
     static QString saveName(const QString &attachmentName);
 
-    // The save panel: a path, or nothing when cancelled. QFileDialog when empty.
+    // The save panel: a path, or nothing when cancelled. FileChooser when empty.
     std::function<std::optional<QString>(const QString &proposedName)> chooseSaveLocation;
     // Called on the store's worker at the start of each job ("open", "reload", ...) with its
     // label and number (the reload's turn, the mail's row id); tests hold a job here.

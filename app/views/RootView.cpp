@@ -4,6 +4,7 @@
 #include "design/Controls.h"
 #include "design/IconPicker.h"
 #include "design/ModalHost.h"
+#include "design/Popups.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "views/MainView.h"
@@ -27,6 +28,8 @@ RootView::RootView(AppModel *model, ClockFactory noticeClock, QWidget *parent)
     m_host = new ModalHost(model, m_frame, this);
     m_identity = identity();
     m_hasVault = model->vault().has_value();
+    // Before the palette: a new style resets it.
+    Popups::install();
     applyPalette();
     rebuild();
 

@@ -1,5 +1,6 @@
 #include "views/Sidebar.h"
 
+#include "design/Popups.h"
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
@@ -87,7 +88,7 @@ void SidebarRow::paintEvent(QPaintEvent *event)
 
 MorePopup::MorePopup(QWidget *parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    Popups::prepare(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(220);
     auto *layout = new QVBoxLayout(this);
@@ -99,8 +100,9 @@ void MorePopup::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    Shapes::fill(painter, rect(), 12, Theme::panel);
-    Shapes::strokeInside(painter, rect(), 12, Theme::line);
+    const qreal corner = Popups::radius(this, 12);
+    Shapes::fill(painter, rect(), corner, Theme::panel);
+    Shapes::strokeInside(painter, rect(), corner, Theme::line);
 }
 
 void MorePopup::hideEvent(QHideEvent *event)

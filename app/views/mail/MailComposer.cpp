@@ -1,6 +1,7 @@
 #include "views/mail/MailComposer.h"
 
 #include "design/Catalog.h"
+#include "design/FileChooser.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
@@ -8,7 +9,6 @@
 #include "model/MailModel.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -65,7 +65,7 @@ struct MailComposer::Read
 MailComposer::MailComposer(AppModel *model, const MailDraft &draft, QWidget *parent)
     : MailSheet(parent), m_model(model), m_mail(model->mail()), m_draft(draft)
 {
-    chooseFiles = [](QWidget *over) { return QFileDialog::getOpenFileNames(over); };
+    chooseFiles = [](QWidget *over) { return FileChooser::openFiles(over, QString(), QString()); };
     setFixedSize(620, 560);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);

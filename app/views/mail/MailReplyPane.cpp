@@ -1,6 +1,7 @@
 #include "views/mail/MailReplyPane.h"
 
 #include "design/Catalog.h"
+#include "design/FileChooser.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/ScrollPage.h"
@@ -12,7 +13,6 @@
 #include "support/Text.h"
 #include "views/mail/MailPieces.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -484,7 +484,7 @@ void MailReplyPane::send()
 
 void MailReplyPane::attach()
 {
-    const QStringList chosen = chooseFiles ? chooseFiles(this) : QFileDialog::getOpenFileNames(this);
+    const QStringList chosen = chooseFiles ? chooseFiles(this) : FileChooser::openFiles(this, QString(), QString());
     if (chosen.isEmpty())
         return;
     QPointer<MailModel> mail(m_mail);

@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/FileChooser.h"
 #include "design/DesignResources.h"
 #include "design/Mascot.h"
 #include "design/PageElements.h"
@@ -20,7 +21,6 @@
 
 #include <QtMath>
 #include <QDir>
-#include <QFileDialog>
 #include <QPainter>
 #include <QSettings>
 #include <QShortcut>
@@ -58,26 +58,21 @@ FolderRead readFolder(const QString &folder)
 // The default panels: window-modal, answering through `chosen` once confirmed.
 void showPanel(QWidget *over, OnboardingView::Panel panel, std::function<void(const QString &)> chosen)
 {
-    auto *dialog = new QFileDialog(over ? over->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
+    FileRequest request;
     if (panel == OnboardingView::Panel::existingFolder) {
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        dialog->setLabelText(QFileDialog::Accept, Catalog::tr("Use this folder"));
+        request.kind = FileRequest::Kind::folder;
+        request.acceptLabel = Catalog::tr("Use this folder");
     } else {
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
+        request.kind = FileRequest::Kind::saveFile;
         // The vault folder may exist already: adopting it is fine, there is nothing to replace.
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->setLabelText(QFileDialog::Accept, u"Create"_s);
-        dialog->selectFile(u"Zelk"_s);
+        request.confirmOverwrite = false;
+        request.acceptLabel = u"Create"_s;
+        request.proposedName = u"Zelk"_s;
     }
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString &path) {
-        if (!path.isEmpty())
-            chosen(path);
+    FileChooser::ask(request, over, [chosen = std::move(chosen)](const QStringList &paths) {
+        if (!paths.isEmpty() && !paths.first().isEmpty())
+            chosen(paths.first());
     });
-    dialog->open();
 }
 
 } // namespace

@@ -73,6 +73,9 @@ TodayLists TodayLists::derive(const QList<TaskItem> &tasks, const QList<AgendaEv
     const QDateTime dayStart = today.startOfDay();
     const QDateTime spanEnd = today.addDays(span == TodaySpan::week ? 7 : 1).startOfDay();
     for (const AgendaEvent &event : events) {
+        // Zelk's own time blocks are planned tasks, not meetings.
+        if (event.blockID)
+            continue;
         if (event.start >= dayStart && event.start < spanEnd)
             lists.meetings << event;
         if (event.end > now && event.start.toLocalTime().date() == today

@@ -3,6 +3,7 @@
 #include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "design/MarkdownStyler.h"
+#include "design/Popups.h"
 #include "model/AppModel.h"
 #include "views/AppEntry.h"
 #include "views/HeaderBar.h"
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
     // so a note's Mermaid blocks stay text.
     AppEntry::registerScreens();
     MarkdownStyler::drawsMermaid = false;
+    // Popups as a compositing desktop shows them, their corners rounded.
+    Popups::pinComposited(true);
 
     QTemporaryDir vault;
     copyTree(QStringLiteral(ZELK_TEST_DATA "/para"), vault.path());

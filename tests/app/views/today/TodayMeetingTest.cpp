@@ -202,5 +202,37 @@ TEST_F(TodayMeeting, TheWeekListGroupsDaysWithLengthsAndOneAccentBar)
     EXPECT_EQ(card->timeline()->blocks().size(), 2);
 }
 
+// A task planned on the hours becomes a time-block event in the calendar: the day's meetings,
+// the next meeting and the summary's count leave it out, the calendar's own events stay.
+TEST_F(TodayMeeting, ATimeBlockOfAPlannedTaskIsNoMeeting)
+{
+    vault.writeText(u"Inbox/Plan.md"_s,
+                    u"- [ ] Write the brief #due/%1 #at/11:00 #dur/60 #block/1a2b3c4d\n"_s.arg(TaskDay::string(meetingNow)));
+    start(vevent(u"sync"_s, u"Design sync"_s, at(0, 14, 0), at(0, 15, 0)));
+    connectCalendar();
+    const auto hasBlock = [&] {
+        for (const AgendaEvent &event : model.agenda()->events())
+            if (event.blockID == u"1a2b3c4d"_s)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(hasBlock, 60000)) << "the task never got its calendar event";
+    settleEvents();
+    ASSERT_EQ(model.agenda()->events().size(), 2);
+
+    TodayView view(&model);
+    ASSERT_TRUE(view.meetingsCard()->timeline());
+    const QList<TimelineBlock *> blocks = view.meetingsCard()->timeline()->blocks();
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks.first()->event().title, u"Design sync"_s);
+    ASSERT_FALSE(view.nextCard()->isHidden());
+    EXPECT_EQ(view.nextCard()->event().title, u"Design sync"_s);
+    EXPECT_TRUE(view.summary().contains(u"1 meeting"_s)) << view.summary().toStdString();
+
+    view.setSpan(TodaySpan::week);
+    ASSERT_EQ(view.meetingsCard()->rows().size(), 1);
+    EXPECT_EQ(view.meetingsCard()->rows().first()->event().title, u"Design sync"_s);
+}
+
 } // namespace
 } // namespace zelk::test
