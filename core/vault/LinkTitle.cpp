@@ -15,12 +15,13 @@ namespace zelk {
 
 namespace {
 
-// The first two parts of an IPv4 address that lies on this machine or the local network, or
-// names a multicast group (224.0.0.0/4).
+// The first two parts of an IPv4 address that lies on this machine, the local network or the
+// shared address space of carriers and private overlays (100.64.0.0/10), or names a multicast
+// group (224.0.0.0/4).
 bool refusedIPv4(qint64 a, qint64 b)
 {
-    return a == 0 || a == 10 || a == 127 || (a == 169 && b == 254) || (a == 172 && b >= 16 && b <= 31)
-        || (a == 192 && b == 168) || (a >= 224 && a <= 239);
+    return a == 0 || a == 10 || a == 127 || (a == 100 && b >= 64 && b <= 127) || (a == 169 && b == 254)
+        || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) || (a >= 224 && a <= 239);
 }
 
 bool refusedIPv6(const std::array<quint8, 16> &bytes)

@@ -17,7 +17,11 @@ TEST(LinkTitle, GuardByAddressText)
         {"https://[2606:4700::1111]/", true},
         {"https://172.32.0.1/", true},
         {"https://169.1.1.1/", true},
-        {"https://100.64.0.1/", true},
+        // The shared address space 100.64.0.0/10 is a carrier's or a private network's, not the web.
+        {"https://100.63.255.255/", true},
+        {"https://100.64.0.1/", false},
+        {"https://100.127.255.255/", false},
+        {"https://100.128.0.1/", true},
         {"ftp://example.com/", false},
         {"file:///etc/passwd", false},
         {"example.com", false},
