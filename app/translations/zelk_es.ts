@@ -3866,5 +3866,9 @@ Claro para ella, claro para ti.</translation>
         <source>This email&apos;s folder changed on the server and was synced again. Open the email once more.</source>
         <translation>La carpeta de este correo cambió en el servidor y se volvió a sincronizar. Abre el correo otra vez.</translation>
     </message>
+    <message>
+        <source>This change isn&apos;t waiting anymore: it was already approved or rejected.</source>
+        <translation>Este cambio ya no está esperando: ya se aprobó o se rechazó.</translation>
+    </message>
 </context>
 </TS>

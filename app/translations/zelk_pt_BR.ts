@@ -3866,5 +3866,9 @@ Claro para ela, claro para você.</translation>
         <source>This email&apos;s folder changed on the server and was synced again. Open the email once more.</source>
         <translation>A pasta deste e-mail mudou no servidor e foi sincronizada de novo. Abra o e-mail outra vez.</translation>
     </message>
+    <message>
+        <source>This change isn&apos;t waiting anymore: it was already approved or rejected.</source>
+        <translation>Esta mudança não está mais esperando: ela já foi aprovada ou rejeitada.</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolError.h"
 #include "mcp/ToolLookups.h"
+#include "support/Catalog.h"
 #include "support/Json.h"
 #include "support/RecordText.h"
 #include "support/Text.h"
@@ -22,8 +23,6 @@ namespace {
 
 const QString waitingMessage =
     QStringLiteral("Nothing has changed yet. The user reviews this in Zelk, and only they can approve it.");
-const QString notWaitingMessage =
-    QStringLiteral("This change isn't waiting anymore: it was already approved or rejected.");
 
 QString defaultTitle(const QJsonObject &arguments, const VaultSnapshot &snapshot)
 {
@@ -134,7 +133,7 @@ void MCPServer::apply(const Proposal &proposal) const
         }
     });
     if (!queued)
-        throw ProposalError(notWaitingMessage);
+        throw ProposalError(Catalog::tr("This change isn't waiting anymore: it was already approved or rejected."));
 }
 
 } // namespace zelk
