@@ -599,6 +599,22 @@ TEST_F(MeetingReviewScreen, UntickingOneOfThreeAddsTheOtherTwoInOrderAndTheCardG
     EXPECT_FALSE(written.contains(u"Book the room"_s));
 }
 
+TEST_F(MeetingReviewScreen, AnItemWithAnAmpersandIsShownAndAddedAsSaid)
+{
+    showScreen(false);
+    review({u"Plan the R&D budget"_s});
+    QCheckBox *box = reviewCard()->box(u"Plan the R&D budget"_s);
+    ASSERT_TRUE(box);
+    // Taken as a shortcut mark, the "&" would vanish from the label and Alt+D would tick the box.
+    EXPECT_TRUE(box->shortcut().isEmpty()) << box->shortcut().toString().toStdString();
+    box->click();
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    reviewCard()->addButton()->click();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return tasks().contains(task(u"Plan the R&D budget"_s)); })) << tasks().toStdString();
+}
+
 TEST_F(MeetingReviewScreen, WithEveryItemUntickedAddIsDisabledAndDismissWritesNothing)
 {
     vault.writeText(u"Resources/Meetings/Tasks.md"_s, u"# Tasks\n\n- [ ] Older\n"_s);
