@@ -5,6 +5,7 @@
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
+#include "design/ToolTip.h"
 #include "views/ElidedLabel.h"
 #include "views/meetings/MeetingsText.h"
 
@@ -108,9 +109,8 @@ TimelineBlock::TimelineBlock(const AgendaEvent &event, const std::optional<Statu
 {
     if (m_long)
         m_chip = chip;
-    setToolTip(Catalog::tr("%1, %2 – %3")
-                   .arg(event.title, DisplayText::clock(event.start), DisplayText::clock(event.end))
-                   .toHtmlEscaped());
+    setToolTip(ToolTip::plain(Catalog::tr("%1, %2 – %3")
+                                  .arg(event.title, DisplayText::clock(event.start), DisplayText::clock(event.end))));
     setDrawnOpacity(m_past ? 0.55 : 1.0);
 }
 

@@ -2,6 +2,7 @@
 // the overlap columns, what long and short blocks show, the dimming of ended events, the now
 // line that lets clicks through, an event that runs past midnight, and the layouts it skips.
 #include "TodayFixture.h"
+#include "app/ShownToolTip.h"
 
 #include "design/Chip.h"
 #include "views/meetings/MeetingsText.h"
@@ -225,10 +226,12 @@ TEST(TodayTimeline, AnHourLongBlockShowsItsChipUnderItsTimes)
 
 TEST(TodayTimeline, TheTooltipShowsMarkupAsTyped)
 {
-    AgendaEvent tagged = event(u"a"_s, QTime(10, 0), QTime(11, 0));
-    tagged.title = u"<b>Plan</b>"_s;
-    Shown shown({tagged}, at(8, 0));
-    EXPECT_EQ(shown.timeline.blocks().first()->toolTip(), u"&lt;b&gt;Plan&lt;/b&gt;, 10:00 – 11:00"_s);
+    for (const QString &title : markupLikeTexts()) {
+        AgendaEvent tagged = event(u"a"_s, QTime(10, 0), QTime(11, 0));
+        tagged.title = title;
+        Shown shown({tagged}, at(8, 0));
+        EXPECT_EQ(shownToolTip(shown.timeline.blocks().first()->toolTip()), title + u", 10:00 – 11:00"_s);
+    }
 }
 
 TEST(TodayTimeline, LaysOutAgainOnlyForNewEventsWidthOrMinute)
