@@ -91,6 +91,7 @@ MailComposer::MailComposer(AppModel *model, const MailDraft &draft, QWidget *par
     const ZColor fill = Theme::surface();
     const auto field = [&](const QString &prompt, QString MailDraft::*member) {
         auto *edit = new ZelkField(prompt, 28, fill, this);
+        edit->setKeepsPrompt(true);
         edit->setText(m_draft.*member);
         QObject::connect(edit, &ZelkField::textChanged, this, [this, member](const QString &text) {
             m_draft.*member = text;

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -139,6 +140,36 @@ TEST_F(MailComposerTest, TwoAccountsShowTheDraftsAddressInAChooserAndAnAIBannerC
     MailComposer *unknown = compose(newDraft(u"NO-SUCH-ACCOUNT"_s));
     EXPECT_EQ(unknown->accountChooser()->title(), QString());
     EXPECT_FALSE(unknown->banner()->isVisible());
+}
+
+// Once filled, the fields still say which is which: each keeps its prompt before its text.
+TEST_F(MailComposerTest, FilledFieldsKeepTheirNames)
+{
+    storedAccounts(1);
+    MailComposer *sheet = compose(newDraft(accounts[0].id));
+    sheet->show();
+    const auto shownName = [](ZelkField *field) {
+        for (QLabel *label : field->findChildren<QLabel *>())
+            if (label->isVisibleTo(field))
+                return label->text();
+        return QString();
+    };
+    for (ZelkField *field : {sheet->toField(), sheet->ccField(), sheet->bccField(), sheet->subjectField()})
+        EXPECT_EQ(shownName(field), QString()) << field->lineEdit()->placeholderText().toStdString();
+    type(sheet->toField(), u"Bea Silva <bea@example.org>"_s);
+    type(sheet->ccField(), u"cy@example.org"_s);
+    type(sheet->subjectField(), u"Plan"_s);
+    EXPECT_EQ(shownName(sheet->toField()), u"To"_s);
+    EXPECT_EQ(shownName(sheet->ccField()), u"Cc"_s);
+    EXPECT_EQ(shownName(sheet->bccField()), QString());
+    EXPECT_EQ(shownName(sheet->subjectField()), u"Subject"_s);
+    // The name sits before the text, which keeps the rest of the field.
+    QLabel *name = sheet->toField()->keptPrompt();
+    ASSERT_TRUE(name);
+    EXPECT_LT(name->geometry().right(), sheet->toField()->lineEdit()->geometry().left());
+    EXPECT_EQ(sheet->draft().to, u"Bea Silva <bea@example.org>"_s);
+    sheet->toField()->lineEdit()->clear();
+    EXPECT_EQ(shownName(sheet->toField()), QString());
 }
 
 TEST_F(MailComposerTest, AttachReadsOffTheMainThreadAndSkipsAFileGoneBeforeItWasRead)
