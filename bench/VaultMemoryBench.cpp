@@ -186,14 +186,11 @@ int measure(int count)
                 + tally.text(task.title) + tally.texts(task.tags) + tally.text(task.linkedNote);
     }
 
-    // The search forms, made again for every note: what they hold beyond the note's own texts.
+    // The search forms, made again for every note: what they hold beyond the notes' own texts.
     Row forms{"search forms"};
     {
-        std::vector<std::shared_ptr<const NoteSearchForm>> again;
-        again.reserve(size_t(notes.size()));
         const qint64 start = heapInUse();
-        for (const Note &note : notes)
-            again.push_back(NoteSearchForm::of(note));
+        const std::shared_ptr<const SearchForms> again = SearchForms::of(notes);
         forms.bytes = heapInUse() - start;
     }
 

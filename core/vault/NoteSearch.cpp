@@ -1,9 +1,11 @@
 #include "vault/NoteSearch.h"
 
+#include "support/Parallel.h"
 #include "support/Text.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -641,22 +643,22 @@ SearchNeedle::SearchNeedle(QStringView query)
     }
 }
 
-FoldedText::FoldedText(const QString &text) : m_source(text)
+FoldedText::FoldedText(const QString &text)
 {
-    classify(text);
+    classify(text, nullptr);
 }
 
-FoldedText::FoldedText(const QString &text, const NoteBody &body) : m_utf8Source(body.utf8()), m_isBody(true)
+FoldedText::FoldedText(const QString &text, const NoteBody &body)
 {
-    classify(text);
+    classify(text, &body.utf8());
 }
 
-void FoldedText::classify(const QString &text)
+void FoldedText::classify(const QString &text, const QByteArray *body)
 {
     // A body's one pass reads its UTF-8 form (the same text, in half the units).
-    switch (m_isBody ? classifyInOnePass(reinterpret_cast<const unsigned char *>(m_utf8Source.constData()),
-                                         m_utf8Source.size(), m_foldedAscii)
-                     : classifyInOnePass(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), m_foldedAscii)) {
+    switch (body ? classifyInOnePass(reinterpret_cast<const unsigned char *>(body->constData()), body->size(),
+                                     m_foldedAscii)
+                 : classifyInOnePass(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), m_foldedAscii)) {
     case OnePass::asciiLowered:
         return;
     case OnePass::foldedAsRead:
@@ -713,44 +715,194 @@ void FoldedText::classifyByPasses(const QString &text)
     m_folded.squeeze();
 }
 
-bool FoldedText::contains(const SearchNeedle &needle) const
+namespace {
+
+template<typename Units>
+bool containsAsWay(quint8 way, quint32 foldedAscii, const QByteArray &folded, Units text, const SearchNeedle &needle)
 {
-    switch (m_way) {
-    case Way::asciiLowered:
-        return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
-                        : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
-    case Way::foldedAsRead:
+    constexpr bool isBody = std::is_same_v<Units, QByteArrayView>;
+    auto lowered = [&] {
+        if constexpr (isBody)
+            return containsAsciiLowered(text, QByteArrayView(needle.utf8));
+        else
+            return containsAsciiLowered(text, QStringView(needle.folded));
+    };
+    switch (way) {
+    case 0: // lowered ASCII
+        return lowered();
+    case 1: // folded as read
         // An ASCII needle none of whose units the folding of any other character gives can
         // only match within the text's runs of ASCII, as lowered.
-        if (needle.isAscii && (m_foldedAscii & needle.asciiBits) == 0)
-            return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
-                            : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
-        return m_isBody ? containsFoldingAsRead(QByteArrayView(m_utf8Source), needle)
-                        : containsFoldingAsRead(QStringView(m_source), needle);
-    case Way::kept:
+        if (needle.isAscii && (foldedAscii & needle.asciiBits) == 0)
+            return lowered();
+        return containsFoldingAsRead(text, needle);
+    default:
         break;
     }
     if (needle.utf8.isEmpty())
         return true;
-    return ::memmem(m_folded.constData(), size_t(m_folded.size()), needle.utf8.constData(),
-                    size_t(needle.utf8.size())) != nullptr;
+    return ::memmem(folded.constData(), size_t(folded.size()), needle.utf8.constData(), size_t(needle.utf8.size()))
+        != nullptr;
 }
 
-std::shared_ptr<const NoteSearchForm> NoteSearchForm::of(const Note &note)
+bool sameText(const QString &a, const QString &b)
 {
-    return of(note, note.body.text());
+    return a.constData() == b.constData() && a.size() == b.size();
 }
 
-std::shared_ptr<const NoteSearchForm> NoteSearchForm::of(const Note &note, const QString &bodyText)
+} // namespace
+
+bool FoldedText::contains(QStringView text, const SearchNeedle &needle) const
 {
-    auto form = std::make_shared<NoteSearchForm>();
-    form->title = FoldedText(note.title);
-    form->body = FoldedText(bodyText, note.body);
-    form->tagSource = note.tags;
-    form->tags.reserve(note.tags.size());
-    for (const QString &tag : note.tags)
-        form->tags.emplace_back(tag);
-    return form;
+    return containsAsWay(quint8(m_way), m_foldedAscii, m_folded, text, needle);
+}
+
+bool FoldedText::contains(QByteArrayView body, const SearchNeedle &needle) const
+{
+    return containsAsWay(quint8(m_way), m_foldedAscii, m_folded, body, needle);
+}
+
+SearchForms::Fold SearchForms::foldOf(const FoldedText &text, std::vector<QByteArray> &kept)
+{
+    Fold fold;
+    fold.foldedAscii = text.m_foldedAscii;
+    fold.way = quint32(text.m_way);
+    fold.kept = 0;
+    if (text.m_way == FoldedText::Way::kept) {
+        fold.kept = quint32(kept.size());
+        kept.push_back(text.m_folded);
+    }
+    return fold;
+}
+
+FoldedText SearchForms::textOf(const Fold &fold, const std::vector<QByteArray> &kept)
+{
+    FoldedText text;
+    text.m_foldedAscii = fold.foldedAscii;
+    text.m_way = FoldedText::Way(fold.way);
+    if (text.m_way == FoldedText::Way::kept)
+        text.m_folded = kept[fold.kept];
+    return text;
+}
+
+std::shared_ptr<const SearchForms> SearchForms::make(const QList<Note> &notes,
+                                                     const std::function<Source(qsizetype)> &source)
+{
+    auto forms = std::make_shared<SearchForms>();
+    forms->m_notes = notes;
+    const qsizetype count = notes.size();
+    forms->m_entries.resize(size_t(count) + 1);
+    // Each note's run of tag forms, then the forms in parallel runs of notes, each run keeping
+    // its own folded texts until they are numbered in order.
+    quint32 tags = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        forms->m_entries[size_t(i)].firstTag = tags;
+        tags += quint32(notes[i].tags.size());
+    }
+    forms->m_entries[size_t(count)].firstTag = tags;
+    forms->m_tags.resize(tags);
+    constexpr qsizetype run = 512;
+    const size_t runs = size_t((count + run - 1) / run);
+    std::vector<std::vector<QByteArray>> kept(runs);
+    // The places in a run's own list, made global below.
+    std::vector<std::vector<Fold *>> keptFolds(runs);
+    Parallel::forEach(runs, 1, [&](size_t r) {
+        std::vector<QByteArray> &ownKept = kept[r];
+        auto fold = [&](const FoldedText &text) {
+            Fold made = foldOf(text, ownKept);
+            return made;
+        };
+        for (qsizetype i = qsizetype(r) * run, end = std::min(count, i + run); i < end; ++i) {
+            Entry &entry = forms->m_entries[size_t(i)];
+            Fold *tagForms = forms->m_tags.data() + entry.firstTag;
+            const Note &note = notes[i];
+            const Source from = source(i);
+            if (from.earlier) {
+                const SearchForms &earlier = *from.earlier;
+                const Entry &old = earlier.m_entries[size_t(from.place)];
+                entry.title = fold(textOf(old.title, earlier.m_kept));
+                entry.body = fold(textOf(old.body, earlier.m_kept));
+                for (qsizetype t = 0; t < note.tags.size(); ++t)
+                    tagForms[t] = fold(textOf(earlier.m_tags[old.firstTag + size_t(t)], earlier.m_kept));
+            } else {
+                entry.title = fold(from.title ? *from.title : FoldedText(note.title));
+                entry.body = fold(from.body ? *from.body : FoldedText(note.body.text(), note.body));
+                for (qsizetype t = 0; t < note.tags.size(); ++t)
+                    tagForms[t] = fold(FoldedText(note.tags[t]));
+            }
+            for (Fold *made : {&entry.title, &entry.body})
+                if (made->way == quint32(FoldedText::Way::kept))
+                    keptFolds[r].push_back(made);
+            for (qsizetype t = 0; t < note.tags.size(); ++t)
+                if (tagForms[t].way == quint32(FoldedText::Way::kept))
+                    keptFolds[r].push_back(&tagForms[t]);
+        }
+    });
+    for (size_t r = 0; r < runs; ++r) {
+        const quint32 offset = quint32(forms->m_kept.size());
+        for (Fold *made : keptFolds[r])
+            made->kept += offset;
+        for (QByteArray &bytes : kept[r])
+            forms->m_kept.push_back(std::move(bytes));
+    }
+    return forms;
+}
+
+std::shared_ptr<const SearchForms> SearchForms::of(const QList<Note> &notes)
+{
+    return make(notes, [](qsizetype) { return Source{}; });
+}
+
+bool SearchForms::holds(const QList<Note> &notes, qsizetype place) const
+{
+    if (place < 0 || place >= m_notes.size() || place >= notes.size())
+        return false;
+    const Note &note = notes[place];
+    const Note &made = m_notes[place];
+    const QByteArray &body = note.body.utf8();
+    const QByteArray &madeBody = made.body.utf8();
+    return sameText(note.title, made.title) && body.constData() == madeBody.constData()
+        && body.size() == madeBody.size() && note.tags.constData() == made.tags.constData()
+        && note.tags.size() == made.tags.size();
+}
+
+bool SearchForms::contains(const Fold &fold, QStringView text, const SearchNeedle &needle) const
+{
+    static const QByteArray none;
+    return containsAsWay(quint8(fold.way), fold.foldedAscii,
+                         fold.way == quint32(FoldedText::Way::kept) ? m_kept[fold.kept] : none, text, needle);
+}
+
+NoteSearch::Match SearchForms::match(const Note &note, qsizetype place, const SearchNeedle &needle) const
+{
+    const Entry &entry = m_entries[size_t(place)];
+    if (contains(entry.title, note.title, needle))
+        return NoteSearch::Match::inTitle;
+    static const QByteArray none;
+    const Fold &body = entry.body;
+    if (containsAsWay(quint8(body.way), body.foldedAscii,
+                      body.way == quint32(FoldedText::Way::kept) ? m_kept[body.kept] : none,
+                      QByteArrayView(note.body.utf8()), needle))
+        return NoteSearch::Match::elsewhere;
+    for (qsizetype t = 0; t < note.tags.size(); ++t)
+        if (contains(m_tags[entry.firstTag + size_t(t)], note.tags[t], needle))
+            return NoteSearch::Match::elsewhere;
+    return NoteSearch::Match::none;
+}
+
+qsizetype SearchForms::keptBytes(qsizetype place) const
+{
+    const Entry &entry = m_entries[size_t(place)];
+    qsizetype bytes = 0;
+    auto add = [&](const Fold &fold) {
+        if (fold.way == quint32(FoldedText::Way::kept))
+            bytes += m_kept[fold.kept].size();
+    };
+    add(entry.title);
+    add(entry.body);
+    for (quint32 t = entry.firstTag; t < m_entries[size_t(place) + 1].firstTag; ++t)
+        add(m_tags[t]);
+    return bytes;
 }
 
 namespace NoteSearch {
@@ -765,19 +917,12 @@ bool containsFolding(const QString &text, const SearchNeedle &needle)
 
 Match match(const Note &note, const SearchNeedle &needle)
 {
-    const NoteSearchForm *form = needle.hasUtf8 ? note.searchForm.form.get() : nullptr;
-    auto contains = [&](const FoldedText *folded, const QString &text) {
-        return folded && folded->isFormOf(text) ? folded->contains(needle) : containsFolding(text, needle);
-    };
-    if (contains(form ? &form->title : nullptr, note.title))
+    if (containsFolding(note.title, needle))
         return Match::inTitle;
-    if (form && form->body.isFormOf(note.body) ? form->body.contains(needle)
-                                               : containsFolding(note.body.text(), needle))
+    if (containsFolding(note.body.text(), needle))
         return Match::elsewhere;
-    const bool tagsKept = form && form->tagSource.constData() == note.tags.constData()
-        && form->tagSource.size() == note.tags.size();
-    for (qsizetype i = 0; i < note.tags.size(); ++i)
-        if (contains(tagsKept ? &form->tags[size_t(i)] : nullptr, note.tags[i]))
+    for (const QString &tag : note.tags)
+        if (containsFolding(tag, needle))
             return Match::elsewhere;
     return Match::none;
 }

@@ -72,6 +72,8 @@ struct Vault::ParsedNotes
     // snapshot's own (shared, not copied), so the cache costs no second copy of any note.
     QHash<QString, Entry> entries;
     QList<Note> notes;
+    // Their search forms, by the same places.
+    std::shared_ptr<const SearchForms> forms;
     // The bytes of those notes' bodies.
     qint64 bodyBytes = 0;
 
@@ -182,6 +184,12 @@ struct Vault::Scan
         Stamp stamp;
         QDateTime created;
         std::optional<Note> note;
+        // The forms of a note parsed here; a note taken from the cache has its form at
+        // `earlierPlace` of the cache's forms (which its folder holds).
+        FoldedText titleForm;
+        FoldedText bodyForm;
+        const SearchForms *earlier = nullptr;
+        qsizetype earlierPlace = -1;
         bool racy = false;
         qsizetype flatIndex = -1;
     };
@@ -195,6 +203,8 @@ struct Vault::Scan
         std::vector<qsizetype> order;
         std::vector<std::unique_ptr<Folder>> folders;
         std::vector<NoteSlot> notes;
+        // The forms of the notes taken from the cache.
+        std::shared_ptr<const SearchForms> earlierForms;
         // The notes of the node, once gathered.
         QList<Note> gathered;
     };
@@ -366,10 +376,13 @@ struct Vault::Scan
             qint64 reused = 0;
             std::shared_lock<std::shared_mutex> guard(vault.m_parsed->lock);
             const ParsedNotes &parsed = *vault.m_parsed;
+            folder.earlierForms = parsed.forms;
             for (NoteSlot &slot : folder.notes) {
                 const auto found = parsed.entries.constFind(slot.id);
                 if (found != parsed.entries.constEnd() && found->stamp == slot.stamp && !found->racy) {
                     slot.note = parsed.notes[found->index];
+                    slot.earlier = parsed.forms.get();
+                    slot.earlierPlace = found->index;
                     reused += slot.note->body.utf8().size();
                 } else {
                     missing.push_back(&slot);
@@ -573,7 +586,8 @@ struct Vault::Scan
         const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
         if (marks.taskBox)
             note.tasks = TaskLine::tasks(text, note.id, note.title, folderPath, note.bucket);
-        note.searchForm.form = NoteSearchForm::of(note, file.body);
+        slot.titleForm = FoldedText(note.title);
+        slot.bodyForm = FoldedText(file.body, note.body);
 
         slot.note = std::move(note);
     }
@@ -704,6 +718,13 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         }
         heldBytes += bytes;
     });
+    // The search forms, those of notes taken again from the cache's.
+    std::shared_ptr<const SearchForms> forms = SearchForms::make(notes, [&](qsizetype i) {
+        const Scan::NoteSlot &slot = *flat[size_t(i)];
+        if (slot.earlier)
+            return SearchForms::Source{nullptr, nullptr, slot.earlier, slot.earlierPlace};
+        return SearchForms::Source{&slot.titleForm, &slot.bodyForm, nullptr, -1};
+    });
     // Each folder's list of notes is new memory: moved into in parallel, its pages are first
     // touched on many threads, and the tree is then joined from whole lists.
     Parallel::forEach(all.size(), 4, [&](size_t i) { Scan::gather(*all[i]); });
@@ -717,6 +738,7 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         released = std::max<qint64>(0, m_parsed->bodyBytes - scan.reusedBytes);
         m_parsed->entries = std::move(entries);
         m_parsed->notes = notes;
+        m_parsed->forms = forms;
         m_parsed->bodyBytes = heldBytes.load();
         QSet<QString> folders;
         for (Scan::Folder *folder : all)
@@ -735,7 +757,8 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         Memory::returnFreed();
 
     VaultAppearance appearance = VaultAppearance::read(tree);
-    return VaultSnapshot(std::move(notes), std::move(folders), std::move(organization), std::move(appearance));
+    return VaultSnapshot(std::move(notes), std::move(folders), std::move(organization), std::move(appearance),
+                         std::move(forms));
 }
 
 VaultAppearance Vault::appearance() const

@@ -212,20 +212,27 @@ struct Hit
     bool inTitle;
 };
 
-// Every match in scan order, the notes searched in parallel runs.
-std::vector<Hit> hitsOf(const QList<Note> &notes, QStringView query)
+// Every match in scan order, the notes searched in parallel runs, each through its form where
+// the forms hold it.
+std::vector<Hit> hitsOf(const QList<Note> &notes, const SearchForms *forms, QStringView query)
 {
     const QString trimmed = Text::trimBlanks(query);
     if (trimmed.isEmpty())
         return {};
     const SearchNeedle needle(trimmed);
+    // A query UTF-8 cannot carry is matched by folding every text.
+    if (!needle.hasUtf8)
+        forms = nullptr;
+    const bool allHeld = forms && forms->isFor(notes);
     constexpr qsizetype run = 256;
     const size_t runs = size_t((notes.size() + run - 1) / run);
     std::vector<std::vector<Hit>> found(runs);
     Parallel::forEach(runs, 4, [&](size_t r) {
         const qsizetype end = std::min(notes.size(), qsizetype(r + 1) * run);
         for (qsizetype i = qsizetype(r) * run; i < end; ++i) {
-            const NoteSearch::Match match = NoteSearch::match(notes[i], needle);
+            const NoteSearch::Match match = forms && (allHeld || forms->holds(notes, i))
+                ? forms->match(notes[i], i, needle)
+                : NoteSearch::match(notes[i], needle);
             if (match != NoteSearch::Match::none)
                 found[r].push_back(Hit{i, match == NoteSearch::Match::inTitle});
         }
@@ -258,7 +265,7 @@ auto hitOrder(const QList<Note> &notes)
 
 QList<Note> VaultSnapshot::search(QStringView query) const
 {
-    std::vector<Hit> hits = hitsOf(notes, query);
+    std::vector<Hit> hits = hitsOf(notes, m_searchForms.get(), query);
     std::sort(hits.begin(), hits.end(), hitOrder(notes));
     QList<Note> out;
     out.reserve(qsizetype(hits.size()));
@@ -269,7 +276,7 @@ QList<Note> VaultSnapshot::search(QStringView query) const
 
 VaultSnapshot::SearchPage VaultSnapshot::searchPage(QStringView query, qsizetype offset, qsizetype limit) const
 {
-    std::vector<Hit> hits = hitsOf(notes, query);
+    std::vector<Hit> hits = hitsOf(notes, m_searchForms.get(), query);
     SearchPage page;
     page.total = qsizetype(hits.size());
     const qsizetype begin = std::clamp<qsizetype>(offset, 0, page.total);

@@ -145,10 +145,7 @@ protected:
     // The same notes without their folded forms: every search folds as it goes.
     static VaultSnapshot withoutForms()
     {
-        VaultSnapshot copy = *snapshot;
-        for (Note &note : copy.notes)
-            note.searchForm = {};
-        return copy;
+        return VaultSnapshot(snapshot->notes, snapshot->root, snapshot->organization, snapshot->appearance);
     }
 
     static inline test::TempFolder *temp = nullptr;
@@ -173,10 +170,13 @@ const QStringList &queries()
 TEST_F(SnapshotIndex, AFoldedFormIsKeptOnlyWhereFoldingAsReadWouldDiffer)
 {
     ASSERT_GE(snapshot->notes.size(), 700);
+    const SearchForms *forms = snapshot->searchForms();
+    ASSERT_TRUE(forms);
+    EXPECT_TRUE(forms->isFor(snapshot->notes));
     qsizetype kept = 0;
-    for (const Note &note : snapshot->notes) {
-        ASSERT_TRUE(note.searchForm.form) << note.id.toStdString();
-        kept += note.searchForm.form->body.extraBytes() > 0;
+    for (qsizetype i = 0; i < snapshot->notes.size(); ++i) {
+        ASSERT_TRUE(forms->holds(snapshot->notes, i)) << snapshot->notes[i].id.toStdString();
+        kept += forms->keptBytes(i) > 0;
     }
     // The vocabulary has decomposed accents and the Kelvin sign, which composing turns into K.
     EXPECT_GT(kept, 0);
