@@ -6,6 +6,7 @@
 #include "support/Text.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <optional>
 #include <unicode/uchar.h>
 #if defined(__SSE2__)
@@ -58,6 +59,47 @@ inline bool startsWithAfterBlanks(QStringView text, QLatin1String prefix)
     while (begin < text.size() && isBlank(text[begin].unicode()))
         ++begin;
     return text.mid(begin).startsWith(prefix);
+}
+
+// The end of `text` from `from` on, holding the text's own storage instead of a copy of its
+// own: it ends where the text does, terminator included, and holds a reference on the whole,
+// so it outlives the text safely; either detaches from the other when it changes, as any
+// shared string does. A note's id so costs nothing beside its location.
+inline QString sharedTail(const QString &text, qsizetype from)
+{
+    if (from <= 0)
+        return text;
+    // A string that does not own its units (raw data) gets a copy.
+    if (!text.data_ptr().d)
+        return text.mid(from);
+    QString::DataPointer tail = text.data_ptr();
+    from = std::min(from, tail.size);
+    tail.ptr += from;
+    tail.size -= from;
+    return QString(std::move(tail));
+}
+
+// `folder` + "/" + `name`, in a string of exactly that size (one grown by appending keeps room
+// to grow, which a note's location, held for the whole snapshot, does not need).
+inline QString joinedPath(QStringView folder, QStringView name)
+{
+    QString out(folder.size() + 1 + name.size(), Qt::Uninitialized);
+    QChar *units = out.data();
+    std::copy(folder.begin(), folder.end(), units);
+    units[folder.size()] = QLatin1Char('/');
+    std::copy(name.begin(), name.end(), units + folder.size() + 1);
+    return out;
+}
+
+// A list kept for the whole snapshot holds only its items: no room to grow, no storage at all
+// when empty.
+template<typename List>
+void squeeze(List &list)
+{
+    if (list.isEmpty())
+        list = List();
+    else if (list.capacity() > list.size())
+        list.squeeze();
 }
 
 // Calls visit(line) for each line of a body, cut as Text::splitLinesAnyBreak cuts (LF, CR and

@@ -144,6 +144,7 @@ QStringList tagsOf(const MarkdownFile &file, const QStringList &inlineTags)
             seen.insert(tag);
         tags.append(tag);
     }
+    NoteText::squeeze(tags);
     return tags;
 }
 
@@ -181,6 +182,7 @@ struct Vault::Scan
     {
         QString id;
         const QString *folderLocation = nullptr;
+        const QString *folderID = nullptr;
         Stamp stamp;
         QDateTime created;
         std::optional<Note> note;
@@ -354,8 +356,9 @@ struct Vault::Scan
             const QString id = prefix + entry.name;
             if (entry.isFolder) {
                 auto sub = std::make_unique<Folder>();
-                sub->location = folder.location + QLatin1Char('/') + entry.name;
-                sub->id = id;
+                sub->location = NoteText::joinedPath(folder.location, entry.name);
+                // The id is the location's end: it holds the location's storage.
+                sub->id = sub->location.endsWith(id) ? NoteText::sharedTail(sub->location, sub->location.size() - id.size()) : id;
                 sub->bucket = atRoot ? organization.role(entry.name).value_or(Bucket::other) : folder.bucket;
                 folder.order.push_back(qsizetype(folder.folders.size()));
                 folder.folders.push_back(std::move(sub));
@@ -364,6 +367,7 @@ struct Vault::Scan
             NoteSlot slot;
             slot.id = id;
             slot.folderLocation = &folder.location;
+            slot.folderID = &folder.id;
             slot.stamp = entry.stamp;
             slot.created = entry.created;
             folder.order.push_back(-1 - qsizetype(folder.notes.size()));
@@ -381,6 +385,8 @@ struct Vault::Scan
                 const auto found = parsed.entries.constFind(slot.id);
                 if (found != parsed.entries.constEnd() && found->stamp == slot.stamp && !found->racy) {
                     slot.note = parsed.notes[found->index];
+                    // The cache's key holds the note's own id from now on.
+                    slot.id = slot.note->id;
                     slot.earlier = parsed.forms.get();
                     slot.earlierPlace = found->index;
                     reused += slot.note->body.utf8().size();
@@ -449,6 +455,58 @@ struct Vault::Scan
             if (--working == 0 || failure)
                 workAdded.notify_all();
         }
+        guard.unlock();
+        // The notes keep the texts they share; the thread lets go of its table.
+        sharedTexts().clear();
+    }
+
+    // Texts that repeat across notes (tags, link targets, task days), one string for all the
+    // notes one thread parses in a scan.
+    static QSet<QString> &sharedTexts()
+    {
+        thread_local QSet<QString> texts;
+        return texts;
+    }
+
+    static void share(QString &text)
+    {
+        if (text.isEmpty())
+            return;
+        QSet<QString> &texts = sharedTexts();
+        const auto found = texts.constFind(text);
+        if (found != texts.constEnd())
+            text = *found;
+        else
+            texts.insert(text);
+    }
+
+    static void share(std::optional<QString> &text)
+    {
+        if (text)
+            share(*text);
+    }
+
+    // One string for each text a note holds again: its tags and links among all the thread's
+    // notes, and a task's text where its title or an open task's text is the same.
+    static void shareTexts(Note &note)
+    {
+        for (QString &tag : note.tags)
+            share(tag);
+        for (QString &link : note.links)
+            share(link);
+        for (TaskItem &task : note.tasks) {
+            for (QString &tag : task.tags)
+                share(tag);
+            share(task.due);
+            if (task.title == task.text)
+                task.title = task.text;
+        }
+        for (QString &open : note.openTasks)
+            for (const TaskItem &task : std::as_const(note.tasks))
+                if (task.text == open) {
+                    open = task.text;
+                    break;
+                }
     }
 
     // Grows the thread's heap ahead of the notes it parses, in large steps, once the scan is
@@ -508,8 +566,8 @@ struct Vault::Scan
     // note, and nothing is cached for it.
     void parse(NoteSlot &slot) const
     {
-        const QString name = slot.id.mid(slot.id.lastIndexOf(QLatin1Char('/')) + 1);
-        const QString location = *slot.folderLocation + QLatin1Char('/') + name;
+        const QStringView name = QStringView(slot.id).mid(slot.id.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString location = NoteText::joinedPath(*slot.folderLocation, name);
         // File times come from a coarse clock (a kernel tick here, two seconds on FAT): a change
         // this close to the read may be followed by another that leaves the same stamp.
         constexpr qint64 granularity = 2'000'000'000;
@@ -561,20 +619,23 @@ struct Vault::Scan
         TaskCounts counts = proseIsBody && !marks.taskBox ? TaskCounts{} : MarkdownScanner::tasks(prose);
 
         Note note;
-        note.id = slot.id;
+        // The id is the location's end, held in the location's own storage.
+        note.id = location.endsWith(slot.id) ? NoteText::sharedTail(location, location.size() - slot.id.size()) : slot.id;
         note.url = location;
         if (auto title = file.value(u"title"))
             note.title = *title;
         else if (auto heading = MarkdownScanner::firstHeading(file.body))
             note.title = *heading;
         else {
-            note.title = name.left(name.lastIndexOf(QLatin1Char('.')));
+            note.title = name.left(name.lastIndexOf(QLatin1Char('.'))).toString();
         }
         note.body = std::move(body);
         note.tags = tagsOf(file, marks.hash ? MarkdownScanner::inlineTags(prose) : QStringList());
         if (marks.bracket)
             note.links = MarkdownScanner::links(prose);
+        NoteText::squeeze(note.links);
         note.openTasks = std::move(counts.open);
+        NoteText::squeeze(note.openTasks);
         note.doneTaskCount = counts.done;
         note.modified = slot.stamp.seconds == distantPast().toSecsSinceEpoch() && slot.stamp.nanoseconds == 0
             ? distantPast()
@@ -582,13 +643,14 @@ struct Vault::Scan
         note.created = slot.created;
         note.bucket = slot.stamp.bucket;
         note.isZelkPage = file.value(u"zelk") == QStringLiteral("true");
-        const qsizetype slash = slot.id.lastIndexOf(QLatin1Char('/'));
-        const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
         if (marks.taskBox)
-            note.tasks = TaskLine::tasks(text, note.id, note.title, folderPath, note.bucket);
+            note.tasks = TaskLine::tasks(text, note.id, note.title, *slot.folderID, note.bucket);
+        NoteText::squeeze(note.tasks);
+        shareTexts(note);
         slot.titleForm = FoldedText(note.title);
         slot.bodyForm = FoldedText(file.body, note.body);
 
+        slot.id = note.id;
         slot.note = std::move(note);
     }
 
@@ -629,7 +691,7 @@ struct Vault::Scan
         for (qsizetype index : folder.order) {
             if (index >= 0) {
                 Folder &sub = *folder.folders[size_t(index)];
-                node.folders.append(assemble(sub, sub.location.mid(sub.location.lastIndexOf(QLatin1Char('/')) + 1)));
+                node.folders.append(assemble(sub, NoteText::sharedTail(sub.location, sub.location.lastIndexOf(QLatin1Char('/')) + 1)));
             }
         }
         return node;
