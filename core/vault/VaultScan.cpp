@@ -39,9 +39,7 @@ struct Vault::Stamp
 {
     // The content-modification time to the nanosecond; two saves within a millisecond differ.
     qint64 seconds = 0;
-    qint64 nanoseconds = 0;
     qint64 size = 0;
-    Bucket bucket = Bucket::other;
     // A save by replacement (as every atomic writer does) gives a new inode even when the
     // time and size come out the same.
     quint64 inode = 0;
@@ -49,40 +47,71 @@ struct Vault::Stamp
     // its old modification time restored (cp -p, rsync --inplace -t), or whose permissions
     // changed, still differs here.
     qint64 changeSeconds = 0;
-    qint64 changeNanoseconds = 0;
+    qint32 nanoseconds = 0;
+    qint32 changeNanoseconds = 0;
+    Bucket bucket = Bucket::other;
 
     bool operator==(const Stamp &) const = default;
 };
 
 struct Vault::ParsedNotes
 {
-    struct Entry
-    {
-        Stamp stamp;
-        // The note's place in `notes`.
-        qsizetype index = -1;
-        // Read within the file system's time granularity of its last change: a second save in
-        // the same clock tick would keep the stamp, so the next scan reads it again.
-        bool racy = false;
-    };
-
     // Lookups share the lock (scans list folders in parallel); stores take it alone.
     std::shared_mutex lock;
-    // The notes of the last scan, each by its id: only what that scan saw. The list is the
-    // snapshot's own (shared, not copied), so the cache costs no second copy of any note.
-    QHash<QString, Entry> entries;
+    // The notes of the last scan: only what that scan saw. The list is the snapshot's own
+    // (shared, not copied), so the cache costs no second copy of any note.
     QList<Note> notes;
-    // Their search forms, by the same places.
+    // By the same places: each note's stamp, and whether it was read within the file system's
+    // time granularity of its last change (a second save in the same clock tick would keep the
+    // stamp, so the next scan reads it again).
+    std::vector<Stamp> stamps;
+    std::vector<bool> racy;
+    // Their search forms.
     std::shared_ptr<const SearchForms> forms;
+    // The places of the notes by id: open addressing over the ids' hashes, each slot a place + 1
+    // (0 is free), at most half the slots taken.
+    std::vector<quint32> places;
     // The bytes of those notes' bodies.
     qint64 bodyBytes = 0;
 
+    // The slots for the ids id(0), ... id(count - 1).
+    template<typename ID>
+    static std::vector<quint32> placesOf(qsizetype count, ID id)
+    {
+        size_t size = 16;
+        while (size < 2 * size_t(count))
+            size *= 2;
+        std::vector<quint32> slots(size, 0);
+        for (qsizetype i = 0; i < count; ++i) {
+            size_t at = qHash(id(i)) & (size - 1);
+            while (slots[at] != 0)
+                at = (at + 1) & (size - 1);
+            slots[at] = quint32(i + 1);
+        }
+        return slots;
+    }
+
+    // The place of the note with exactly this id, -1 when there is none.
+    qsizetype find(const QString &id) const
+    {
+        if (places.empty())
+            return -1;
+        const size_t mask = places.size() - 1;
+        for (size_t at = qHash(id) & mask; places[at] != 0; at = (at + 1) & mask) {
+            const qsizetype place = qsizetype(places[at]) - 1;
+            if (notes[place].id == id)
+                return place;
+        }
+        return -1;
+    }
+
     // The name order of each folder's last listing, so that an unchanged folder is not sorted
-    // again: the names in listing order and, for each place in name order, the listing index.
+    // again: the names in listing order, joined by "/" (which no name holds), and for each
+    // place in name order, the listing index.
     struct Order
     {
-        QStringList listed;
-        std::vector<qsizetype> sorted;
+        QString listed;
+        std::vector<quint32> sorted;
     };
     QHash<QString, Order> orders;
 };
@@ -174,7 +203,26 @@ NoteBody bodyBytes(const QByteArray &file, const QString &text, const QString &b
     return NoteBody::fromUtf8(QByteArray(file.constData() + length, file.size() - length));
 }
 
+// Whether `joined` is `names` joined by "/" (which no name holds), compared without joining.
+bool listsNames(QStringView joined, const QStringList &names)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            if (at >= joined.size() || joined[at] != QLatin1Char('/'))
+                return false;
+            ++at;
+        }
+        const QString &name = names[i];
+        if (joined.size() - at < name.size() || joined.mid(at, name.size()) != name)
+            return false;
+        at += name.size();
+    }
+    return at == joined.size();
+}
+
 } // namespace
+
 
 struct Vault::Scan
 {
@@ -339,13 +387,14 @@ struct Vault::Scan
         {
             std::shared_lock<std::shared_mutex> guard(vault.m_parsed->lock);
             const auto found = vault.m_parsed->orders.constFind(folder.id);
-            if (found != vault.m_parsed->orders.constEnd() && found->listed == names)
-                sorted = found->sorted;
+            if (found != vault.m_parsed->orders.constEnd() && listsNames(found->listed, names))
+                sorted.assign(found->sorted.begin(), found->sorted.end());
         }
         if (sorted.size() != listed.size()) {
             sorted = FinderOrder::sortedOrder(names);
+            ParsedNotes::Order order{names.join(QLatin1Char('/')), std::vector<quint32>(sorted.begin(), sorted.end())};
             std::unique_lock<std::shared_mutex> guard(vault.m_parsed->lock);
-            vault.m_parsed->orders.insert(folder.id, ParsedNotes::Order{names, sorted});
+            vault.m_parsed->orders.insert(folder.id, std::move(order));
         }
 
         const QString prefix = atRoot ? QString() : folder.id + QLatin1Char('/');
@@ -382,13 +431,13 @@ struct Vault::Scan
             const ParsedNotes &parsed = *vault.m_parsed;
             folder.earlierForms = parsed.forms;
             for (NoteSlot &slot : folder.notes) {
-                const auto found = parsed.entries.constFind(slot.id);
-                if (found != parsed.entries.constEnd() && found->stamp == slot.stamp && !found->racy) {
-                    slot.note = parsed.notes[found->index];
-                    // The cache's key holds the note's own id from now on.
+                const qsizetype found = parsed.find(slot.id);
+                if (found >= 0 && parsed.stamps[size_t(found)] == slot.stamp && !parsed.racy[size_t(found)]) {
+                    slot.note = parsed.notes[found];
+                    // The listing's copy of the id goes: the note holds the same text.
                     slot.id = slot.note->id;
                     slot.earlier = parsed.forms.get();
-                    slot.earlierPlace = found->index;
+                    slot.earlierPlace = found;
                     reused += slot.note->body.utf8().size();
                 } else {
                     missing.push_back(&slot);
@@ -534,14 +583,14 @@ struct Vault::Scan
     static void stampFrom(const struct statx &a, Bucket bucket, Stamped &slot)
     {
         if (a.stx_mask & STATX_MTIME)
-            slot.stamp = {qint64(a.stx_mtime.tv_sec), qint64(a.stx_mtime.tv_nsec), 0, bucket};
+            slot.stamp = Stamp{qint64(a.stx_mtime.tv_sec), 0, 0, 0, qint32(a.stx_mtime.tv_nsec), 0, bucket};
         else
-            slot.stamp = {distantPast().toSecsSinceEpoch(), 0, 0, bucket};
+            slot.stamp = Stamp{distantPast().toSecsSinceEpoch(), 0, 0, 0, 0, 0, bucket};
         slot.stamp.size = (a.stx_mask & STATX_SIZE) ? qint64(a.stx_size) : 0;
         slot.stamp.inode = (a.stx_mask & STATX_INO) ? quint64(a.stx_ino) : 0;
         if (a.stx_mask & STATX_CTIME) {
             slot.stamp.changeSeconds = qint64(a.stx_ctime.tv_sec);
-            slot.stamp.changeNanoseconds = qint64(a.stx_ctime.tv_nsec);
+            slot.stamp.changeNanoseconds = qint32(a.stx_ctime.tv_nsec);
         }
         if (a.stx_mask & STATX_BTIME)
             slot.created = dateOf(a.stx_btime);
@@ -727,7 +776,7 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
 
     {
         std::shared_lock<std::shared_mutex> guard(m_parsed->lock);
-        scan.nothingCached = m_parsed->entries.isEmpty();
+        scan.nothingCached = m_parsed->notes.isEmpty();
     }
     Scan::Folder root;
     root.location = m_root;
@@ -758,15 +807,23 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     std::vector<Scan::NoteSlot *> flat;
     Scan::number(root, flat);
     const qsizetype count = qsizetype(flat.size());
-    // The cache's entries, made beside the lists (from the slots' ids and stamps alone).
-    std::future<QHash<QString, ParsedNotes::Entry>> cached = std::async(std::launch::async, [&] {
-        QHash<QString, ParsedNotes::Entry> entries;
-        entries.reserve(count);
-        for (Scan::Folder *folder : all)
-            for (const Scan::NoteSlot &slot : folder->notes)
-                if (slot.flatIndex >= 0)
-                    entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, slot.flatIndex, slot.racy});
-        return entries;
+    // The cache's stamps and places by id, made beside the lists (from the slots alone).
+    struct Cached
+    {
+        std::vector<Vault::Stamp> stamps;
+        std::vector<bool> racy;
+        std::vector<quint32> places;
+    };
+    std::future<Cached> cached = std::async(std::launch::async, [&] {
+        Cached made;
+        made.stamps.reserve(size_t(count));
+        made.racy.reserve(size_t(count));
+        for (const Scan::NoteSlot *slot : flat) {
+            made.stamps.push_back(slot->stamp);
+            made.racy.push_back(slot->racy);
+        }
+        made.places = ParsedNotes::placesOf(count, [&](qsizetype i) -> const QString & { return flat[size_t(i)]->id; });
+        return made;
     });
     QList<Note> notes(count);
     std::atomic<qint64> heldBytes{0};
@@ -794,11 +851,13 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     // leaves it, so its memory does not outlive the file.
     qint64 released = 0;
     {
-        QHash<QString, ParsedNotes::Entry> entries = cached.get();
+        Cached made = cached.get();
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
         // Whatever of the last scan's notes this one did not take up again is let go.
         released = std::max<qint64>(0, m_parsed->bodyBytes - scan.reusedBytes);
-        m_parsed->entries = std::move(entries);
+        m_parsed->stamps = std::move(made.stamps);
+        m_parsed->racy = std::move(made.racy);
+        m_parsed->places = std::move(made.places);
         m_parsed->notes = notes;
         m_parsed->forms = forms;
         m_parsed->bodyBytes = heldBytes.load();
