@@ -330,3 +330,53 @@ TEST_F(SnapshotIndex, ACopyWhoseNotesChangedAnswersFromItsOwnNotes)
     EXPECT_EQ(ids(snapshot->backlinks(target)), ids(before));
     EXPECT_TRUE(snapshot->notesTagged(u(u"fresh-tag")).isEmpty());
 }
+
+// The lookups find notes by their keys' hashes (qHash folded to 32 bits) and check each note
+// found against the key itself: notes whose keys share a hash, found here by trying names until
+// two do, never answer for each other.
+TEST(SnapshotIndexHashes, NotesWhoseKeysShareAHashNeverAnswerForEachOther)
+{
+    auto hashOf = [](QStringView key) {
+        const size_t hash = qHash(key);
+        return quint32(hash ^ (quint64(hash) >> 32));
+    };
+    auto sharingAHash = [&](const QString &pattern) {
+        QHash<quint32, int> seen;
+        for (int k = 0;; ++k) {
+            const auto found = seen.constFind(hashOf(pattern.arg(k)));
+            if (found != seen.constEnd())
+                return std::pair{*found, k};
+            seen.insert(hashOf(pattern.arg(k)), k);
+        }
+    };
+    // Titles, tags and link targets are these names; the ids and task ids are theirs.
+    const auto [a, b] = sharingAHash(u(u"n%1"));
+    const auto [c, d] = sharingAHash(u(u"n%1.md"));
+    const auto [e, f] = sharingAHash(u(u"n%1.md#0"));
+    const QString na = u(u"n%1").arg(a), nb = u(u"n%1").arg(b);
+    ASSERT_EQ(hashOf(na), hashOf(nb));
+    test::TempFolder temp;
+    temp.writeText(u(u"vault/Titles/a.md"), u(u"# ") + na + u(u"\n#") + na + u(u"\n"));
+    temp.writeText(u(u"vault/Titles/b.md"), u(u"# ") + nb + u(u"\n#") + nb + u(u"\n"));
+    temp.writeText(u(u"vault/Links/to a.md"), u(u"[[") + na + u(u"]]\n"));
+    // Of the ids and task ids, only the first of each pair is there.
+    temp.writeText(u(u"vault/n%1.md").arg(c), u(u"id\n"));
+    temp.writeText(u(u"vault/n%1.md").arg(e), u(u"- [ ] task\n"));
+    const VaultSnapshot snapshot = Vault(temp.file(u(u"vault"))).scan();
+    const Note *titledA = snapshot.noteWithID(u(u"Titles/a.md"));
+    const Note *titledB = snapshot.noteWithID(u(u"Titles/b.md"));
+    ASSERT_TRUE(titledA && titledB);
+
+    EXPECT_EQ(ids(snapshot.notesTitled(na)), QStringList{u(u"Titles/a.md")});
+    EXPECT_EQ(ids(snapshot.notesTitled(nb)), QStringList{u(u"Titles/b.md")});
+    EXPECT_EQ(ids(snapshot.notesTagged(na)), QStringList{u(u"Titles/a.md")});
+    EXPECT_EQ(ids(snapshot.notesTagged(nb)), QStringList{u(u"Titles/b.md")});
+    EXPECT_EQ(ids(snapshot.backlinks(*titledA)), QStringList{u(u"Links/to a.md")});
+    EXPECT_TRUE(snapshot.backlinks(*titledB).isEmpty());
+    ASSERT_TRUE(snapshot.noteWithID(u(u"n%1.md").arg(c)));
+    EXPECT_EQ(snapshot.noteWithID(u(u"n%1.md").arg(c))->id, u(u"n%1.md").arg(c));
+    EXPECT_EQ(snapshot.noteWithID(u(u"n%1.md").arg(d)), nullptr);
+    ASSERT_TRUE(snapshot.taskWithID(u(u"n%1.md#0").arg(e)));
+    EXPECT_EQ(snapshot.taskWithID(u(u"n%1.md#0").arg(e))->id(), u(u"n%1.md#0").arg(e));
+    EXPECT_EQ(snapshot.taskWithID(u(u"n%1.md#0").arg(f)), nullptr);
+}
