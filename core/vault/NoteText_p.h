@@ -102,32 +102,43 @@ void squeeze(List &list)
         list.squeeze();
 }
 
+// The place of the first line feed at or after `from` (or of a carriage return too, with
+// `orReturn`), else `n`: eight units at a time, with no call per line.
+inline qsizetype nextBreak(const char16_t *h, qsizetype n, qsizetype from, bool orReturn)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi16(short(u'\n'));
+    const __m128i ret = _mm_set1_epi16(short(orReturn ? u'\r' : u'\n'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, feed), _mm_cmpeq_epi16(block, ret)));
+        if (hits)
+            return i + __builtin_ctz(unsigned(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (h[i] == u'\n' || (orReturn && h[i] == u'\r'))
+            return i;
+    return n;
+}
+
 // Calls visit(line) for each line of a body, cut as Text::splitLinesAnyBreak cuts (LF, CR and
 // CR LF); stops early when visit returns false.
 template<typename Visit>
 void forEachBodyLine(QStringView text, bool keepEmpty, Visit visit)
 {
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype size = text.size();
     qsizetype start = 0;
     while (true) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        // A CR is looked for only up to the line's LF (both searches run vectorised), so that a
-        // visit that stops early reads no more of the text than it needs.
-        const qsizetype lineEnd = end < 0 ? size : end;
-        qsizetype nextCR = text.mid(start, lineEnd - start).indexOf(QLatin1Char('\r'));
-        if (nextCR >= 0)
-            nextCR += start;
-        qsizetype next;
-        if (nextCR >= 0 && (end < 0 || nextCR < end)) {
-            end = nextCR;
-            next = (end + 1 < size && text[end + 1] == QLatin1Char('\n')) ? end + 2 : end + 1;
-        } else if (end >= 0) {
-            next = end + 1;
-        } else {
+        const qsizetype end = nextBreak(h, size, start, true);
+        if (end == size) {
             if (keepEmpty || size > start)
                 visit(text.mid(start));
             return;
         }
+        const qsizetype next = h[end] == u'\r' && end + 1 < size && h[end + 1] == u'\n' ? end + 2 : end + 1;
         if (keepEmpty || end > start)
             if (!visit(text.mid(start, end - start)))
                 return;
@@ -342,6 +353,93 @@ void forEachMeta(QStringView text, Visit visit)
         } else {
             i = text.indexOf(QLatin1Char('#'), i + 1);
         }
+    }
+}
+
+inline bool isLetter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (U_GET_GC_MASK(UChar32(c)) & U_GC_L_MASK) != 0;
+}
+
+inline bool isTagCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '/' || c == '-';
+    return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+// Calls visit(tag) for each inline tag (without "#"), in order, repeats kept: the same matches
+// as MarkdownScanner::inlineTag(), "#" not after a word character, "/" or "#", a letter, then
+// letters, numbers, "_", "/" and "-".
+template<typename Visit>
+void forEachInlineTag(QStringView text, Visit visit)
+{
+    const qsizetype size = text.size();
+    qsizetype i = text.indexOf(QLatin1Char('#'));
+    while (i >= 0 && i + 1 < size) {
+        bool matched = false;
+        if (i == 0 || [&] {
+                const char32_t before = codePointBefore(text, i);
+                return before != U'/' && before != U'#' && !isWordCharacter(before);
+            }()) {
+            qsizetype width = 1;
+            if (isLetter(codePointAt(text, i + 1, &width))) {
+                qsizetype end = i + 1 + width;
+                while (end < size && isTagCharacter(codePointAt(text, end, &width)))
+                    end += width;
+                visit(text.mid(i + 1, end - i - 1));
+                i = text.indexOf(QLatin1Char('#'), end);
+                matched = true;
+            }
+        }
+        if (!matched)
+            i = text.indexOf(QLatin1Char('#'), i + 1);
+    }
+}
+
+// Calls visit(target) for each wiki-link target, trimmed, in order, repeats kept: the same
+// matches as MarkdownScanner::wikilink(), "[[", a target without "]", "|" or "#", optionally
+// "#" or "|" and a run without "]", then "]]". No backtracking can make a failed start succeed.
+template<typename Visit>
+void forEachLink(QStringView view, Visit visit)
+{
+    const qsizetype size = view.size();
+    // Searching for one character is much faster than for two.
+    auto next = [&](qsizetype from) {
+        for (qsizetype at = view.indexOf(QLatin1Char('['), from); at >= 0; at = view.indexOf(QLatin1Char('['), at + 1))
+            if (at + 1 < size && view[at + 1] == QLatin1Char('['))
+                return at;
+        return qsizetype(-1);
+    };
+    qsizetype i = next(0);
+    while (i >= 0) {
+        qsizetype j = i + 2;
+        while (j < size) {
+            const QChar c = view[j];
+            if (c == QLatin1Char(']') || c == QLatin1Char('|') || c == QLatin1Char('#'))
+                break;
+            ++j;
+        }
+        qsizetype matchEnd = -1;
+        if (j > i + 2 && j < size) {
+            qsizetype k = j;
+            if (view[k] != QLatin1Char(']')) {
+                ++k;
+                while (k < size && view[k] != QLatin1Char(']'))
+                    ++k;
+            }
+            if (k + 1 < size && view[k] == QLatin1Char(']') && view[k + 1] == QLatin1Char(']'))
+                matchEnd = k + 2;
+        }
+        if (matchEnd < 0) {
+            i = next(i + 1);
+            continue;
+        }
+        visit(trimmedBlanks(view.mid(i + 2, j - i - 2)));
+        i = next(matchEnd);
     }
 }
 

@@ -141,40 +141,148 @@ bool isMarkdownName(const char *name, size_t length)
         && (name[length - 1] | 0x20) == 'd';
 }
 
+// Texts that repeat across notes (tags, link targets, task days), one string each for all the
+// notes one thread parses in a scan: open addressing over the texts' hashes, looked up by view,
+// so that a text met before is not copied at all.
+class SharedTexts
+{
+public:
+    QString operator()(QStringView text) { return *find(text, nullptr); }
+    // The same for a text at hand, which becomes the shared one when it is new.
+    void share(QString &text)
+    {
+        if (!text.isEmpty())
+            text = *find(text, &text);
+    }
+    void share(std::optional<QString> &text)
+    {
+        if (text)
+            share(*text);
+    }
+    void clear()
+    {
+        m_slots = {};
+        m_count = 0;
+    }
+
+private:
+    struct Slot
+    {
+        size_t hash = 0;
+        QString text;
+    };
+
+    const QString *find(QStringView text, const QString *given)
+    {
+        if (text.isEmpty()) {
+            m_empty = text.toString();
+            return &m_empty;
+        }
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        const size_t hash = qHash(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot &slot = m_slots[at];
+            if (slot.text.isNull()) {
+                slot.hash = hash;
+                slot.text = given ? *given : text.toString();
+                ++m_count;
+                return &slot.text;
+            }
+            if (slot.hash == hash && slot.text == text)
+                return &slot.text;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(64, 2 * m_slots.size())));
+        const size_t mask = m_slots.size() - 1;
+        for (Slot &slot : old) {
+            if (slot.text.isNull())
+                continue;
+            size_t at = slot.hash & mask;
+            while (!m_slots[at].text.isNull())
+                at = (at + 1) & mask;
+            m_slots[at] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    QString m_empty;
+};
+
+SharedTexts &sharedTexts()
+{
+    thread_local SharedTexts texts;
+    return texts;
+}
+
+// The texts as a list of exactly their number, each the thread's shared string.
+QStringList sharedList(const std::vector<QStringView> &texts)
+{
+    QStringList list;
+    if (texts.empty())
+        return list;
+    list.reserve(qsizetype(texts.size()));
+    SharedTexts &shared = sharedTexts();
+    for (QStringView text : texts)
+        list.append(shared(text));
+    return list;
+}
+
 // The note's tags: the front matter's as written, then the inline tags of the prose that are
 // new and are no task meta tags.
-QStringList tagsOf(const MarkdownFile &file, const QStringList &inlineTags)
+QStringList tagsOf(const MarkdownFile &file, QStringView prose, bool mayHoldTags)
 {
-    QStringList tags = file.frontmatterTags();
-    // Most notes have a few tags: the list itself is searched until it grows long.
-    constexpr qsizetype fewTags = 16;
-    QSet<QString> seen;
-    auto isSeen = [&](const QString &tag) {
-        if (tags.size() <= fewTags)
-            return tags.contains(tag);
-        if (seen.isEmpty())
-            seen = QSet<QString>(tags.begin(), tags.end());
-        return seen.contains(tag);
-    };
-    for (const QString &tag : inlineTags) {
-        if (isSeen(tag) || tag.startsWith(QLatin1String("remind/")))
-            continue;
-        if (tag.startsWith(QLatin1String("at/"))) {
-            bool numeric = true;
-            for (char32_t c : QStringView(tag).mid(3).toUcs4())
-                numeric = numeric && QChar::isNumber(c);
-            if (numeric)
-                continue;
-        }
-        // Every meta tag holds a "/": the others are spared the pattern.
-        if (tag.contains(QLatin1Char('/')) && TaskLine::meta().contains(QString(QLatin1Char('#') + tag)))
-            continue;
-        if (!seen.isEmpty())
-            seen.insert(tag);
-        tags.append(tag);
+    const QStringList front = file.frontmatterTags();
+    thread_local std::vector<QStringView> tags;
+    tags.assign(front.begin(), front.end());
+    if (mayHoldTags) {
+        // Most notes have a few tags: the list itself is searched until it grows long.
+        constexpr size_t fewTags = 16;
+        QSet<QStringView> seen;
+        auto isSeen = [&](QStringView tag) {
+            if (tags.size() <= fewTags)
+                return std::find(tags.begin(), tags.end(), tag) != tags.end();
+            if (seen.isEmpty())
+                seen = QSet<QStringView>(tags.begin(), tags.end());
+            return seen.contains(tag);
+        };
+        NoteText::forEachInlineTag(prose, [&](QStringView tag) {
+            if (isSeen(tag) || tag.startsWith(QLatin1String("remind/")))
+                return;
+            if (tag.startsWith(QLatin1String("at/"))) {
+                bool numeric = true;
+                for (char32_t c : tag.mid(3).toUcs4())
+                    numeric = numeric && QChar::isNumber(c);
+                if (numeric)
+                    return;
+            }
+            // Every meta tag holds a "/": the others are spared the scan for one.
+            if (tag.contains(QLatin1Char('/'))) {
+                bool meta = false;
+                NoteText::forEachMeta(QLatin1Char('#') + tag.toString(), [&](qsizetype, qsizetype) { meta = true; });
+                if (meta)
+                    return;
+            }
+            if (!seen.isEmpty())
+                seen.insert(tag);
+            tags.push_back(tag);
+        });
     }
-    NoteText::squeeze(tags);
-    return tags;
+    return sharedList(tags);
+}
+
+// The wiki-link targets of the prose, in order, repeats kept.
+QStringList linksOf(QStringView prose)
+{
+    thread_local std::vector<QStringView> links;
+    links.clear();
+    NoteText::forEachLink(prose, [&](QStringView target) { links.push_back(target); });
+    return sharedList(links);
 }
 
 // The body's own bytes in the file read: its text is the end of the file's, and a file that
@@ -509,44 +617,15 @@ struct Vault::Scan
         sharedTexts().clear();
     }
 
-    // Texts that repeat across notes (tags, link targets, task days), one string for all the
-    // notes one thread parses in a scan.
-    static QSet<QString> &sharedTexts()
-    {
-        thread_local QSet<QString> texts;
-        return texts;
-    }
-
-    static void share(QString &text)
-    {
-        if (text.isEmpty())
-            return;
-        QSet<QString> &texts = sharedTexts();
-        const auto found = texts.constFind(text);
-        if (found != texts.constEnd())
-            text = *found;
-        else
-            texts.insert(text);
-    }
-
-    static void share(std::optional<QString> &text)
-    {
-        if (text)
-            share(*text);
-    }
-
-    // One string for each text a note holds again: its tags and links among all the thread's
-    // notes, and a task's text where its title or an open task's text is the same.
+    // One string for each text a note's tasks hold again: their tags and days among all the
+    // thread's notes, and a task's text where its title or an open task's text is the same.
     static void shareTexts(Note &note)
     {
-        for (QString &tag : note.tags)
-            share(tag);
-        for (QString &link : note.links)
-            share(link);
+        SharedTexts &shared = sharedTexts();
         for (TaskItem &task : note.tasks) {
             for (QString &tag : task.tags)
-                share(tag);
-            share(task.due);
+                shared.share(tag);
+            shared.share(task.due);
             if (task.title == task.text)
                 task.title = task.text;
         }
@@ -679,10 +758,9 @@ struct Vault::Scan
             note.title = name.left(name.lastIndexOf(QLatin1Char('.'))).toString();
         }
         note.body = std::move(body);
-        note.tags = tagsOf(file, marks.hash ? MarkdownScanner::inlineTags(prose) : QStringList());
+        note.tags = tagsOf(file, prose, marks.hash);
         if (marks.bracket)
-            note.links = MarkdownScanner::links(prose);
-        NoteText::squeeze(note.links);
+            note.links = linksOf(prose);
         note.openTasks = std::move(counts.open);
         NoteText::squeeze(note.openTasks);
         note.doneTaskCount = counts.done;
