@@ -309,6 +309,15 @@ public:
         m_bits |= facts.asciiBits;
         return true;
     }
+    // A character whose part is plain (see PlainCharacter): the same as add() with its facts.
+    void addPlain(bool foldsToItself, quint8 foldedLastClass, quint32 asciiBits)
+    {
+        m_beyondAscii = true;
+        m_lastClass = 0;
+        m_foldedLastClass = foldedLastClass;
+        m_allToThemselves = m_allToThemselves && foldsToItself;
+        m_bits |= asciiBits;
+    }
     OnePass result(quint32 &asciiBits) const
     {
         if (!m_beyondAscii || m_allToThemselves)
@@ -400,10 +409,44 @@ bool characterAt(const unsigned char *h, qsizetype n, qsizetype i, char32_t &poi
     return true;
 }
 
+// What the pass needs of a character from U+0080 to U+07FF (two bytes of UTF-8, the accented
+// letters of most languages) where its part is plain: a starter that passes the quick check and
+// whose folding gives characters that do, from a starter on. Each parsing thread keeps the
+// answer for every such character it met, by code point.
+struct PlainCharacter
+{
+    // 0 not yet known, 1 plain, 2 not (the full facts decide).
+    quint8 state = 0;
+    quint8 foldedLastClass = 0;
+    bool foldsToItself = false;
+    quint32 asciiBits = 0;
+};
+
+constexpr char32_t plainFirst = 0x80;
+constexpr char32_t plainEnd = 0x800;
+
+const PlainCharacter &plainCharacter(PlainCharacter *known, char32_t point)
+{
+    PlainCharacter &slot = known[point - plainFirst];
+    if (slot.state == 0) {
+        const char16_t unit = char16_t(point);
+        const CharacterFacts &facts = characterFacts(&unit, 1);
+        const bool plain = facts.combiningClass == 0 && facts.check == UNORM_YES && !facts.foldedRefused
+            && !facts.foldedMaybe && !facts.foldsToNothing && facts.foldedFirstClass == 0;
+        slot.foldedLastClass = facts.foldedLastClass;
+        slot.foldsToItself = facts.foldsToItself;
+        slot.asciiBits = facts.asciiBits;
+        slot.state = plain ? 1 : 2;
+    }
+    return slot;
+}
+
 // The one pass over a text's UTF-16 units or its UTF-8 bytes (a body's, half as many).
 template<typename Unit>
 OnePass classifyInOnePass(const Unit *h, qsizetype n, quint32 &asciiBits)
 {
+    thread_local PlainCharacter plainKnown[plainEnd - plainFirst];
+    PlainCharacter *known = plainKnown;
     OnePassClassifier pass;
     qsizetype i = 0;
     while (true) {
@@ -411,6 +454,27 @@ OnePass classifyInOnePass(const Unit *h, qsizetype n, quint32 &asciiBits)
             pass.ascii();
         if (i >= n)
             break;
+        // The usual character beyond ASCII, taken without the general facts.
+        char32_t plainPoint = 0;
+        qsizetype plainWidth = 0;
+        if constexpr (sizeof(Unit) == 1) {
+            const unsigned char c = h[i];
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (h[i + 1] & 0xC0) == 0x80) {
+                plainPoint = (char32_t(c & 0x1F) << 6) | char32_t(h[i + 1] & 0x3F);
+                plainWidth = 2;
+            }
+        } else if (h[i] < plainEnd) {
+            plainPoint = h[i];
+            plainWidth = 1;
+        }
+        if (plainWidth) {
+            const PlainCharacter &plain = plainCharacter(known, plainPoint);
+            if (plain.state == 1) {
+                pass.addPlain(plain.foldsToItself, plain.foldedLastClass, plain.asciiBits);
+                i += plainWidth;
+                continue;
+            }
+        }
         char32_t point = 0;
         char16_t units[2];
         qsizetype count = 0;
