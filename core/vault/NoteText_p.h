@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <optional>
+#include <vector>
 #include <unicode/uchar.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -158,7 +159,8 @@ struct Marks
     bool taskBox = false;
 };
 
-inline Marks marksOf(QStringView text)
+// With `hashes` and `brackets`, the places of every "#" and "[" are added to them, in order.
+inline Marks marksOf(QStringView text, std::vector<qsizetype> *hashes = nullptr, std::vector<qsizetype> *brackets = nullptr)
 {
     Marks marks;
     const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
@@ -173,9 +175,13 @@ inline Marks marksOf(QStringView text)
             break;
         case u'#':
             marks.hash = true;
+            if (hashes)
+                hashes->push_back(i);
             break;
         case u'[':
             marks.bracket = true;
+            if (brackets)
+                brackets->push_back(i);
             if (i >= 2 && h[i - 1] == u' ' && h[i - 2] == u'-')
                 marks.taskBox = true;
             break;
@@ -356,6 +362,30 @@ void forEachMeta(QStringView text, Visit visit)
     }
 }
 
+// The places of one character in a text: searched for, or taken from a list found beforehand
+// (marksOf's, of a text whose end this text is: `offset` units after its start).
+class CharacterPlaces
+{
+public:
+    CharacterPlaces(QStringView text, char16_t character) : m_text(text), m_character(character) {}
+    CharacterPlaces(const std::vector<qsizetype> &places, qsizetype offset) : m_places(&places), m_offset(offset) {}
+
+    // The first place at or after `from`, -1 when there is none.
+    qsizetype next(qsizetype from) const
+    {
+        if (!m_places)
+            return m_text.indexOf(QChar(m_character), from);
+        const auto found = std::lower_bound(m_places->begin(), m_places->end(), from + m_offset);
+        return found == m_places->end() ? -1 : *found - m_offset;
+    }
+
+private:
+    QStringView m_text;
+    char16_t m_character = 0;
+    const std::vector<qsizetype> *m_places = nullptr;
+    qsizetype m_offset = 0;
+};
+
 inline bool isLetter(char32_t c)
 {
     if (c < 0x80)
@@ -375,10 +405,10 @@ inline bool isTagCharacter(char32_t c)
 // as MarkdownScanner::inlineTag(), "#" not after a word character, "/" or "#", a letter, then
 // letters, numbers, "_", "/" and "-".
 template<typename Visit>
-void forEachInlineTag(QStringView text, Visit visit)
+void forEachInlineTag(QStringView text, const CharacterPlaces &hashes, Visit visit)
 {
     const qsizetype size = text.size();
-    qsizetype i = text.indexOf(QLatin1Char('#'));
+    qsizetype i = hashes.next(0);
     while (i >= 0 && i + 1 < size) {
         bool matched = false;
         if (i == 0 || [&] {
@@ -391,25 +421,31 @@ void forEachInlineTag(QStringView text, Visit visit)
                 while (end < size && isTagCharacter(codePointAt(text, end, &width)))
                     end += width;
                 visit(text.mid(i + 1, end - i - 1));
-                i = text.indexOf(QLatin1Char('#'), end);
+                i = hashes.next(end);
                 matched = true;
             }
         }
         if (!matched)
-            i = text.indexOf(QLatin1Char('#'), i + 1);
+            i = hashes.next(i + 1);
     }
+}
+
+template<typename Visit>
+void forEachInlineTag(QStringView text, Visit visit)
+{
+    forEachInlineTag(text, CharacterPlaces(text, u'#'), visit);
 }
 
 // Calls visit(target) for each wiki-link target, trimmed, in order, repeats kept: the same
 // matches as MarkdownScanner::wikilink(), "[[", a target without "]", "|" or "#", optionally
 // "#" or "|" and a run without "]", then "]]". No backtracking can make a failed start succeed.
 template<typename Visit>
-void forEachLink(QStringView view, Visit visit)
+void forEachLink(QStringView view, const CharacterPlaces &brackets, Visit visit)
 {
     const qsizetype size = view.size();
     // Searching for one character is much faster than for two.
     auto next = [&](qsizetype from) {
-        for (qsizetype at = view.indexOf(QLatin1Char('['), from); at >= 0; at = view.indexOf(QLatin1Char('['), at + 1))
+        for (qsizetype at = brackets.next(from); at >= 0; at = brackets.next(at + 1))
             if (at + 1 < size && view[at + 1] == QLatin1Char('['))
                 return at;
         return qsizetype(-1);
@@ -441,6 +477,12 @@ void forEachLink(QStringView view, Visit visit)
         visit(trimmedBlanks(view.mid(i + 2, j - i - 2)));
         i = next(matchEnd);
     }
+}
+
+template<typename Visit>
+void forEachLink(QStringView view, Visit visit)
+{
+    forEachLink(view, CharacterPlaces(view, u'['), visit);
 }
 
 // The matches of \[\[([^\]|#]+)(?:\|([^\]]*))?\]\] (task links), found without the pattern.

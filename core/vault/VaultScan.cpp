@@ -235,7 +235,7 @@ QStringList sharedList(const std::vector<QStringView> &texts)
 
 // The note's tags: the front matter's as written, then the inline tags of the prose that are
 // new and are no task meta tags.
-QStringList tagsOf(const MarkdownFile &file, QStringView prose, bool mayHoldTags)
+QStringList tagsOf(const MarkdownFile &file, QStringView prose, bool mayHoldTags, const NoteText::CharacterPlaces &hashes)
 {
     const QStringList front = file.frontmatterTags();
     thread_local std::vector<QStringView> tags;
@@ -251,7 +251,7 @@ QStringList tagsOf(const MarkdownFile &file, QStringView prose, bool mayHoldTags
                 seen = QSet<QStringView>(tags.begin(), tags.end());
             return seen.contains(tag);
         };
-        NoteText::forEachInlineTag(prose, [&](QStringView tag) {
+        NoteText::forEachInlineTag(prose, hashes, [&](QStringView tag) {
             if (isSeen(tag) || tag.startsWith(QLatin1String("remind/")))
                 return;
             if (tag.startsWith(QLatin1String("at/"))) {
@@ -277,11 +277,11 @@ QStringList tagsOf(const MarkdownFile &file, QStringView prose, bool mayHoldTags
 }
 
 // The wiki-link targets of the prose, in order, repeats kept.
-QStringList linksOf(QStringView prose)
+QStringList linksOf(QStringView prose, const NoteText::CharacterPlaces &brackets)
 {
     thread_local std::vector<QStringView> links;
     links.clear();
-    NoteText::forEachLink(prose, [&](QStringView target) { links.push_back(target); });
+    NoteText::forEachLink(prose, brackets, [&](QStringView target) { links.push_back(target); });
     return sharedList(links);
 }
 
@@ -741,9 +741,19 @@ struct Vault::Scan
             && slot.stamp.seconds * 1'000'000'000 + slot.stamp.nanoseconds + granularity >= readStart;
         // One pass finds what the scanners start from: those that could find nothing are skipped
         // (the prose holds no character the body does not, and the body none the file does not).
-        const NoteText::Marks marks = NoteText::marksOf(text);
+        // ... and the places of its "#" and "[", which the tags and links of a prose that is the
+        // body itself are read from.
+        thread_local std::vector<qsizetype> hashes;
+        thread_local std::vector<qsizetype> brackets;
+        hashes.clear();
+        brackets.clear();
+        const NoteText::Marks marks = NoteText::marksOf(text, &hashes, &brackets);
         const bool proseIsBody = !marks.backtick && !marks.carriageReturn;
         const QString prose = proseIsBody ? file.body : MarkdownScanner::prose(file.body);
+        const qsizetype bodyOffset = text.size() - file.body.size();
+        const auto placesOf = [&](const std::vector<qsizetype> &places, char16_t character) {
+            return proseIsBody ? NoteText::CharacterPlaces(places, bodyOffset) : NoteText::CharacterPlaces(prose, character);
+        };
         TaskCounts counts = proseIsBody && !marks.taskBox ? TaskCounts{} : MarkdownScanner::tasks(prose);
 
         Note note;
@@ -758,9 +768,9 @@ struct Vault::Scan
             note.title = name.left(name.lastIndexOf(QLatin1Char('.'))).toString();
         }
         note.body = std::move(body);
-        note.tags = tagsOf(file, prose, marks.hash);
+        note.tags = tagsOf(file, prose, marks.hash, placesOf(hashes, u'#'));
         if (marks.bracket)
-            note.links = linksOf(prose);
+            note.links = linksOf(prose, placesOf(brackets, u'['));
         note.openTasks = std::move(counts.open);
         NoteText::squeeze(note.openTasks);
         note.doneTaskCount = counts.done;
