@@ -826,15 +826,17 @@ bool FoldedText::contains(QByteArrayView body, const SearchNeedle &needle) const
     return containsAsWay(quint8(m_way), m_foldedAscii, m_folded, body, needle);
 }
 
-SearchForms::Fold SearchForms::foldOf(const FoldedText &text, std::vector<QByteArray> &kept)
+SearchForms::Fold SearchForms::foldOf(const FoldedText &text, std::mutex &keptLock)
 {
     Fold fold;
     fold.foldedAscii = text.m_foldedAscii;
     fold.way = quint32(text.m_way);
     fold.kept = 0;
     if (text.m_way == FoldedText::Way::kept) {
-        fold.kept = quint32(kept.size());
-        kept.push_back(text.m_folded);
+        // Few texts keep a folded form: one lock for them all is enough.
+        std::lock_guard<std::mutex> guard(keptLock);
+        fold.kept = quint32(m_kept.size());
+        m_kept.push_back(text.m_folded);
     }
     return fold;
 }
@@ -849,67 +851,55 @@ FoldedText SearchForms::textOf(const Fold &fold, const std::vector<QByteArray> &
     return text;
 }
 
+SearchForms::Builder::Builder(qsizetype count, const std::function<qsizetype(qsizetype)> &tagCount)
+    : m_forms(std::make_shared<SearchForms>())
+{
+    m_forms->m_entries.resize(size_t(count) + 1);
+    quint32 tags = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        m_forms->m_entries[size_t(i)].firstTag = tags;
+        tags += quint32(tagCount(i));
+    }
+    m_forms->m_entries[size_t(count)].firstTag = tags;
+    m_forms->m_tags.resize(tags);
+}
+
+void SearchForms::Builder::add(qsizetype place, const Note &note, const Source &source)
+{
+    SearchForms &forms = *m_forms;
+    Entry &entry = forms.m_entries[size_t(place)];
+    Fold *tagForms = forms.m_tags.data() + entry.firstTag;
+    if (source.earlier) {
+        const SearchForms &earlier = *source.earlier;
+        const Entry &old = earlier.m_entries[size_t(source.place)];
+        entry.title = forms.foldOf(textOf(old.title, earlier.m_kept), m_keptLock);
+        entry.body = forms.foldOf(textOf(old.body, earlier.m_kept), m_keptLock);
+        for (qsizetype t = 0; t < note.tags.size(); ++t)
+            tagForms[t] = forms.foldOf(textOf(earlier.m_tags[old.firstTag + size_t(t)], earlier.m_kept), m_keptLock);
+        return;
+    }
+    entry.title = forms.foldOf(source.title ? *source.title : FoldedText(note.title), m_keptLock);
+    entry.body = forms.foldOf(source.body ? *source.body : FoldedText(note.body.text(), note.body), m_keptLock);
+    for (qsizetype t = 0; t < note.tags.size(); ++t)
+        tagForms[t] = forms.foldOf(FoldedText(note.tags[t]), m_keptLock);
+}
+
+std::shared_ptr<const SearchForms> SearchForms::Builder::finish(const QList<Note> &notes)
+{
+    m_forms->m_notes = notes;
+    return std::move(m_forms);
+}
+
 std::shared_ptr<const SearchForms> SearchForms::make(const QList<Note> &notes,
                                                      const std::function<Source(qsizetype)> &source)
 {
-    auto forms = std::make_shared<SearchForms>();
-    forms->m_notes = notes;
-    const qsizetype count = notes.size();
-    forms->m_entries.resize(size_t(count) + 1);
-    // Each note's run of tag forms, then the forms in parallel runs of notes, each run keeping
-    // its own folded texts until they are numbered in order.
-    quint32 tags = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        forms->m_entries[size_t(i)].firstTag = tags;
-        tags += quint32(notes[i].tags.size());
-    }
-    forms->m_entries[size_t(count)].firstTag = tags;
-    forms->m_tags.resize(tags);
+    Builder builder(notes.size(), [&](qsizetype i) { return notes[i].tags.size(); });
     constexpr qsizetype run = 512;
-    const size_t runs = size_t((count + run - 1) / run);
-    std::vector<std::vector<QByteArray>> kept(runs);
-    // The places in a run's own list, made global below.
-    std::vector<std::vector<Fold *>> keptFolds(runs);
-    Parallel::forEach(runs, 1, [&](size_t r) {
-        std::vector<QByteArray> &ownKept = kept[r];
-        auto fold = [&](const FoldedText &text) {
-            Fold made = foldOf(text, ownKept);
-            return made;
-        };
-        for (qsizetype i = qsizetype(r) * run, end = std::min(count, i + run); i < end; ++i) {
-            Entry &entry = forms->m_entries[size_t(i)];
-            Fold *tagForms = forms->m_tags.data() + entry.firstTag;
-            const Note &note = notes[i];
-            const Source from = source(i);
-            if (from.earlier) {
-                const SearchForms &earlier = *from.earlier;
-                const Entry &old = earlier.m_entries[size_t(from.place)];
-                entry.title = fold(textOf(old.title, earlier.m_kept));
-                entry.body = fold(textOf(old.body, earlier.m_kept));
-                for (qsizetype t = 0; t < note.tags.size(); ++t)
-                    tagForms[t] = fold(textOf(earlier.m_tags[old.firstTag + size_t(t)], earlier.m_kept));
-            } else {
-                entry.title = fold(from.title ? *from.title : FoldedText(note.title));
-                entry.body = fold(from.body ? *from.body : FoldedText(note.body.text(), note.body));
-                for (qsizetype t = 0; t < note.tags.size(); ++t)
-                    tagForms[t] = fold(FoldedText(note.tags[t]));
-            }
-            for (Fold *made : {&entry.title, &entry.body})
-                if (made->way == quint32(FoldedText::Way::kept))
-                    keptFolds[r].push_back(made);
-            for (qsizetype t = 0; t < note.tags.size(); ++t)
-                if (tagForms[t].way == quint32(FoldedText::Way::kept))
-                    keptFolds[r].push_back(&tagForms[t]);
-        }
+    Parallel::forEach(size_t((notes.size() + run - 1) / run), 1, [&](size_t r) {
+        for (qsizetype i = qsizetype(r) * run, end = std::min(notes.size(), i + run); i < end; ++i)
+            builder.add(i, notes[i], source(i));
     });
-    for (size_t r = 0; r < runs; ++r) {
-        const quint32 offset = quint32(forms->m_kept.size());
-        for (Fold *made : keptFolds[r])
-            made->kept += offset;
-        for (QByteArray &bytes : kept[r])
-            forms->m_kept.push_back(std::move(bytes));
-    }
-    return forms;
+    return builder.finish(notes);
 }
 
 std::shared_ptr<const SearchForms> SearchForms::of(const QList<Note> &notes)

@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zelk {
@@ -86,7 +87,21 @@ public:
         const SearchForms *earlier = nullptr;
         qsizetype place = -1;
     };
-    // The forms of `notes`, each note's from its source; tags are classified here.
+    // The forms made in parts: room for `count` notes, the i-th holding tagCount(i) tags; then
+    // each note's form, from any thread (each place once), its tags classified there; then the
+    // list the forms are for.
+    class Builder
+    {
+    public:
+        Builder(qsizetype count, const std::function<qsizetype(qsizetype)> &tagCount);
+        void add(qsizetype place, const Note &note, const Source &source);
+        std::shared_ptr<const SearchForms> finish(const QList<Note> &notes);
+
+    private:
+        std::shared_ptr<SearchForms> m_forms;
+        std::mutex m_keptLock;
+    };
+    // The forms of `notes`, each note's from its source.
     static std::shared_ptr<const SearchForms> make(const QList<Note> &notes,
                                                    const std::function<Source(qsizetype)> &source);
     // The same, every form made here.
@@ -118,7 +133,7 @@ private:
         Fold body;
         quint32 firstTag = 0;
     };
-    static Fold foldOf(const FoldedText &text, std::vector<QByteArray> &kept);
+    Fold foldOf(const FoldedText &text, std::mutex &keptLock);
     static FoldedText textOf(const Fold &fold, const std::vector<QByteArray> &kept);
     bool contains(const Fold &fold, QStringView text, const SearchNeedle &needle) const;
 
@@ -126,6 +141,7 @@ private:
     std::vector<Entry> m_entries;
     // Every note's tag forms, in place order; a note's run ends where the next note's begins.
     std::vector<Fold> m_tags;
+    // The folded texts kept, in the order they were made.
     std::vector<QByteArray> m_kept;
 };
 

@@ -25,7 +25,6 @@
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
-#include <future>
 #include <mutex>
 #include <shared_mutex>
 #include <sys/stat.h>
@@ -65,7 +64,7 @@ struct Vault::ParsedNotes
     // time granularity of its last change (a second save in the same clock tick would keep the
     // stamp, so the next scan reads it again).
     std::vector<Stamp> stamps;
-    std::vector<bool> racy;
+    std::vector<char> racy;
     // Their search forms.
     std::shared_ptr<const SearchForms> forms;
     // The places of the notes by id: open addressing over the ids' hashes, each slot a place + 1
@@ -74,16 +73,16 @@ struct Vault::ParsedNotes
     // The bytes of those notes' bodies.
     qint64 bodyBytes = 0;
 
-    // The slots for the ids id(0), ... id(count - 1).
-    template<typename ID>
-    static std::vector<quint32> placesOf(qsizetype count, ID id)
+    // The slots for the ids of the notes whose hashes these are, in place order.
+    static std::vector<quint32> placesOf(const std::vector<size_t> &hashes)
     {
+        const size_t count = hashes.size();
         size_t size = 16;
-        while (size < 2 * size_t(count))
+        while (size < 2 * count)
             size *= 2;
         std::vector<quint32> slots(size, 0);
-        for (qsizetype i = 0; i < count; ++i) {
-            size_t at = qHash(id(i)) & (size - 1);
+        for (size_t i = 0; i < count; ++i) {
+            size_t at = hashes[i] & (size - 1);
             while (slots[at] != 0)
                 at = (at + 1) & (size - 1);
             slots[at] = quint32(i + 1);
@@ -334,11 +333,11 @@ bool listsNames(QStringView joined, const QStringList &names)
 
 struct Vault::Scan
 {
+    struct Folder;
     struct NoteSlot
     {
         QString id;
-        const QString *folderLocation = nullptr;
-        const QString *folderID = nullptr;
+        Folder *folder = nullptr;
         Stamp stamp;
         QDateTime created;
         std::optional<Note> note;
@@ -363,7 +362,8 @@ struct Vault::Scan
         std::vector<NoteSlot> notes;
         // The forms of the notes taken from the cache.
         std::shared_ptr<const SearchForms> earlierForms;
-        // The notes of the node, once gathered.
+        // The notes not yet copied into the flat list; the notes of the node, once gathered.
+        std::atomic<qsizetype> uncopied{0};
         QList<Note> gathered;
     };
 
@@ -523,8 +523,7 @@ struct Vault::Scan
             }
             NoteSlot slot;
             slot.id = id;
-            slot.folderLocation = &folder.location;
-            slot.folderID = &folder.id;
+            slot.folder = &folder;
             slot.stamp = entry.stamp;
             slot.created = entry.created;
             folder.order.push_back(-1 - qsizetype(folder.notes.size()));
@@ -695,7 +694,7 @@ struct Vault::Scan
     void parse(NoteSlot &slot) const
     {
         const QStringView name = QStringView(slot.id).mid(slot.id.lastIndexOf(QLatin1Char('/')) + 1);
-        const QString location = NoteText::joinedPath(*slot.folderLocation, name);
+        const QString location = NoteText::joinedPath(slot.folder->location, name);
         // File times come from a coarse clock (a kernel tick here, two seconds on FAT): a change
         // this close to the read may be followed by another that leaves the same stamp.
         constexpr qint64 granularity = 2'000'000'000;
@@ -781,7 +780,7 @@ struct Vault::Scan
         note.bucket = slot.stamp.bucket;
         note.isZelkPage = file.value(u"zelk") == QStringLiteral("true");
         if (marks.taskBox)
-            note.tasks = TaskLine::tasks(text, note.id, note.title, *slot.folderID, note.bucket);
+            note.tasks = TaskLine::tasks(text, note.id, note.title, slot.folder->id, note.bucket);
         NoteText::squeeze(note.tasks);
         shareTexts(note);
         slot.titleForm = FoldedText(note.title);
@@ -802,12 +801,13 @@ struct Vault::Scan
             } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note) {
                 slot.flatIndex = qsizetype(flat.size());
                 flat.push_back(&slot);
+                ++folder.uncopied;
             }
         }
     }
 
-    // The folder's own notes in name order, moved out of the slots (their flat copies are made
-    // already).
+    // The folder's own notes in name order, moved out of the slots (their flat copies and forms
+    // are made already), and the slots let go.
     static void gather(Folder &folder)
     {
         folder.gathered.reserve(qsizetype(folder.notes.size()));
@@ -815,6 +815,8 @@ struct Vault::Scan
             if (index < 0)
                 if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note)
                     folder.gathered.append(std::move(*slot.note));
+        folder.notes = {};
+        folder.earlierForms.reset();
     }
 
     // The folder's node, from its gathered notes.
@@ -895,57 +897,51 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     std::vector<Scan::NoteSlot *> flat;
     Scan::number(root, flat);
     const qsizetype count = qsizetype(flat.size());
-    // The cache's stamps and places by id, made beside the lists (from the slots alone).
-    struct Cached
-    {
-        std::vector<Vault::Stamp> stamps;
-        std::vector<bool> racy;
-        std::vector<quint32> places;
-    };
-    std::future<Cached> cached = std::async(std::launch::async, [&] {
-        Cached made;
-        made.stamps.reserve(size_t(count));
-        made.racy.reserve(size_t(count));
-        for (const Scan::NoteSlot *slot : flat) {
-            made.stamps.push_back(slot->stamp);
-            made.racy.push_back(slot->racy);
-        }
-        made.places = ParsedNotes::placesOf(count, [&](qsizetype i) -> const QString & { return flat[size_t(i)]->id; });
-        return made;
-    });
+    // One pass over the flat list, in runs of it (not by folder: one large folder would be copied
+    // on one thread): each note copied to its place, its search form and its cache stamp made;
+    // the run that copies a folder's last note gathers that folder's own list by moves and lets
+    // go of its slots. Each folder's list is new memory, first touched on many threads so; the
+    // tree is then joined from whole lists.
     QList<Note> notes(count);
+    std::vector<Vault::Stamp> stamps(static_cast<size_t>(count));
+    std::vector<char> racy(static_cast<size_t>(count));
+    std::vector<size_t> hashes(static_cast<size_t>(count));
+    SearchForms::Builder formsMade(count, [&](qsizetype i) { return flat[size_t(i)]->note->tags.size(); });
     std::atomic<qint64> heldBytes{0};
-    // In runs of the flat list, not by folder: one large folder would be copied on one thread.
     constexpr size_t copied = 512;
     Parallel::forEach((flat.size() + copied - 1) / copied, 1, [&](size_t i) {
         qint64 bytes = 0;
         for (size_t at = i * copied, end = std::min(flat.size(), at + copied); at < end; ++at) {
-            notes[qsizetype(at)] = *flat[at]->note;
-            bytes += flat[at]->note->body.utf8().size();
+            Scan::NoteSlot &slot = *flat[at];
+            Note &note = notes[qsizetype(at)];
+            note = *slot.note;
+            bytes += note.body.utf8().size();
+            stamps[at] = slot.stamp;
+            racy[at] = slot.racy;
+            hashes[at] = qHash(note.id);
+            // A note taken again from the cache has its form in the cache's forms.
+            formsMade.add(qsizetype(at), note,
+                          slot.earlier ? SearchForms::Source{nullptr, nullptr, slot.earlier, slot.earlierPlace}
+                                       : SearchForms::Source{&slot.titleForm, &slot.bodyForm, nullptr, -1});
+            Scan::Folder &folder = *slot.folder;
+            if (folder.uncopied.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                Scan::gather(folder);
         }
         heldBytes += bytes;
     });
-    // The search forms, those of notes taken again from the cache's.
-    std::shared_ptr<const SearchForms> forms = SearchForms::make(notes, [&](qsizetype i) {
-        const Scan::NoteSlot &slot = *flat[size_t(i)];
-        if (slot.earlier)
-            return SearchForms::Source{nullptr, nullptr, slot.earlier, slot.earlierPlace};
-        return SearchForms::Source{&slot.titleForm, &slot.bodyForm, nullptr, -1};
-    });
-    // Each folder's list of notes is new memory: moved into in parallel, its pages are first
-    // touched on many threads, and the tree is then joined from whole lists.
-    Parallel::forEach(all.size(), 4, [&](size_t i) { Scan::gather(*all[i]); });
+    flat = {};
+    std::shared_ptr<const SearchForms> forms = formsMade.finish(notes);
     // The cache becomes what this scan saw: a deleted note (or one that is no longer readable)
     // leaves it, so its memory does not outlive the file.
     qint64 released = 0;
     {
-        Cached made = cached.get();
+        std::vector<quint32> places = ParsedNotes::placesOf(hashes);
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
         // Whatever of the last scan's notes this one did not take up again is let go.
         released = std::max<qint64>(0, m_parsed->bodyBytes - scan.reusedBytes);
-        m_parsed->stamps = std::move(made.stamps);
-        m_parsed->racy = std::move(made.racy);
-        m_parsed->places = std::move(made.places);
+        m_parsed->stamps = std::move(stamps);
+        m_parsed->racy = std::move(racy);
+        m_parsed->places = std::move(places);
         m_parsed->notes = notes;
         m_parsed->forms = forms;
         m_parsed->bodyBytes = heldBytes.load();
