@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <shared_mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -53,6 +54,81 @@ struct Vault::Stamp
     bool operator==(const Stamp &) const = default;
 };
 
+namespace {
+
+// The hash of a note's id (FNV-1a over its units), from its folder's id and its name as from the
+// whole id, so that a listed note is looked up without its id being made.
+size_t idHash(size_t hash, QStringView units)
+{
+    for (QChar c : units)
+        hash = (hash ^ c.unicode()) * 0x100000001b3ULL;
+    return hash;
+}
+
+constexpr size_t idHashStart = 0xcbf29ce484222325ULL;
+
+size_t idHash(QStringView id)
+{
+    return idHash(idHashStart, id);
+}
+
+size_t idHash(QStringView folder, QStringView name)
+{
+    if (folder.isEmpty())
+        return idHash(name);
+    return idHash(idHash(idHash(idHashStart, folder), u"/"), name);
+}
+
+// Whether `id` is the id of the note `name` in the folder `folder` ("" at the root).
+bool isID(QStringView id, QStringView folder, QStringView name)
+{
+    if (folder.isEmpty())
+        return id == name;
+    return id.size() == folder.size() + 1 + name.size() && id.startsWith(folder) && id[folder.size()] == u'/'
+        && id.endsWith(name);
+}
+
+} // namespace
+
+namespace {
+
+// Storage for the scan's own short-lived records of a folder (its listing, its slots), handed
+// back to the system the moment it is freed: a heap would keep it as free room among the notes
+// until it is trimmed, and the first answer is given before that.
+template<typename T>
+struct MappedStorage
+{
+    using value_type = T;
+    static constexpr size_t mapped = 16 * 1024;
+
+    MappedStorage() = default;
+    template<typename U>
+    MappedStorage(const MappedStorage<U> &) {}
+
+    T *allocate(size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < mapped)
+            return static_cast<T *>(::operator new(bytes));
+        void *block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T *>(block);
+    }
+    void deallocate(T *block, size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < mapped)
+            ::operator delete(block);
+        else
+            ::munmap(block, bytes);
+    }
+    template<typename U>
+    bool operator==(const MappedStorage<U> &) const { return true; }
+};
+
+} // namespace
+
 struct Vault::ParsedNotes
 {
     // Lookups share the lock (scans list folders in parallel); stores take it alone.
@@ -73,7 +149,7 @@ struct Vault::ParsedNotes
     // The bytes of those notes' bodies.
     qint64 bodyBytes = 0;
 
-    // The slots for the ids of the notes whose hashes these are, in place order.
+    // The slots for the ids of the notes whose hashes (idHash) these are, in place order.
     static std::vector<quint32> placesOf(const std::vector<size_t> &hashes)
     {
         const size_t count = hashes.size();
@@ -90,15 +166,15 @@ struct Vault::ParsedNotes
         return slots;
     }
 
-    // The place of the note with exactly this id, -1 when there is none.
-    qsizetype find(const QString &id) const
+    // The place of the note with exactly the id of `name` in `folder`, -1 when there is none.
+    qsizetype find(QStringView folder, QStringView name) const
     {
         if (places.empty())
             return -1;
         const size_t mask = places.size() - 1;
-        for (size_t at = qHash(id) & mask; places[at] != 0; at = (at + 1) & mask) {
+        for (size_t at = idHash(folder, name) & mask; places[at] != 0; at = (at + 1) & mask) {
             const qsizetype place = qsizetype(places[at]) - 1;
-            if (notes[place].id == id)
+            if (isID(notes[place].id, folder, name))
                 return place;
         }
         return -1;
@@ -336,11 +412,16 @@ struct Vault::Scan
     struct Folder;
     struct NoteSlot
     {
+        // The listed name until the slot is looked up; then the note's id, and for a note to
+        // parse its location (whose end the id is).
+        QString name;
         QString id;
+        QString location;
         Folder *folder = nullptr;
         Stamp stamp;
         QDateTime created;
-        std::optional<Note> note;
+        // The note was read (or taken from the cache) into its place in its folder's list.
+        bool read = false;
         // The forms of a note parsed here; a note taken from the cache has its form at
         // `earlierPlace` of the cache's forms (which its folder holds).
         FoldedText titleForm;
@@ -359,13 +440,21 @@ struct Vault::Scan
         // In name order: a subfolder's index (>= 0) or a note's index as -1 - index.
         std::vector<qsizetype> order;
         std::vector<std::unique_ptr<Folder>> folders;
-        std::vector<NoteSlot> notes;
+        std::vector<NoteSlot, MappedStorage<NoteSlot>> notes;
+        // The folder's own notes, one place for each slot (an empty note where none could be
+        // read, taken out at the end): the node's list, written by the threads that read them.
+        QList<Note> own;
+        Note *ownNotes = nullptr;
         // The forms of the notes taken from the cache.
         std::shared_ptr<const SearchForms> earlierForms;
-        // The notes not yet copied into the flat list; the notes of the node, once gathered.
+        // The notes not yet copied into the flat list.
         std::atomic<qsizetype> uncopied{0};
-        QList<Note> gathered;
     };
+
+    static Note &noteOf(NoteSlot &slot)
+    {
+        return slot.folder->ownNotes[&slot - slot.folder->notes.data()];
+    }
 
     static constexpr unsigned stampMask =
         STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_SIZE | STATX_BTIME | STATX_INO;
@@ -401,6 +490,16 @@ struct Vault::Scan
     // The cache was empty when the scan began: every note is read.
     bool nothingCached = false;
 
+    // The id of `name` in the folder `folderID`: the end of its location, holding the
+    // location's storage.
+    static QString idIn(const QString &location, const QString &folderID, const QString &name)
+    {
+        const qsizetype size = folderID.isEmpty() ? name.size() : folderID.size() + 1 + name.size();
+        if (size <= location.size() && isID(QStringView(location).right(size), folderID, name))
+            return NoteText::sharedTail(location, location.size() - size);
+        return folderID.isEmpty() ? name : folderID + QLatin1Char('/') + name;
+    }
+
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
     // taken at once, the others are given back to be parsed. A folder gone since its parent was
     // listed is skipped, as a vanished file is; one that exists and cannot be listed fails.
@@ -426,7 +525,7 @@ struct Vault::Scan
             Stamp stamp{};
             QDateTime created{};
         };
-        std::vector<Listed> listed;
+        std::vector<Listed, MappedStorage<Listed>> listed;
         auto listNote = [&](QString name, const struct statx &attributes) {
             Listed &entry = listed.emplace_back(Listed{std::move(name), false});
             stampFrom(attributes, folder.bucket, entry);
@@ -505,30 +604,30 @@ struct Vault::Scan
             vault.m_parsed->orders.insert(folder.id, std::move(order));
         }
 
-        const QString prefix = atRoot ? QString() : folder.id + QLatin1Char('/');
         folder.order.reserve(listed.size());
         folder.notes.reserve(listed.size());
         for (qsizetype place : sorted) {
             Listed &entry = listed[size_t(place)];
-            const QString id = prefix + entry.name;
             if (entry.isFolder) {
                 auto sub = std::make_unique<Folder>();
                 sub->location = NoteText::joinedPath(folder.location, entry.name);
-                // The id is the location's end: it holds the location's storage.
-                sub->id = sub->location.endsWith(id) ? NoteText::sharedTail(sub->location, sub->location.size() - id.size()) : id;
+                sub->id = idIn(sub->location, folder.id, entry.name);
                 sub->bucket = atRoot ? organization.role(entry.name).value_or(Bucket::other) : folder.bucket;
                 folder.order.push_back(qsizetype(folder.folders.size()));
                 folder.folders.push_back(std::move(sub));
                 continue;
             }
             NoteSlot slot;
-            slot.id = id;
+            slot.name = std::move(entry.name);
             slot.folder = &folder;
             slot.stamp = entry.stamp;
             slot.created = entry.created;
             folder.order.push_back(-1 - qsizetype(folder.notes.size()));
             folder.notes.push_back(std::move(slot));
         }
+
+        folder.own = QList<Note>(qsizetype(folder.notes.size()));
+        folder.ownNotes = folder.own.data();
 
         // Cached notes whose stamp still matches, looked up under the lock; no file is opened.
         std::vector<NoteSlot *> missing;
@@ -538,20 +637,29 @@ struct Vault::Scan
             const ParsedNotes &parsed = *vault.m_parsed;
             folder.earlierForms = parsed.forms;
             for (NoteSlot &slot : folder.notes) {
-                const qsizetype found = parsed.find(slot.id);
+                const qsizetype found = parsed.find(folder.id, slot.name);
                 if (found >= 0 && parsed.stamps[size_t(found)] == slot.stamp && !parsed.racy[size_t(found)]) {
-                    slot.note = parsed.notes[found];
-                    // The listing's copy of the id goes: the note holds the same text.
-                    slot.id = slot.note->id;
+                    const Note &cached = parsed.notes[found];
+                    noteOf(slot) = cached;
+                    slot.read = true;
+                    slot.id = cached.id;
                     slot.earlier = parsed.forms.get();
                     slot.earlierPlace = found;
-                    reused += slot.note->body.utf8().size();
+                    reused += cached.body.utf8().size();
                 } else {
                     missing.push_back(&slot);
                 }
             }
             reusedBytes += reused;
         }
+        // A note to read gets its location, and its id as the location's end, now: what the
+        // note keeps is made once, and the listed names all go together.
+        for (NoteSlot *slot : missing) {
+            slot->location = NoteText::joinedPath(folder.location, slot->name);
+            slot->id = idIn(slot->location, folder.id, slot->name);
+        }
+        for (NoteSlot &slot : folder.notes)
+            slot.name = QString();
         return missing;
     }
 
@@ -694,7 +802,7 @@ struct Vault::Scan
     void parse(NoteSlot &slot) const
     {
         const QStringView name = QStringView(slot.id).mid(slot.id.lastIndexOf(QLatin1Char('/')) + 1);
-        const QString location = NoteText::joinedPath(slot.folder->location, name);
+        const QString location = std::move(slot.location);
         // File times come from a coarse clock (a kernel tick here, two seconds on FAT): a change
         // this close to the read may be followed by another that leaves the same stamp.
         constexpr qint64 granularity = 2'000'000'000;
@@ -756,8 +864,7 @@ struct Vault::Scan
         TaskCounts counts = proseIsBody && !marks.taskBox ? TaskCounts{} : MarkdownScanner::tasks(prose);
 
         Note note;
-        // The id is the location's end, held in the location's own storage.
-        note.id = location.endsWith(slot.id) ? NoteText::sharedTail(location, location.size() - slot.id.size()) : slot.id;
+        note.id = slot.id;
         note.url = location;
         if (auto title = file.value(u"title"))
             note.title = *title;
@@ -786,8 +893,8 @@ struct Vault::Scan
         slot.titleForm = FoldedText(note.title);
         slot.bodyForm = FoldedText(file.body, note.body);
 
-        slot.id = note.id;
-        slot.note = std::move(note);
+        noteOf(slot) = std::move(note);
+        slot.read = true;
     }
 
 
@@ -798,7 +905,7 @@ struct Vault::Scan
         for (qsizetype index : folder.order) {
             if (index >= 0) {
                 number(*folder.folders[size_t(index)], flat);
-            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note) {
+            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.read) {
                 slot.flatIndex = qsizetype(flat.size());
                 flat.push_back(&slot);
                 ++folder.uncopied;
@@ -806,27 +913,32 @@ struct Vault::Scan
         }
     }
 
-    // The folder's own notes in name order, moved out of the slots (their flat copies and forms
-    // are made already), and the slots let go.
-    static void gather(Folder &folder)
+    // Once the folder's notes are copied into the flat list: its list holds only the notes that
+    // were read, and its slots are let go.
+    static void settle(Folder &folder)
     {
-        folder.gathered.reserve(qsizetype(folder.notes.size()));
-        for (qsizetype index : folder.order)
-            if (index < 0)
-                if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note)
-                    folder.gathered.append(std::move(*slot.note));
+        if (std::any_of(folder.notes.begin(), folder.notes.end(), [](const NoteSlot &slot) { return !slot.read; })) {
+            QList<Note> read;
+            for (NoteSlot &slot : folder.notes)
+                if (slot.read)
+                    read.append(std::move(noteOf(slot)));
+            folder.own = std::move(read);
+        }
+        folder.ownNotes = nullptr;
         folder.notes = {};
         folder.earlierForms.reset();
     }
 
-    // The folder's node, from its gathered notes.
+    // The folder's node, from its own notes.
     static FolderNode assemble(Folder &folder, const QString &name)
     {
         FolderNode node;
         node.id = folder.id;
         node.name = name;
         node.bucket = folder.bucket;
-        node.notes = std::move(folder.gathered);
+        if (!folder.notes.empty())
+            settle(folder); // a folder none of whose notes was read
+        node.notes = std::move(folder.own);
         for (qsizetype index : folder.order) {
             if (index >= 0) {
                 Folder &sub = *folder.folders[size_t(index)];
@@ -889,7 +1001,7 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     if (scan.failure)
         std::rethrow_exception(scan.failure);
 
-    // The flat list: places first, then the copies in parallel, then the tree by moves alone.
+    // The flat list: places first, then the copies in parallel; the tree's lists are filled.
     std::vector<Scan::Folder *> all{&root};
     for (size_t i = 0; i < all.size(); ++i)
         for (auto &sub : all[i]->folders)
@@ -899,14 +1011,13 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     const qsizetype count = qsizetype(flat.size());
     // One pass over the flat list, in runs of it (not by folder: one large folder would be copied
     // on one thread): each note copied to its place, its search form and its cache stamp made;
-    // the run that copies a folder's last note gathers that folder's own list by moves and lets
-    // go of its slots. Each folder's list is new memory, first touched on many threads so; the
-    // tree is then joined from whole lists.
+    // the run that copies a folder's last note settles that folder's list and lets go of its
+    // slots. The tree is then joined from whole lists.
     QList<Note> notes(count);
     std::vector<Vault::Stamp> stamps(static_cast<size_t>(count));
     std::vector<char> racy(static_cast<size_t>(count));
     std::vector<size_t> hashes(static_cast<size_t>(count));
-    SearchForms::Builder formsMade(count, [&](qsizetype i) { return flat[size_t(i)]->note->tags.size(); });
+    SearchForms::Builder formsMade(count, [&](qsizetype i) { return Scan::noteOf(*flat[size_t(i)]).tags.size(); });
     std::atomic<qint64> heldBytes{0};
     constexpr size_t copied = 512;
     Parallel::forEach((flat.size() + copied - 1) / copied, 1, [&](size_t i) {
@@ -914,18 +1025,18 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         for (size_t at = i * copied, end = std::min(flat.size(), at + copied); at < end; ++at) {
             Scan::NoteSlot &slot = *flat[at];
             Note &note = notes[qsizetype(at)];
-            note = *slot.note;
+            note = Scan::noteOf(slot);
             bytes += note.body.utf8().size();
             stamps[at] = slot.stamp;
             racy[at] = slot.racy;
-            hashes[at] = qHash(note.id);
+            hashes[at] = idHash(note.id);
             // A note taken again from the cache has its form in the cache's forms.
             formsMade.add(qsizetype(at), note,
                           slot.earlier ? SearchForms::Source{nullptr, nullptr, slot.earlier, slot.earlierPlace}
                                        : SearchForms::Source{&slot.titleForm, &slot.bodyForm, nullptr, -1});
             Scan::Folder &folder = *slot.folder;
             if (folder.uncopied.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                Scan::gather(folder);
+                Scan::settle(folder);
         }
         heldBytes += bytes;
     });
