@@ -88,10 +88,6 @@ bool isID(QStringView id, QStringView folder, QStringView name)
         && id.endsWith(name);
 }
 
-} // namespace
-
-namespace {
-
 // Storage for the scan's own short-lived records of a folder (its listing, its slots), handed
 // back to the system the moment it is freed: a heap would keep it as free room among the notes
 // until it is trimmed, and the first answer is given before that.
@@ -405,7 +401,6 @@ bool listsNames(QStringView joined, const QStringList &names)
 }
 
 } // namespace
-
 
 struct Vault::Scan
 {
