@@ -473,8 +473,8 @@ struct Vault::Scan
     size_t starting = 0;
     std::vector<std::thread> helpers{};
     std::exception_ptr failure{};
-    // What the notes found so far will take while parsed (a note's text as UTF-16, twice its
-    // bytes, and its records), for readying the threads' heaps.
+    // What the notes found so far will hold once parsed (about twice their bytes: the body's
+    // own bytes, the records and texts beside it), for readying the threads' heaps.
     qint64 pendingBytes = 0;
     quint64 scanNumber = 0;
     static constexpr size_t run = 32;
@@ -681,7 +681,7 @@ struct Vault::Scan
                     qint64 bytes = 0;
                     // A note listed without its attributes counts as a common one: 2 kB of text.
                     for (const NoteSlot *slot : missing)
-                        bytes += 3 * (slot->stamp.size > 0 ? slot->stamp.size : 2048);
+                        bytes += 2 * (slot->stamp.size > 0 ? slot->stamp.size : 2048);
                     guard.lock();
                     for (auto &sub : folder->folders)
                         unlisted.push_back(sub.get());
@@ -739,11 +739,13 @@ struct Vault::Scan
                 }
     }
 
-    // Grows the thread's heap ahead of the notes it parses, in large steps, once the scan is
-    // large enough for each thread's share to pass a megabyte.
+    // Grows the thread's heap ahead of the notes it parses, in steps of a few megabytes, once
+    // the scan is large enough for each thread's share to pass a megabyte. A step readied and
+    // not used up stays resident in part (the allocator writes into each block readied), so the
+    // steps are no larger than the room a note takes calls for.
     void readyHeap(NoteSlot *const *slots, size_t count, qint64 share) const
     {
-        constexpr qint64 step = qint64(8) << 20;
+        constexpr qint64 step = qint64(2) << 20;
         thread_local quint64 scanReadied = 0;
         thread_local qint64 room = 0;
         if (scanReadied != scanNumber) {
@@ -753,7 +755,7 @@ struct Vault::Scan
         if (share <= (qint64(1) << 20))
             return;
         for (size_t i = 0; i < count; ++i)
-            room -= 3 * (slots[i]->stamp.size > 0 ? slots[i]->stamp.size : 2048);
+            room -= 2 * (slots[i]->stamp.size > 0 ? slots[i]->stamp.size : 2048);
         if (room < 0) {
             Memory::prepareThreadHeap(size_t(step));
             room += step;
