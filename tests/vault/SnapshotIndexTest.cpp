@@ -17,10 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace zelk;
+
+namespace zelk::test {
+// VaultTesting.h: the files opened below `root` while `action` runs.
+QHash<QString, int> filesOpened(const QString &root, const std::function<void()> &action);
+} // namespace zelk::test
 
 namespace {
 
@@ -209,6 +215,49 @@ TEST_F(SnapshotIndex, SearchThroughTheFoldedFormsEqualsTheFoldingSearchAndThePla
     for (const QString &query : queries()) {
         const QStringList expected = ids(plainSearch(*snapshot, query));
         EXPECT_EQ(ids(snapshot->search(query)), expected) << query.toStdString();
+        EXPECT_EQ(ids(folding.search(query)), expected) << query.toStdString();
+    }
+}
+
+// A rescan takes most notes from the cache with their forms, and parses the changed ones: each
+// note is searched through its own form, the search equals the plain rule, and notes not
+// changed are not read again.
+TEST_F(SnapshotIndex, ARescanSearchesNotesTakenFromTheCacheThroughTheirOwnForms)
+{
+    test::TempFolder other;
+    writeVault(other);
+    const QString root = other.file(u(u"vault"));
+    Vault vault(root);
+    const VaultSnapshot first = vault.scan();
+    ASSERT_GE(first.notes.size(), 700);
+    // Three notes get the words whose forms are kept or folded as read, and a fourth goes, so
+    // that every place after it moves.
+    const QList<qsizetype> changed{3, 300, 650};
+    for (qsizetype place : changed) {
+        const QString path = first.notes[place].url;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(u(u"# \u212Aelvin cafe\u0301 rewritten\nZÜRICH Straße \uFB00ort #\u212Aelvin\n").toUtf8());
+        file.close();
+        const struct timespec time{1700000000 + 30 * 86400, 0};
+        const struct timespec times[2] = {time, time};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    ASSERT_TRUE(QFile::remove(first.notes[100].url));
+    VaultSnapshot again;
+    const QHash<QString, int> opened = test::filesOpened(root, [&] { again = vault.scan(); });
+    ASSERT_EQ(again.notes.size(), first.notes.size() - 1);
+    QStringList read;
+    for (auto it = opened.begin(); it != opened.end(); ++it)
+        if (it.key().endsWith(u(u".md")))
+            read << it.key();
+    EXPECT_EQ(read.size(), changed.size());
+    ASSERT_TRUE(again.searchForms());
+    EXPECT_TRUE(again.searchForms()->isFor(again.notes));
+    const VaultSnapshot folding(again.notes, again.root, again.organization, again.appearance);
+    for (const QString &query : queries() + QStringList{u(u"kelvin"), u(u"rewritten"), u(u"\u212A")}) {
+        const QStringList expected = ids(plainSearch(again, query));
+        EXPECT_EQ(ids(again.search(query)), expected) << query.toStdString();
         EXPECT_EQ(ids(folding.search(query)), expected) << query.toStdString();
     }
 }
