@@ -870,12 +870,18 @@ void SearchForms::Builder::add(qsizetype place, const Note &note, const Source &
     Entry &entry = forms.m_entries[size_t(place)];
     Fold *tagForms = forms.m_tags.data() + entry.firstTag;
     if (source.earlier) {
+        // Taken over as they are; only a folded text kept beside is carried over by itself.
         const SearchForms &earlier = *source.earlier;
         const Entry &old = earlier.m_entries[size_t(source.place)];
-        entry.title = forms.foldOf(textOf(old.title, earlier.m_kept), m_keptLock);
-        entry.body = forms.foldOf(textOf(old.body, earlier.m_kept), m_keptLock);
+        auto takeOver = [&](const Fold &fold) {
+            return fold.way == quint32(FoldedText::Way::kept) ? forms.foldOf(textOf(fold, earlier.m_kept), m_keptLock)
+                                                              : fold;
+        };
+        entry.title = takeOver(old.title);
+        entry.body = takeOver(old.body);
+        const Fold *oldTags = earlier.m_tags.data() + old.firstTag;
         for (qsizetype t = 0; t < note.tags.size(); ++t)
-            tagForms[t] = forms.foldOf(textOf(earlier.m_tags[old.firstTag + size_t(t)], earlier.m_kept), m_keptLock);
+            tagForms[t] = takeOver(oldTags[t]);
         return;
     }
     entry.title = forms.foldOf(source.title ? *source.title : FoldedText(note.title), m_keptLock);

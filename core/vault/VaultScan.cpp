@@ -88,23 +88,28 @@ bool isID(QStringView id, QStringView folder, QStringView name)
         && id.endsWith(name);
 }
 
-// Storage for the scan's own short-lived records of a folder (its listing, its slots), handed
+// Storage for a cold scan's own short-lived records of a folder (its listing, its slots), handed
 // back to the system the moment it is freed: a heap would keep it as free room among the notes
-// until it is trimmed, and the first answer is given before that.
+// it has just read until it is trimmed, and the first answer is given before that. A scan that
+// takes its notes from the cache uses the heap, whose room the next scan takes up again (fresh
+// mappings would cost it their pages anew each time).
 template<typename T>
 struct MappedStorage
 {
     using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
     static constexpr size_t mapped = 16 * 1024;
 
     MappedStorage() = default;
+    explicit MappedStorage(bool map) : map(map) {}
     template<typename U>
-    MappedStorage(const MappedStorage<U> &) {}
+    MappedStorage(const MappedStorage<U> &other) : map(other.map) {}
 
     T *allocate(size_t count)
     {
         const size_t bytes = count * sizeof(T);
-        if (bytes < mapped)
+        if (!map || bytes < mapped)
             return static_cast<T *>(::operator new(bytes));
         void *block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED)
@@ -114,13 +119,15 @@ struct MappedStorage
     void deallocate(T *block, size_t count)
     {
         const size_t bytes = count * sizeof(T);
-        if (bytes < mapped)
+        if (!map || bytes < mapped)
             ::operator delete(block);
         else
             ::munmap(block, bytes);
     }
     template<typename U>
-    bool operator==(const MappedStorage<U> &) const { return true; }
+    bool operator==(const MappedStorage<U> &other) const { return map == other.map; }
+
+    bool map = false;
 };
 
 } // namespace
@@ -429,6 +436,8 @@ struct Vault::Scan
 
     struct Folder
     {
+        explicit Folder(bool mapped) : notes(MappedStorage<NoteSlot>(mapped)) {}
+
         QString location;
         QString id;
         Bucket bucket;
@@ -520,7 +529,7 @@ struct Vault::Scan
             Stamp stamp{};
             QDateTime created{};
         };
-        std::vector<Listed, MappedStorage<Listed>> listed;
+        std::vector<Listed, MappedStorage<Listed>> listed{MappedStorage<Listed>(nothingCached)};
         auto listNote = [&](QString name, const struct statx &attributes) {
             Listed &entry = listed.emplace_back(Listed{std::move(name), false});
             stampFrom(attributes, folder.bucket, entry);
@@ -604,7 +613,7 @@ struct Vault::Scan
         for (qsizetype place : sorted) {
             Listed &entry = listed[size_t(place)];
             if (entry.isFolder) {
-                auto sub = std::make_unique<Folder>();
+                auto sub = std::make_unique<Folder>(nothingCached);
                 sub->location = NoteText::joinedPath(folder.location, entry.name);
                 sub->id = idIn(sub->location, folder.id, entry.name);
                 sub->bucket = atRoot ? organization.role(entry.name).value_or(Bucket::other) : folder.bucket;
@@ -922,7 +931,8 @@ struct Vault::Scan
             folder.own = std::move(read);
         }
         folder.ownNotes = nullptr;
-        folder.notes = {};
+        folder.notes.clear();
+        folder.notes.shrink_to_fit();
         folder.earlierForms.reset();
     }
 
@@ -977,7 +987,7 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         std::shared_lock<std::shared_mutex> guard(m_parsed->lock);
         scan.nothingCached = m_parsed->notes.isEmpty();
     }
-    Scan::Folder root;
+    Scan::Folder root(scan.nothingCached);
     root.location = m_root;
     root.bucket = Bucket::other;
 
@@ -1037,7 +1047,8 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         }
         heldBytes += bytes;
     });
-    flat = {};
+    flat.clear();
+    flat.shrink_to_fit();
     std::shared_ptr<const SearchForms> forms = formsMade.finish(notes);
     // The cache becomes what this scan saw: a deleted note (or one that is no longer readable)
     // leaves it, so its memory does not outlive the file.
