@@ -6,6 +6,7 @@
 #include "ServerCalls.h"
 
 #include "StoredMail.h"
+#include "vault/VaultError.h"
 
 #include <QJsonArray>
 
@@ -286,4 +287,30 @@ TEST(MailProposals, ShowWhatApprovalSaves)
     const Proposal change = ProposalStore(run.support).all().back();
     EXPECT_EQ(change.tool, QStringLiteral("update_email"));
     EXPECT_TRUE(change.diff().empty());
+}
+
+// The list a waiting task goes to is recorded: once the user changed it, approval refuses rather
+// than write a note other than the one shown, and nothing is written.
+TEST(TaskProposals, AListChangedSinceIsRefused)
+{
+    test::TempFolder temp;
+    const test::VaultRun run(temp, QStringLiteral("run"), QStringLiteral("planning"), ApprovalLevel::always);
+    const test::CallReply waiting = run.call(QStringLiteral("add_task"), {{QStringLiteral("text"), QStringLiteral("Call Ana")},
+                                                                          {QStringLiteral("folder"), QStringLiteral("Projects/Site")}});
+    ASSERT_FALSE(waiting.isError) << waiting.text.toStdString();
+    const Proposal proposal = ProposalStore(run.support).all().front();
+    EXPECT_EQ(proposal.notePath, QStringLiteral("Projects/Site/Tasks.md"));
+    QFile list(run.vault + QStringLiteral("/Projects/Site/Tasks.md"));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("- [ ] Added by hand\n");
+    list.close();
+    const QMap<QString, QByteArray> edited = run.files();
+    try {
+        MCPServer(run.support).apply(proposal);
+        ADD_FAILURE() << "approved";
+    } catch (const VaultError &error) {
+        EXPECT_EQ(error.description(), QStringLiteral("This changed after the AI's action, so it can't be undone."));
+    }
+    EXPECT_EQ(run.files(), edited);
+    EXPECT_EQ(ProposalStore(run.support).all().size(), 1u);
 }
