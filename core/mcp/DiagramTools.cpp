@@ -107,25 +107,45 @@ QString readDiagram(const ToolCall &call)
     return ToolArguments::json(record);
 }
 
-QString createDiagram(const ToolCall &call)
+// A create_diagram call as checked, in the order the tool refuses, before any file or folder
+// exists: a change error or an unusable name creates nothing.
+struct NewDiagram
+{
+    QString title;
+    QString folder;
+    Diagram diagram;
+};
+
+NewDiagram newDiagram(const ToolCall &call)
 {
     const QJsonObject &arguments = call.arguments;
-    const QString title = ToolArguments::text(arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
+    NewDiagram made;
+    made.title = ToolArguments::text(arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
     const QString standard = diagramFolder(call.snapshot);
     // The default folder is made when missing; any other must be listed.
-    const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(standard);
-    if (folder != standard && !ToolLookups::listedFolder(call.snapshot, folder))
+    made.folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(standard);
+    if (made.folder != standard && !ToolLookups::listedFolder(call.snapshot, made.folder))
         throw ToolError(QStringLiteral("That folder doesn't exist. Use list_folders to see the options."));
-    // Before any file or folder exists: a change error or an unusable name creates nothing.
-    const Diagram diagram = changed(Diagram(), arguments);
-    Vault::fileName(title);
+    made.diagram = changed(Diagram(), arguments);
+    Vault::fileName(made.title);
+    return made;
+}
 
-    const QString path = DiagramFiles::createDiagram(call.vault, title, folder);
-    DiagramFiles::saveDiagram(call.vault, path, diagram, DiagramFiles::readDiagram(call.vault, path).text);
-    call.log.append(AIAction(AIAction::Kind::createNote, title, std::nullopt, path, std::nullopt, folder));
+QString createDiagram(const ToolCall &call)
+{
+    const NewDiagram made = newDiagram(call);
+    const QString path = DiagramFiles::createDiagram(call.vault, made.title, made.folder);
+    DiagramFiles::saveDiagram(call.vault, path, made.diagram, DiagramFiles::readDiagram(call.vault, path).text);
+    call.log.append(AIAction(AIAction::Kind::createNote, made.title, std::nullopt, path, std::nullopt, made.folder));
     return ToolArguments::json(QJsonObject{{QStringLiteral("path"), path},
                                            {QStringLiteral("embed"), embed(baseName(path))},
-                                           {QStringLiteral("diagram"), DiagramSummary::summary(diagram)}});
+                                           {QStringLiteral("diagram"), DiagramSummary::summary(made.diagram)}});
+}
+
+// The new diagram's file as create_diagram writes it.
+std::optional<QString> createdText(const ToolCall &call, const std::optional<QString> &)
+{
+    return CanvasFormat::serialized(newDiagram(call).diagram);
 }
 
 QString updateDiagram(const ToolCall &call)
@@ -173,11 +193,11 @@ std::optional<QString> diagramPath(const ToolCall &call)
 
 // The file as update_diagram writes it: the changes applied to the diagram as recorded. A change
 // the tool would refuse, or a file it cannot read, throws that refusal.
-std::optional<QString> updatedText(const QJsonObject &arguments, const std::optional<QString> &before)
+std::optional<QString> updatedText(const ToolCall &call, const std::optional<QString> &before)
 {
     if (!before)
         return std::nullopt;
-    return CanvasFormat::serialized(changed(CanvasFormat::parse(*before), arguments));
+    return CanvasFormat::serialized(changed(CanvasFormat::parse(*before), call.arguments));
 }
 
 } // namespace
@@ -186,7 +206,9 @@ void ToolGroups::diagrams(ToolRegistry &registry)
 {
     registry.entry(u"list_diagrams").handler = listDiagrams;
     registry.entry(u"read_diagram").handler = readDiagram;
-    registry.entry(u"create_diagram").handler = createDiagram;
+    ToolEntry &create = registry.entry(u"create_diagram");
+    create.handler = createDiagram;
+    create.proposal.proposedText = createdText;
     ToolEntry &update = registry.entry(u"update_diagram");
     update.handler = updateDiagram;
     update.proposal.notePath = diagramPath;

@@ -7,6 +7,7 @@
 #include "mcp/ToolError.h"
 #include "mcp/ToolLookups.h"
 #include "support/Catalog.h"
+#include "support/FreshID.h"
 #include "support/Json.h"
 #include "support/RecordText.h"
 #include "support/Text.h"
@@ -97,8 +98,11 @@ QString MCPServer::propose(const ToolEntry &tool, const ToolCall &call)
         }
     }
     // A change the tool would refuse is refused now, with the tool's own text, and nothing waits.
-    if (steps.proposedText)
-        proposal.after = steps.proposedText(call.arguments, proposal.before);
+    // Ids it makes follow from the proposal's, so that its approval makes the same ones.
+    if (steps.proposedText) {
+        const FreshID::Seeded seeded(proposal.id);
+        proposal.after = steps.proposedText(call, proposal.before);
+    }
     ProposalStore(call.directory).add(proposal);
 
     return ToolArguments::json(QJsonObject{{QStringLiteral("message"), waitingMessage},
@@ -127,6 +131,8 @@ void MCPServer::apply(const Proposal &proposal) const
         const QJsonObject arguments = parsed->isObject() ? parsed->toObject() : QJsonObject();
 
         try {
+            // The ids the user was shown.
+            const FreshID::Seeded seeded(proposal.id);
             run(proposal.tool, arguments, true);
         } catch (const ToolError &error) {
             throw ProposalError(error.description());

@@ -1,7 +1,6 @@
 #include "mcp/ToolRegistry.h"
 
 #include "ai/AIActionLog.h"
-#include "mcp/ToolArguments.h"
 #include "mcp/ToolGroups_p.h"
 #include "services/Proposal.h"
 #include "support/FileMove.h"
@@ -16,17 +15,9 @@ void ToolCall::logTrash(const QString &path, const QString &title, const std::op
     log.append(action);
 }
 
-ProposalSteps::ProposedText ProposalSteps::argument(QStringView key, std::optional<QString> otherwise)
-{
-    return [key = key.toString(), otherwise](const QJsonObject &arguments, const std::optional<QString> &) {
-        const std::optional<QString> value = ToolArguments::optionalText(arguments, key);
-        return value ? value : otherwise;
-    };
-}
-
 ProposalSteps::ProposedText ProposalSteps::textKept()
 {
-    return [](const QJsonObject &, const std::optional<QString> &before) { return before; };
+    return [](const ToolCall &, const std::optional<QString> &before) { return before; };
 }
 
 bool ProposalSteps::folderStays(const Proposal &proposal, const Vault &vault)

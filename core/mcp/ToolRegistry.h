@@ -48,19 +48,18 @@ struct ProposalSteps
     // recorded so that approval refuses once it changed, or a folder. Default: the note "note"
     // names.
     std::function<std::optional<QString>(const ToolCall &)> notePath;
-    // The note's text after the change, shown as a diff, exactly as the change writes it;
-    // nothing when it can't be told. Throws the tool's own refusal (a ToolError, a change
-    // error) for a change the tool would refuse, which is then refused as it is asked for.
-    // Default: nothing.
-    using ProposedText = std::function<std::optional<QString>(const QJsonObject &, const std::optional<QString> &before)>;
+    // The note's text after the change, shown as a diff, exactly as the change writes it (for
+    // a change that writes no note, what it creates); nothing when it can't be told. Throws
+    // the tool's own refusal (a ToolError, a change error) for a change the tool would refuse,
+    // which is then refused as it is asked for. New ids it makes are the ones the approved
+    // run makes (support/FreshID). Default: nothing.
+    using ProposedText = std::function<std::optional<QString>(const ToolCall &, const std::optional<QString> &before)>;
     ProposedText proposedText;
     // Whether what the proposal recorded is still as it was, checked before an approval runs.
     // Default: the file at `notePath` holds `before` exactly (or, recorded without a text, can
     // still not be read).
     std::function<bool(const Proposal &, const Vault &)> unchanged;
 
-    // A proposed text that is the argument `key` when it is a text, else `otherwise`.
-    static ProposedText argument(QStringView key, std::optional<QString> otherwise = std::nullopt);
     // The text before, unchanged: for a change that moves or renames a file without writing it.
     static ProposedText textKept();
     // A folder recorded as `notePath`: approval refuses once no folder is there by that name.

@@ -48,6 +48,8 @@ struct ProjectContext
     // file there is not one (no "zelk: true", or not readable as text), so a user's own note is
     // never lost. Throws VaultError::outsideVault, FileError (for example a missing folder).
     static QString writeContext(const Vault &vault, const QString &body, const QString &folder);
+    // The text writeContext would write there now, with its refusals, writing nothing.
+    static QString contextText(const Vault &vault, const QString &body, const QString &folder);
 };
 
 } // namespace zelk

@@ -214,12 +214,17 @@ QSet<QString> Vault::importedMail() const
     return QSet<QString>(ids.begin(), ids.end());
 }
 
+QStringList MailMessage::noteTags()
+{
+    return {QStringLiteral("email")};
+}
+
 std::optional<QString> Vault::add(const MailMessage &mail, const QString &folder) const
 {
     QStringList ids = readLedger(*this);
     if (mail.id.isEmpty() || ids.contains(mail.id))
         return std::nullopt;
-    const QString noteID = createNote(mail.noteTitle(), mail.noteBody(), {QStringLiteral("email")}, folder);
+    const QString noteID = createNote(mail.noteTitle(), mail.noteBody(), MailMessage::noteTags(), folder);
     ids.append(mail.id);
     std::sort(ids.begin(), ids.end(), Text::codePointLess);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -2,6 +2,7 @@
 // with add_email are cut on whole characters, so an emoji, a flag or an accented letter at the
 // cut is kept whole or left out, never split.
 #include "ProgramSession.h"
+#include "StoredMail.h"
 #include "TestSupport.h"
 #include "ai/AIAccess.h"
 #include "mailstore/MailStore.h"
@@ -41,26 +42,7 @@ protected:
     QString vault() const { return temp.file(QStringLiteral("vault")); }
 
     // Stores one mail of `text` and returns its id as the tools show it.
-    QString store(const QString &text) const
-    {
-        MailStore mail(support());
-        const QString accountID = QStringLiteral("3C0B0E7A-2D1F-4C55-9E8A-61D0F4B2A901");
-        const MailServer imap{QStringLiteral("127.0.0.1"), 993, MailSecurity::tls};
-        mail.save(MailAccount::make(accountID, QStringLiteral("Me"), QStringLiteral("me@example.com"), std::nullopt,
-                                    std::nullopt, imap, imap, false));
-        mail.saveFolders({IMAPFolder{QStringLiteral("INBOX"), QStringLiteral("INBOX"), MailFolderRole::inbox}}, accountID);
-        MailRecord record;
-        record.uid = 1;
-        record.mail.subject = QStringLiteral("Long letter");
-        record.mail.from = MailAddress{QStringLiteral("Ana"), QStringLiteral("ana@example.org")};
-        record.mail.messageID = QStringLiteral("long@example.org");
-        record.mail.date = QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC);
-        record.mail.text = text;
-        mail.insert({record}, accountID, QStringLiteral("INBOX"));
-        MailQuery query;
-        const QList<MailSummary> stored = mail.messages(query);
-        return stored.isEmpty() ? QString() : QString::number(stored.front().id);
-    }
+    QString store(const QString &text) const { return storeOneMail(support(), QStringLiteral("Long letter"), text); }
 
     static QJsonObject result(ProgramSession &session, const QString &tool, const QJsonObject &arguments)
     {

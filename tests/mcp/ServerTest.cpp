@@ -5,6 +5,7 @@
 
 #include "ai/AIAccess.h"
 #include "ai/AIActionLog.h"
+#include "mailstore/MailStore.h"
 #include "mcp/MCPServer.h"
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolError.h"
@@ -314,7 +315,10 @@ TEST_F(ServerTest, ATaskChangeRecordsItsNoteSoMovedLinesAreRefused)
     EXPECT_EQ(remove.notePath, id);
     EXPECT_EQ(remove.before, text);
     EXPECT_EQ(remove.title, id + QStringLiteral("#7"));
-    EXPECT_FALSE(remove.after.has_value());
+    // Shown as the note without that one line.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeAt(7);
+    EXPECT_EQ(remove.after, lines.join(QLatin1Char('\n')));
 
     // A line above the task moves it to #8: "#7" would now name another line.
     writeNote(id, text.section(QLatin1Char('\n'), 0, 3) + QStringLiteral("\nA new line above.\n") +
@@ -369,13 +373,19 @@ TEST_F(ServerTest, ProposalsForProjectsAndFolders)
                                       {QStringLiteral("text"), QStringLiteral("New context")}});
     EXPECT_EQ(context.notePath, QStringLiteral("Projects/Website/Context.md"));
     EXPECT_EQ(context.before, note(QStringLiteral("Projects/Website/Context.md")));
-    EXPECT_EQ(context.after, QStringLiteral("New context"));
+    EXPECT_EQ(context.after, QStringLiteral("---\nzelk: true\n---\nNew context"));
     EXPECT_EQ(context.title, QStringLiteral("website"));
 
+    // A project without a Context note records none; it shows the note the update makes.
     const Proposal none = propose(QStringLiteral("update_project_context"),
-                                  {{QStringLiteral("project"), QStringLiteral("Empty")}, {QStringLiteral("text"), 3}});
+                                  {{QStringLiteral("project"), QStringLiteral("Empty")}, {QStringLiteral("text"), QStringLiteral("Begun")}});
     EXPECT_FALSE(none.notePath.has_value());
-    EXPECT_FALSE(none.after.has_value());
+    EXPECT_EQ(none.after, QStringLiteral("---\nzelk: true\n---\nBegun"));
+    // Without a text the update is refused, and so is its proposal.
+    const Reply refused = call(QStringLiteral("update_project_context"), {{QStringLiteral("project"), QStringLiteral("Empty")}, {QStringLiteral("text"), 3}});
+    EXPECT_TRUE(refused.isError);
+    EXPECT_EQ(refused.text, QStringLiteral("The context text is required."));
+    EXPECT_EQ(queue().size(), 2u);
 
     const Proposal create = propose(QStringLiteral("create_folder"),
                                     {{QStringLiteral("name"), QStringLiteral("New")}, {QStringLiteral("parent"), QStringLiteral("")},
@@ -608,14 +618,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProposedTextCase{"createNoteWithoutBody", QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("T")}},
                          fixed(QString())},
-        ProposedTextCase{"draftEmail", QStringLiteral("draft_email"), {{QStringLiteral("body"), QStringLiteral("Hello")}},
-                         fixed(QStringLiteral("Hello"))},
-        ProposedTextCase{"addEmailWithASnippetThatIsNoText", QStringLiteral("add_email"), {{QStringLiteral("snippet"), 3}},
-                         fixed(QString())},
-        ProposedTextCase{"addSource", QStringLiteral("add_source"), {{QStringLiteral("text"), QStringLiteral("Quote")}},
+        // The note a filed mail becomes, with no quotation for a snippet that is no text.
+        ProposedTextCase{"addEmailWithASnippetThatIsNoText", QStringLiteral("add_email"),
+                         {{QStringLiteral("id"), QStringLiteral("<a@example.org>")}, {QStringLiteral("snippet"), 3}},
+                         fixed(QStringLiteral("---\ntags: [email]\n---\n**From:** \n\n[Open email](message://%3Ca@example.org%3E)\n"))},
+        ProposedTextCase{"addSource", QStringLiteral("add_source"),
+                         {{QStringLiteral("title"), QStringLiteral("Q")}, {QStringLiteral("text"), QStringLiteral("Quote")}},
                          fixed(QStringLiteral("Quote"))},
-        ProposedTextCase{"addSourceWithoutText", QStringLiteral("add_source"), {{QStringLiteral("title"), QStringLiteral("Quote")}},
-                         fixed(std::nullopt)},
         // Without a note there is no text to append to, and nothing to show.
         ProposedTextCase{"appendToNoNote", QStringLiteral("append_to_note"),
                          {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("text"), QStringLiteral("More")}},
@@ -695,7 +704,8 @@ TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
                                                                                 {QStringLiteral("text"), QStringLiteral("New context")}});
     EXPECT_FALSE(context.notePath.has_value());
     EXPECT_EQ(context.title, QStringLiteral("Nowhere"));
-    EXPECT_EQ(context.after, QStringLiteral("New context"));
+    // No project by that name: nothing can be shown, and the call reports it when it runs.
+    EXPECT_FALSE(context.after.has_value());
     // Waiting changes leave the vault alone.
     EXPECT_EQ(note(QStringLiteral("Inbox/Idea.md")), idea);
     EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Fresh.md")));
@@ -718,9 +728,14 @@ TEST_P(ApprovalLevels, DecideWhichChangesWait)
 {
     const LevelCase &c = GetParam();
     setAccess(c.level);
-    // Arguments every tool here takes (an update_note the tool would refuse waits for nothing).
+    // Arguments every tool here takes, and an account to draft for: a call the tool would
+    // refuse waits for nothing.
     const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")},
-                                {QStringLiteral("body"), QStringLiteral("New body")}};
+                                {QStringLiteral("body"), QStringLiteral("New body")}, {QStringLiteral("text"), QStringLiteral("New task")},
+                                {QStringLiteral("id"), QStringLiteral("<new@example.org>")}, {QStringLiteral("to"), QStringLiteral("ana@example.org")}};
+    const MailServer imap{QStringLiteral("127.0.0.1"), 993, MailSecurity::tls};
+    MailStore(support).save(MailAccount::make(QStringLiteral("3C0B0E7A-2D1F-4C55-9E8A-61D0F4B2A901"), QStringLiteral("Me"),
+                                              QStringLiteral("me@example.com"), std::nullopt, std::nullopt, imap, imap, false));
     for (const QString &name : c.waiting)
         propose(name, arguments);
     for (const QString &name : c.running) {

@@ -70,13 +70,3 @@ TEST(ToolRegistryDeathTest, FillingInANameTheCatalogueLacksAborts)
     ToolRegistry tools;
     EXPECT_DEATH(tools.entry(u"no_such_tool"), "no_such_tool");
 }
-
-TEST(ProposalSteps, AnArgumentTextOrTheFallback)
-{
-    const auto body = ProposalSteps::argument(u"body", QString());
-    const auto text = ProposalSteps::argument(u"text");
-    EXPECT_EQ(body(QJsonObject{{u"body"_s, u"B"_s}}, std::nullopt), u"B"_s);
-    EXPECT_EQ(body(QJsonObject{{u"body"_s, 3}}, u"before"_s), QString());
-    EXPECT_EQ(text(QJsonObject{{u"text"_s, u""_s}}, std::nullopt), QString());
-    EXPECT_EQ(text(QJsonObject{}, u"before"_s), std::nullopt);
-}

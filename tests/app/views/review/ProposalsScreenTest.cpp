@@ -400,6 +400,41 @@ TEST_F(ProposalsScreenEndToEnd, CardsShowOnlyWhatApprovalWouldChange)
     EXPECT_FALSE(rename->diffBox());
 }
 
+// A task change shows only the task's line, as it is and as approval writes it, never the rest
+// of its note removed; approving it writes the note the card showed.
+TEST_F(ProposalsScreenEndToEnd, ATaskChangeShowsOnlyItsLine)
+{
+    const QString trip = u"# Trip\n\n- [ ] Book flights #due/2026-05-01\n- [ ] Pack\n\nLisbon in May.\nThe old town.\n"_s;
+    vault.writeText(u"Projects/Trip.md"_s, trip);
+    AIAccess access = AIAccess::load(AIAccess::defaultDirectory());
+    access.canManageTasks = true;
+    access.save(AIAccess::defaultDirectory());
+    const std::vector<SdkReply> replies = sdkCalls({
+        call(u"update_task"_s, {{u"task"_s, u"Projects/Trip.md#2"_s}, {u"status"_s, u"done"_s}}),
+        call(u"remove_task"_s, {{u"task"_s, u"Projects/Trip.md#3"_s}}),
+    });
+    for (const SdkReply &reply : replies)
+        EXPECT_FALSE(reply.isError) << reply.text.toStdString();
+    startModel(2);
+    ASSERT_EQ(view().cards().size(), 2);
+
+    QueuedProposalCard *update = view().cards().at(0);
+    EXPECT_EQ(labelText(update, "action"), u"Change a task"_s);
+    EXPECT_EQ(signs(update), (QStringList{u" # Trip"_s, u"  "_s, u"+- [x] Book flights #due/2026-05-01"_s,
+                                          u"\u2212- [ ] Book flights #due/2026-05-01"_s, u" - [ ] Pack"_s, u"  "_s}));
+    QueuedProposalCard *remove = view().cards().at(1);
+    EXPECT_EQ(signs(remove), (QStringList{u"  "_s, u" - [ ] Book flights #due/2026-05-01"_s, u"\u2212- [ ] Pack"_s,
+                                          u"  "_s, u" Lisbon in May."_s}));
+
+    const std::optional<QString> shown = update->proposal().after;
+    ASSERT_TRUE(shown);
+    QTest::mouseClick(update->approveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !view().isDeciding(); }));
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_EQ(readFile(vault.file(u"Projects/Trip.md"_s)), shown->toUtf8());
+    EXPECT_EQ(*shown, QString(trip).replace(u"- [ ] Book"_s, u"- [x] Book"_s));
+}
+
 TEST_F(ProposalsScreenEndToEnd, AnEditedNoteStaysWithTheNoticeAndRejectDropsIt)
 {
     sdkCalls({editBudget()});
