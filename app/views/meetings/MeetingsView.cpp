@@ -231,7 +231,15 @@ void MeetingsView::choose(const MeetingsSelection &selection)
 std::optional<MeetingsSelection> MeetingsView::current() const
 {
     const CalendarAgenda *agenda = m_model->agenda();
-    return MeetingsLists::current(m_selection, m_span, agenda->events(), agenda->upcoming(), m_meetings);
+    return MeetingsLists::current(m_selection, m_span, agenda->events(), upcomingMeetings(), m_meetings);
+}
+
+QList<AgendaEvent> MeetingsView::upcomingMeetings() const
+{
+    // Zelk's own time blocks are planned tasks, not meetings.
+    QList<AgendaEvent> events = m_model->agenda()->upcoming();
+    events.removeIf([](const AgendaEvent &event) { return event.blockID.has_value(); });
+    return events;
 }
 
 void MeetingsView::takeSnapshot()
@@ -263,7 +271,7 @@ void MeetingsView::drawList()
             empty = Catalog::tr("Meetings you record are saved here as notes");
         rows = MeetingsLists::past(m_meetings, now);
     } else {
-        const QList<AgendaEvent> upcoming = agenda->upcoming();
+        const QList<AgendaEvent> upcoming = upcomingMeetings();
         const CalendarAgenda::Status status = agenda->status();
         if (status != CalendarAgenda::Status::fullAccess) {
             access = true;

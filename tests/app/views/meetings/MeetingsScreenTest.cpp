@@ -319,6 +319,18 @@ TEST_F(MeetingsScreen, ThreeDaysAreThreeGroupsAndTheStandupsTwoDaysAreChosenApar
     EXPECT_EQ(view->current(), eventKey(key(u"Design sync"_s)));
 }
 
+// A task planned on the hours timeline is written to the calendar as a time block; it is no meeting.
+TEST_F(MeetingsScreen, APlannedTasksTimeBlockIsNoUpcomingMeeting)
+{
+    peerAdd(vevent(u"block"_s, u"Write the launch brief"_s, at(1, 14), at(1, 15), u"URL:zelk://block/1a2b3c4d\r\n"_s)
+            + vevent(u"planning"_s, u"Planning"_s, at(1, 10), at(1, 11)));
+    showScreen();
+    ASSERT_TRUE(std::any_of(app->agenda()->events().begin(), app->agenda()->events().end(),
+                            [](const AgendaEvent &event) { return event.blockID == u"1a2b3c4d"_s; }));
+    EXPECT_EQ(shape(), (QStringList{u"H"_s, u"Planning"_s}));
+    EXPECT_EQ(view->current(), eventKey(key(u"Planning"_s)));
+}
+
 TEST_F(MeetingsScreen, AnEndedChoiceStaysWhileLoadedAndAMovedStartFallsBack)
 {
     writeCalendar();
