@@ -277,6 +277,24 @@ TEST_F(SourcesViewTest, TheHeaderButtonsRingsShowWhole)
     }
 }
 
+TEST_F(SourcesViewTest, TheWaitingListsButtonsRingsShowWhole)
+{
+    source(u"Alpha"_s, 2);
+    source(u"Beta"_s, 1);
+    view().show();
+    QCoreApplication::processEvents();
+    const QList<FilledButton *> buttons = view().findChildren<FilledButton *>();
+    QStringList seen;
+    for (const FilledButton *button : buttons) {
+        if (!button->isVisibleTo(&view()))
+            continue;
+        seen << button->objectName();
+        EXPECT_EQ(ringCut(button), QString()) << button->objectName().toStdString();
+    }
+    EXPECT_TRUE(seen.contains(u"processAll"_s)) << seen.join(u' ').toStdString();
+    EXPECT_TRUE(seen.contains(u"statusButton"_s)) << seen.join(u' ').toStdString();
+}
+
 TEST_F(SourcesViewTest, WaitingIsWhatTheServerLists)
 {
     source(u"Alpha"_s, 20);
