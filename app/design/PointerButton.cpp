@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QPainter>
 #include <QPaintEvent>
@@ -204,6 +205,15 @@ Button::Button(const QString &text, QWidget *parent) : QAbstractButton(parent)
     setFont(Theme::font(13));
     setFocusPolicy(Qt::TabFocus);
     usePointerCursor(this);
+}
+
+bool Button::event(QEvent *event)
+{
+    // The label is drawn as written, so the shortcut QAbstractButton makes of an "&" in it (a
+    // folder "R&D" becoming Alt+D) is none of ours.
+    if (event->type() == QEvent::Shortcut && !shortcut().isEmpty() && shortcut() == QKeySequence::mnemonic(text()))
+        return true;
+    return QAbstractButton::event(event);
 }
 
 void Button::setTextColor(const ZColor &color)

@@ -157,6 +157,7 @@ public:
     static QString fitted(const QFont &font, const QString &text, qreal width);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // Paints the text centred in `rect`, elided to fit.
     void paintText(QPainter &painter, const QRectF &rect, const QColor &color) const;

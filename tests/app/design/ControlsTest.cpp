@@ -13,6 +13,7 @@
 #include "design/Toggle.h"
 #include "model/AppModel.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStringListModel>
 #include <QTest>
@@ -354,6 +355,39 @@ TEST(ControlsTest, ButtonStylesKeepTheirHeights)
     PrimaryButton large(QStringLiteral("Save"), true);
     EXPECT_EQ(large.font().pixelSize(), 14);
     EXPECT_EQ(large.sizeHint().width(), Button::textWidth(large.font(), large.text()) + 36);
+}
+
+// Buttons draw their label as written, so a name like "R&D" must not also become Alt+D.
+TEST(ControlsTest, AnAmpersandInAButtonsLabelIsNoShortcut)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    // One letter each: a shortcut two buttons share only moves the focus.
+    const QList<std::pair<Button *, Qt::Key>> buttons = {
+        {new Button(QStringLiteral("R&D")), Qt::Key_D},
+        {new PrimaryButton(QStringLiteral("Q&A")), Qt::Key_A},
+        {new SecondaryButton(QStringLiteral("P&L")), Qt::Key_L},
+        {new QuietButton(QStringLiteral("B&B"), 12, Theme::ink2), Qt::Key_B}};
+    QMap<Button *, int> clicks;
+    for (const auto &[button, key] : buttons) {
+        layout->addWidget(button);
+        QObject::connect(button, &Button::clicked, button, [&clicks, button] { ++clicks[button]; });
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto &[button, key] : buttons)
+        QTest::keyClick(&window, key, Qt::AltModifier);
+    // A label given later is read the same way.
+    Button *renamed = buttons[2].first;
+    renamed->setText(QStringLiteral("M&S"));
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    // A shortcut clicks a button as an animation of 100 ms.
+    QTest::qWait(300);
+    for (const auto &[button, key] : buttons)
+        EXPECT_EQ(clicks.value(button), 0) << button->text().toStdString();
+    QTest::mouseClick(renamed, Qt::LeftButton);
+    EXPECT_EQ(clicks.value(renamed), 1);
 }
 
 TEST(ControlsTest, EveryClickableControlShowsThePointingHand)
