@@ -3759,5 +3759,9 @@ Claro para ella, claro para ti.</translation>
         <source>%lld existing notes</source>
         <translation>%lld notas existentes</translation>
     </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Abriendo…</translation>
+    </message>
 </context>
 </TS>

@@ -3759,5 +3759,9 @@ Claro para ela, claro para você.</translation>
         <source>%lld existing notes</source>
         <translation>%lld notas existentes</translation>
     </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Abrindo…</translation>
+    </message>
 </context>
 </TS>
