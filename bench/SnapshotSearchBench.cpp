@@ -194,10 +194,11 @@ void memoryReport()
         std::printf("cold scan %.1f ms; handing back the freed heap %.1f ms\n", scanMs, double(timer.nsecsElapsed()) / 1e6);
         const long after = bench::residentKiB();
         std::printf("after the scan %.1f MB, after handing back the freed heap %.1f MB\n", double(grown - before) / 1e3, double(after - before) / 1e3);
-        for (const Note &note : snapshot.notes) {
+        for (qsizetype i = 0; i < snapshot.notes.size(); ++i) {
+            const Note &note = snapshot.notes[i];
             fileBytes += QFileInfo(note.url).size();
             bodies += note.body.utf8().capacity();
-            folded += note.searchForm.form ? note.searchForm.form->body.extraBytes() : 0;
+            folded += snapshot.searchForms() ? snapshot.searchForms()->keptBytes(i) : 0;
             tasks += note.tasks.size();
         }
         std::printf("scanned %lld notes of %.1f MB: the process grew %.1f MB (%.2fx the files); bodies %.1f MB, "

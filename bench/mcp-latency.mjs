@@ -2,9 +2,9 @@
 // and 100,000 notes (about 2.2 KB each, most holding accented or capitalised words), each figure
 // beside its peer in the same run: search_notes beside `rg -c WORD VAULT`; read_note beside `cat`
 // of that file through a process; list_notes and list_tags beside `rg --files VAULT`; the first
-// call of a fresh server beside `rg -c`; the server's peak and steady resident memory beside the
-// vault's Markdown bytes. Then create_note, update_note and add_task beside `rg -c`. Medians in
-// milliseconds.
+// call of a fresh server beside `rg -c`; the server's resident memory after that first search, and
+// its peak and steady resident memory, beside the vault's Markdown bytes. Then create_note,
+// update_note and add_task beside `rg -c`. Medians in milliseconds.
 //
 //   node bench/mcp-latency.mjs [path/to/zelk-mcp] [--runs N] [--sizes 1000,10000,100000]
 import { spawnSync } from 'node:child_process';
@@ -172,10 +172,13 @@ for (const count of sizes) {
     {
         const firsts = [];
         const rgs = [];
+        const afterFirst = [];
         for (let run = 0; run < Math.min(rounds, 3); ++run) {
             const fresh = await connect(support);
             try {
                 firsts.push((await timeCall(fresh.client, 'search_notes', { query: word, limit: 20 })).elapsed);
+                // The fresh server's memory once its answer is in.
+                afterFirst.push(residentMemory(fresh.pid()).steady);
             } finally {
                 await fresh.close();
             }
@@ -183,6 +186,7 @@ for (const count of sizes) {
         }
         row.first = median(firsts);
         row.firstRg = median(rgs);
+        row.afterFirst = median(afterFirst);
     }
     const session = await connect(support);
     try {
@@ -237,7 +241,7 @@ for (const count of sizes) {
 const ms = (value) => value.toFixed(1).padStart(8);
 const times = (value, peer) => `${(value / peer).toFixed(2)}x`.padStart(7);
 console.log(`Median over ${runs} calls (ms; fewer at 100,000 notes), "${word}" in the vault; each figure beside its peer in the same run`);
-console.log('   notes    MB  matches | search_notes   rg -c        | read_note     cat         | list_notes  list_tags  rg --files      | first call   rg -c         | peak MB steady MB (x vault)');
+console.log('   notes    MB  matches | search_notes   rg -c        | read_note     cat         | list_notes  list_tags  rg --files      | first call   rg -c         | first MB peak MB steady MB (x vault)');
 for (const row of rows) {
     const mb = (value) => (value / 1e6).toFixed(0).padStart(6);
     console.log(`${String(row.count).padStart(8)} ${mb(row.bytes)} ${String(row.found).padStart(8)} |`
@@ -245,7 +249,7 @@ for (const row of rows) {
         + `${ms(row.read)} ${ms(row.cat)} ${times(row.read, row.cat)} |`
         + `${ms(row.list)} ${ms(row.tags)} ${ms(row.files)} ${times(row.list, row.files)} ${times(row.tags, row.files)} |`
         + `${ms(row.first)} ${ms(row.firstRg)} ${times(row.first, row.firstRg)} |`
-        + `${mb(row.peak)} ${mb(row.steady)} ${times(row.peak, row.bytes)} ${times(row.steady, row.bytes)}`);
+        + `${mb(row.afterFirst)} ${mb(row.peak)} ${mb(row.steady)} ${times(row.afterFirst, row.bytes)} ${times(row.peak, row.bytes)} ${times(row.steady, row.bytes)}`);
 }
 console.log('   notes | create_note update_note   rg -c');
 for (const row of rows)
@@ -253,4 +257,5 @@ for (const row of rows)
 for (const row of rows.filter((r) => r.count >= 10000))
     console.log(`at ${row.count} notes: search_notes ${(row.search / row.rg).toFixed(2)}x rg -c (goal: at most 1x); `
         + `read_note ${row.read.toFixed(1)} ms (goal under 20 ms at 100,000); first call ${(row.first / row.firstRg).toFixed(2)}x rg -c `
-        + `(goal: within 2x at 100,000); steady memory ${(row.steady / row.bytes).toFixed(2)}x the vault (goal: within 2.5x)`);
+        + `(goal: within 2x); memory after the first search ${(row.afterFirst / row.bytes).toFixed(2)}x the vault, `
+        + `steady ${(row.steady / row.bytes).toFixed(2)}x (goal: within 2.5x)`);

@@ -1,5 +1,6 @@
-// zelk-mcp: the MCP server program. Chooses the support directory, then moves JSON-RPC lines
-// between standard input, the server object and standard output until the input ends.
+// zelk-mcp: the MCP server program. Chooses the support directory and whether it only reads
+// (ZELK_MCP_READ_ONLY present), then moves JSON-RPC lines between standard input, the server
+// object and standard output until the input ends.
 // It reads no arguments and never writes to standard error.
 #include "ai/AIAccess.h"
 #include "mcp/MCPServer.h"
@@ -62,7 +63,10 @@ int main()
     zelk::Memory::deferReturns();
 
     // A process that lives for a whole session: it keeps a watch on the vault.
-    const zelk::MCPServer server(supportDirectory(), zelk::ToolRegistry::builtIn(), zelk::MCPServer::Scans::watched);
+    // Presence decides, as for the support directory: a run fed other people's text sets it.
+    const auto mode = qEnvironmentVariableIsSet(zelk::MCPServer::readOnlyVariable) ? zelk::MCPServer::Mode::readOnly
+                                                                                   : zelk::MCPServer::Mode::full;
+    const zelk::MCPServer server(supportDirectory(), zelk::ToolRegistry::builtIn(), zelk::MCPServer::Scans::watched, mode);
 
     // The line read so far; each byte read is searched for a line end once.
     QByteArray pending;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #if defined(ZELK_TEST_WIDGETS)
 #include <QApplication>
+#include <QTranslator>
 #elif defined(ZELK_TEST_GUI)
 #include <QGuiApplication>
 #endif
@@ -171,6 +172,11 @@ int main(int argc, char **argv)
 #endif
 #if defined(ZELK_TEST_WIDGETS)
     QApplication app(argc, argv);
+    // Screens read as an English user reads them: the English catalog's words true on this system
+    // and its plural forms ("1 note"). A test that speaks another language installs its own.
+    QTranslator english;
+    if (english.load(QStringLiteral(":/i18n/zelk_en.qm")))
+        QCoreApplication::installTranslator(&english);
 #elif defined(ZELK_TEST_GUI)
     QGuiApplication app(argc, argv);
 #else

@@ -2,12 +2,12 @@
 
 #include "design/Catalog.h"
 
+#include <QApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPalette>
 #include <QSettings>
 
@@ -31,6 +31,31 @@ std::optional<uint> schemeOf(QVariant value)
     if (!ok)
         return std::nullopt;
     return scheme;
+}
+
+// The window colour of the palette Zelk set, and whether the platform's own palette was dark
+// when last seen: the application palette tells only until Zelk sets its own.
+struct Palettes
+{
+    QColor own;
+    bool platformDark = false;
+};
+
+Palettes &palettes()
+{
+    static Palettes state;
+    return state;
+}
+
+bool platformIsDark()
+{
+    Palettes &state = palettes();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const QColor window = QGuiApplication::palette().color(QPalette::Window);
+        if (!state.own.isValid() || window != state.own)
+            state.platformDark = window.lightness() < 128;
+    }
+    return state.platformDark;
 }
 
 } // namespace
@@ -94,6 +119,14 @@ void Appearance::refresh()
     decide();
 }
 
+void Appearance::setApplicationPalette(const QPalette &palette)
+{
+    // What the platform says is read before its palette is covered.
+    platformIsDark();
+    palettes().own = palette.color(QPalette::Window);
+    QApplication::setPalette(palette);
+}
+
 void Appearance::settingChanged(const QString &group, const QString &key, const QDBusVariant &value)
 {
     if (group != appearanceGroup || key != schemeKey)
@@ -120,8 +153,8 @@ void Appearance::decide()
         dark = true;
     else if (m_scheme == 2u)
         dark = false;
-    else if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    else
+        dark = platformIsDark();
     if (dark == m_dark)
         return;
     m_dark = dark;

@@ -1,13 +1,14 @@
 // Whether the application draws in its dark or its light colours, decided in this one place:
 // the user's "appearance" setting, else the desktop's colour scheme from the settings portal
-// (read asynchronously over D-Bus, followed when it changes), else the palette's lightness.
-// Main thread only.
+// (read asynchronously over D-Bus, followed when it changes), else the lightness of the
+// platform's palette, never of the one Zelk sets for its own widgets. Main thread only.
 #pragma once
 
 #include "support/RawValue.h"
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <optional>
 
@@ -53,6 +54,10 @@ public:
 
     // Reads the "appearance" setting again (after the settings screen changed it).
     void refresh();
+
+    // Makes `palette` the application's: Zelk's colours for its widgets, which the decision
+    // between dark and light then looks past.
+    static void setApplicationPalette(const QPalette &palette);
 
 Q_SIGNALS:
     // Once per change between dark and light.

@@ -1,25 +1,6 @@
-// The string catalog: every text the user reads is looked up here under its English key, in
-// the one context "Catalog" of the translation files. Which language is loaded is decided once
-// at start-up (model/InterfaceLanguage).
+// The string catalog the screens look their texts up in: the core's one (support/Catalog),
+// shared with the core's own user-facing texts. Counted texts are numerus messages:
+// Catalog::tr("%n notes", nullptr, count).
 #pragma once
 
-#include <QCoreApplication>
-#include <QString>
-#include <QStringList>
-
-namespace zelk {
-
-struct Catalog
-{
-    Q_DECLARE_TR_FUNCTIONS(Catalog)
-
-public:
-    // A key that is only known at run time (a folder name shown translated when there is a
-    // translation, unchanged otherwise).
-    static QString lookup(const QString &key) { return tr(key.toUtf8().constData()); }
-    // A translated text with its placeholders ("%@" a text, "%lld" a number) filled in order
-    // of appearance; a value is never searched for placeholders itself.
-    static QString fill(const QString &text, const QStringList &values);
-};
-
-} // namespace zelk
+#include "support/Catalog.h"

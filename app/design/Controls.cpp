@@ -102,8 +102,39 @@ ZelkField::ZelkField(const QString &prompt, int height, const ZColor &fill, QWid
     connect(&Appearance::shared(), &Appearance::changed, this, &ZelkField::applyColours);
 }
 
+void ZelkField::setKeepsPrompt(bool keeps)
+{
+    if (keeps == (m_prompt != nullptr))
+        return;
+    if (!keeps) {
+        delete m_prompt;
+        m_prompt = nullptr;
+        return;
+    }
+    m_prompt = new QLabel(m_edit->placeholderText(), this);
+    m_prompt->setTextFormat(Qt::PlainText);
+    m_prompt->setFont(Theme::font(12));
+    m_prompt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    static_cast<QHBoxLayout *>(layout())->insertWidget(0, m_prompt);
+    layout()->setSpacing(8);
+    connect(m_edit, &QLineEdit::textChanged, m_prompt, [this] { showPrompt(); });
+    applyColours();
+    showPrompt();
+}
+
+void ZelkField::showPrompt()
+{
+    if (m_prompt)
+        m_prompt->setVisible(!m_edit->text().isEmpty());
+}
+
 void ZelkField::applyColours()
 {
+    if (m_prompt) {
+        QPalette quiet = m_prompt->palette();
+        quiet.setColor(QPalette::WindowText, Theme::ink3.color());
+        m_prompt->setPalette(quiet);
+    }
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Theme::ink.color());

@@ -7,6 +7,7 @@
 #include "design/PointerButton.h"
 #include "design/Theme.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -66,6 +67,11 @@ public:
     void setTextSize(qreal points);
     void setShowsFocus(bool shows);
     bool showsFocusNow() const { return m_showsFocus && m_edit->hasFocus(); }
+    // Once the field holds text its prompt stays before it, 12 in ink3, so a filled form still
+    // says which field is which (off by default; an empty field shows only its prompt).
+    void setKeepsPrompt(bool keeps);
+    // The kept prompt while it shows, else none.
+    QLabel *keptPrompt() const { return m_prompt && m_prompt->isVisibleTo(this) ? m_prompt : nullptr; }
 
 Q_SIGNALS:
     void textChanged(const QString &text);
@@ -78,8 +84,10 @@ protected:
 
 private:
     void applyColours();
+    void showPrompt();
 
     QLineEdit *m_edit;
+    QLabel *m_prompt = nullptr;
     ZColor m_fill;
     qreal m_radius = 7;
     bool m_showsFocus = false;

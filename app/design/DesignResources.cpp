@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QHash>
 #include <QPixmap>
@@ -122,6 +123,16 @@ QImage tinted(const QImage &picture, const QSize &pixels, const QColor &color)
             line[x] = (QRgb(qRound(qAlpha(line[x]) * opacity)) << 24) | rgb;
     }
     return shape;
+}
+
+QString taskBoxesFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(bundle() + QStringLiteral("/Fonts/TaskBoxes.ttf"));
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
 }
 
 } // namespace zelk::DesignResources

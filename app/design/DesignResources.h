@@ -1,6 +1,6 @@
 // The application's own pictures (folders "Icons", "Logos" and "Mascot" of the bundle
 // "Zelk_Zelk.bundle"), each loaded once by name, and the tray icon made from one of them.
-// Main thread only: the cache has no lock.
+// Main thread only (the cache has no lock), but for the task boxes' font.
 #pragma once
 
 #include <QIcon>
@@ -31,5 +31,9 @@ QImage scaledLogo(const QString &name, const QSize &pixels, bool inverted, qreal
 qsizetype cachedPictures();
 // "inbox" of "Icons" at 18 by 18 as a mask the tray tints; an empty icon without it.
 QIcon menuBarIcon();
+// The family of the bundle's font of the ballot boxes U+2610 and U+2611 ("Fonts/TaskBoxes.ttf",
+// drawn by its make_task_boxes.py), added to the application's fonts on first use; empty when
+// it cannot be. Safe on any thread.
+QString taskBoxesFamily();
 
 } // namespace zelk::DesignResources

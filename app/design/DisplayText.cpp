@@ -160,6 +160,11 @@ QString breadcrumb(const QString &path)
     return pieces.join(QStringLiteral(" / "));
 }
 
+QString menuLabel(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QString clock(const QDateTime &date)
 {
     const QTime time = date.toLocalTime().time();

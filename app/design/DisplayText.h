@@ -14,6 +14,9 @@ namespace zelk::DisplayText {
 // "Projects/Website redesign/Assets" -> "Projects / Website redesign / Assets", the first
 // piece translated; empty pieces dropped ("a//b/" -> "a / b", "/" -> "").
 QString breadcrumb(const QString &path);
+// A user's text (a folder, a note, an address) as the label of a menu entry: each "&" doubled,
+// so Qt shows it instead of taking it for a shortcut mark ("R&D" stays "R&D", not "RD").
+QString menuLabel(QString text);
 // "21:05": hours and minutes, 24-hour clock, two digits each.
 QString clock(const QDateTime &date);
 // "Today", "Yesterday" (translated), else the month abbreviated and the day, without year.

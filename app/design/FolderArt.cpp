@@ -2,6 +2,7 @@
 
 #include "design/Shapes.h"
 #include "design/Theme.h"
+#include "design/ToolTip.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -227,7 +228,7 @@ bool FolderArt::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (const auto paper = clickable(help->pos()))
-            QToolTip::showText(help->globalPos(), paper->title, this);
+            QToolTip::showText(help->globalPos(), ToolTip::plain(paper->title), this);
         else
             QToolTip::hideText();
         return true;

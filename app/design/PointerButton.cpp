@@ -405,7 +405,9 @@ void SurfaceButton::paintEvent(QPaintEvent *)
         fill.setAlphaF(float(m_fill));
         Shapes::fill(painter, rect(), m_cornerRadius, fill);
     }
-    if (hasFocus())
+    // Only focus the keyboard moved here is shown: focus handed on when another widget went
+    // away, or kept after a click elsewhere, would ring a row the user never went to.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
         Shapes::strokeInside(painter, rect(), m_cornerRadius, Theme::accent(), 1.5);
     if (!text().isEmpty())
         paintText(painter, rect(), textColor().color());

@@ -215,8 +215,8 @@ private:
 };
 
 // A list-row surface: `Theme.shade` at 0.08 when selected, else 0.08 while pressed, 0.05 when
-// lit, else nothing, the change animated in 0.15 s; an accent ring inside while it has the
-// keyboard focus. Its label brings its own padding and colours (child widgets in a layout).
+// lit, else nothing, the change animated in 0.15 s; an accent ring inside while it has a
+// focus the keyboard moved to it. Its label brings its own padding and colours (child widgets in a layout).
 class SurfaceButton : public Button
 {
     Q_OBJECT

@@ -41,13 +41,21 @@ void ScrollPage::styleIndicator(QScrollBar *bar)
     // Made with the appearance in force: a change of appearance builds the screens anew.
     const QColor thumb = Theme::shade.color();
     const QString colour = QStringLiteral("rgba(%1, %2, %3, 0.25)").arg(thumb.red()).arg(thumb.green()).arg(thumb.blue());
-    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 10px; background: transparent; margin: 0; border: none; }"
-                                      "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px;"
-                                      " margin: 4px 2px 4px 2px; }"
-                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none;"
-                                      " background: none; }"
-                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                           .arg(colour));
+    const bool across = bar->orientation() == Qt::Horizontal;
+    const QString sheet = across
+        ? QStringLiteral("QScrollBar:horizontal { height: 10px; background: transparent; margin: 0; border: none; }"
+                         "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px;"
+                         " margin: 2px 4px 2px 4px; }"
+                         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none;"
+                         " background: none; }"
+                         "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
+        : QStringLiteral("QScrollBar:vertical { width: 10px; background: transparent; margin: 0; border: none; }"
+                         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px;"
+                         " margin: 4px 2px 4px 2px; }"
+                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none;"
+                         " background: none; }"
+                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+    bar->setStyleSheet(sheet.arg(colour));
 }
 
 QScrollArea *ScrollPage::around(const QWidget *widget)

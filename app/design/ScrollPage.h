@@ -26,8 +26,8 @@ public:
     void clear();
     // Ends the column: the blocks keep their natural heights at the top.
     void finish();
-    // The slim indicator every scrolling page shows: a rounded thumb of the shade at 25 % on
-    // no track, no arrows, 10 wide.
+    // The slim indicator every scrolling area shows: a rounded thumb of the shade at 25 % on
+    // no track, no arrows, 10 across (wide for a vertical bar, high for a horizontal one).
     static void styleIndicator(QScrollBar *bar);
 
     // For views that make their parts as they come into sight: the nearest scroll area around

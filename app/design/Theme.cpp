@@ -78,6 +78,18 @@ quint32 blend(quint32 a, quint32 b, double t)
     return out;
 }
 
+QColor readable(const QColor &text, const QColor &ground)
+{
+    const quint32 from = text.rgb() & 0xFFFFFF;
+    const quint32 under = ground.rgb() & 0xFFFFFF;
+    const quint32 towards = ink.color().rgb() & 0xFFFFFF;
+    quint32 shown = from;
+    // Ink reaches far more than the contrast asked on every ground it is drawn on.
+    for (int step = 1; step <= 20 && ThemePalette::contrast(shown, under) < readableContrast; ++step)
+        shown = blend(from, towards, step / 20.0);
+    return rgb(shown, text.alphaF());
+}
+
 QFont font(qreal points, QFont::Weight weight)
 {
     QFont font = QGuiApplication::font();

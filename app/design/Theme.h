@@ -51,6 +51,13 @@ ZColor surface();
 // The mix of two 0xRRGGBB colours, channel by channel, truncated: t = 0 gives a, 1 gives b.
 quint32 blend(quint32 a, quint32 b, double t);
 
+// The contrast every text keeps with its ground, by ThemePalette::contrast.
+inline constexpr double readableContrast = 4.5;
+// A text colour as drawn on an opaque ground: itself when it reaches readableContrast there,
+// else the least mix of it with the appearance's ink that does (a theme's accent, say, on the
+// dark appearance's panel).
+QColor readable(const QColor &text, const QColor &ground);
+
 // The application's font at a size in points (logical pixels) and weight.
 QFont font(qreal points, QFont::Weight weight = QFont::Normal);
 // The system's fixed-width font at a size in points, regular.

@@ -366,7 +366,7 @@ public:
     // Queues the assistant's job for a source note or an imported conversation.
     void process(const Note &source);
     void processConversation(const Note &conversation);
-    // The open dialogs: the chosen files in order, none when cancelled. Empty means QFileDialog.
+    // The open dialogs: the chosen files in order, none when cancelled. Empty means FileChooser.
     std::function<QStringList()> chooseSourceFiles;
     std::function<QStringList()> chooseConversationFiles;
 
@@ -419,7 +419,7 @@ public:
     // Saves the note outside the vault: asks for the destination, writes off the main thread,
     // then confirms with a notice or reports the error (NoteExport.cpp).
     void exportNote(const Note &note, NoteExporter::Format format);
-    // The save dialog: the chosen path, or nothing when cancelled. Empty means QFileDialog.
+    // The save dialog: the chosen path, or nothing when cancelled. Empty means FileChooser.
     std::function<std::optional<QString>(const QString &proposedName)> chooseExportDestination;
 
     // Plain storage of the model's own operations.

@@ -120,7 +120,7 @@ void AppModel::askToRemove(const FolderNode &folder)
 {
     ModalRequest request;
     request.title = Catalog::tr("Remove folder?");
-    const QString count = Catalog::fill(Catalog::tr("%lld notes"), {QString::number(folder.noteCount())});
+    const QString count = Catalog::tr("%n notes", nullptr, int(folder.noteCount()));
     request.message = Catalog::fill(Catalog::tr("“%@” and what's in it (%@) go to the Trash, so you can still get them back."),
                                     {folder.name, count});
     request.pose = Mascot::Pose::think;

@@ -157,7 +157,7 @@ void AppModel::renameTag(const QString &tag, const QString &entered)
                 return;
             }
             setSelectedTag(newTag);
-            setToast(Toast(Catalog::tr("%lld notes changed").replace(QLatin1String("%lld"), QString::number(outcome.changed))));
+            setToast(Toast(Catalog::tr("%n notes changed", nullptr, int(outcome.changed))));
             reload(true);
         });
 }

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include "design/Catalog.h"
+#include "design/FileChooser.h"
 #include "model/Background.h"
 #include "model/DocumentText.h"
 #include "services/ConversationImport.h"
@@ -10,7 +11,6 @@
 #include "support/TextFile.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <variant>
 
@@ -92,7 +92,7 @@ void step(AppModel &model, std::shared_ptr<SourceRun> run)
     if (run->next == run->urls.size()) {
         model.setReadingSources(false);
         if (run->added > 0)
-            model.setToast(Toast(Catalog::fill(Catalog::tr("Added %lld sources"), {QString::number(run->added)})));
+            model.setToast(Toast(Catalog::tr("Added %n sources", nullptr, int(run->added))));
         finish(run->done);
         return;
     }
@@ -123,7 +123,7 @@ QStringList openFiles(const std::function<QStringList()> &seam, const QString &c
 {
     if (seam)
         return seam();
-    return QFileDialog::getOpenFileNames(nullptr, caption, QString(), filter);
+    return FileChooser::openFiles(nullptr, caption, filter);
 }
 
 } // namespace

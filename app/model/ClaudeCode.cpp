@@ -11,8 +11,9 @@ void run(const QString &command, const QString &serverPath, QObject *context, An
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZELK_MCP"), serverPath);
+    // The same lookup as the runs of chat: a `claude` the runner finds is found here too.
     AssistantRunner::runQuietly(
-        command, environment, context, [answer = std::move(answer)](std::optional<int> exitCode) { answer(exitCode == 0); },
+        AssistantRunner::withToolFolders(command), environment, context, [answer = std::move(answer)](std::optional<int> exitCode) { answer(exitCode == 0); },
         timeLimit);
 }
 

@@ -1,7 +1,7 @@
 // Claude Code's side of the registration: its own "claude mcp" commands, run by the user's login
-// shell as asynchronous processes. The server path reaches a command only through the
-// environment variable ZELK_MCP, never as command text. Main thread only; each answer comes
-// back on the context's thread, and none once the context is gone.
+// shell as asynchronous processes, looked up where the assistant's runs look. The server path
+// reaches a command only through the environment variable ZELK_MCP, never as command text. Main
+// thread only; each answer comes back on the context's thread, and none once the context is gone.
 #pragma once
 
 #include <QObject>

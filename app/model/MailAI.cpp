@@ -5,10 +5,12 @@
 
 #include "assistant/AssistantRunner.h"
 #include "design/Catalog.h"
+#include "design/InlineMarkdown.h"
 #include "mail/HTMLText.h"
 #include "mailstore/MailPrompts.h"
 #include "model/Greeting.h"
 #include "model/MailModel.h"
+#include "support/Regex.h"
 #include "support/Text.h"
 
 #include <QDir>
@@ -22,6 +24,35 @@ QString noAssistant() { return Catalog::tr("Connect Claude or Codex in AI & MCP 
 QString noAnswer() { return Catalog::tr("No answer came back."); }
 
 QString senderName(const MailAddress &from) { return from.name.isEmpty() ? from.address : from.name; }
+
+// The assistant writes Markdown; a plain-text mail carries none of its marks. A wiki link keeps
+// its label (or title), a web link its text with the address after it, emphasis and code their
+// text; block syntax, like a list's dashes, reads the same as plain text and stays.
+QString mailText(const QString &markdown)
+{
+    static const Regex wiki(QStringLiteral(R"(\[\[([^\[\]|\n]+)(?:\|([^\[\]\n]+))?\]\])"));
+    static const Regex link(QStringLiteral(R"re(<a href="([^"]*)">(.*?)</a>)re"));
+    static const Regex marks(QStringLiteral(R"(</?(?:em|strong|code)>)"));
+    QStringList lines;
+    for (const QString &line : markdown.split(u'\n')) {
+        const QString named = wiki.replaceAll(line, [](const RegexMatch &match) {
+            return match.matched(2) ? match.captured(2) : match.captured(1);
+        });
+        QString plain = link.replaceAll(InlineMarkdown::html(named), [](const RegexMatch &match) {
+            const QString address = match.captured(1);
+            const QString text = match.captured(2);
+            return address.isEmpty() || text == address ? text : text + QStringLiteral(" (") + address + u')';
+        });
+        plain = marks.replaceAll(plain, [](const RegexMatch &) { return QString(); });
+        plain.replace(QStringLiteral("<br />"), QStringLiteral("\n"));
+        plain.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        lines << plain;
+    }
+    return lines.join(u'\n');
+}
 
 } // namespace
 
@@ -77,6 +108,10 @@ void AppModel::streamMail(const AssistantRequest &request, std::function<void(co
     connect(run, &AssistantRun::eventReceived, this, [answer, onFailure](const AssistantEvent &event) {
         if (event.kind == AssistantEvent::Kind::text)
             answer->append(event.value);
+        // What came before a step was the assistant telling what it does next: the answer is
+        // what it wrote after its last one.
+        else if (event.kind == AssistantEvent::Kind::tool)
+            answer->clear();
         else if (event.kind == AssistantEvent::Kind::failure)
             onFailure(event.value);
     });
@@ -192,7 +227,7 @@ void AppModel::writeReplyWithAI(const QString &ask)
                 // The user closed the reply or moved to another mail's: the answer is dropped.
                 if (!target->reply() || target->reply()->forID != id)
                     return;
-                const QString cleaned = MailPrompts::cleanReply(answer);
+                const QString cleaned = Text::trimWhiteSpace(mailText(MailPrompts::cleanReply(answer)));
                 if (cleaned.isEmpty()) {
                     setProblem(lastFailure->value_or(noAnswer()));
                     return;

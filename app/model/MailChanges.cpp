@@ -1,11 +1,11 @@
 // Changes to stored mail, the inline reply, drafts, sending and saving attachments.
 #include "model/MailModel_p.h"
 
+#include "design/FileChooser.h"
 #include "mail/MailError.h"
 #include "model/Background.h"
 #include "support/Text.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
@@ -210,9 +210,7 @@ void MailModel::save(const MailAttachment &attachment, const MailSummary &summar
     if (chooseSaveLocation) {
         path = chooseSaveLocation(proposed);
     } else {
-        const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposed);
-        if (!chosen.isEmpty())
-            path = chosen;
+        path = FileChooser::saveFile(nullptr, proposed);
     }
     if (!path || path->isEmpty()) {
         if (done)

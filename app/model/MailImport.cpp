@@ -93,10 +93,8 @@ void AppModel::bringMail(const QList<MailMessage> &messages, bool tellKnown, std
         [this, tellKnown, root, done = std::move(done)](const Capture &capture) {
             if (capture.failure)
                 setErrorMessage(*capture.failure);
-            if (capture.written == 1)
-                setToast(Toast(Catalog::tr("1 email in Inbox")));
-            else if (capture.written > 1)
-                setToast(Toast(Catalog::fill(Catalog::tr("%lld emails in Inbox"), {QString::number(capture.written)})));
+            if (capture.written > 0)
+                setToast(Toast(Catalog::tr("%n emails in Inbox", nullptr, int(capture.written))));
             else if (tellKnown && capture.firstKnown)
                 setToast(Toast(Catalog::tr("This email is already in Inbox")));
             // The new notes show once the scan is in; a failed scan keeps the old snapshot.

@@ -175,6 +175,20 @@ void MailModel::setSelectedID(const std::optional<qint64> &id)
     open();
 }
 
+void MailModel::openMessage(const QString &messageID, std::function<void(bool found)> done)
+{
+    if (!m_store) {
+        done(false);
+        return;
+    }
+    storeJob(QStringLiteral("find"), 0, [messageID](MailStore &store) { return store.messageWithID(messageID); },
+             [this, done = std::move(done)](const std::optional<qint64> &id) {
+                 if (id)
+                     setSelectedID(id);
+                 done(id.has_value());
+             });
+}
+
 std::optional<MailAccount> MailModel::account(const QString &id) const
 {
     for (const MailAccount &account : m_accounts)

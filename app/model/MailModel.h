@@ -144,12 +144,19 @@ public:
     static QHash<qint64, QString> loadSteps();
     static void saveSteps(const QHash<qint64, QString> &steps);
 
+    // Opens the stored mail with this Message-ID, looked up off this thread; `done` says whether
+    // the store holds it.
+    void openMessage(const QString &messageID, std::function<void(bool found)> done);
+
     // Sync (MailSync.cpp).
     // The supervisor: every 15 s each account's queued changes go out, then the lists reload.
     // Runs until stop(); stopping during a pause still flushes and reloads once.
     void run();
     void stop();
     bool isRunning() const { return m_supervisor.joinable(); }
+    // Runs the supervisor while any of its owners lives: a window's new view, made before the
+    // old one goes, keeps it going.
+    void runWhile(QObject *owner);
     // Syncs every account once, one after the other.
     void refresh();
     // Tests the account with the password, keeps the password, stores the account and its
@@ -187,7 +194,7 @@ public:
     // The name the save panel starts with: the attachment name's last part, else "attachment".
     static QString saveName(const QString &attachmentName);
 
-    // The save panel: a path, or nothing when cancelled. QFileDialog when empty.
+    // The save panel: a path, or nothing when cancelled. FileChooser when empty.
     std::function<std::optional<QString>(const QString &proposedName)> chooseSaveLocation;
     // Called on the store's worker at the start of each job ("open", "reload", ...) with its
     // label and number (the reload's turn, the mail's row id); tests hold a job here.
@@ -267,6 +274,7 @@ private:
     std::map<QString, std::shared_ptr<AccountLink>> m_links;
     QSet<QString> m_removing; // accounts whose removal is under way
     std::jthread m_supervisor;
+    QSet<QObject *> m_supervisorOwners;
     // The extra folder of each account, for the watcher threads.
     mutable std::mutex m_extraLock;
     QHash<QString, QString> m_extra;

@@ -156,6 +156,19 @@ void MailModel::run()
     });
 }
 
+void MailModel::runWhile(QObject *owner)
+{
+    if (!m_supervisorOwners.contains(owner)) {
+        m_supervisorOwners.insert(owner);
+        QObject::connect(owner, &QObject::destroyed, this, [this, owner] {
+            m_supervisorOwners.remove(owner);
+            if (m_supervisorOwners.isEmpty())
+                stop();
+        });
+    }
+    run();
+}
+
 void MailModel::stop()
 {
     if (!m_supervisor.joinable())

@@ -150,8 +150,10 @@ void MeetingModel::setSharingScreen(bool sharing)
         m_live->isSharingScreen = sharing;
         Q_EMIT liveChanged();
     }
-    if (sharing)
+    if (sharing) {
+        m_screenPictured = false;
         shareScreen(++m_screenLoop);
+    }
     persist();
 }
 
@@ -165,7 +167,29 @@ void MeetingModel::shareScreen(int share)
         Background::run(this, nullptr, [path] { return QFile::remove(path); }, [](bool) {});
         return;
     }
-    QImage screen = m_capture->grabScreen();
+    m_capture->grabScreen([self = QPointer<MeetingModel>(this), share](QImage screen) {
+        if (self)
+            self->sharePicture(share, std::move(screen));
+    });
+}
+
+void MeetingModel::sharePicture(int share, QImage screen)
+{
+    if (share != m_screenLoop)
+        return;
+    if (!m_isSharingScreen || !m_capture) {
+        shareScreen(share);
+        return;
+    }
+    if (screen.isNull() && !m_screenPictured) {
+        // Not one picture (no portal, or the desktop refused): a switch left on while nothing is
+        // shared would mislead the user and, through the live file, the assistant.
+        appendMessage(MeetingMessage::Role::failure, Catalog::tr("No picture of the screen could be taken, so sharing is off."));
+        setSharingScreen(false);
+        return;
+    }
+    m_screenPictured = m_screenPictured || !screen.isNull();
+    const QString path = LiveMeeting::screenPath(m_directory);
     if (panelRect)
         MeetingCapture::blank(screen, panelRect());
     Background::run(this, nullptr,

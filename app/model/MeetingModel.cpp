@@ -53,8 +53,12 @@ void MeetingModel::setSuggests(bool suggests)
 
 QLocale MeetingModel::meetingLocale()
 {
-    const QString stored = defaults().value(u"meetingLanguage"_s).toString();
-    return stored.isEmpty() ? QLocale::system() : QLocale(stored);
+    return localeFor(defaults().value(u"meetingLanguage"_s).toString());
+}
+
+QLocale MeetingModel::localeFor(const QString &code)
+{
+    return code.isEmpty() ? QLocale::system() : QLocale(code);
 }
 
 void MeetingModel::start(const QString &title, const QLocale &locale)

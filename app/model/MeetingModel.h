@@ -98,6 +98,8 @@ public:
     void recover(const Vault &vault);
     // The meeting language of the settings ("meetingLanguage"), else the system's.
     static QLocale meetingLocale();
+    // The locale of a meeting language code ("en-US"); the system's for the empty code.
+    static QLocale localeFor(const QString &code);
     // Starts a meeting (only while idle and where transcription runs). Returns at once.
     void start(const QString &title, const QLocale &locale);
     // Ends the listening meeting. Returns at once; the transcript is saved when the capture
@@ -200,6 +202,7 @@ private:
     void run(const QString &prompt, AssistantMode mode, const std::optional<QString> &status);
     void receive(const MeetingAgentReply &reply);
     void shareScreen(int share);
+    void sharePicture(int share, QImage screen);
 
     // Summary (MeetingSummary.cpp): whether a summary run started.
     bool summarize(const LiveMeeting &meeting, const QString &transcriptID, const QString &folder, const Vault &vault);
@@ -229,6 +232,8 @@ private:
     int m_meeting = 0;
     int m_watchLoop = 0;
     int m_screenLoop = 0;
+    // The current share has written a picture at least once.
+    bool m_screenPictured = false;
     QPointer<AssistantRun> m_agent;
     QPointer<AppModel> m_app;
     bool m_reportedRecovery = false;

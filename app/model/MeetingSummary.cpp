@@ -92,8 +92,20 @@ void MeetingModel::addTasks(const QStringList &items)
 
 void MeetingModel::prepareBrief(const QString &title)
 {
-    if (!m_app || !isAgentReady() || title.isEmpty() || m_isAgentRunning)
+    if (!m_app || title.isEmpty() || m_isAgentRunning)
         return;
+    if (!isAgentReady()) {
+        // A tool nothing has probed since the start (the Today card asks before any screen
+        // probed) is asked first; the brief starts once it answers ready.
+        ChatModel *chat = m_app->chat();
+        const AssistantProvider provider = chat->resolved(AssistantTask::meetings).provider;
+        if (chat->status(provider) == AssistantStatus::unknown && !chat->statuses().contains(provider))
+            chat->refreshStatus([self = QPointer<MeetingModel>(this), title] {
+                if (self && self->isAgentReady())
+                    self->prepareBrief(title);
+            });
+        return;
+    }
     const AssistantRequest brief = request(MeetingPrompts::brief(title), std::nullopt);
     setAgentRunning(true);
     assign(m_isPreparingBrief, true, &MeetingModel::isPreparingBriefChanged);

@@ -1,6 +1,8 @@
 #include "model/NoteExport.h"
 
 #include "design/Catalog.h"
+#include "design/DesignResources.h"
+#include "design/FileChooser.h"
 #include "model/AppModel.h"
 #include "model/DocxWriter.h"
 #include "support/Errors.h"
@@ -9,13 +11,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -70,8 +72,23 @@ void drawPage(QTextDocument &document, QPainter &painter, const QRectF &page)
     painter.restore();
 }
 
+// The ballot boxes in the bundle's own font: the PDF embeds it, so a page shows its task boxes
+// also where no installed font has them.
+void drawTaskBoxes(QTextDocument &document)
+{
+    const QString family = DesignResources::taskBoxesFamily();
+    if (family.isEmpty())
+        return;
+    QTextCharFormat boxes;
+    boxes.setFontFamilies(QStringList{family});
+    for (const QString &box : {QStringLiteral("\u2610"), QStringLiteral("\u2611")})
+        for (QTextCursor found = document.find(box); !found.isNull(); found = document.find(box, found))
+            found.mergeCharFormat(boxes);
+}
+
 QByteArray printPdf(QTextDocument &document, const QString &title)
 {
+    drawTaskBoxes(document);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -116,7 +133,20 @@ QString NoteExporter::proposedFileName(const Note &note, Format format)
 std::unique_ptr<QTextDocument> NoteExporter::document(const Note &note)
 {
     auto document = std::make_unique<QTextDocument>();
-    document->setHtml(MarkdownHTML::render(note.title, note.body));
+    const QString page = MarkdownHTML::render(note.title, note.body);
+    document->setHtml(page);
+    // Qt sizes headings from the document's default font, a browser from the page's body: with
+    // the body's font as the default an h2 is half as large again as the text, as the page means.
+    const QTextCharFormat body = document->begin().charFormat();
+    QFont base = document->defaultFont();
+    if (body.hasProperty(QTextFormat::FontPointSize))
+        base.setPointSizeF(body.fontPointSize());
+    if (body.hasProperty(QTextFormat::FontFamilies))
+        base.setFamilies(body.fontFamilies().toStringList());
+    if (base != document->defaultFont()) {
+        document->setDefaultFont(base);
+        document->setHtml(page);
+    }
     return document;
 }
 
@@ -133,10 +163,7 @@ void AppModel::exportNote(const Note &note, NoteExporter::Format format)
     const QString proposed = NoteExporter::proposedFileName(note, format);
     const std::optional<QString> chosen = chooseExportDestination
         ? chooseExportDestination(proposed)
-        : [&]() -> std::optional<QString> {
-              const QString path = QFileDialog::getSaveFileName(nullptr, {}, proposed);
-              return path.isEmpty() ? std::nullopt : std::optional(path);
-          }();
+        : FileChooser::saveFile(nullptr, proposed);
     if (!chosen || chosen->isEmpty())
         return;
 

@@ -91,12 +91,22 @@ void ReminderScheduler::probe()
         return;
     m_probing = true;
     QPointer<ReminderScheduler> self(this);
-    m_runner({u"systemctl"_s, u"--user"_s, u"show"_s, u"--property=Version"_s}, [self](int code) {
+    const auto decided = [self](bool userTimers) {
         if (!self)
             return;
         self->m_probing = false;
-        self->m_userTimers = code == 0;
+        self->m_userTimers = userTimers;
         self->apply();
+    };
+    m_runner({u"systemctl"_s, u"--user"_s, u"show"_s, u"--property=Version"_s}, [self, decided](int code) {
+        if (!self)
+            return;
+        if (code != 0) {
+            decided(false);
+            return;
+        }
+        // A timer runs notify-send (Debian's libnotify-bin); without it nothing would ring.
+        self->m_runner(notifySendProbe(), [decided](int found) { decided(found == 0); });
     });
 }
 
@@ -222,6 +232,11 @@ QString ReminderScheduler::unitName(const QString &requestID)
     if (escaped.size() + 6 > 255)
         return unitPrefix + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex());
     return escaped;
+}
+
+QStringList ReminderScheduler::notifySendProbe()
+{
+    return {u"notify-send"_s, u"--version"_s};
 }
 
 QList<QStringList> ReminderScheduler::timerCommands(const QList<ReminderRequest> &requests)

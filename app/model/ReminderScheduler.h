@@ -1,7 +1,8 @@
 // Rings task reminders as desktop notifications. The pending set is replaced whole from the
-// snapshot; where a systemd user manager answers it lives as transient user timers (so reminders
-// ring while Zelk is closed) and the scheduler itself stays silent; elsewhere it rings each
-// reminder once, at its minute, over org.freedesktop.Notifications. It never reads the vault.
+// snapshot; where a systemd user manager answers and notify-send runs it lives as transient user
+// timers (so reminders ring while Zelk is closed) and the scheduler itself stays silent;
+// elsewhere it rings each reminder once, at its minute, over org.freedesktop.Notifications.
+// It never reads the vault.
 #pragma once
 
 #include "vault/Reminders.h"
@@ -52,7 +53,8 @@ public:
     // Replaces every pending reminder with the first `limit` of `upcoming` (earliest first).
     void schedule(const QList<UpcomingReminder> &upcoming);
     const QList<ReminderRequest> &pending() const { return m_pending; }
-    // Whether the set lives as user timers; nothing until the user manager has answered.
+    // Whether the set lives as user timers; nothing until the user manager and notify-send have
+    // answered.
     std::optional<bool> usesUserTimers() const { return m_userTimers; }
 
     // Rings every pending reminder whose moment has come and arms the wait for the next one.
@@ -62,6 +64,8 @@ public:
     // The command lines that replace the user timers with `requests`: one stop of every earlier
     // reminder timer, then one transient timer per request.
     static QList<QStringList> timerCommands(const QList<ReminderRequest> &requests);
+    // The command line that tells whether notify-send runs here (exit code 0).
+    static QStringList notifySendProbe();
     // The unit name of a request: its id escaped as systemd-escape does.
     static QString unitName(const QString &requestID);
 

@@ -13,7 +13,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cerrno>
-#include <variant>
 
 namespace zelk {
 
@@ -36,30 +35,35 @@ struct GitReads
     QList<GitCommit> history;
 };
 
-// A folder move's outcome: the new place, or the failure's text.
-using Moved = std::variant<QString, QString>;
-
-Moved moved(const std::function<QString()> &move)
+// A folder move's outcome: the new place once the move was made, and a failure's text (of the
+// move, or of what came after it at the new place).
+struct Moved
 {
-    try {
-        return Moved(std::in_place_index<0>, move());
-    } catch (const std::exception &error) {
-        return Moved(std::in_place_index<1>, Background::describe(error));
-    }
+    std::optional<QString> place;
+    std::optional<QString> failure;
+};
+
+Moved moved(const std::function<QString()> &move, const std::function<void(const QString &)> &after)
+{
+    Moved result;
+    result.failure = Background::failureOf([&] { result.place = move(); });
+    if (result.place && after)
+        result.failure = Background::failureOf([&] { after(*result.place); });
+    return result;
 }
 
-// Runs `move` off the main thread; the vault opens at its new place while the same vault is
-// still open, else the failure shows. `opened` runs after a successful open.
-void moveVault(AppModel &model, std::function<QString()> move, std::function<void()> opened,
-               std::function<void()> done)
+// Runs `move`, then `after` with the new place, off the main thread; the vault opens at its new
+// place while the same vault is still open, and a failure shows. `opened` runs after the open.
+void moveVault(AppModel &model, std::function<QString()> move, std::function<void(const QString &)> after,
+               std::function<void()> opened, std::function<void()> done)
 {
     const QString root = model.vault()->root();
-    Background::run(&model, nullptr, [move = std::move(move)] { return moved(move); },
+    Background::run(&model, nullptr, [move = std::move(move), after = std::move(after)] { return moved(move, after); },
         [&model, root, opened = std::move(opened), done = std::move(done)](const Moved &result) {
-            if (result.index() == 1) {
-                model.setErrorMessage(std::get<1>(result));
-            } else if (model.vault() && model.vault()->root() == root) {
-                model.open(std::get<0>(result));
+            if (result.failure)
+                model.setErrorMessage(*result.failure);
+            if (result.place && model.vault() && model.vault()->root() == root) {
+                model.open(*result.place);
                 finish(opened);
             }
             finish(done);
@@ -270,7 +274,7 @@ void AppModel::turnOnICloud(std::function<void()> done)
         return;
     }
     const QString root = m_vault->root();
-    moveVault(*this, [root] { return ICloudDrive::move(root, ICloudDrive::directory()); }, {}, std::move(done));
+    moveVault(*this, [root] { return ICloudDrive::move(root, ICloudDrive::directory()); }, {}, {}, std::move(done));
 }
 
 void AppModel::turnOffICloud(std::function<void()> done)
@@ -286,7 +290,7 @@ void AppModel::turnOffICloud(std::function<void()> done)
             FileMove::makeFolders(documents);
             return ICloudDrive::move(root, documents);
         },
-        [this] { setRoute(Route::sync); }, std::move(done));
+        {}, [this] { setRoute(Route::sync); }, std::move(done));
 }
 
 void AppModel::switchToICloud(std::function<void()> done)
@@ -296,7 +300,8 @@ void AppModel::switchToICloud(std::function<void()> done)
         return;
     }
     const QString root = m_vault->root();
-    // The repository goes to the Trash only once the vault is sure to have a place to go.
+    // The repository goes to the Trash only once the vault has reached its new place: a move that
+    // fails leaves the history where it was.
     Background::run(this, nullptr, [root] { return Background::failureOf([&] { checkFree(root, ICloudDrive::directory()); }); },
         [this, root, done = std::move(done)](const std::optional<QString> &failure) mutable {
             if (failure || !m_vault || m_vault->root() != root) {
@@ -310,12 +315,11 @@ void AppModel::switchToICloud(std::function<void()> done)
                     finish(done);
                     return;
                 }
-                moveVault(*this,
-                    [root] {
-                        const GitSync git(root);
+                moveVault(*this, [root] { return ICloudDrive::move(root, ICloudDrive::directory()); },
+                    [](const QString &place) {
+                        const GitSync git(place);
                         if (git.isRepository())
                             git.removeRepository();
-                        return ICloudDrive::move(root, ICloudDrive::directory());
                     },
                     {}, std::move(done));
             });

@@ -1,7 +1,8 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
-<!-- English wording where a key names another system's parts: only those keys are listed. -->
+<!-- English wording where a key names another system's parts, and the singular and plural forms of
+     counted texts: only those keys are listed. -->
 <context>
     <name>Catalog</name>
     <message>
@@ -86,7 +87,7 @@
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings, then try again.</source>
-        <translation>Turn on iCloud Drive in system settings, then try again.</translation>
+        <translation>Zelk looks for iCloud Drive in Library/Mobile Documents/com~apple~CloudDocs in your home folder, and it isn't there.</translation>
     </message>
     <message>
         <source>Only one can be on at a time. GitHub sync turns off and this Mac's Git history goes to the Trash. The copy on GitHub stays.</source>
@@ -114,11 +115,278 @@
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings first.</source>
-        <translation>Turn on iCloud Drive in system settings first.</translation>
+        <translation>There's no iCloud Drive folder on this computer.</translation>
     </message>
     <message>
         <source>History in a private repository, using this Mac's Git login.</source>
         <translation>History in a private repository, using this computer's Git login.</translation>
+    </message>
+    <message>
+        <source>Install Claude Desktop or Claude Code, then connect again.</source>
+        <translation>Install Claude Code, then connect again.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n notes changed</source>
+        <translation>
+            <numerusform>%n note changed</numerusform>
+            <numerusform>%n notes changed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n results</source>
+        <translation>
+            <numerusform>%n result</numerusform>
+            <numerusform>%n results</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n subjects</source>
+        <translation>
+            <numerusform>%n subject</numerusform>
+            <numerusform>%n subjects</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n connections</source>
+        <translation>
+            <numerusform>%n connection</numerusform>
+            <numerusform>%n connections</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%@, %n notes</source>
+        <translation>
+            <numerusform>%@, %n note</numerusform>
+            <numerusform>%@, %n notes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n notes</source>
+        <translation>
+            <numerusform>%n note</numerusform>
+            <numerusform>%n notes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n notes are waiting</source>
+        <translation>
+            <numerusform>%n note is waiting</numerusform>
+            <numerusform>%n notes are waiting</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n projects have gone quiet</source>
+        <translation>
+            <numerusform>%n project has gone quiet</numerusform>
+            <numerusform>%n projects have gone quiet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Quiet for %n days</source>
+        <translation>
+            <numerusform>Quiet for %n day</numerusform>
+            <numerusform>Quiet for %n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n open tasks</source>
+        <translation>
+            <numerusform>%n open task</numerusform>
+            <numerusform>%n open tasks</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n waiting on you</source>
+        <translation>
+            <numerusform>%n waiting on you</numerusform>
+            <numerusform>%n waiting on you</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n suggestions</source>
+        <translation>
+            <numerusform>%n suggestion</numerusform>
+            <numerusform>%n suggestions</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tasks to do</source>
+        <translation>
+            <numerusform>%n task to do</numerusform>
+            <numerusform>%n tasks to do</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n overdue</source>
+        <translation>
+            <numerusform>%n overdue</numerusform>
+            <numerusform>%n overdue</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n meetings</source>
+        <translation>
+            <numerusform>%n meeting</numerusform>
+            <numerusform>%n meetings</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n days late</source>
+        <translation>
+            <numerusform>%n day late</numerusform>
+            <numerusform>%n days late</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n people</source>
+        <translation>
+            <numerusform>%n person</numerusform>
+            <numerusform>%n people</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>AGENTS.md, %n rules</source>
+        <translation>
+            <numerusform>AGENTS.md, %n rule</numerusform>
+            <numerusform>AGENTS.md, %n rules</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n results, %@</source>
+        <translation>
+            <numerusform>%n result, %@</numerusform>
+            <numerusform>%n results, %@</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Filter %n notes</source>
+        <translation>
+            <numerusform>Filter %n note</numerusform>
+            <numerusform>Filter %n notes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Filter %n tags</source>
+        <translation>
+            <numerusform>Filter %n tag</numerusform>
+            <numerusform>Filter %n tags</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tags</source>
+        <translation>
+            <numerusform>%n tag</numerusform>
+            <numerusform>%n tags</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n words</source>
+        <translation>
+            <numerusform>%n word</numerusform>
+            <numerusform>%n words</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n emails in Inbox</source>
+        <translation>
+            <numerusform>%n email in Inbox</numerusform>
+            <numerusform>%n emails in Inbox</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Added %n sources</source>
+        <translation>
+            <numerusform>Added %n source</numerusform>
+            <numerusform>Added %n sources</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n changes to sync</source>
+        <translation>
+            <numerusform>%n change to sync</numerusform>
+            <numerusform>%n changes to sync</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n notes proposed</source>
+        <translation>
+            <numerusform>%n note proposed</numerusform>
+            <numerusform>%n notes proposed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n projects</source>
+        <translation>
+            <numerusform>%n project</numerusform>
+            <numerusform>%n projects</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n areas</source>
+        <translation>
+            <numerusform>%n area</numerusform>
+            <numerusform>%n areas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n resources</source>
+        <translation>
+            <numerusform>%n resource</numerusform>
+            <numerusform>%n resources</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%@, quiet for %n days</source>
+        <translation>
+            <numerusform>%@, quiet for %n day</numerusform>
+            <numerusform>%@, quiet for %n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%@, touched %n days ago</source>
+        <translation>
+            <numerusform>%@, touched %n day ago</numerusform>
+            <numerusform>%@, touched %n days ago</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n notes to sort</source>
+        <translation>
+            <numerusform>%n note to sort</numerusform>
+            <numerusform>%n notes to sort</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Show %n skipped</source>
+        <translation>
+            <numerusform>Show %n skipped</numerusform>
+            <numerusform>Show %n skipped</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n things to check in your notes</source>
+        <translation>
+            <numerusform>%n thing to check in your notes</numerusform>
+            <numerusform>%n things to check in your notes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n existing notes</source>
+        <translation>
+            <numerusform>%n existing note</numerusform>
+            <numerusform>%n existing notes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>git did not finish within %n seconds and was stopped.</source>
+        <translation>
+            <numerusform>git did not finish within %n second and was stopped.</numerusform>
+            <numerusform>git did not finish within %n seconds and was stopped.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>iCloud Drive is off</source>
+        <translation>No iCloud Drive on this computer</translation>
     </message>
 </context>
 </TS>

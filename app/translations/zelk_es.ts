@@ -367,9 +367,12 @@
         <source>Rename</source>
         <translation>Renombrar</translation>
     </message>
-    <message>
-        <source>%lld notes changed</source>
-        <translation>%lld notas cambiadas</translation>
+    <message numerus="yes">
+        <source>%n notes changed</source>
+        <translation>
+            <numerusform>%n nota cambiada</numerusform>
+            <numerusform>%n notas cambiadas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Moved to %@</source>
@@ -487,9 +490,12 @@
         <source>Open Folder…</source>
         <translation>Abrir carpeta…</translation>
     </message>
-    <message>
-        <source>%lld results</source>
-        <translation>%lld resultados</translation>
+    <message numerus="yes">
+        <source>%n results</source>
+        <translation>
+            <numerusform>%n resultado</numerusform>
+            <numerusform>%n resultados</numerusform>
+        </translation>
     </message>
     <message>
         <source>For “%@”</source>
@@ -515,33 +521,30 @@
         <source>%lld%</source>
         <translation>%lld %</translation>
     </message>
-    <message>
-        <source>1 subject</source>
-        <translation>1 tema</translation>
+    <message numerus="yes">
+        <source>%n subjects</source>
+        <translation>
+            <numerusform>%n tema</numerusform>
+            <numerusform>%n temas</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld subjects</source>
-        <translation>%lld temas</translation>
-    </message>
-    <message>
-        <source>1 connection</source>
-        <translation>1 conexión</translation>
-    </message>
-    <message>
-        <source>%lld connections</source>
-        <translation>%lld conexiones</translation>
+    <message numerus="yes">
+        <source>%n connections</source>
+        <translation>
+            <numerusform>%n conexión</numerusform>
+            <numerusform>%n conexiones</numerusform>
+        </translation>
     </message>
     <message>
         <source>Select a subject to see what it connects to. Drag to move around, and pinch or use the buttons to zoom.</source>
         <translation>Selecciona un tema para ver con qué se conecta. Arrastra para moverte y pellizca o usa los botones para el zoom.</translation>
     </message>
-    <message>
-        <source>%@, 1 note</source>
-        <translation>%@, 1 nota</translation>
-    </message>
-    <message>
-        <source>%@, %lld notes</source>
-        <translation>%@, %lld notas</translation>
+    <message numerus="yes">
+        <source>%@, %n notes</source>
+        <translation>
+            <numerusform>%@, %n nota</numerusform>
+            <numerusform>%@, %n notas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Connected to</source>
@@ -559,13 +562,12 @@
         <source>Your map grows as projects, areas and topics link up</source>
         <translation>Tu mapa crece a medida que proyectos, áreas y temas se enlazan</translation>
     </message>
-    <message>
-        <source>1 note</source>
-        <translation>1 nota</translation>
-    </message>
-    <message>
-        <source>%lld notes</source>
-        <translation>%lld notas</translation>
+    <message numerus="yes">
+        <source>%n notes</source>
+        <translation>
+            <numerusform>%n nota</numerusform>
+            <numerusform>%n notas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Saved in the last 15 days</source>
@@ -763,25 +765,23 @@
         <source>%lld min read</source>
         <translation>%lld min de lectura</translation>
     </message>
-    <message>
-        <source>%lld notes are waiting</source>
-        <translation>%lld notas están esperando</translation>
+    <message numerus="yes">
+        <source>%n notes are waiting</source>
+        <translation>
+            <numerusform>%n nota está esperando</numerusform>
+            <numerusform>%n notas están esperando</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld projects have gone quiet</source>
-        <translation>%lld proyectos se han quedado quietos</translation>
+    <message numerus="yes">
+        <source>%n projects have gone quiet</source>
+        <translation>
+            <numerusform>%n proyecto se ha quedado quieto</numerusform>
+            <numerusform>%n proyectos se han quedado quietos</numerusform>
+        </translation>
     </message>
     <message>
         <source>%lld to sort</source>
         <translation>%lld por ordenar</translation>
-    </message>
-    <message>
-        <source>1 note is waiting</source>
-        <translation>1 nota está esperando</translation>
-    </message>
-    <message>
-        <source>1 project has gone quiet</source>
-        <translation>1 proyecto se ha quedado quieto</translation>
     </message>
     <message>
         <source>AI models</source>
@@ -1091,9 +1091,12 @@
         <source>Quick capture</source>
         <translation>Captura rápida</translation>
     </message>
-    <message>
-        <source>Quiet for %lld days</source>
-        <translation>Quieto desde hace %lld días</translation>
+    <message numerus="yes">
+        <source>Quiet for %n days</source>
+        <translation>
+            <numerusform>Quieto desde hace %n día</numerusform>
+            <numerusform>Quieto desde hace %n días</numerusform>
+        </translation>
     </message>
     <message>
         <source>Quit</source>
@@ -1367,13 +1370,12 @@
         <source>Kanban</source>
         <translation>Kanban</translation>
     </message>
-    <message>
-        <source>1 open task</source>
-        <translation>1 tarea abierta</translation>
-    </message>
-    <message>
-        <source>%lld open tasks</source>
-        <translation>%lld tareas abiertas</translation>
+    <message numerus="yes">
+        <source>%n open tasks</source>
+        <translation>
+            <numerusform>%n tarea abierta</numerusform>
+            <numerusform>%n tareas abiertas</numerusform>
+        </translation>
     </message>
     <message>
         <source>All projects</source>
@@ -1543,45 +1545,40 @@
         <source>Move to Trash</source>
         <translation>Mover a la Papelera</translation>
     </message>
-    <message>
-        <source>1 waiting on you</source>
-        <translation>1 esperando por ti</translation>
+    <message numerus="yes">
+        <source>%n waiting on you</source>
+        <translation>
+            <numerusform>%n esperando por ti</numerusform>
+            <numerusform>%n esperando por ti</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 waiting on you</source>
-        <translation>%1 esperando por ti</translation>
+    <message numerus="yes">
+        <source>%n suggestions</source>
+        <translation>
+            <numerusform>%n sugerencia</numerusform>
+            <numerusform>%n sugerencias</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>1 suggestion</source>
-        <translation>1 sugerencia</translation>
+    <message numerus="yes">
+        <source>%n tasks to do</source>
+        <translation>
+            <numerusform>%n tarea por hacer</numerusform>
+            <numerusform>%n tareas por hacer</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 suggestions</source>
-        <translation>%1 sugerencias</translation>
+    <message numerus="yes">
+        <source>%n overdue</source>
+        <translation>
+            <numerusform>%n atrasada</numerusform>
+            <numerusform>%n atrasadas</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>1 task to do</source>
-        <translation>1 tarea por hacer</translation>
-    </message>
-    <message>
-        <source>%1 tasks to do</source>
-        <translation>%1 tareas por hacer</translation>
-    </message>
-    <message>
-        <source>1 overdue</source>
-        <translation>1 atrasada</translation>
-    </message>
-    <message>
-        <source>%1 overdue</source>
-        <translation>%1 atrasadas</translation>
-    </message>
-    <message>
-        <source>1 meeting</source>
-        <translation>1 reunión</translation>
-    </message>
-    <message>
-        <source>%1 meetings</source>
-        <translation>%1 reuniones</translation>
+    <message numerus="yes">
+        <source>%n meetings</source>
+        <translation>
+            <numerusform>%n reunión</numerusform>
+            <numerusform>%n reuniones</numerusform>
+        </translation>
     </message>
     <message>
         <source>Nothing planned</source>
@@ -1611,13 +1608,12 @@
         <source>%1d</source>
         <translation>%1 d</translation>
     </message>
-    <message>
-        <source>1 day late</source>
-        <translation>1 día de retraso</translation>
-    </message>
-    <message>
-        <source>%1 days late</source>
-        <translation>%1 días de retraso</translation>
+    <message numerus="yes">
+        <source>%n days late</source>
+        <translation>
+            <numerusform>%n día de retraso</numerusform>
+            <numerusform>%n días de retraso</numerusform>
+        </translation>
     </message>
     <message>
         <source>Transcript saved</source>
@@ -1847,13 +1843,12 @@
         <source>Left from %@</source>
         <translation>Pendiente desde %@</translation>
     </message>
-    <message>
-        <source>1 person</source>
-        <translation>1 persona</translation>
-    </message>
-    <message>
-        <source>%lld people</source>
-        <translation>%lld personas</translation>
+    <message numerus="yes">
+        <source>%n people</source>
+        <translation>
+            <numerusform>%n persona</numerusform>
+            <numerusform>%n personas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Join</source>
@@ -2087,9 +2082,12 @@
         <source>Rules for the AI</source>
         <translation>Reglas para la IA</translation>
     </message>
-    <message>
-        <source>AGENTS.md, %lld rules</source>
-        <translation>AGENTS.md, %lld reglas</translation>
+    <message numerus="yes">
+        <source>AGENTS.md, %n rules</source>
+        <translation>
+            <numerusform>AGENTS.md, %n regla</numerusform>
+            <numerusform>AGENTS.md, %n reglas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Edit</source>
@@ -2157,9 +2155,12 @@
         <source>Changed the email “%@”</source>
         <translation>Cambió el correo “%@”</translation>
     </message>
-    <message>
-        <source>%lld results, %@</source>
-        <translation>%lld resultados, %@</translation>
+    <message numerus="yes">
+        <source>%n results, %@</source>
+        <translation>
+            <numerusform>%n resultado, %@</numerusform>
+            <numerusform>%n resultados, %@</numerusform>
+        </translation>
     </message>
     <message>
         <source>To %@, %@</source>
@@ -2183,7 +2184,7 @@
     </message>
     <message>
         <source>Install Claude Desktop or Claude Code, then connect again.</source>
-        <translation>Instala Claude Desktop o Claude Code y vuelve a conectar.</translation>
+        <translation>Instala Claude Code y vuelve a conectar.</translation>
     </message>
     <message>
         <source>Almost there</source>
@@ -2301,9 +2302,12 @@
         <source>View all</source>
         <translation>Ver todas</translation>
     </message>
-    <message>
-        <source>Filter %lld notes</source>
-        <translation>Filtrar %lld notas</translation>
+    <message numerus="yes">
+        <source>Filter %n notes</source>
+        <translation>
+            <numerusform>Filtrar %n nota</numerusform>
+            <numerusform>Filtrar %n notas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Pick a note to read it here</source>
@@ -2317,13 +2321,19 @@
         <source>Edit note</source>
         <translation>Editar nota</translation>
     </message>
-    <message>
-        <source>Filter %lld tags</source>
-        <translation>Filtrar %lld etiquetas</translation>
+    <message numerus="yes">
+        <source>Filter %n tags</source>
+        <translation>
+            <numerusform>Filtrar %n etiqueta</numerusform>
+            <numerusform>Filtrar %n etiquetas</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld tags</source>
-        <translation>%lld etiquetas</translation>
+    <message numerus="yes">
+        <source>%n tags</source>
+        <translation>
+            <numerusform>%n etiqueta</numerusform>
+            <numerusform>%n etiquetas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Pick a tag to see its notes.</source>
@@ -2381,9 +2391,12 @@
         <source>Saved to %@</source>
         <translation>Guardado en %@</translation>
     </message>
-    <message>
-        <source>%lld words</source>
-        <translation>%lld palabras</translation>
+    <message numerus="yes">
+        <source>%n words</source>
+        <translation>
+            <numerusform>%n palabra</numerusform>
+            <numerusform>%n palabras</numerusform>
+        </translation>
     </message>
     <message>
         <source>Connecting…</source>
@@ -2593,13 +2606,12 @@
         <source>Open in a window</source>
         <translation>Abrir en una ventana</translation>
     </message>
-    <message>
-        <source>1 email in Inbox</source>
-        <translation>1 correo en la Bandeja de entrada</translation>
-    </message>
-    <message>
-        <source>%lld emails in Inbox</source>
-        <translation>%lld correos en la Bandeja de entrada</translation>
+    <message numerus="yes">
+        <source>%n emails in Inbox</source>
+        <translation>
+            <numerusform>%n correo en la Bandeja de entrada</numerusform>
+            <numerusform>%n correos en la Bandeja de entrada</numerusform>
+        </translation>
     </message>
     <message>
         <source>This email is already in Inbox</source>
@@ -2729,9 +2741,12 @@
         <source>“%@” has no text to read, not even in its images.</source>
         <translation>“%@” no tiene texto que leer, ni siquiera en sus imágenes.</translation>
     </message>
-    <message>
-        <source>Added %lld sources</source>
-        <translation>Se añadieron %lld fuentes</translation>
+    <message numerus="yes">
+        <source>Added %n sources</source>
+        <translation>
+            <numerusform>Se añadió %n fuente</numerusform>
+            <numerusform>Se añadieron %n fuentes</numerusform>
+        </translation>
     </message>
     <message>
         <source>They become notes in this vault, and old chats can hold private things. Your AI can read them when you allow it.</source>
@@ -2755,7 +2770,7 @@
     </message>
     <message>
         <source>%lld added, %lld already here</source>
-        <translation>%lld añadidas, %lld ya estaban</translation>
+        <translation>Añadidas: %lld. Ya estaban: %lld.</translation>
     </message>
     <message>
         <source>Read the note at “%@” with read_note. Call create_note once for each idea worth keeping, in the folder “%@”. Every note's body must include the link [[%@]]. Don't ask me anything: make the calls now, then say in one line what you left out.</source>
@@ -2773,9 +2788,12 @@
         <source>Everything is synced</source>
         <translation>Todo está sincronizado</translation>
     </message>
-    <message>
-        <source>%lld changes to sync</source>
-        <translation>%lld cambios por sincronizar</translation>
+    <message numerus="yes">
+        <source>%n changes to sync</source>
+        <translation>
+            <numerusform>%n cambio por sincronizar</numerusform>
+            <numerusform>%n cambios por sincronizar</numerusform>
+        </translation>
     </message>
     <message>
         <source>Synced with iCloud</source>
@@ -2891,11 +2909,11 @@
     </message>
     <message>
         <source>iCloud Drive is off</source>
-        <translation>iCloud Drive está desactivado</translation>
+        <translation>No hay iCloud Drive en este equipo</translation>
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings, then try again.</source>
-        <translation>Activa iCloud Drive en la configuración del sistema y vuelve a intentarlo.</translation>
+        <translation>Zelk busca iCloud Drive en Library/Mobile Documents/com~apple~CloudDocs dentro de tu carpeta personal, y no está ahí.</translation>
     </message>
     <message>
         <source>Switch to iCloud?</source>
@@ -2961,9 +2979,12 @@
         <source>In line…</source>
         <translation>En cola…</translation>
     </message>
-    <message>
-        <source>%lld notes proposed</source>
-        <translation>%lld notas propuestas</translation>
+    <message numerus="yes">
+        <source>%n notes proposed</source>
+        <translation>
+            <numerusform>%n nota propuesta</numerusform>
+            <numerusform>%n notas propuestas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Review</source>
@@ -3001,33 +3022,30 @@
         <source>A folder in your vault, ready for notes.</source>
         <translation>Una carpeta en tu bóveda, lista para notas.</translation>
     </message>
-    <message>
-        <source>1 project</source>
-        <translation>1 proyecto</translation>
+    <message numerus="yes">
+        <source>%n projects</source>
+        <translation>
+            <numerusform>%n proyecto</numerusform>
+            <numerusform>%n proyectos</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld projects</source>
-        <translation>%lld proyectos</translation>
+    <message numerus="yes">
+        <source>%n areas</source>
+        <translation>
+            <numerusform>%n área</numerusform>
+            <numerusform>%n áreas</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>1 area</source>
-        <translation>1 área</translation>
-    </message>
-    <message>
-        <source>%lld areas</source>
-        <translation>%lld áreas</translation>
-    </message>
-    <message>
-        <source>1 resource</source>
-        <translation>1 recurso</translation>
-    </message>
-    <message>
-        <source>%lld resources</source>
-        <translation>%lld recursos</translation>
+    <message numerus="yes">
+        <source>%n resources</source>
+        <translation>
+            <numerusform>%n recurso</numerusform>
+            <numerusform>%n recursos</numerusform>
+        </translation>
     </message>
     <message>
         <source>Things with an end. %lld active, %lld stalled, %lld done.</source>
-        <translation>Cosas con final. %lld activos, %lld estancados, %lld terminados.</translation>
+        <translation>Cosas con final. Activos: %lld, estancados: %lld, terminados: %lld.</translation>
     </message>
     <message>
         <source>Things you keep up, with no finish line.</source>
@@ -3069,13 +3087,19 @@
         <source>%@, touched today</source>
         <translation>%@, tocada hoy</translation>
     </message>
-    <message>
-        <source>%@, quiet for %lld days</source>
-        <translation>%@, en silencio desde hace %lld días</translation>
+    <message numerus="yes">
+        <source>%@, quiet for %n days</source>
+        <translation>
+            <numerusform>%@, en silencio desde hace %n día</numerusform>
+            <numerusform>%@, en silencio desde hace %n días</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%@, touched %lld days ago</source>
-        <translation>%@, tocada hace %lld días</translation>
+    <message numerus="yes">
+        <source>%@, touched %n days ago</source>
+        <translation>
+            <numerusform>%@, tocada hace %n día</numerusform>
+            <numerusform>%@, tocada hace %n días</numerusform>
+        </translation>
     </message>
     <message>
         <source>Nothing here yet</source>
@@ -3149,21 +3173,23 @@
         <source>Everything has a home. New captures will land here.</source>
         <translation>Todo tiene su sitio. Lo nuevo que captures llegará aquí.</translation>
     </message>
-    <message>
-        <source>1 note to sort</source>
-        <translation>1 nota por ordenar</translation>
-    </message>
-    <message>
-        <source>%lld notes to sort</source>
-        <translation>%lld notas por ordenar</translation>
+    <message numerus="yes">
+        <source>%n notes to sort</source>
+        <translation>
+            <numerusform>%n nota por ordenar</numerusform>
+            <numerusform>%n notas por ordenar</numerusform>
+        </translation>
     </message>
     <message>
         <source>Pick a home for each note. Nothing moves until you say so.</source>
         <translation>Elige un sitio para cada nota. Nada se mueve hasta que lo digas.</translation>
     </message>
-    <message>
-        <source>Show %lld skipped</source>
-        <translation>Mostrar %lld omitidas</translation>
+    <message numerus="yes">
+        <source>Show %n skipped</source>
+        <translation>
+            <numerusform>Mostrar %n omitida</numerusform>
+            <numerusform>Mostrar %n omitidas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Skip</source>
@@ -3469,13 +3495,12 @@
         <source>Open</source>
         <translation>Abrir</translation>
     </message>
-    <message>
-        <source>1 thing to check in your notes</source>
-        <translation>1 cosa que revisar en tus notas</translation>
-    </message>
-    <message>
-        <source>%lld things to check in your notes</source>
-        <translation>%lld cosas que revisar en tus notas</translation>
+    <message numerus="yes">
+        <source>%n things to check in your notes</source>
+        <translation>
+            <numerusform>%n cosa que revisar en tus notas</numerusform>
+            <numerusform>%n cosas que revisar en tus notas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Open context health</source>
@@ -3725,7 +3750,7 @@ Claro para ella, claro para ti.</translation>
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings first.</source>
-        <translation>Activa primero iCloud Drive en los ajustes del sistema.</translation>
+        <translation>No hay una carpeta de iCloud Drive en este equipo.</translation>
     </message>
     <message>
         <source>GitHub</source>
@@ -3755,9 +3780,95 @@ Claro para ella, claro para ti.</translation>
         <source>Create my vault</source>
         <translation>Crear mi bóveda</translation>
     </message>
+    <message numerus="yes">
+        <source>%n existing notes</source>
+        <translation>
+            <numerusform>%n nota existente</numerusform>
+            <numerusform>%n notas existentes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>git did not finish within %n seconds and was stopped.</source>
+        <translation>
+            <numerusform>git no terminó en %n segundo y se detuvo.</numerusform>
+            <numerusform>git no terminó en %n segundos y se detuvo.</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>%lld existing notes</source>
-        <translation>%lld notas existentes</translation>
+        <source>%@ is outside the vault.</source>
+        <translation>%@ está fuera de la bóveda.</translation>
+    </message>
+    <message>
+        <source>That name can't be used for a file.</source>
+        <translation>Ese nombre no se puede usar para un archivo.</translation>
+    </message>
+    <message>
+        <source>This changed after the AI's action, so it can't be undone.</source>
+        <translation>Esto cambió después de la acción de la IA, así que no se puede deshacer.</translation>
+    </message>
+    <message>
+        <source>This note changed outside Zelk.</source>
+        <translation>Esta nota cambió fuera de Zelk.</translation>
+    </message>
+    <message>
+        <source>A folder can't be moved into itself.</source>
+        <translation>Una carpeta no se puede mover dentro de sí misma.</translation>
+    </message>
+    <message>
+        <source>There's already a folder with that name here.</source>
+        <translation>Ya hay una carpeta con ese nombre aquí.</translation>
+    </message>
+    <message>
+        <source>Use an https or SSH address, without a password or token in it.</source>
+        <translation>Usa una dirección https o SSH, sin contraseña ni token.</translation>
+    </message>
+    <message>
+        <source>The same notes changed in two places. Nothing was lost, but this needs fixing in Git.</source>
+        <translation>Las mismas notas cambiaron en dos lugares. No se perdió nada, pero hay que arreglarlo en Git.</translation>
+    </message>
+    <message>
+        <source>That file isn't a ChatGPT or Claude export. Look for conversations.json.</source>
+        <translation>Ese archivo no es una exportación de ChatGPT ni de Claude. Busca conversations.json.</translation>
+    </message>
+    <message>
+        <source>Claude's settings file couldn't be read, so Zelk left it alone.</source>
+        <translation>No se pudo leer el archivo de ajustes de Claude, así que Zelk no lo tocó.</translation>
+    </message>
+    <message>
+        <source>This project already has its own note named Context. Rename that note, then try again.</source>
+        <translation>Este proyecto ya tiene su propia nota llamada Context. Cambia el nombre de esa nota y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>A tag can't be empty or contain spaces, line breaks, commas or square brackets.</source>
+        <translation>Una etiqueta no puede estar vacía ni tener espacios, saltos de línea, comas ni corchetes.</translation>
+    </message>
+    <message>
+        <source>%@ stopped unexpectedly.</source>
+        <translation>%@ se detuvo de forma inesperada.</translation>
+    </message>
+    <message>
+        <source>%@ exited with an error.</source>
+        <translation>%@ terminó con un error.</translation>
+    </message>
+    <message>
+        <source>The assistant stopped with an error.</source>
+        <translation>El asistente se detuvo con un error.</translation>
+    </message>
+    <message>
+        <source>Zelk can't read the AI permissions in %@, so it left the file as it is. Fix or remove the file.</source>
+        <translation>Zelk no puede leer los permisos de la IA en %@, así que dejó el archivo como está. Corrígelo o elimínalo.</translation>
+    </message>
+    <message>
+        <source>No picture of the screen could be taken, so sharing is off.</source>
+        <translation>No se pudo tomar una imagen de la pantalla, así que se dejó de compartir.</translation>
+    </message>
+    <message>
+        <source>This email&apos;s folder changed on the server and was synced again. Open the email once more.</source>
+        <translation>La carpeta de este correo cambió en el servidor y se volvió a sincronizar. Abre el correo otra vez.</translation>
+    </message>
+    <message>
+        <source>This change isn&apos;t waiting anymore: it was already approved or rejected.</source>
+        <translation>Este cambio ya no está esperando: ya se aprobó o se rechazó.</translation>
     </message>
     <message>
         <source>Opening…</source>

@@ -367,9 +367,12 @@
         <source>Rename</source>
         <translation>Renomear</translation>
     </message>
-    <message>
-        <source>%lld notes changed</source>
-        <translation>%lld notas alteradas</translation>
+    <message numerus="yes">
+        <source>%n notes changed</source>
+        <translation>
+            <numerusform>%n nota alterada</numerusform>
+            <numerusform>%n notas alteradas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Moved to %@</source>
@@ -487,9 +490,12 @@
         <source>Open Folder…</source>
         <translation>Abrir pasta…</translation>
     </message>
-    <message>
-        <source>%lld results</source>
-        <translation>%lld resultados</translation>
+    <message numerus="yes">
+        <source>%n results</source>
+        <translation>
+            <numerusform>%n resultado</numerusform>
+            <numerusform>%n resultados</numerusform>
+        </translation>
     </message>
     <message>
         <source>For “%@”</source>
@@ -515,33 +521,30 @@
         <source>%lld%</source>
         <translation>%lld%</translation>
     </message>
-    <message>
-        <source>1 subject</source>
-        <translation>1 assunto</translation>
+    <message numerus="yes">
+        <source>%n subjects</source>
+        <translation>
+            <numerusform>%n assunto</numerusform>
+            <numerusform>%n assuntos</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld subjects</source>
-        <translation>%lld assuntos</translation>
-    </message>
-    <message>
-        <source>1 connection</source>
-        <translation>1 conexão</translation>
-    </message>
-    <message>
-        <source>%lld connections</source>
-        <translation>%lld conexões</translation>
+    <message numerus="yes">
+        <source>%n connections</source>
+        <translation>
+            <numerusform>%n conexão</numerusform>
+            <numerusform>%n conexões</numerusform>
+        </translation>
     </message>
     <message>
         <source>Select a subject to see what it connects to. Drag to move around, and pinch or use the buttons to zoom.</source>
         <translation>Selecione um assunto para ver com o que ele se conecta. Arraste para se mover e use o gesto de pinça ou os botões para o zoom.</translation>
     </message>
-    <message>
-        <source>%@, 1 note</source>
-        <translation>%@, 1 nota</translation>
-    </message>
-    <message>
-        <source>%@, %lld notes</source>
-        <translation>%@, %lld notas</translation>
+    <message numerus="yes">
+        <source>%@, %n notes</source>
+        <translation>
+            <numerusform>%@, %n nota</numerusform>
+            <numerusform>%@, %n notas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Connected to</source>
@@ -559,13 +562,12 @@
         <source>Your map grows as projects, areas and topics link up</source>
         <translation>Seu mapa cresce à medida que projetos, áreas e temas se conectam</translation>
     </message>
-    <message>
-        <source>1 note</source>
-        <translation>1 nota</translation>
-    </message>
-    <message>
-        <source>%lld notes</source>
-        <translation>%lld notas</translation>
+    <message numerus="yes">
+        <source>%n notes</source>
+        <translation>
+            <numerusform>%n nota</numerusform>
+            <numerusform>%n notas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Saved in the last 15 days</source>
@@ -847,25 +849,23 @@
         <source>%lld min read</source>
         <translation>%lld min de leitura</translation>
     </message>
-    <message>
-        <source>%lld notes are waiting</source>
-        <translation>%lld notas estão esperando</translation>
+    <message numerus="yes">
+        <source>%n notes are waiting</source>
+        <translation>
+            <numerusform>%n nota está esperando</numerusform>
+            <numerusform>%n notas estão esperando</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld projects have gone quiet</source>
-        <translation>%lld projetos ficaram parados</translation>
+    <message numerus="yes">
+        <source>%n projects have gone quiet</source>
+        <translation>
+            <numerusform>%n projeto ficou parado</numerusform>
+            <numerusform>%n projetos ficaram parados</numerusform>
+        </translation>
     </message>
     <message>
         <source>%lld to sort</source>
         <translation>%lld para organizar</translation>
-    </message>
-    <message>
-        <source>1 note is waiting</source>
-        <translation>1 nota está esperando</translation>
-    </message>
-    <message>
-        <source>1 project has gone quiet</source>
-        <translation>1 projeto ficou parado</translation>
     </message>
     <message>
         <source>AI models</source>
@@ -1091,9 +1091,12 @@
         <source>Quick capture</source>
         <translation>Captura rápida</translation>
     </message>
-    <message>
-        <source>Quiet for %lld days</source>
-        <translation>Parado há %lld dias</translation>
+    <message numerus="yes">
+        <source>Quiet for %n days</source>
+        <translation>
+            <numerusform>Parado há %n dia</numerusform>
+            <numerusform>Parado há %n dias</numerusform>
+        </translation>
     </message>
     <message>
         <source>Quit</source>
@@ -1367,13 +1370,12 @@
         <source>Kanban</source>
         <translation>Kanban</translation>
     </message>
-    <message>
-        <source>1 open task</source>
-        <translation>1 tarefa aberta</translation>
-    </message>
-    <message>
-        <source>%lld open tasks</source>
-        <translation>%lld tarefas abertas</translation>
+    <message numerus="yes">
+        <source>%n open tasks</source>
+        <translation>
+            <numerusform>%n tarefa aberta</numerusform>
+            <numerusform>%n tarefas abertas</numerusform>
+        </translation>
     </message>
     <message>
         <source>All projects</source>
@@ -1543,45 +1545,40 @@
         <source>Move to Trash</source>
         <translation>Mover para a Lixeira</translation>
     </message>
-    <message>
-        <source>1 waiting on you</source>
-        <translation>1 aguardando você</translation>
+    <message numerus="yes">
+        <source>%n waiting on you</source>
+        <translation>
+            <numerusform>%n aguardando você</numerusform>
+            <numerusform>%n aguardando você</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 waiting on you</source>
-        <translation>%1 aguardando você</translation>
+    <message numerus="yes">
+        <source>%n suggestions</source>
+        <translation>
+            <numerusform>%n sugestão</numerusform>
+            <numerusform>%n sugestões</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>1 suggestion</source>
-        <translation>1 sugestão</translation>
+    <message numerus="yes">
+        <source>%n tasks to do</source>
+        <translation>
+            <numerusform>%n tarefa a fazer</numerusform>
+            <numerusform>%n tarefas a fazer</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 suggestions</source>
-        <translation>%1 sugestões</translation>
+    <message numerus="yes">
+        <source>%n overdue</source>
+        <translation>
+            <numerusform>%n atrasada</numerusform>
+            <numerusform>%n atrasadas</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>1 task to do</source>
-        <translation>1 tarefa a fazer</translation>
-    </message>
-    <message>
-        <source>%1 tasks to do</source>
-        <translation>%1 tarefas a fazer</translation>
-    </message>
-    <message>
-        <source>1 overdue</source>
-        <translation>1 atrasada</translation>
-    </message>
-    <message>
-        <source>%1 overdue</source>
-        <translation>%1 atrasadas</translation>
-    </message>
-    <message>
-        <source>1 meeting</source>
-        <translation>1 reunião</translation>
-    </message>
-    <message>
-        <source>%1 meetings</source>
-        <translation>%1 reuniões</translation>
+    <message numerus="yes">
+        <source>%n meetings</source>
+        <translation>
+            <numerusform>%n reunião</numerusform>
+            <numerusform>%n reuniões</numerusform>
+        </translation>
     </message>
     <message>
         <source>Nothing planned</source>
@@ -1611,13 +1608,12 @@
         <source>%1d</source>
         <translation>%1d</translation>
     </message>
-    <message>
-        <source>1 day late</source>
-        <translation>1 dia de atraso</translation>
-    </message>
-    <message>
-        <source>%1 days late</source>
-        <translation>%1 dias de atraso</translation>
+    <message numerus="yes">
+        <source>%n days late</source>
+        <translation>
+            <numerusform>%n dia de atraso</numerusform>
+            <numerusform>%n dias de atraso</numerusform>
+        </translation>
     </message>
     <message>
         <source>Transcript saved</source>
@@ -1847,13 +1843,12 @@
         <source>Left from %@</source>
         <translation>Deixada em %@</translation>
     </message>
-    <message>
-        <source>1 person</source>
-        <translation>1 pessoa</translation>
-    </message>
-    <message>
-        <source>%lld people</source>
-        <translation>%lld pessoas</translation>
+    <message numerus="yes">
+        <source>%n people</source>
+        <translation>
+            <numerusform>%n pessoa</numerusform>
+            <numerusform>%n pessoas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Join</source>
@@ -2087,9 +2082,12 @@
         <source>Rules for the AI</source>
         <translation>Regras para a IA</translation>
     </message>
-    <message>
-        <source>AGENTS.md, %lld rules</source>
-        <translation>AGENTS.md, %lld regras</translation>
+    <message numerus="yes">
+        <source>AGENTS.md, %n rules</source>
+        <translation>
+            <numerusform>AGENTS.md, %n regra</numerusform>
+            <numerusform>AGENTS.md, %n regras</numerusform>
+        </translation>
     </message>
     <message>
         <source>Edit</source>
@@ -2157,9 +2155,12 @@
         <source>Changed the email “%@”</source>
         <translation>Alterou o e-mail “%@”</translation>
     </message>
-    <message>
-        <source>%lld results, %@</source>
-        <translation>%lld resultados, %@</translation>
+    <message numerus="yes">
+        <source>%n results, %@</source>
+        <translation>
+            <numerusform>%n resultado, %@</numerusform>
+            <numerusform>%n resultados, %@</numerusform>
+        </translation>
     </message>
     <message>
         <source>To %@, %@</source>
@@ -2183,7 +2184,7 @@
     </message>
     <message>
         <source>Install Claude Desktop or Claude Code, then connect again.</source>
-        <translation>Instale o Claude Desktop ou o Claude Code e conecte de novo.</translation>
+        <translation>Instale o Claude Code e conecte de novo.</translation>
     </message>
     <message>
         <source>Almost there</source>
@@ -2301,9 +2302,12 @@
         <source>View all</source>
         <translation>Ver todas</translation>
     </message>
-    <message>
-        <source>Filter %lld notes</source>
-        <translation>Filtrar %lld notas</translation>
+    <message numerus="yes">
+        <source>Filter %n notes</source>
+        <translation>
+            <numerusform>Filtrar %n nota</numerusform>
+            <numerusform>Filtrar %n notas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Pick a note to read it here</source>
@@ -2317,13 +2321,19 @@
         <source>Edit note</source>
         <translation>Editar nota</translation>
     </message>
-    <message>
-        <source>Filter %lld tags</source>
-        <translation>Filtrar %lld etiquetas</translation>
+    <message numerus="yes">
+        <source>Filter %n tags</source>
+        <translation>
+            <numerusform>Filtrar %n etiqueta</numerusform>
+            <numerusform>Filtrar %n etiquetas</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld tags</source>
-        <translation>%lld etiquetas</translation>
+    <message numerus="yes">
+        <source>%n tags</source>
+        <translation>
+            <numerusform>%n etiqueta</numerusform>
+            <numerusform>%n etiquetas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Pick a tag to see its notes.</source>
@@ -2381,9 +2391,12 @@
         <source>Saved to %@</source>
         <translation>Salvo em %@</translation>
     </message>
-    <message>
-        <source>%lld words</source>
-        <translation>%lld palavras</translation>
+    <message numerus="yes">
+        <source>%n words</source>
+        <translation>
+            <numerusform>%n palavra</numerusform>
+            <numerusform>%n palavras</numerusform>
+        </translation>
     </message>
     <message>
         <source>Connecting…</source>
@@ -2593,13 +2606,12 @@
         <source>Open in a window</source>
         <translation>Abrir em uma janela</translation>
     </message>
-    <message>
-        <source>1 email in Inbox</source>
-        <translation>1 e-mail na Caixa de entrada</translation>
-    </message>
-    <message>
-        <source>%lld emails in Inbox</source>
-        <translation>%lld e-mails na Caixa de entrada</translation>
+    <message numerus="yes">
+        <source>%n emails in Inbox</source>
+        <translation>
+            <numerusform>%n e-mail na Caixa de entrada</numerusform>
+            <numerusform>%n e-mails na Caixa de entrada</numerusform>
+        </translation>
     </message>
     <message>
         <source>This email is already in Inbox</source>
@@ -2729,9 +2741,12 @@
         <source>“%@” has no text to read, not even in its images.</source>
         <translation>“%@” não tem texto para ler, nem mesmo nas imagens.</translation>
     </message>
-    <message>
-        <source>Added %lld sources</source>
-        <translation>%lld fontes adicionadas</translation>
+    <message numerus="yes">
+        <source>Added %n sources</source>
+        <translation>
+            <numerusform>%n fonte adicionada</numerusform>
+            <numerusform>%n fontes adicionadas</numerusform>
+        </translation>
     </message>
     <message>
         <source>They become notes in this vault, and old chats can hold private things. Your AI can read them when you allow it.</source>
@@ -2755,7 +2770,7 @@
     </message>
     <message>
         <source>%lld added, %lld already here</source>
-        <translation>%lld adicionadas, %lld já estavam aqui</translation>
+        <translation>Adicionadas: %lld. Já estavam aqui: %lld.</translation>
     </message>
     <message>
         <source>Read the note at “%@” with read_note. Call create_note once for each idea worth keeping, in the folder “%@”. Every note's body must include the link [[%@]]. Don't ask me anything: make the calls now, then say in one line what you left out.</source>
@@ -2773,9 +2788,12 @@
         <source>Everything is synced</source>
         <translation>Tudo está sincronizado</translation>
     </message>
-    <message>
-        <source>%lld changes to sync</source>
-        <translation>%lld alterações para sincronizar</translation>
+    <message numerus="yes">
+        <source>%n changes to sync</source>
+        <translation>
+            <numerusform>%n alteração para sincronizar</numerusform>
+            <numerusform>%n alterações para sincronizar</numerusform>
+        </translation>
     </message>
     <message>
         <source>Synced with iCloud</source>
@@ -2891,11 +2909,11 @@
     </message>
     <message>
         <source>iCloud Drive is off</source>
-        <translation>O iCloud Drive está desativado</translation>
+        <translation>Sem iCloud Drive neste computador</translation>
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings, then try again.</source>
-        <translation>Ative o iCloud Drive nas configurações do sistema e tente de novo.</translation>
+        <translation>O Zelk procura o iCloud Drive em Library/Mobile Documents/com~apple~CloudDocs na sua pasta pessoal, e ele não está lá.</translation>
     </message>
     <message>
         <source>Switch to iCloud?</source>
@@ -2961,9 +2979,12 @@
         <source>In line…</source>
         <translation>Na fila…</translation>
     </message>
-    <message>
-        <source>%lld notes proposed</source>
-        <translation>%lld notas propostas</translation>
+    <message numerus="yes">
+        <source>%n notes proposed</source>
+        <translation>
+            <numerusform>%n nota proposta</numerusform>
+            <numerusform>%n notas propostas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Review</source>
@@ -3001,33 +3022,30 @@
         <source>A folder in your vault, ready for notes.</source>
         <translation>Uma pasta no seu cofre, pronta para notas.</translation>
     </message>
-    <message>
-        <source>1 project</source>
-        <translation>1 projeto</translation>
+    <message numerus="yes">
+        <source>%n projects</source>
+        <translation>
+            <numerusform>%n projeto</numerusform>
+            <numerusform>%n projetos</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%lld projects</source>
-        <translation>%lld projetos</translation>
+    <message numerus="yes">
+        <source>%n areas</source>
+        <translation>
+            <numerusform>%n área</numerusform>
+            <numerusform>%n áreas</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>1 area</source>
-        <translation>1 área</translation>
-    </message>
-    <message>
-        <source>%lld areas</source>
-        <translation>%lld áreas</translation>
-    </message>
-    <message>
-        <source>1 resource</source>
-        <translation>1 recurso</translation>
-    </message>
-    <message>
-        <source>%lld resources</source>
-        <translation>%lld recursos</translation>
+    <message numerus="yes">
+        <source>%n resources</source>
+        <translation>
+            <numerusform>%n recurso</numerusform>
+            <numerusform>%n recursos</numerusform>
+        </translation>
     </message>
     <message>
         <source>Things with an end. %lld active, %lld stalled, %lld done.</source>
-        <translation>Coisas com fim. %lld ativos, %lld parados, %lld concluídos.</translation>
+        <translation>Coisas com fim. Ativos: %lld, parados: %lld, concluídos: %lld.</translation>
     </message>
     <message>
         <source>Things you keep up, with no finish line.</source>
@@ -3069,13 +3087,19 @@
         <source>%@, touched today</source>
         <translation>%@, mexida hoje</translation>
     </message>
-    <message>
-        <source>%@, quiet for %lld days</source>
-        <translation>%@, parada há %lld dias</translation>
+    <message numerus="yes">
+        <source>%@, quiet for %n days</source>
+        <translation>
+            <numerusform>%@, parada há %n dia</numerusform>
+            <numerusform>%@, parada há %n dias</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%@, touched %lld days ago</source>
-        <translation>%@, mexida há %lld dias</translation>
+    <message numerus="yes">
+        <source>%@, touched %n days ago</source>
+        <translation>
+            <numerusform>%@, mexida há %n dia</numerusform>
+            <numerusform>%@, mexida há %n dias</numerusform>
+        </translation>
     </message>
     <message>
         <source>Nothing here yet</source>
@@ -3149,21 +3173,23 @@
         <source>Everything has a home. New captures will land here.</source>
         <translation>Tudo tem seu lugar. As novas capturas chegam aqui.</translation>
     </message>
-    <message>
-        <source>1 note to sort</source>
-        <translation>1 nota para organizar</translation>
-    </message>
-    <message>
-        <source>%lld notes to sort</source>
-        <translation>%lld notas para organizar</translation>
+    <message numerus="yes">
+        <source>%n notes to sort</source>
+        <translation>
+            <numerusform>%n nota para organizar</numerusform>
+            <numerusform>%n notas para organizar</numerusform>
+        </translation>
     </message>
     <message>
         <source>Pick a home for each note. Nothing moves until you say so.</source>
         <translation>Escolha um lugar para cada nota. Nada se move até você mandar.</translation>
     </message>
-    <message>
-        <source>Show %lld skipped</source>
-        <translation>Mostrar %lld puladas</translation>
+    <message numerus="yes">
+        <source>Show %n skipped</source>
+        <translation>
+            <numerusform>Mostrar %n pulada</numerusform>
+            <numerusform>Mostrar %n puladas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Skip</source>
@@ -3469,13 +3495,12 @@
         <source>Open</source>
         <translation>Abrir</translation>
     </message>
-    <message>
-        <source>1 thing to check in your notes</source>
-        <translation>1 coisa para conferir nas suas notas</translation>
-    </message>
-    <message>
-        <source>%lld things to check in your notes</source>
-        <translation>%lld coisas para conferir nas suas notas</translation>
+    <message numerus="yes">
+        <source>%n things to check in your notes</source>
+        <translation>
+            <numerusform>%n coisa para conferir nas suas notas</numerusform>
+            <numerusform>%n coisas para conferir nas suas notas</numerusform>
+        </translation>
     </message>
     <message>
         <source>Open context health</source>
@@ -3725,7 +3750,7 @@ Claro para ela, claro para você.</translation>
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings first.</source>
-        <translation>Ative o iCloud Drive nas configurações do sistema primeiro.</translation>
+        <translation>Não há uma pasta do iCloud Drive neste computador.</translation>
     </message>
     <message>
         <source>GitHub</source>
@@ -3755,9 +3780,95 @@ Claro para ela, claro para você.</translation>
         <source>Create my vault</source>
         <translation>Criar meu cofre</translation>
     </message>
+    <message numerus="yes">
+        <source>%n existing notes</source>
+        <translation>
+            <numerusform>%n nota existente</numerusform>
+            <numerusform>%n notas existentes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>git did not finish within %n seconds and was stopped.</source>
+        <translation>
+            <numerusform>O git não terminou em %n segundo e foi interrompido.</numerusform>
+            <numerusform>O git não terminou em %n segundos e foi interrompido.</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>%lld existing notes</source>
-        <translation>%lld notas existentes</translation>
+        <source>%@ is outside the vault.</source>
+        <translation>%@ fica fora do cofre.</translation>
+    </message>
+    <message>
+        <source>That name can't be used for a file.</source>
+        <translation>Esse nome não pode ser usado para um arquivo.</translation>
+    </message>
+    <message>
+        <source>This changed after the AI's action, so it can't be undone.</source>
+        <translation>Isto mudou depois da ação da IA, então não pode ser desfeito.</translation>
+    </message>
+    <message>
+        <source>This note changed outside Zelk.</source>
+        <translation>Esta nota mudou fora do Zelk.</translation>
+    </message>
+    <message>
+        <source>A folder can't be moved into itself.</source>
+        <translation>Uma pasta não pode ser movida para dentro dela mesma.</translation>
+    </message>
+    <message>
+        <source>There's already a folder with that name here.</source>
+        <translation>Já existe uma pasta com esse nome aqui.</translation>
+    </message>
+    <message>
+        <source>Use an https or SSH address, without a password or token in it.</source>
+        <translation>Use um endereço https ou SSH, sem senha nem token.</translation>
+    </message>
+    <message>
+        <source>The same notes changed in two places. Nothing was lost, but this needs fixing in Git.</source>
+        <translation>As mesmas notas mudaram em dois lugares. Nada se perdeu, mas isso precisa ser resolvido no Git.</translation>
+    </message>
+    <message>
+        <source>That file isn't a ChatGPT or Claude export. Look for conversations.json.</source>
+        <translation>Esse arquivo não é uma exportação do ChatGPT nem do Claude. Procure o conversations.json.</translation>
+    </message>
+    <message>
+        <source>Claude's settings file couldn't be read, so Zelk left it alone.</source>
+        <translation>Não foi possível ler o arquivo de configurações do Claude, então o Zelk não mexeu nele.</translation>
+    </message>
+    <message>
+        <source>This project already has its own note named Context. Rename that note, then try again.</source>
+        <translation>Este projeto já tem uma nota própria chamada Context. Renomeie essa nota e tente de novo.</translation>
+    </message>
+    <message>
+        <source>A tag can't be empty or contain spaces, line breaks, commas or square brackets.</source>
+        <translation>Uma etiqueta não pode ficar vazia nem ter espaços, quebras de linha, vírgulas ou colchetes.</translation>
+    </message>
+    <message>
+        <source>%@ stopped unexpectedly.</source>
+        <translation>%@ parou de forma inesperada.</translation>
+    </message>
+    <message>
+        <source>%@ exited with an error.</source>
+        <translation>%@ terminou com um erro.</translation>
+    </message>
+    <message>
+        <source>The assistant stopped with an error.</source>
+        <translation>O assistente parou com um erro.</translation>
+    </message>
+    <message>
+        <source>Zelk can't read the AI permissions in %@, so it left the file as it is. Fix or remove the file.</source>
+        <translation>O Zelk não consegue ler as permissões da IA em %@, então deixou o arquivo como está. Corrija ou remova o arquivo.</translation>
+    </message>
+    <message>
+        <source>No picture of the screen could be taken, so sharing is off.</source>
+        <translation>Não foi possível tirar uma imagem da tela, então o compartilhamento foi desligado.</translation>
+    </message>
+    <message>
+        <source>This email&apos;s folder changed on the server and was synced again. Open the email once more.</source>
+        <translation>A pasta deste e-mail mudou no servidor e foi sincronizada de novo. Abra o e-mail outra vez.</translation>
+    </message>
+    <message>
+        <source>This change isn&apos;t waiting anymore: it was already approved or rejected.</source>
+        <translation>Esta mudança não está mais esperando: ela já foi aprovada ou rejeitada.</translation>
     </message>
     <message>
         <source>Opening…</source>

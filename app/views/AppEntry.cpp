@@ -9,6 +9,7 @@
 #include "views/HomeView.h"
 #include "views/QuickCaptureView.h"
 #include "views/RootView.h"
+#include "views/mail/MailHtmlView.h"
 #include "views/SettingsView.h"
 #include "views/ai/AIView.h"
 #include "views/browse/AllNotesView.h"
@@ -83,6 +84,7 @@ AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
 {
     m_window->setWindowTitle(Catalog::tr("Zelk"));
     m_window->resize(1280, 800);
+    MailHtmlView::prepareWindow(m_window.get());
     // The floating panel of the meetings, for the model's life.
     MeetingPanelController::attach(model->meetings());
     // A meeting that ends brings the window forward, where its summary opens.

@@ -95,7 +95,11 @@ void ProviderPicker::follow()
     label->addWidget(new Icon(QStringLiteral("chevron-down"), 13, Theme::ink2, m_button));
     for (QWidget *child : m_button->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_button->setFixedWidth(label->sizeHint().width());
+    // Summed from the pieces: until the picker is first shown the layout counts none of them.
+    int width = label->contentsMargins().left() + label->contentsMargins().right() + label->spacing() * (label->count() - 1);
+    for (int i = 0; i < label->count(); ++i)
+        width += label->itemAt(i)->widget()->sizeHint().width();
+    m_button->setFixedWidth(width);
     m_badge->setStatus(m_chat->status(provider));
 }
 

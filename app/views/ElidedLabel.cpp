@@ -1,6 +1,7 @@
 #include "views/ElidedLabel.h"
 
 #include "design/PointerButton.h"
+#include "support/Text.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -47,14 +48,25 @@ void ElidedLabel::setMaximumLines(int lines)
     update();
 }
 
+// One line: a text's own line breaks become spaces, or its lines would share one line's height.
+QString ElidedLabel::oneLine(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QStringList pieces = Text::splitLinesAnyBreak(text);
+    pieces.removeAll(QString());
+    return pieces.join(QLatin1Char(' '));
+}
+
 QStringList ElidedLabel::lines(int width) const { return lines(font(), m_text, width, m_lines, m_mode); }
 
 QStringList ElidedLabel::lines(const QFont &font, const QString &text, int width, int lines, Qt::TextElideMode mode)
 {
     if (lines <= 1 || width <= 0) {
+        const QString line = oneLine(text);
         if (mode == Qt::ElideRight)
-            return {Button::fitted(font, text, width)};
-        return {QFontMetrics(font).elidedText(text, mode, width)};
+            return {Button::fitted(font, line, width)};
+        return {QFontMetrics(font).elidedText(line, mode, width)};
     }
     QTextLayout layout(text, font);
     QTextOption option;
@@ -87,7 +99,7 @@ QStringList ElidedLabel::shownLines() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {Button::textWidth(font(), m_text), QFontMetrics(font()).height()};
+    return {Button::textWidth(font(), m_lines > 1 ? m_text : oneLine(m_text)), QFontMetrics(font()).height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -1,6 +1,7 @@
 // Text in a theme colour, cut with an ellipsis when its width is short; it asks for no width of
-// its own, so a long text never widens what holds it. One line by default; with more lines
-// allowed it wraps at word boundaries and cuts only its last line.
+// its own, so a long text never widens what holds it. One line by default (the text's own line
+// breaks shown as spaces); with more lines allowed it wraps at word boundaries and cuts only its
+// last line.
 #pragma once
 
 #include "design/Theme.h"
@@ -41,6 +42,7 @@ protected:
 
 private:
     QStringList lines(int width) const;
+    static QString oneLine(const QString &text);
 
     QString m_text;
     ZColor m_color;

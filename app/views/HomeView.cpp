@@ -46,10 +46,8 @@ HomeView::HomeView(AppModel *model, QWidget *parent)
 
 QString HomeView::summary(qsizetype unsorted, qsizetype stalled)
 {
-    const QString waiting = unsorted == 1 ? Catalog::tr("1 note is waiting")
-                                          : Catalog::fill(Catalog::tr("%lld notes are waiting"), {QString::number(unsorted)});
-    const QString quiet = stalled == 1 ? Catalog::tr("1 project has gone quiet")
-                                       : Catalog::fill(Catalog::tr("%lld projects have gone quiet"), {QString::number(stalled)});
+    const QString waiting = Catalog::tr("%n notes are waiting", nullptr, int(unsorted));
+    const QString quiet = Catalog::tr("%n projects have gone quiet", nullptr, int(stalled));
     return Catalog::fill(Catalog::tr("%@, and %@."), {waiting, quiet});
 }
 
@@ -227,7 +225,7 @@ QWidget *HomeView::collectionRow(const CollectionSummary &summary, const QDateTi
     auto *name = new ElidedLabel(summary.name(), Theme::font(13), Theme::ink, button);
     content->addWidget(name, 1);
     const QString detail = summary.lastActivity
-                               ? Catalog::fill(Catalog::tr("Quiet for %lld days"), {QString::number(summary.daysQuiet(at))})
+                               ? Catalog::tr("Quiet for %n days", nullptr, int(summary.daysQuiet(at)))
                                : Catalog::tr("No notes yet");
     auto *quiet = new Label(detail, Theme::font(12), Theme::ink2, button);
     quiet->setObjectName(QStringLiteral("detail"));

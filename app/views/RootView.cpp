@@ -4,6 +4,7 @@
 #include "design/Controls.h"
 #include "design/IconPicker.h"
 #include "design/ModalHost.h"
+#include "design/Popups.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "views/MainView.h"
@@ -27,6 +28,8 @@ RootView::RootView(AppModel *model, ClockFactory noticeClock, QWidget *parent)
     m_host = new ModalHost(model, m_frame, this);
     m_identity = identity();
     m_hasVault = model->vault().has_value();
+    // Before the palette: a new style resets it.
+    Popups::install();
     applyPalette();
     rebuild();
 
@@ -145,7 +148,7 @@ void RootView::applyPalette()
     }
     palette.setColor(QPalette::Disabled, QPalette::Text, Theme::ink3.color());
     palette.setColor(QPalette::Disabled, QPalette::WindowText, Theme::ink3.color());
-    QApplication::setPalette(palette);
+    Appearance::setApplicationPalette(palette);
 }
 
 void RootView::resizeEvent(QResizeEvent *event)

@@ -35,7 +35,7 @@ SearchResultsView::SearchResultsView(AppModel *model, QWidget *parent)
 
 void SearchResultsView::showTitle()
 {
-    const QString title = Catalog::tr("%lld results").replace(QLatin1String("%lld"), QString::number(m_model->searchResults().size()));
+    const QString title = Catalog::tr("%n results", nullptr, int(m_model->searchResults().size()));
     const QString subtitle = Catalog::tr("For \xE2\x80\x9C%@\xE2\x80\x9D").replace(QLatin1String("%@"), m_model->searchText());
     if (m_title && title == m_titleText && subtitle == m_subtitleText)
         return;

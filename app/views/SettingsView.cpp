@@ -214,8 +214,10 @@ QWidget *SettingsView::general()
         menu->setObjectName(u"appearanceMenu"_s);
         for (const AppearanceMode mode : AppearanceMode::allCases()) {
             QAction *item = menu->entries()->addAction(mode.label());
-            connect(item, &QAction::triggered, this, [mode] {
+            connect(item, &QAction::triggered, this, [this, mode] {
                 defaults().setValue(appearanceKey, mode.rawValue());
+                // A choice that keeps the same look rebuilds nothing: the title follows here.
+                redraw();
                 Appearance::shared().refresh();
             });
         }

@@ -1,10 +1,12 @@
 #include "views/Sidebar.h"
 
+#include "design/Popups.h"
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
+#include "model/MailModel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -86,7 +88,7 @@ void SidebarRow::paintEvent(QPaintEvent *event)
 
 MorePopup::MorePopup(QWidget *parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    Popups::prepare(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(220);
     auto *layout = new QVBoxLayout(this);
@@ -98,8 +100,9 @@ void MorePopup::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    Shapes::fill(painter, rect(), 12, Theme::panel);
-    Shapes::strokeInside(painter, rect(), 12, Theme::line);
+    const qreal corner = Popups::radius(this, 12);
+    Shapes::fill(painter, rect(), corner, Theme::panel);
+    Shapes::strokeInside(painter, rect(), corner, Theme::line);
 }
 
 void MorePopup::hideEvent(QHideEvent *event)
@@ -142,6 +145,7 @@ Sidebar::Sidebar(AppModel *model, QWidget *parent) : QWidget(parent), m_model(mo
     for (auto changed : {&AppModel::snapshotChanged, &AppModel::recentNotesChanged, &AppModel::unsortedChanged,
                          &AppModel::proposalsChanged, &AppModel::routeChanged})
         connect(model, changed, this, &Sidebar::rebuild);
+    connect(model->mail(), &MailModel::foldersChanged, this, &Sidebar::rebuild);
     rebuild();
 }
 
@@ -233,8 +237,7 @@ void Sidebar::rebuild()
     addRow(features, {Catalog::tr("Planner"), QStringLiteral("tasks"), Route::tasks});
     addRow(features, {Catalog::tr("Diagrams"), QStringLiteral("diagrams"), Route::diagrams});
     addRow(features, {Catalog::tr("Meetings"), QStringLiteral("review"), Route::meetings});
-    // The mail screen's unread count joins with the mail model.
-    addRow(features, {Catalog::tr("Mail"), QStringLiteral("mail"), Route::mail});
+    addRow(features, {Catalog::tr("Mail"), QStringLiteral("mail"), Route::mail, m_model->mail()->unreadCount()});
     addRow(features, {Catalog::tr("Chat"), QStringLiteral("chat"), Route::chat});
     if (!m_model->proposals().isEmpty())
         addRow(features, {Catalog::tr("Proposals"), QStringLiteral("pen"), Route::proposals, int(m_model->proposals().size()), true});

@@ -1,5 +1,6 @@
 #include "ai/AIAccess.h"
 
+#include "support/Catalog.h"
 #include "support/Errors.h"
 #include "support/SupportDirectory.h"
 #include "support/FileSystem.h"
@@ -7,11 +8,11 @@
 #include "support/TextFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <array>
+#include <cerrno>
 
 namespace zelk {
 
@@ -150,18 +151,20 @@ void AIAccess::patch(const QString &directory, QLatin1StringView key, const QJso
 void AIAccess::patch(const QString &directory, const QJsonObject &members)
 {
     const QString path = QDir(directory).filePath(QLatin1StringView(fileName));
-    QFile file(path);
+    // Opened as the reads open it: a FIFO or a device in the file's place fails at once.
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = FileSystem::readFile(path, FileSystem::settingsLimit);
+    } catch (const FileError &error) {
+        if (error.systemError() != ENOENT)
+            throw;
+    }
     QJsonObject object;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(path, file.errorString());
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileError(path, file.errorString());
-        const auto stored = Json::parseObject(bytes);
+    if (bytes) {
+        const auto stored = Json::parseObject(*bytes);
         if (!stored)
-            throw Error(QStringLiteral("Zelk can't read the AI permissions in %1, so it left the file as it "
-                                       "is. Fix or remove the file.").arg(path));
+            throw Error(Catalog::fill(Catalog::tr("Zelk can't read the AI permissions in %@, so it left the file as it "
+                                                  "is. Fix or remove the file."), {path}));
         object = *stored;
     } else {
         object = *Json::parseObject(AIAccess{}.encoded());

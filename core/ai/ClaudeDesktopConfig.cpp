@@ -1,12 +1,13 @@
 #include "ai/ClaudeDesktopConfig.h"
 
+#include "support/Catalog.h"
 #include "support/FileMove.h"
 #include "support/Json.h"
 #include "support/TextFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QStandardPaths>
 
 namespace zelk {
 
@@ -27,16 +28,21 @@ QString ClaudeConfigError::message(Kind kind)
 {
     switch (kind) {
     case Kind::unreadable:
-        return u"Claude's settings file couldn't be read, so Zelk left it alone."_s;
+        return Catalog::tr("Claude's settings file couldn't be read, so Zelk left it alone.");
     }
     return QString();
 }
 
 const ClaudeDesktopConfig &ClaudeDesktopConfig::standard()
 {
-    static const ClaudeDesktopConfig config(
-        QDir::homePath() + u"/.config/Claude/claude_desktop_config.json"_s);
+    static const ClaudeDesktopConfig config = located();
     return config;
+}
+
+ClaudeDesktopConfig ClaudeDesktopConfig::located()
+{
+    return ClaudeDesktopConfig(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                               + u"/Claude/claude_desktop_config.json"_s);
 }
 
 QString ClaudeDesktopConfig::snippet(const QString &command)

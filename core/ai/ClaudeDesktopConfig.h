@@ -30,8 +30,11 @@ struct ClaudeDesktopConfig
 
     explicit ClaudeDesktopConfig(QString url) : url(std::move(url)) {}
 
-    // ~/.config/Claude/claude_desktop_config.json, found once per process.
+    // Claude/claude_desktop_config.json in the user's configuration folder ($XDG_CONFIG_HOME,
+    // else ~/.config, as the desktop application finds it), found once per process.
     static const ClaudeDesktopConfig &standard();
+    // The same place as the environment names it now.
+    static ClaudeDesktopConfig located();
     static constexpr QStringView serverName = u"zelk";
     static constexpr QStringView backupExtension = u"zelk-backup";
 

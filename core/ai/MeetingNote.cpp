@@ -1,12 +1,12 @@
 #include "ai/MeetingNote.h"
 
+#include "support/Catalog.h"
 #include "support/Text.h"
 #include "vault/Bucket.h"
 #include "vault/TaskLine.h"
 #include "vault/Vault.h"
 #include "vault/VaultSnapshot.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -16,15 +16,10 @@ namespace zelk {
 namespace {
 
 // Words written into notes go through the application's catalog, English as key and fallback.
-QString translated(const char *word)
-{
-    return QCoreApplication::translate("Catalog", word);
-}
-
 QString name(const LiveMeeting &meeting, const char *suffix, const QTimeZone &zone)
 {
     return TaskDay::string(meeting.started, zone) + QLatin1Char(' ') + meeting.title
-        + QStringLiteral(" - ") + translated(suffix);
+        + QStringLiteral(" - ") + Catalog::tr(suffix);
 }
 
 } // namespace
@@ -46,7 +41,7 @@ QString render(const TranscriptLine &line, const QTimeZone &zone, bool plain)
     if (plain)
         return QLatin1Char('[') + clock + QStringLiteral("] ") + QLatin1String(speaker)
             + QStringLiteral(": ") + line.text;
-    return QStringLiteral("**[") + clock + QStringLiteral("] ") + translated(speaker)
+    return QStringLiteral("**[") + clock + QStringLiteral("] ") + Catalog::tr(speaker)
         + QStringLiteral(":** ") + line.text;
 }
 
@@ -80,8 +75,8 @@ QString displayName(const QString &title)
     if (space == 10 && TaskDay::date(QStringView(rest).left(10)))
         rest = rest.mid(11);
     const QString suffixes[] = {
-        QStringLiteral(" - ") + translated("Summary"), QStringLiteral(" - Summary"),
-        QStringLiteral(" - ") + translated("Transcript"), QStringLiteral(" - Transcript")};
+        QStringLiteral(" - ") + Catalog::tr("Summary"), QStringLiteral(" - Summary"),
+        QStringLiteral(" - ") + Catalog::tr("Transcript"), QStringLiteral(" - Transcript")};
     for (const QString &suffix : suffixes)
         if (rest.endsWith(suffix)) {
             rest.chop(suffix.size());

@@ -1,5 +1,6 @@
 #include "assistant/AssistantRequest.h"
 
+#include "mcp/MCPServer.h"
 #include "mcp/ToolCatalogue.h"
 #include "support/Json.h"
 #include "support/Text.h"
@@ -101,11 +102,21 @@ QString AssistantRequest::input() const
     return prompt;
 }
 
+bool AssistantRequest::serverReadsOnly() const
+{
+    return mode == AssistantMode::meeting || mode == AssistantMode::mail;
+}
+
 QString AssistantRequest::claudeServerConfiguration() const
 {
     QJsonObject zelk{{QStringLiteral("command"), serverPath}, {QStringLiteral("args"), QJsonArray()}};
+    QJsonObject environment;
     if (serverSupportDirectory)
-        zelk.insert(QStringLiteral("env"), QJsonObject{{QStringLiteral("ZELK_SUPPORT_DIR"), *serverSupportDirectory}});
+        environment.insert(QStringLiteral("ZELK_SUPPORT_DIR"), *serverSupportDirectory);
+    if (serverReadsOnly())
+        environment.insert(QLatin1String(MCPServer::readOnlyVariable), QStringLiteral("1"));
+    if (!environment.isEmpty())
+        zelk.insert(QStringLiteral("env"), environment);
     const QJsonObject config{
         {QStringLiteral("mcpServers"), QJsonObject{{QStringLiteral("zelk"), zelk}}}};
     return QString::fromUtf8(Json::write(config, Json::compact));
@@ -169,9 +180,15 @@ QStringList AssistantRequest::codexArguments() const
     override(QStringLiteral("approval_policy=\"never\""));
     if (!model.isEmpty())
         override(QStringLiteral("model=") + quoted(model));
+    // Codex lists no tools of its own for a mode: a run fed other people's text is held by
+    // its server, started read-only.
+    QStringList environment;
     if (serverSupportDirectory)
-        override(QStringLiteral("mcp_servers.zelk.env={ZELK_SUPPORT_DIR=") + quoted(*serverSupportDirectory)
-                 + QLatin1Char('}'));
+        environment << QStringLiteral("ZELK_SUPPORT_DIR=") + quoted(*serverSupportDirectory);
+    if (serverReadsOnly())
+        environment << QLatin1String(MCPServer::readOnlyVariable) + QStringLiteral("=\"1\"");
+    if (!environment.isEmpty())
+        override(QStringLiteral("mcp_servers.zelk.env={") + environment.join(QStringLiteral(", ")) + QLatin1Char('}'));
     if (sessionID)
         args << *sessionID;
     args << QStringLiteral("-");

@@ -39,9 +39,9 @@ inline size_t qHash(AssistantProvider provider, size_t seed = 0) { return ::qHas
 
 enum class AssistantMode {
     chat,                  // answer from the vault, every server tool
-    meeting,               // private meeting assistant: read-only tools, may only propose
+    meeting,               // private meeting assistant: read-only tools and server, may only propose
     approvedMeetingAction, // carry out a meeting action the user approved
-    mail,                  // next steps and replies from other people's mail: read-only tools
+    mail,                  // next steps and replies from other people's mail: read-only tools and server
 };
 
 inline size_t qHash(AssistantMode mode, size_t seed = 0) { return ::qHash(int(mode), seed); }
@@ -84,6 +84,9 @@ struct AssistantRequest
 
     // The inline server configuration given to Claude after "--mcp-config".
     QString claudeServerConfiguration() const;
+    // Meeting and mail runs read what other people said or wrote: their server is started
+    // read-only (MCPServer::readOnlyVariable in its environment), whichever tool runs.
+    bool serverReadsOnly() const;
 
     static const QString &chatPrompt();
     static const QString &meetingPrompt();

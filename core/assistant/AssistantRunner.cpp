@@ -1,5 +1,6 @@
 #include "assistant/AssistantRunner.h"
 
+#include "support/Catalog.h"
 #include "support/Errors.h"
 #include "support/FileMove.h"
 #include "support/Text.h"
@@ -117,18 +118,20 @@ QString AssistantRunner::loginShellFor(const QString &accountShell)
     return QStringLiteral("/bin/bash");
 }
 
+QString AssistantRunner::withToolFolders(const QString &command) { return searchPath + QLatin1Char(' ') + command; }
+
 QString AssistantRunner::script(AssistantProvider provider)
 {
-    return searchPath + QStringLiteral(" unset ANTHROPIC_API_KEY ANTHROPIC_AUTH_TOKEN OPENAI_API_KEY; exec ")
-           + provider.command() + QStringLiteral(" \"$@\"");
+    return withToolFolders(QStringLiteral("unset ANTHROPIC_API_KEY ANTHROPIC_AUTH_TOKEN OPENAI_API_KEY; exec ")
+                           + provider.command() + QStringLiteral(" \"$@\""));
 }
 
 QString AssistantRunner::probeScript(AssistantProvider provider)
 {
     // exec, so that a probe past its time limit is the tool itself when it is ended.
-    return searchPath + QStringLiteral(" command -v ") + provider.command()
-           + QStringLiteral(" >/dev/null || exit 127; exec ") + provider.command() + QLatin1Char(' ')
-           + statusCommand(provider);
+    return withToolFolders(QStringLiteral("command -v ") + provider.command()
+                           + QStringLiteral(" >/dev/null || exit 127; exec ") + provider.command() + QLatin1Char(' ')
+                           + statusCommand(provider));
 }
 
 QStringList AssistantRunner::shellArguments(const AssistantRequest &request)
@@ -316,10 +319,10 @@ void AssistantRun::processEnded(int exitCode, QProcess::ExitStatus exitStatus)
         const QString name = m_request.provider.name();
         if (exitStatus == QProcess::CrashExit) {
             // Killed or crashed, and not by us: the answer may be cut short.
-            send(AssistantEvent::failure(name + QStringLiteral(" stopped unexpectedly.")));
+            send(AssistantEvent::failure(Catalog::fill(Catalog::tr("%@ stopped unexpectedly."), {name})));
         } else if (exitCode != 0) {
             const QString tail = m_errors.text();
-            send(AssistantEvent::failure(tail.isEmpty() ? name + QStringLiteral(" exited with an error.") : tail));
+            send(AssistantEvent::failure(tail.isEmpty() ? Catalog::fill(Catalog::tr("%@ exited with an error."), {name}) : tail));
         }
     }
     if (!m_finished)

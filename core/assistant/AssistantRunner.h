@@ -63,6 +63,9 @@ QString loginShell();
 // The same choice for an account's shell: an executable sh, bash, zsh, dash, ksh, mksh or yash
 // given by its absolute path; anything else (fish, nologin, a missing file) gives /bin/bash.
 QString loginShellFor(const QString &accountShell);
+// `command` after the common installation folders were put first on the search path: where the
+// tools are looked up, by every script run through the login shell.
+QString withToolFolders(const QString &command);
 // Puts the common installation folders first on the search path, drops the API-key variables and
 // replaces itself with the tool, which gets the run's arguments as "$@", never as shell text.
 QString script(AssistantProvider provider);

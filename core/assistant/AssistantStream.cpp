@@ -1,5 +1,6 @@
 #include "assistant/AssistantStream.h"
 
+#include "support/Catalog.h"
 #include "support/Json.h"
 
 #include <QJsonArray>
@@ -19,7 +20,7 @@ bool isString(const QJsonObject &object, QLatin1StringView key, QLatin1StringVie
 
 QString assistantDefaultFailure()
 {
-    return QStringLiteral("The assistant stopped with an error.");
+    return Catalog::tr("The assistant stopped with an error.");
 }
 
 QJsonObject ChatToolUse::toJson() const

@@ -1,5 +1,6 @@
 #include "diagram/Diagram.h"
 
+#include "support/FreshID.h"
 #include "support/RawValue.h"
 
 #include <QUuid>
@@ -78,7 +79,7 @@ DiagramStroke DiagramStroke::make(const QString &id, const std::vector<QPointF> 
 QString Diagram::newID()
 {
     // Id128 is the 32 lower-case hexadecimal digits without dashes or braces.
-    return QUuid::createUuid().toString(QUuid::Id128).left(16);
+    return FreshID::uuid().toString(QUuid::Id128).left(16);
 }
 
 } // namespace zelk

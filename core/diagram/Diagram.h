@@ -112,7 +112,8 @@ struct Diagram
     // Top-level file keys other than "nodes", "edges" and "strokes".
     QJsonObject extras;
 
-    // 16 lower-case hexadecimal digits cut from a random UUID (the 13th is always "4").
+    // 16 lower-case hexadecimal digits cut from a new UUID (support/FreshID; the 13th is its
+    // version digit).
     static QString newID();
 
     bool operator==(const Diagram &) const = default;

@@ -119,10 +119,7 @@ std::vector<DiagramFile> DiagramFiles::diagrams(const Vault &vault)
 QString DiagramFiles::createDiagram(const Vault &vault, const QString &title, const QString &folder)
 {
     vault.ensureFolder(folder);
-    const QString name = Vault::fileName(title);
-    const QString location = freeLocation(vault.resolve(folder), name);
-    TextFile::write(location, CanvasFormat::serialized(Diagram()));
-    return vault.relativePath(location);
+    return writeCopy(vault, vault.resolve(folder), CanvasFormat::serialized(Diagram()), title);
 }
 
 DiagramRead DiagramFiles::readDiagram(const Vault &vault, const QString &path)
@@ -169,6 +166,14 @@ QString DiagramFiles::writeCopy(const Vault &vault, const QString &folder, const
             throw;
         }
     }
+}
+
+bool DiagramFiles::isOwnName(const QString &path, const QString &title)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString own = dot > 0 ? name.left(dot) : name;
+    return Text::exactlyEqual(title, own) || Text::exactlyEqual(Vault::fileName(title), own);
 }
 
 QString DiagramFiles::renameDiagram(const Vault &vault, const QString &path, const QString &title)

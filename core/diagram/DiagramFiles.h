@@ -41,7 +41,8 @@ struct DiagramFiles
     // Every diagram outside hidden folders, newest first (stable). Never fails.
     static std::vector<DiagramFile> diagrams(const Vault &vault);
     // An empty diagram under a free name made from the title in `folder` ("" is the root),
-    // created with its parents. Returns its vault-relative path.
+    // created with its parents, never over a file that appears meanwhile. Returns its
+    // vault-relative path.
     static QString createDiagram(const Vault &vault, const QString &title, const QString &folder);
     // Throws VaultError, FileError (missing, unreadable, not UTF-8) or CanvasFormatError.
     static DiagramRead readDiagram(const Vault &vault, const QString &path);
@@ -58,6 +59,10 @@ struct DiagramFiles
     // Moves the file to a free name made from the title in its folder (the file itself counts
     // as taken). Returns the new vault-relative path.
     static QString renameDiagram(const Vault &vault, const QString &path, const QString &title);
+    // Whether `title` is the file's own title, or makes the file name it already has: renaming
+    // to it would only number the file after itself. Throws VaultError::invalidName for a title
+    // that gives no file name.
+    static bool isOwnName(const QString &path, const QString &title);
 };
 
 } // namespace zelk

@@ -49,18 +49,13 @@ QString upperText(const QByteArray &bytes)
 // The tagged NO or BAD as the error the user should see: the response code decides.
 MailError completionError(const QString &message)
 {
-    if (message.startsWith(u'[')) {
-        qsizetype end = 1;
-        while (end < message.size() && message[end] != u']' && message[end] != u' ')
-            ++end;
-        const QString code = message.mid(1, end - 1).toUpper();
-        if (code == u"AUTHENTICATIONFAILED" || code == u"AUTHORIZATIONFAILED")
-            return MailError::wrongPassword();
-        if (code == u"UNAVAILABLE")
-            return MailError::cantConnect();
-        if (code == u"PRIVACYREQUIRED")
-            return MailError::insecureServer();
-    }
+    const QString code = IMAPClient::responseCode(message);
+    if (code == u"AUTHENTICATIONFAILED" || code == u"AUTHORIZATIONFAILED")
+        return MailError::wrongPassword();
+    if (code == u"UNAVAILABLE")
+        return MailError::cantConnect();
+    if (code == u"PRIVACYREQUIRED")
+        return MailError::insecureServer();
     return MailError::refused(message);
 }
 
@@ -95,6 +90,16 @@ QString IMAPClient::nextTag()
 void IMAPClient::sendLine(const QString &line)
 {
     m_connection->send((line + QStringLiteral("\r\n")).toUtf8());
+}
+
+QString IMAPClient::responseCode(QStringView text)
+{
+    if (!text.startsWith(u'['))
+        return {};
+    qsizetype end = 1;
+    while (end < text.size() && text[end] != u']' && text[end] != u' ')
+        ++end;
+    return text.mid(1, end - 1).toString().toUpper();
 }
 
 // ---- framing ----

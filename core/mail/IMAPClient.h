@@ -95,6 +95,9 @@ public:
 
     // The literal a response line announces at its end ("{12}" before the line end), if any.
     static std::optional<qint64> literalLength(QByteArrayView line);
+    // The response code a completion's text begins with, upper-cased: "[TRYCREATE] No such
+    // mailbox" gives "TRYCREATE"; empty without one.
+    static QString responseCode(QStringView text);
     // A mailbox name in modified UTF-7 as readable text.
     static QString decodedName(const QString &name);
     // UIDs as a compressed set: 7, 3, 4, 5, 9, 10 give "3:5,7,9:10".

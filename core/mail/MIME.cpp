@@ -1,8 +1,8 @@
 #include "mail/MIME.h"
 
+#include "support/Catalog.h"
 #include "support/Text.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QJsonValue>
 #include <QStringDecoder>
@@ -323,7 +323,7 @@ ParsedMail parse(const QByteArray &message)
             continue;
         mail.attachments.append(MailAttachment{
             mail.attachments.size(),
-            leaf.filename.value_or(QCoreApplication::translate("Catalog", "Attachment")), leaf.type, leaf.data.size()});
+            leaf.filename.value_or(Catalog::tr("Attachment")), leaf.type, leaf.data.size()});
     }
     if (mail.text.isEmpty() && !mail.html.isEmpty())
         mail.text = plainTextFromHTML(mail.html);

@@ -11,7 +11,8 @@ namespace zelk {
 class MailError : public Error
 {
 public:
-    enum class Kind { refused, cantConnect, closed, timedOut, wrongPassword, insecureServer, noPassword, noFolder };
+    enum class Kind { refused, cantConnect, closed, timedOut, wrongPassword, insecureServer, noPassword, noFolder,
+                      folderChanged };
 
     // The server answered with something the step does not accept; `reply` is its own text.
     static MailError refused(const QString &reply) { return MailError(Kind::refused, reply); }
@@ -22,6 +23,9 @@ public:
     static MailError insecureServer() { return MailError(Kind::insecureServer); }
     static MailError noPassword() { return MailError(Kind::noPassword); }
     static MailError noFolder() { return MailError(Kind::noFolder); }
+    // The message's folder was made again on the server since it was stored (another
+    // UIDVALIDITY), so its UID may name another message now.
+    static MailError folderChanged() { return MailError(Kind::folderChanged); }
 
     Kind kind() const { return m_kind; }
     // The server's text of `refused`; empty for the other kinds.

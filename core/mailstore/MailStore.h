@@ -76,6 +76,9 @@ public:
     // Stored mail matching the query, newest first, paged by its limit and offset.
     QList<MailSummary> messages(const MailQuery &query) const;
     std::optional<MailDetail> message(qint64 id) const;
+    // The row of the stored mail with this Message-ID (without angle brackets), the newest row
+    // when several folders hold it.
+    std::optional<qint64> messageWithID(const QString &messageID) const;
     // The lower-cased addresses the user has written to (To and Cc of mail in Sent folders).
     QSet<QString> correspondents() const;
     // Inbox mail waiting on the user, newest first: every flagged one, and unread ones from

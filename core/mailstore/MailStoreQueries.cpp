@@ -154,6 +154,19 @@ std::optional<MailDetail> MailStore::message(qint64 id) const
     return out;
 }
 
+std::optional<qint64> MailStore::messageWithID(const QString &messageID) const
+{
+    std::lock_guard guard(m_lock);
+    std::optional<qint64> out;
+    try {
+        m_database->query("SELECT id FROM messages WHERE message_id = ? ORDER BY id DESC LIMIT 1", {messageID},
+                          [&](const Row &row) { out = row.integer(0); });
+    } catch (const MailError &) {
+        return std::nullopt;
+    }
+    return out;
+}
+
 QSet<QString> MailStore::correspondentsLocked() const
 {
     if (m_knownCorrespondents)

@@ -36,9 +36,18 @@ std::unique_ptr<IMAPClient> loggedIn(const MailConnector &connector, const MailA
     return client;
 }
 
-bool replayLater(const MailError &error)
+// What the server refuses however often it is asked, by its answer alone: a folder or a
+// destination that is not there, an operation it can never carry out, a move with no
+// destination. Other refusals (a mailbox in use, a limit, a fault of the server's, a code not
+// known here or none) may pass, unless the folder the change is in is gone.
+bool neverPasses(const MailError &error)
 {
-    return error.kind() != MailError::Kind::refused && error.kind() != MailError::Kind::noFolder;
+    if (error.kind() == MailError::Kind::noFolder)
+        return true;
+    if (error.kind() != MailError::Kind::refused)
+        return false;
+    const QString code = IMAPClient::responseCode(error.reply());
+    return code == u"NONEXISTENT" || code == u"TRYCREATE" || code == u"CANNOT";
 }
 
 } // namespace
@@ -101,8 +110,9 @@ void MailEngine::sync(const MailAccount &account, const std::optional<QString> &
     Closing closing{*client};
     const QList<IMAPFolder> listed = client->folders();
     m_store.saveFolders(listed, account.id);
-    // Local changes reach the server before any folder is read.
-    replay(account, *client);
+    // Local changes reach the server before any folder is read. One the server refuses for now
+    // waits with those after it, and its refusal is the sync's once the folders are synced.
+    const std::optional<MailError> refusal = replay(account, *client, &listed);
 
     // The folders as just stored (a path listed twice keeps its last entry), in the store's order
     // of names; taken from the list rather than read back, since the store's folder list counts
@@ -127,6 +137,8 @@ void MailEngine::sync(const MailAccount &account, const std::optional<QString> &
     }
     for (const auto &[path, isSent] : paths)
         syncFolder(path, isSent, account, *client);
+    if (refusal)
+        throw *refusal;
 }
 
 void MailEngine::syncFolder(const QString &path, bool isSent, const MailAccount &account, IMAPClient &client)
@@ -139,12 +151,28 @@ void MailEngine::syncFolder(const QString &path, bool isSent, const MailAccount 
     const QSet<quint32> stored = m_store.storedUIDs(account.id, path);
     const QSet<quint32> onServer(server.begin(), server.end());
 
-    // Gone from the server; stored mail older than the window stays.
+    // Gone from the server; stored mail older than the window stays. A window without mail has
+    // no oldest UID to tell old mail from gone mail by, so the stored UIDs are fetched: the
+    // server answers only for the messages it still holds.
     QList<quint32> vanished;
-    for (const quint32 uid : stored)
-        if (server.isEmpty() || (!onServer.contains(uid) && uid >= server.first()))
-            vanished.append(uid);
-    std::sort(vanished.begin(), vanished.end());
+    if (server.isEmpty()) {
+        QList<quint32> kept(stored.begin(), stored.end());
+        std::sort(kept.begin(), kept.end());
+        QSet<quint32> held;
+        client.flags(chunked(kept, flagGroup), [&](QList<IMAPMessage> &&messages) {
+            for (const IMAPMessage &message : messages)
+                held.insert(message.uid);
+            m_store.updateFlags(messages, account.id, path);
+        });
+        for (const quint32 uid : kept)
+            if (!held.contains(uid))
+                vanished.append(uid);
+    } else {
+        for (const quint32 uid : stored)
+            if (!onServer.contains(uid) && uid >= server.first())
+                vanished.append(uid);
+        std::sort(vanished.begin(), vanished.end());
+    }
     m_store.remove(vanished, account.id, path);
 
     QList<quint32> known;
@@ -180,22 +208,41 @@ void MailEngine::flush(const MailAccount &account)
         return;
     const auto client = imap(account);
     Closing closing{*client};
-    replay(account, *client);
+    if (const std::optional<MailError> refusal = replay(account, *client))
+        throw *refusal;
 }
 
-void MailEngine::replay(const MailAccount &account, IMAPClient &client)
+std::optional<MailError> MailEngine::replay(const MailAccount &account, IMAPClient &client,
+                                            const QList<IMAPFolder> *listed)
 {
+    // The server's folders, listed once a refusal needs them. Servers word the refusal of a
+    // folder that is gone differently (Dovecot gives no code when selecting one), so the list
+    // tells whether the change's folder is still there.
+    std::optional<QSet<QString>> paths;
+    const auto isGone = [&](const QString &folder) {
+        if (!paths) {
+            paths.emplace();
+            for (const IMAPFolder &each : listed ? *listed : client.folders())
+                paths->insert(each.path);
+        }
+        return !paths->contains(folder);
+    };
     for (const auto &[id, change] : m_store.pendingChanges(account.id)) {
         try {
             apply(change, client);
         } catch (const MailError &error) {
-            // Refused or without a destination: the server will never take it. Anything else
-            // may pass later, so it and every later change stay queued.
-            if (replayLater(error))
+            // Anything that may pass later keeps this change and every later one queued, in
+            // order. After a refusal the conversation goes on; any other error ends it.
+            const bool refused = error.kind() == MailError::Kind::refused;
+            if (!neverPasses(error) && !(refused && isGone(change.folder))) {
+                if (refused)
+                    return error;
                 throw;
+            }
         }
         m_store.finishChange(id);
     }
+    return std::nullopt;
 }
 
 void MailEngine::apply(const MailChange &change, IMAPClient &client)
@@ -254,7 +301,17 @@ std::optional<QByteArray> MailEngine::attachment(qint64 index, const MailSummary
     {
         const auto client = imap(account);
         Closing closing{*client};
-        client->select(summary.folder, true);
+        const IMAPSelection selection = client->select(summary.folder, true);
+        // A mailbox made again gives its UIDs to other messages: the stored copy is brought up
+        // to date instead, and nothing is fetched by the old UID.
+        if (!m_store.lastUID(account.id, summary.folder, selection.uidValidity)) {
+            const QList<MailFolder> folders = m_store.folders(account.id);
+            const bool isSent = std::any_of(folders.begin(), folders.end(), [&](const MailFolder &folder) {
+                return folder.path == summary.folder && folder.role == MailFolderRole::sent;
+            });
+            syncFolder(summary.folder, isSent, account, *client);
+            throw MailError::folderChanged();
+        }
         messages = client->bodies({summary.uid}, std::nullopt);
     }
     for (const IMAPMessage &message : messages)

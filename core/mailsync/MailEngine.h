@@ -51,15 +51,19 @@ public:
     // Replaces the account's stored folder list with the server's.
     void refreshFolders(const MailAccount &account);
     // Lists and saves the folders, replays the queue, then syncs the Inbox and Sent folders and
-    // `extra` (the folder being looked at). The first failing folder ends the sync with its error.
+    // `extra` (the folder being looked at). The first failing folder ends the sync with its error;
+    // a queued change the server refused for now is thrown once the folders are synced.
     void sync(const MailAccount &account, const std::optional<QString> &extra = std::nullopt);
-    // Replays the account's queued changes; connects only when there are some.
+    // Replays the account's queued changes; connects only when there are some. A change the
+    // server refuses for now stays queued with every later one, and its refusal is thrown.
     void flush(const MailAccount &account);
     // True when new mail may have arrived within `seconds`, false when the time ran out quietly;
     // true at once when the Inbox holds recent mail the last sync did not take in.
     // Without a stored Inbox: a pause of `noInboxPause` on the continuous clock, then true.
     bool waitForMail(const MailAccount &account, double seconds, std::stop_token stop = {});
-    // The bytes of attachment `index` of a stored message, fetched whole from its folder.
+    // The bytes of attachment `index` of a stored message, fetched whole from its folder. When
+    // the folder was made again on the server since (another UIDVALIDITY), the folder is synced
+    // again and MailError::folderChanged thrown.
     std::optional<QByteArray> attachment(qint64 index, const MailSummary &summary, const MailAccount &account);
     // Delivers over SMTP (its failure is the send's); then, unless the server files sent mail
     // itself, appends the same bytes, read, to the stored Sent folder, at best effort.
@@ -81,7 +85,10 @@ private:
     std::unique_ptr<IMAPClient> imap(const MailAccount &account) const;
     std::unique_ptr<IMAPClient> imap(const MailAccount &account, const QString &password) const;
     void syncFolder(const QString &path, bool isSent, const MailAccount &account, IMAPClient &client);
-    void replay(const MailAccount &account, IMAPClient &client);
+    // The refusal that stopped the replay when the server refused a change only for now.
+    // `listed`: the server's folders when the caller has just listed them.
+    std::optional<MailError> replay(const MailAccount &account, IMAPClient &client,
+                                    const QList<IMAPFolder> *listed = nullptr);
     void apply(const MailChange &change, IMAPClient &client);
 
     MailStore &m_store;

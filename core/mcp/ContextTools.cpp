@@ -38,9 +38,9 @@ QString contextFileID(const FolderNode &collection)
 
 // The file a context update writes over: the project's Context note, else any note already at
 // its place, so that approval refuses once either changed.
-std::optional<QString> contextNote(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+std::optional<QString> contextNote(const ToolCall &call)
 {
-    const FolderNode &collection = ToolLookups::collection(arguments, snapshot);
+    const FolderNode &collection = ToolLookups::collection(call.arguments, call.snapshot);
     if (const std::optional<Note> note = ProjectContext::context(collection))
         return note->id;
     const QString id = contextFileID(collection);
@@ -206,6 +206,20 @@ QString updateProjectContext(const ToolCall &call)
     return ToolArguments::json(QJsonObject{{key("path"), path}});
 }
 
+// The Context note as update_project_context writes it; nothing for a project not found, which
+// the call reports when it runs.
+std::optional<QString> updatedContext(const ToolCall &call, const std::optional<QString> &)
+{
+    const FolderNode *collection = nullptr;
+    try {
+        collection = &ToolLookups::collection(call.arguments, call.snapshot);
+    } catch (const ToolError &) {
+        return std::nullopt;
+    }
+    const QString text = ToolArguments::text(call.arguments, key("text"), QStringLiteral("The context text is required."));
+    return ProjectContext::contextText(call.vault, text, collection->id);
+}
+
 QString contextHealth(const ToolCall &call)
 {
     const QList<ContextIssue> issues = ContextHealth::check(call.snapshot, QDateTime::currentDateTime());
@@ -233,7 +247,7 @@ void ToolGroups::context(ToolRegistry &registry)
     ToolEntry &update = registry.entry(u"update_project_context");
     update.handler = updateProjectContext;
     update.proposal.notePath = contextNote;
-    update.proposal.proposedText = ProposalSteps::argument(u"text");
+    update.proposal.proposedText = updatedContext;
 }
 
 } // namespace zelk

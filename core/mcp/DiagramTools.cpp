@@ -5,6 +5,7 @@
 #include "mcp/ToolGroups_p.h"
 
 #include "ai/AIActionLog.h"
+#include "diagram/CanvasFormat.h"
 #include "diagram/DiagramChanges.h"
 #include "diagram/DiagramFiles.h"
 #include "diagram/DiagramSummary.h"
@@ -106,25 +107,45 @@ QString readDiagram(const ToolCall &call)
     return ToolArguments::json(record);
 }
 
-QString createDiagram(const ToolCall &call)
+// A create_diagram call as checked, in the order the tool refuses, before any file or folder
+// exists: a change error or an unusable name creates nothing.
+struct NewDiagram
+{
+    QString title;
+    QString folder;
+    Diagram diagram;
+};
+
+NewDiagram newDiagram(const ToolCall &call)
 {
     const QJsonObject &arguments = call.arguments;
-    const QString title = ToolArguments::text(arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
+    NewDiagram made;
+    made.title = ToolArguments::text(arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
     const QString standard = diagramFolder(call.snapshot);
     // The default folder is made when missing; any other must be listed.
-    const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(standard);
-    if (folder != standard && !ToolLookups::listedFolder(call.snapshot, folder))
+    made.folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(standard);
+    if (made.folder != standard && !ToolLookups::listedFolder(call.snapshot, made.folder))
         throw ToolError(QStringLiteral("That folder doesn't exist. Use list_folders to see the options."));
-    // Before any file or folder exists: a change error or an unusable name creates nothing.
-    const Diagram diagram = changed(Diagram(), arguments);
-    Vault::fileName(title);
+    made.diagram = changed(Diagram(), arguments);
+    Vault::fileName(made.title);
+    return made;
+}
 
-    const QString path = DiagramFiles::createDiagram(call.vault, title, folder);
-    DiagramFiles::saveDiagram(call.vault, path, diagram, DiagramFiles::readDiagram(call.vault, path).text);
-    call.log.append(AIAction(AIAction::Kind::createNote, title, std::nullopt, path, std::nullopt, folder));
+QString createDiagram(const ToolCall &call)
+{
+    const NewDiagram made = newDiagram(call);
+    const QString path = DiagramFiles::createDiagram(call.vault, made.title, made.folder);
+    DiagramFiles::saveDiagram(call.vault, path, made.diagram, DiagramFiles::readDiagram(call.vault, path).text);
+    call.log.append(AIAction(AIAction::Kind::createNote, made.title, std::nullopt, path, std::nullopt, made.folder));
     return ToolArguments::json(QJsonObject{{QStringLiteral("path"), path},
                                            {QStringLiteral("embed"), embed(baseName(path))},
-                                           {QStringLiteral("diagram"), DiagramSummary::summary(diagram)}});
+                                           {QStringLiteral("diagram"), DiagramSummary::summary(made.diagram)}});
+}
+
+// The new diagram's file as create_diagram writes it.
+std::optional<QString> createdText(const ToolCall &call, const std::optional<QString> &)
+{
+    return CanvasFormat::serialized(newDiagram(call).diagram);
 }
 
 QString updateDiagram(const ToolCall &call)
@@ -147,7 +168,8 @@ QString renameDiagram(const ToolCall &call)
 {
     const DiagramFile file = findDiagram(call.arguments, call.vault);
     const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A new title is required."));
-    if (title == file.title)
+    // Its own name, as given or once cleaned: the file stays, and embeds of it keep working.
+    if (DiagramFiles::isOwnName(file.id, title))
         return ToolArguments::json(QJsonObject{{QStringLiteral("path"), file.id}});
     const QString path = DiagramFiles::renameDiagram(call.vault, file.id, title);
     call.log.append(AIAction(AIAction::Kind::rename, file.title, std::nullopt, path, file.id, path));
@@ -162,16 +184,42 @@ QString trashDiagram(const ToolCall &call)
     return ToolArguments::json(QJsonObject{{QStringLiteral("trashed"), file.id}});
 }
 
+// The diagram a waiting change is about: its text is recorded, so that approval refuses once
+// the user changed the diagram.
+std::optional<QString> diagramPath(const ToolCall &call)
+{
+    return findDiagram(call.arguments, call.vault).id;
+}
+
+// The file as update_diagram writes it: the changes applied to the diagram as recorded. A change
+// the tool would refuse, or a file it cannot read, throws that refusal.
+std::optional<QString> updatedText(const ToolCall &call, const std::optional<QString> &before)
+{
+    if (!before)
+        return std::nullopt;
+    return CanvasFormat::serialized(changed(CanvasFormat::parse(*before), call.arguments));
+}
+
 } // namespace
 
 void ToolGroups::diagrams(ToolRegistry &registry)
 {
     registry.entry(u"list_diagrams").handler = listDiagrams;
     registry.entry(u"read_diagram").handler = readDiagram;
-    registry.entry(u"create_diagram").handler = createDiagram;
-    registry.entry(u"update_diagram").handler = updateDiagram;
-    registry.entry(u"rename_diagram").handler = renameDiagram;
-    registry.entry(u"trash_diagram").handler = trashDiagram;
+    ToolEntry &create = registry.entry(u"create_diagram");
+    create.handler = createDiagram;
+    create.proposal.proposedText = createdText;
+    ToolEntry &update = registry.entry(u"update_diagram");
+    update.handler = updateDiagram;
+    update.proposal.notePath = diagramPath;
+    update.proposal.proposedText = updatedText;
+    ToolEntry &rename = registry.entry(u"rename_diagram");
+    rename.handler = renameDiagram;
+    rename.proposal.notePath = diagramPath;
+    rename.proposal.proposedText = ProposalSteps::textKept();
+    ToolEntry &trash = registry.entry(u"trash_diagram");
+    trash.handler = trashDiagram;
+    trash.proposal.notePath = diagramPath;
 }
 
 } // namespace zelk

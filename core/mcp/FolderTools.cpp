@@ -108,6 +108,12 @@ QString trashFolder(const ToolCall &call)
     return answer("trashed", folder.id);
 }
 
+// The folder a waiting change is about: approval refuses once it is no longer there by that name.
+std::optional<QString> folderPath(const ToolCall &call)
+{
+    return movableFolder(call.arguments, call.snapshot).id;
+}
+
 } // namespace
 
 void ToolGroups::folders(ToolRegistry &registry)
@@ -117,6 +123,11 @@ void ToolGroups::folders(ToolRegistry &registry)
     registry.entry(u"rename_folder").handler = renameFolder;
     registry.entry(u"move_folder").handler = moveFolder;
     registry.entry(u"trash_folder").handler = trashFolder;
+    for (QStringView name : {u"rename_folder", u"move_folder", u"trash_folder"}) {
+        ProposalSteps &steps = registry.entry(name).proposal;
+        steps.notePath = folderPath;
+        steps.unchanged = ProposalSteps::folderStays;
+    }
 }
 
 } // namespace zelk

@@ -121,7 +121,7 @@ std::optional<QByteArray> MCPServer::answer(const QByteArray &bytes, QByteArrayV
     else if (name == QLatin1String("ping"))
         result = QJsonObject();
     else if (name == QLatin1String("tools/list"))
-        result = QJsonObject{{QStringLiteral("tools"), ToolCatalogue::toJson()}};
+        result = QJsonObject{{QStringLiteral("tools"), ToolCatalogue::toJson(m_mode == Mode::readOnly)}};
     else if (name == QLatin1String("tools/call"))
         result = call(params);
     else

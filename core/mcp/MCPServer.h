@@ -30,8 +30,14 @@ public:
     // while the watch vouches that nothing changed (vault/WatchedVault); otherwise every call
     // walks the vault.
     enum class Scans { eachCall, watched };
+    // `readOnly`: for runs fed other people's text; only the reading tools are listed and
+    // answered, and every call of a changing tool is refused before it could change or wait.
+    enum class Mode { full, readOnly };
     explicit MCPServer(const QString &directory, const ToolRegistry &tools = ToolRegistry::builtIn(),
-                       Scans scans = Scans::eachCall);
+                       Scans scans = Scans::eachCall, Mode mode = Mode::full);
+
+    // The environment variable whose presence starts zelk-mcp read-only.
+    static constexpr const char *readOnlyVariable = "ZELK_MCP_READ_ONLY";
 
     const QString &directory() const { return m_directory; }
     const AIActionLog &log() const { return m_log; }
@@ -50,10 +56,11 @@ public:
     // For a line that could not even be held in memory.
     static QByteArray outOfMemoryReply();
 
-    // Carries out a proposal the user approved: checks that its note still holds the recorded
-    // text (VaultError::changedSince otherwise), runs the call as approved and takes the
-    // proposal out of the queue. A message of the server's own becomes a ProposalError; the
-    // proposal stays queued on any failure.
+    // Carries out a proposal the user approved, under the queue's lock: refuses one no longer
+    // queued (a ProposalError, nothing run), checks that what it is about is unchanged (its
+    // note's or diagram's text, its folder; VaultError::changedSince otherwise), runs the call
+    // as approved and takes the proposal out of the queue. A message of the server's own
+    // becomes a ProposalError; the proposal stays queued on any failure.
     void apply(const Proposal &proposal) const;
 
     // The catalogue's names, for the assistants' allow and deny lists.
@@ -82,6 +89,7 @@ private:
     QString m_directory;
     AIActionLog m_log;
     Scans m_scans;
+    Mode m_mode;
     mutable std::optional<Vault> m_vault;
     mutable std::unique_ptr<WatchedVault> m_watched;
     mutable QString m_vaultPath;

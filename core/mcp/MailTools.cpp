@@ -144,7 +144,7 @@ QString readEmail(const ToolCall &call)
     QJsonArray attachments;
     for (const MailAttachment &attachment : detail.attachments)
         attachments.append(attachment.name);
-    result.insert(QStringLiteral("text"), detail.text.left(20000));
+    result.insert(QStringLiteral("text"), Text::firstCharacters(detail.text, 20000));
     result.insert(QStringLiteral("to"), addresses(detail.to));
     result.insert(QStringLiteral("cc"), addresses(detail.cc));
     result.insert(QStringLiteral("attachments"), attachments);
@@ -152,11 +152,11 @@ QString readEmail(const ToolCall &call)
     return ToolArguments::json(result);
 }
 
-QString draftEmail(const ToolCall &call)
+// The draft a draft_email call saves, checked in the order the tool refuses.
+MailDraft composedDraft(const ToolCall &call, const MailStore &store)
 {
     const QJsonObject &arguments = call.arguments;
     const QString body = ToolArguments::text(arguments, QStringLiteral("body"), QStringLiteral("The email's text is required."));
-    MailStore store(call.directory, call.log.clock());
     MailDraft draft;
     if (arguments.contains(QStringLiteral("reply_to"))) {
         const MailDetail message = email(arguments, store, QStringLiteral("reply_to"));
@@ -182,6 +182,13 @@ QString draftEmail(const ToolCall &call)
     if (MailAddress::list(draft.to).isEmpty())
         throw ToolError(QStringLiteral("At least one address in to is required."));
     draft.byAI = true;
+    return draft;
+}
+
+QString draftEmail(const ToolCall &call)
+{
+    MailStore store(call.directory, call.log.clock());
+    const MailDraft draft = composedDraft(call, store);
     store.save(draft);
 
     AIAction action(AIAction::Kind::draftEmail, draft.subject, std::nullopt, draft.id, std::nullopt, std::nullopt,
@@ -206,19 +213,24 @@ QString updateEmail(const ToolCall &call)
     if (const auto flagged = boolean(arguments, QStringLiteral("flagged")))
         changes.append(change(MailChange::Kind::flagged, *flagged));
     QString destination;
-    if (const auto moveTo = ToolArguments::optionalText(arguments, QStringLiteral("move_to"))) {
+    const auto moveTo = ToolArguments::optionalText(arguments, QStringLiteral("move_to"));
+    if (moveTo) {
         const auto role = MailFolderRole::fromRawValue(*moveTo);
         if (!role || (*role != MailFolderRole::inbox && *role != MailFolderRole::archive && *role != MailFolderRole::trash))
             throw ToolError(QStringLiteral("move_to must be inbox, archive or trash."));
         const auto folder = store.folder(summary.accountID, *role);
         if (!folder)
             throw ToolError(QStringLiteral("This account has no ") + *moveTo + QStringLiteral(" folder."));
-        destination = folder->path;
-        MailChange move = change(MailChange::Kind::move, false);
-        move.target = *role;
-        changes.append(move);
+        // Already there: a move would take the mail out of the lists until the next sync
+        // brought it back, and its undo would move it nowhere.
+        if (folder->path != summary.folder) {
+            destination = folder->path;
+            MailChange move = change(MailChange::Kind::move, false);
+            move.target = *role;
+            changes.append(move);
+        }
     }
-    if (changes.isEmpty())
+    if (changes.isEmpty() && !moveTo)
         throw ToolError(QStringLiteral("Nothing to change: give read, flagged or move_to."));
 
     const QList<MailChange> reverses = MailChange::reverses(changes, summary, destination);
@@ -232,7 +244,8 @@ QString updateEmail(const ToolCall &call)
     return ToolArguments::json(QJsonObject{{QStringLiteral("updated"), QString::number(summary.id)}});
 }
 
-QString addEmail(const ToolCall &call)
+// The mail an add_email call files, checked as the tool checks it.
+MailMessage filedMail(const ToolCall &call)
 {
     const QJsonObject &arguments = call.arguments;
     const QString given = ToolArguments::text(arguments, QStringLiteral("id"), QStringLiteral("The email's id is required."));
@@ -254,15 +267,44 @@ QString addEmail(const ToolCall &call)
     // An id of only brackets and blanks names no mail: it was never "already added".
     if (message.id.isEmpty())
         throw ToolError(QStringLiteral("The email's id is required."));
+    return message;
+}
 
+QString inboxOf(const VaultSnapshot &snapshot)
+{
+    const std::optional<FolderNode> inbox = snapshot.bucket(Bucket::inbox);
+    return inbox ? inbox->id : QStringLiteral("Inbox");
+}
+
+QString addEmail(const ToolCall &call)
+{
+    const MailMessage message = filedMail(call);
     const std::optional<FolderNode> inbox = call.snapshot.bucket(Bucket::inbox);
-    const QString folder = inbox ? inbox->id : QStringLiteral("Inbox");
-    const auto path = call.vault.add(message, folder);
+    const auto path = call.vault.add(message, inboxOf(call.snapshot));
     if (!path)
         return ToolArguments::json(QJsonObject{{QStringLiteral("already_added"), true}});
     call.log.append(AIAction(AIAction::Kind::createNote, message.subject, std::nullopt, *path, std::nullopt,
                              inbox ? std::optional<QString>(inbox->id) : std::nullopt, std::nullopt, call.log.clock()));
     return ToolArguments::json(QJsonObject{{QStringLiteral("path"), *path}});
+}
+
+// The draft's text as draft_email saves it, a reply's quotation included.
+std::optional<QString> draftText(const ToolCall &call, const std::optional<QString> &)
+{
+    const MailStore store(call.directory, call.log.clock());
+    return composedDraft(call, store).body;
+}
+
+// The note an added mail becomes, as it is written; nothing for a mail added before, which the
+// call leaves as it is.
+std::optional<QString> filedText(const ToolCall &call, const std::optional<QString> &)
+{
+    const MailMessage message = filedMail(call);
+    if (call.vault.importedMail().contains(message.id))
+        return std::nullopt;
+    // A title no file can be named after is refused as the write would refuse it.
+    call.vault.noteFileName(message.noteTitle(), inboxOf(call.snapshot));
+    return Vault::noteText(message.noteBody(), MailMessage::noteTags());
 }
 
 } // namespace
@@ -274,12 +316,11 @@ void ToolGroups::mail(ToolRegistry &registry)
     registry.entry(u"read_email").handler = readEmail;
     ToolEntry &draft = registry.entry(u"draft_email");
     draft.handler = draftEmail;
-    draft.proposal.proposedText = ProposalSteps::argument(u"body", QString());
+    draft.proposal.proposedText = draftText;
     registry.entry(u"update_email").handler = updateEmail;
     ToolEntry &add = registry.entry(u"add_email");
     add.handler = addEmail;
-    // The note an added email becomes shows its snippet.
-    add.proposal.proposedText = ProposalSteps::argument(u"snippet", QString());
+    add.proposal.proposedText = filedText;
 }
 
 } // namespace zelk

@@ -29,35 +29,62 @@ QString folderOf(const QString &noteID)
     return slash < 0 ? QString() : noteID.left(slash);
 }
 
-// The note after an append: its text, a line break, the added text.
-std::optional<QString> appended(const QJsonObject &arguments, const std::optional<QString> &before)
+const QString textRequired = QStringLiteral("The text to add is required.");
+
+// The note after an append, byte for byte as the write leaves it; nothing without a note.
+std::optional<QString> appended(const ToolCall &call, const std::optional<QString> &before)
 {
-    return before.value_or(QString()) + QLatin1Char('\n')
-        + ToolArguments::optionalText(arguments, QStringLiteral("text")).value_or(QString());
+    if (!before)
+        return std::nullopt;
+    return *before + Vault::appendedPiece(*before, ToolArguments::text(call.arguments, QStringLiteral("text"), textRequired));
+}
+
+// A create_note call as checked, in the order the tool refuses.
+struct NewNote
+{
+    QString title;
+    QString folder;
+    QString body;
+    QStringList tags;
+};
+
+NewNote newNote(const ToolCall &call)
+{
+    const QJsonObject &arguments = call.arguments;
+    NewNote note;
+    note.title = ToolArguments::text(arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
+    const std::optional<FolderNode> inbox = call.snapshot.bucket(Bucket::inbox);
+    const QString fallback = inbox ? inbox->id : QStringLiteral("Inbox");
+    note.folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(fallback);
+    // The default needs no check, so a vault without an Inbox gets one.
+    if (note.folder != fallback && !ToolLookups::listedFolder(call.snapshot, note.folder))
+        throw ToolError(noSuchFolder);
+    note.body = ToolArguments::optionalText(arguments, QStringLiteral("body")).value_or(QString());
+    note.tags = ToolArguments::tags(arguments).value_or(QStringList());
+    return note;
 }
 
 QString createNote(const ToolCall &call)
 {
-    const QJsonObject &arguments = call.arguments;
-    const QString title = ToolArguments::text(arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
-    const std::optional<FolderNode> inbox = call.snapshot.bucket(Bucket::inbox);
-    const QString fallback = inbox ? inbox->id : QStringLiteral("Inbox");
-    const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(fallback);
-    // The default needs no check, so a vault without an Inbox gets one.
-    if (folder != fallback && !ToolLookups::listedFolder(call.snapshot, folder))
-        throw ToolError(noSuchFolder);
-    const QString body = ToolArguments::optionalText(arguments, QStringLiteral("body")).value_or(QString());
-    const QStringList tags = ToolArguments::tags(arguments).value_or(QStringList());
-
-    const QString path = call.vault.createNote(title, body, tags, folder);
-    call.log.append(AIAction(AIAction::Kind::createNote, title, std::nullopt, path, std::nullopt, folder));
+    const NewNote note = newNote(call);
+    const QString path = call.vault.createNote(note.title, note.body, note.tags, note.folder);
+    call.log.append(AIAction(AIAction::Kind::createNote, note.title, std::nullopt, path, std::nullopt, note.folder));
     return answer("path", path);
+}
+
+// The new note's whole text, front matter included, as createNote writes it.
+std::optional<QString> created(const ToolCall &call, const std::optional<QString> &)
+{
+    const NewNote note = newNote(call);
+    // A title no file can be named after is refused as the write would refuse it.
+    call.vault.noteFileName(note.title, note.folder);
+    return Vault::noteText(note.body, note.tags);
 }
 
 QString appendToNote(const ToolCall &call)
 {
     const Note &note = ToolLookups::find(call.arguments, call.snapshot);
-    const QString text = ToolArguments::text(call.arguments, QStringLiteral("text"), QStringLiteral("The text to add is required."));
+    const QString text = ToolArguments::text(call.arguments, QStringLiteral("text"), textRequired);
     const QString piece = call.vault.append(text, note.id);
     call.log.append(AIAction(AIAction::Kind::append, note.title, std::nullopt, note.id, std::nullopt, std::nullopt, piece));
     return answer("path", note.id);
@@ -106,20 +133,16 @@ Update update(const QJsonObject &arguments, const QString &read)
 }
 
 // The note's text once the update is made, as the write makes it: the diff the user approves.
-// Nothing when the call would be refused.
-std::optional<QString> updated(const QJsonObject &arguments, const std::optional<QString> &before)
+// A change the call would refuse throws that refusal.
+std::optional<QString> updated(const ToolCall &call, const std::optional<QString> &before)
 {
     if (!before)
         return std::nullopt;
-    try {
-        const Update change = update(arguments, *before);
-        MarkdownFile file = MarkdownFile::parse(*before);
-        file.body = change.body;
-        file.setTags(change.tags);
-        return file.serialized();
-    } catch (const ToolError &) {
-        return std::nullopt;
-    }
+    const Update change = update(call.arguments, *before);
+    MarkdownFile file = MarkdownFile::parse(*before);
+    file.body = change.body;
+    file.setTags(change.tags);
+    return file.serialized();
 }
 
 QString updateNote(const ToolCall &call)
@@ -180,16 +203,21 @@ void ToolGroups::noteChanging(ToolRegistry &registry)
 {
     ToolEntry &create = registry.entry(u"create_note");
     create.handler = createNote;
-    create.proposal.proposedText = ProposalSteps::argument(u"body", QString());
+    create.proposal.proposedText = created;
     ToolEntry &append = registry.entry(u"append_to_note");
     append.handler = appendToNote;
     append.proposal.proposedText = appended;
     ToolEntry &update = registry.entry(u"update_note");
     update.handler = updateNote;
     update.proposal.proposedText = updated;
-    registry.entry(u"rename_note").handler = renameNote;
+    // A renamed or moved note keeps its text: its preview shows no line removed.
+    ToolEntry &rename = registry.entry(u"rename_note");
+    rename.handler = renameNote;
+    rename.proposal.proposedText = ProposalSteps::textKept();
     registry.entry(u"trash_note").handler = trashNote;
-    registry.entry(u"move_note").handler = moveNote;
+    ToolEntry &move = registry.entry(u"move_note");
+    move.handler = moveNote;
+    move.proposal.proposedText = ProposalSteps::textKept();
 }
 
 } // namespace zelk

@@ -1,10 +1,13 @@
 // Changes that wait for the user: writing a proposal with what the application needs to show
-// and check it, and carrying out an approved one after making sure its note is unchanged.
+// and check it, and carrying out an approved one, still queued, after making sure what it is
+// about is unchanged.
 #include "mcp/MCPServer.h"
 
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolError.h"
 #include "mcp/ToolLookups.h"
+#include "support/Catalog.h"
+#include "support/FreshID.h"
 #include "support/Json.h"
 #include "support/RecordText.h"
 #include "support/Text.h"
@@ -34,18 +37,17 @@ QString defaultTitle(const QJsonObject &arguments, const VaultSnapshot &snapshot
     return QString();
 }
 
-std::optional<QString> defaultNotePath(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+std::optional<QString> defaultNotePath(const ToolCall &call)
 {
-    return ToolLookups::find(arguments, snapshot).id;
+    return ToolLookups::find(call.arguments, call.snapshot).id;
 }
 
-// The note a change is about, when it can be told now; the call itself checks its arguments
-// only when it finally runs.
-std::optional<QString> notePathFor(const ProposalSteps &steps, const QJsonObject &arguments,
-                                   const VaultSnapshot &snapshot)
+// The note a change is about, when it can be told now; a lookup that fails is the call's to
+// report when it finally runs.
+std::optional<QString> notePathFor(const ProposalSteps &steps, const ToolCall &call)
 {
     try {
-        return steps.notePath ? steps.notePath(arguments, snapshot) : defaultNotePath(arguments, snapshot);
+        return steps.notePath ? steps.notePath(call) : defaultNotePath(call);
     } catch (const Error &) {
         return std::nullopt;
     }
@@ -58,6 +60,13 @@ std::optional<QString> readNoteFile(const Vault &vault, const QString &notePath)
     } catch (const Error &) {
         return std::nullopt;
     }
+}
+
+// Gone since, appeared since, or holding other text: the user saw something else.
+bool noteUnchanged(const Proposal &proposal, const Vault &vault)
+{
+    const std::optional<QString> now = readNoteFile(vault, *proposal.notePath);
+    return now ? (proposal.before && Text::exactlyEqual(*now, *proposal.before)) : !proposal.before.has_value();
 }
 
 // Any JSON value, not only the containers QJsonDocument reads at the top.
@@ -79,7 +88,7 @@ QString MCPServer::propose(const ToolEntry &tool, const ToolCall &call)
     proposal.tool = tool.name();
     proposal.arguments = QString::fromUtf8(Json::write(call.arguments, Json::compactEscapingSlash));
     proposal.title = steps.title ? steps.title(call.arguments, call.snapshot) : defaultTitle(call.arguments, call.snapshot);
-    proposal.notePath = notePathFor(steps, call.arguments, call.snapshot);
+    proposal.notePath = notePathFor(steps, call);
     if (proposal.notePath)
         proposal.before = readNoteFile(call.vault, *proposal.notePath);
     for (const char *key : {"folder", "to", "parent"}) {
@@ -88,8 +97,12 @@ QString MCPServer::propose(const ToolEntry &tool, const ToolCall &call)
             break;
         }
     }
-    if (steps.proposedText)
-        proposal.after = steps.proposedText(call.arguments, proposal.before);
+    // A change the tool would refuse is refused now, with the tool's own text, and nothing waits.
+    // Ids it makes follow from the proposal's, so that its approval makes the same ones.
+    if (steps.proposedText) {
+        const FreshID::Seeded seeded(proposal.id);
+        proposal.after = steps.proposedText(call, proposal.before);
+    }
     ProposalStore(call.directory).add(proposal);
 
     return ToolArguments::json(QJsonObject{{QStringLiteral("message"), waitingMessage},
@@ -99,29 +112,34 @@ QString MCPServer::propose(const ToolEntry &tool, const ToolCall &call)
 
 void MCPServer::apply(const Proposal &proposal) const
 {
-    const ProposalStore store(m_directory);
-    const AIAccess access = AIAccess::load(m_directory);
+    // Under the queue's lock, and only while still queued: a second approval of the same
+    // proposal (a double click, another screen) runs nothing.
+    const bool queued = ProposalStore(m_directory).carryOut(proposal.id, [&] {
+        const AIAccess access = AIAccess::load(m_directory);
+        if (proposal.notePath && access.vaultPath && !access.vaultPath->isEmpty()) {
+            const Vault vault(*access.vaultPath);
+            const ToolEntry *tool = m_tools->find(proposal.tool);
+            const bool unchanged = tool && tool->proposal.unchanged ? tool->proposal.unchanged(proposal, vault)
+                                                                    : noteUnchanged(proposal, vault);
+            if (!unchanged)
+                throw VaultError::changedSince();
+        }
 
-    if (proposal.notePath && access.vaultPath && !access.vaultPath->isEmpty()) {
-        const std::optional<QString> now = readNoteFile(Vault(*access.vaultPath), *proposal.notePath);
-        // Gone since, appeared since, or holding other text: the user saw something else.
-        const bool unchanged = now ? (proposal.before && Text::exactlyEqual(*now, *proposal.before))
-                                   : !proposal.before.has_value();
-        if (!unchanged)
-            throw VaultError::changedSince();
-    }
+        const std::optional<QJsonValue> parsed = parseValue(proposal.arguments);
+        if (!parsed)
+            throw Error(QStringLiteral("The data couldn't be read because it isn't in the correct format."));
+        const QJsonObject arguments = parsed->isObject() ? parsed->toObject() : QJsonObject();
 
-    const std::optional<QJsonValue> parsed = parseValue(proposal.arguments);
-    if (!parsed)
-        throw Error(QStringLiteral("The data couldn't be read because it isn't in the correct format."));
-    const QJsonObject arguments = parsed->isObject() ? parsed->toObject() : QJsonObject();
-
-    try {
-        run(proposal.tool, arguments, true);
-    } catch (const ToolError &error) {
-        throw ProposalError(error.description());
-    }
-    store.remove(proposal.id);
+        try {
+            // The ids the user was shown.
+            const FreshID::Seeded seeded(proposal.id);
+            run(proposal.tool, arguments, true);
+        } catch (const ToolError &error) {
+            throw ProposalError(error.description());
+        }
+    });
+    if (!queued)
+        throw ProposalError(Catalog::tr("This change isn't waiting anymore: it was already approved or rejected."));
 }
 
 } // namespace zelk

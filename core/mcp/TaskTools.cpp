@@ -145,47 +145,64 @@ QString listTasks(const ToolCall &call)
                                            {QStringLiteral("tasks"), records}});
 }
 
-QString addTask(const ToolCall &call)
+// An add_task call as checked, in the order the tool refuses: the task's text with its added
+// tags, its day, the folder and the task list note there.
+struct NewTask
+{
+    QString text;
+    std::optional<QString> due;
+    QString folder;
+    QString listName;
+
+    QString notePath() const { return folder + QLatin1Char('/') + listName + QStringLiteral(".md"); }
+};
+
+NewTask newTask(const ToolCall &call)
 {
     const QJsonObject &arguments = call.arguments;
     const VaultSnapshot &snapshot = call.snapshot;
-    QString text = ToolArguments::text(arguments, QStringLiteral("text"), QStringLiteral("The task's text is required."));
+    NewTask task;
+    task.text = ToolArguments::text(arguments, QStringLiteral("text"), QStringLiteral("The task's text is required."));
     if (const std::optional<QString> wanted = ToolArguments::optionalText(arguments, QStringLiteral("priority")))
-        text += QStringLiteral(" #prio/") + priority(*wanted)->rawValue();
+        task.text += QStringLiteral(" #prio/") + priority(*wanted)->rawValue();
     if (const std::optional<qint64> minutes = duration(arguments))
-        text += QStringLiteral(" #dur/") + QString::number(*minutes);
-    std::optional<QString> due = ToolArguments::optionalText(arguments, QStringLiteral("due"));
-    if (due)
-        due = day(*due);
+        task.text += QStringLiteral(" #dur/") + QString::number(*minutes);
+    task.due = ToolArguments::optionalText(arguments, QStringLiteral("due"));
+    if (task.due)
+        task.due = day(*task.due);
 
     const std::optional<FolderNode> inboxFolder = snapshot.bucket(Bucket::inbox);
     const QString inbox = inboxFolder ? inboxFolder->id : QStringLiteral("Inbox");
     // The inbox is never checked: it is made when missing. Any other folder must be listed.
-    const QString folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(inbox);
-    if (folder != inbox && !ToolLookups::listedFolder(snapshot, folder))
+    task.folder = ToolArguments::optionalText(arguments, QStringLiteral("folder")).value_or(inbox);
+    if (task.folder != inbox && !ToolLookups::listedFolder(snapshot, task.folder))
         throw ToolError(kFolderMessage);
 
-    QString listName = QStringLiteral("Tasks");
+    task.listName = QStringLiteral("Tasks");
     for (const QString &name : {QStringLiteral("Tasks"), QStringLiteral("Tarefas"), QStringLiteral("Tareas")}) {
-        const QString id = folder + QLatin1Char('/') + name + QStringLiteral(".md");
+        const QString id = task.folder + QLatin1Char('/') + name + QStringLiteral(".md");
         if (std::any_of(snapshot.notes.begin(), snapshot.notes.end(), [&](const Note &note) { return note.id == id; })) {
-            listName = name;
+            task.listName = name;
             break;
         }
     }
-    const QString notePath = folder + QLatin1Char('/') + listName + QStringLiteral(".md");
+    return task;
+}
+
+QString addTask(const ToolCall &call)
+{
+    const NewTask task = newTask(call);
+    const QString notePath = task.notePath();
     const std::optional<QString> before = textBefore(call.vault, notePath);
 
-    call.vault.addTask(text, due, listName, folder);
-    logEdit(call, text, notePath, before);
+    call.vault.addTask(task.text, task.due, task.listName, task.folder);
+    logEdit(call, task.text, notePath, before);
     return noteResult(QStringLiteral("note"), notePath);
 }
 
-QString updateTask(const ToolCall &call)
+// The change an update_task call makes to the task, checked in the order the tool refuses.
+std::function<void(TaskEdit &)> taskChange(const QJsonObject &arguments)
 {
-    const QJsonObject &arguments = call.arguments;
-    const TaskItem &task = ToolLookups::findTask(arguments, call.snapshot);
-
     const std::optional<QString> statusText = ToolArguments::optionalText(arguments, QStringLiteral("status"));
     std::optional<TaskStatus> status;
     if (statusText) {
@@ -217,8 +234,7 @@ QString updateTask(const ToolCall &call)
     });
     const std::optional<QString> newText = ToolArguments::optionalText(arguments, QStringLiteral("text"));
 
-    const std::optional<QString> before = textBefore(call.vault, task.noteID);
-    call.vault.update(task, [&](TaskEdit &edit) {
+    return [=](TaskEdit &edit) {
         if (status)
             edit.status = *status;
         if (due)
@@ -233,16 +249,29 @@ QString updateTask(const ToolCall &call)
             edit.duration = minutes;
         if (newText && !newText->isEmpty())
             edit.text = *newText;
-    });
+    };
+}
+
+QString updateTask(const ToolCall &call)
+{
+    const TaskItem &task = ToolLookups::findTask(call.arguments, call.snapshot);
+    const std::function<void(TaskEdit &)> change = taskChange(call.arguments);
+    const std::optional<QString> before = textBefore(call.vault, task.noteID);
+    call.vault.update(task, change);
     logEdit(call, task.title, task.noteID, before);
     return noteResult(QStringLiteral("note"), task.noteID);
+}
+
+void refuseLinkedTask(const TaskItem &task)
+{
+    if (task.linkedNote)
+        throw ToolError(QStringLiteral("This task already has a note."));
 }
 
 QString addTaskNote(const ToolCall &call)
 {
     const TaskItem &task = ToolLookups::findTask(call.arguments, call.snapshot);
-    if (task.linkedNote)
-        throw ToolError(QStringLiteral("This task already has a note."));
+    refuseLinkedTask(task);
     const std::optional<QString> before = textBefore(call.vault, task.noteID);
     const QString created = call.vault.attachNote(task);
     logEdit(call, task.title, task.noteID, before);
@@ -261,9 +290,53 @@ QString removeTask(const ToolCall &call)
 
 // A task is named by note and line: its note is recorded, so that approval refuses once lines
 // above it have moved and the id would name another task.
-std::optional<QString> taskNote(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+std::optional<QString> taskNote(const ToolCall &call)
 {
-    return ToolLookups::findTask(arguments, snapshot).noteID;
+    return ToolLookups::findTask(call.arguments, call.snapshot).noteID;
+}
+
+// The task list note add_task writes to: approval refuses once it changed, appeared or went.
+std::optional<QString> taskList(const ToolCall &call)
+{
+    return newTask(call).notePath();
+}
+
+// The list note as add_task writes it, by the same rule, from the text recorded (nothing: no
+// list note yet).
+std::optional<QString> withTaskAdded(const ToolCall &call, const std::optional<QString> &before)
+{
+    const NewTask task = newTask(call);
+    return Vault::withTaskAdded(before, task.text, task.due);
+}
+
+// The task tools' previews that change the named task's line in the text recorded; nothing
+// without one (the note could not be read, or no task has that id: the call reports it when
+// it runs).
+using TaskText = std::function<QString(const ToolCall &, const TaskItem &, const QString &before)>;
+
+ProposalSteps::ProposedText taskText(const TaskText &text)
+{
+    return [text](const ToolCall &call, const std::optional<QString> &before) -> std::optional<QString> {
+        if (!before)
+            return std::nullopt;
+        return text(call, ToolLookups::findTask(call.arguments, call.snapshot), *before);
+    };
+}
+
+QString updatedTask(const ToolCall &call, const TaskItem &task, const QString &before)
+{
+    return Vault::withTaskUpdated(before, task, taskChange(call.arguments));
+}
+
+QString linkedTask(const ToolCall &call, const TaskItem &task, const QString &before)
+{
+    refuseLinkedTask(task);
+    return call.vault.withTaskLinked(before, task);
+}
+
+QString removedTask(const ToolCall &, const TaskItem &task, const QString &before)
+{
+    return Vault::withoutTask(before, task);
 }
 
 } // namespace
@@ -271,12 +344,24 @@ std::optional<QString> taskNote(const QJsonObject &arguments, const VaultSnapsho
 void ToolGroups::tasks(ToolRegistry &registry)
 {
     registry.entry(u"list_tasks").handler = listTasks;
-    registry.entry(u"add_task").handler = addTask;
-    registry.entry(u"update_task").handler = updateTask;
-    registry.entry(u"add_task_note").handler = addTaskNote;
-    registry.entry(u"remove_task").handler = removeTask;
-    for (QStringView name : {u"update_task", u"add_task_note", u"remove_task"})
-        registry.entry(name).proposal.notePath = taskNote;
+    ToolEntry &add = registry.entry(u"add_task");
+    add.handler = addTask;
+    add.proposal.notePath = taskList;
+    add.proposal.proposedText = withTaskAdded;
+    const struct
+    {
+        QStringView name;
+        ToolHandler handler;
+        TaskText text;
+    } lineTools[] = {{u"update_task", updateTask, updatedTask},
+                     {u"add_task_note", addTaskNote, linkedTask},
+                     {u"remove_task", removeTask, removedTask}};
+    for (const auto &tool : lineTools) {
+        ToolEntry &entry = registry.entry(tool.name);
+        entry.handler = tool.handler;
+        entry.proposal.notePath = taskNote;
+        entry.proposal.proposedText = taskText(tool.text);
+    }
 }
 
 } // namespace zelk

@@ -502,11 +502,12 @@ const ToolDefinition *find(QStringView name)
     return byName.value(name.toString(), nullptr);
 }
 
-QJsonArray toJson()
+QJsonArray toJson(bool readingOnly)
 {
     QJsonArray array;
     for (const ToolDefinition &definition : tools())
-        array.append(definition.toJson());
+        if (definition.readOnly || !readingOnly)
+            array.append(definition.toJson());
     return array;
 }
 

@@ -39,8 +39,8 @@ const std::vector<ToolDefinition> &tools();
 // The tool of that exact name, or nothing.
 const ToolDefinition *find(QStringView name);
 
-// The value of the `tools` member of a tools/list result.
-QJsonArray toJson();
+// The value of the `tools` member of a tools/list result: every tool, or only those that read.
+QJsonArray toJson(bool readingOnly = false);
 
 // Names in catalogue order: all 56; the 29 that only read; the 27 that change something.
 // The assistants' allow and deny lists are made from these.

@@ -14,6 +14,8 @@ namespace {
 
 const QString noVault = QStringLiteral("No vault is open in Zelk.");
 const QString notBuilt = QStringLiteral("This tool isn't available yet.");
+const QString readOnlyRefusal = QStringLiteral(
+    "Zelk started this server read-only, so it can't change anything. Only the reading tools are available.");
 
 QString unknownTool(const QString &name)
 {
@@ -38,8 +40,8 @@ std::optional<QString> refusal(const ToolDefinition &tool, const AIAccess &acces
 
 } // namespace
 
-MCPServer::MCPServer(const QString &directory, const ToolRegistry &tools, Scans scans)
-    : m_tools(&tools), m_directory(directory), m_log(directory), m_scans(scans)
+MCPServer::MCPServer(const QString &directory, const ToolRegistry &tools, Scans scans, Mode mode)
+    : m_tools(&tools), m_directory(directory), m_log(directory), m_scans(scans), m_mode(mode)
 {
 }
 
@@ -74,6 +76,12 @@ VaultSnapshot MCPServer::scanned(const Vault &vault) const
 
 QString MCPServer::run(const QString &name, const QJsonObject &arguments, bool approved) const
 {
+    // Before anything else: a read-only server neither changes the vault nor queues a change.
+    if (m_mode == Mode::readOnly) {
+        const ToolEntry *tool = m_tools->find(name);
+        if (tool && !tool->definition->readOnly)
+            throw ToolError(readOnlyRefusal);
+    }
     // A missing or undecodable file reads as the defaults, which name no vault.
     const AIAccess access = AIAccess::load(m_directory);
     if (!access.vaultPath || access.vaultPath->isEmpty())

@@ -1,8 +1,10 @@
 #include "mcp/ToolRegistry.h"
 
 #include "ai/AIActionLog.h"
-#include "mcp/ToolArguments.h"
 #include "mcp/ToolGroups_p.h"
+#include "services/Proposal.h"
+#include "support/FileMove.h"
+#include "vault/Vault.h"
 
 namespace zelk {
 
@@ -13,12 +15,20 @@ void ToolCall::logTrash(const QString &path, const QString &title, const std::op
     log.append(action);
 }
 
-ProposalSteps::ProposedText ProposalSteps::argument(QStringView key, std::optional<QString> otherwise)
+ProposalSteps::ProposedText ProposalSteps::textKept()
 {
-    return [key = key.toString(), otherwise](const QJsonObject &arguments, const std::optional<QString> &) {
-        const std::optional<QString> value = ToolArguments::optionalText(arguments, key);
-        return value ? value : otherwise;
-    };
+    return [](const ToolCall &, const std::optional<QString> &before) { return before; };
+}
+
+bool ProposalSteps::folderStays(const Proposal &proposal, const Vault &vault)
+{
+    if (!proposal.notePath)
+        return true;
+    try {
+        return FileMove::isFolder(vault.resolve(*proposal.notePath));
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 ToolRegistry::ToolRegistry()

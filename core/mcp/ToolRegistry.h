@@ -18,6 +18,7 @@ namespace zelk {
 
 class AIActionLog;
 class Vault;
+struct Proposal;
 struct VaultSnapshot;
 
 // What a handler is given for one call: the arguments, the snapshot scanned for it, the vault,
@@ -43,16 +44,26 @@ struct ProposalSteps
     // The title the user sees. Default: the title of the note "note" names, else the first
     // text among "project", "title", "name", "folder", "diagram", "task", "subject", "id".
     std::function<QString(const QJsonObject &, const VaultSnapshot &)> title;
-    // The note the change is about, when it can be told now; its text is recorded so that
-    // approval refuses once the note changed. Default: the note "note" names.
-    std::function<std::optional<QString>(const QJsonObject &, const VaultSnapshot &)> notePath;
-    // The note's text after the change, shown as a diff; nothing when it can't be told.
-    // Default: nothing.
-    using ProposedText = std::function<std::optional<QString>(const QJsonObject &, const std::optional<QString> &before)>;
+    // What the change is about, when it can be told now: a note (or diagram) whose text is
+    // recorded so that approval refuses once it changed, or a folder. Default: the note "note"
+    // names.
+    std::function<std::optional<QString>(const ToolCall &)> notePath;
+    // The note's text after the change, shown as a diff, exactly as the change writes it (for
+    // a change that writes no note, what it creates); nothing when it can't be told. Throws
+    // the tool's own refusal (a ToolError, a change error) for a change the tool would refuse,
+    // which is then refused as it is asked for. New ids it makes are the ones the approved
+    // run makes (support/FreshID). Default: nothing.
+    using ProposedText = std::function<std::optional<QString>(const ToolCall &, const std::optional<QString> &before)>;
     ProposedText proposedText;
+    // Whether what the proposal recorded is still as it was, checked before an approval runs.
+    // Default: the file at `notePath` holds `before` exactly (or, recorded without a text, can
+    // still not be read).
+    std::function<bool(const Proposal &, const Vault &)> unchanged;
 
-    // A proposed text that is the argument `key` when it is a text, else `otherwise`.
-    static ProposedText argument(QStringView key, std::optional<QString> otherwise = std::nullopt);
+    // The text before, unchanged: for a change that moves or renames a file without writing it.
+    static ProposedText textKept();
+    // A folder recorded as `notePath`: approval refuses once no folder is there by that name.
+    static bool folderStays(const Proposal &proposal, const Vault &vault);
 };
 
 struct ToolEntry

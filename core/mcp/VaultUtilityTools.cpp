@@ -68,17 +68,42 @@ QString listProposals(const ToolCall &call)
     return ToolArguments::json(QJsonObject{{QStringLiteral("waiting"), waiting}});
 }
 
-QString addSource(const ToolCall &call)
+// An add_source call as checked, in the order the tool refuses.
+struct NewSource
 {
-    const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
-    const QString text = ToolArguments::text(call.arguments, QStringLiteral("text"), QStringLiteral("The source text is required."));
+    QString title;
+    QString text;
+    QString folder;
+};
+
+NewSource newSource(const ToolCall &call)
+{
+    NewSource source;
+    source.title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A title is required."));
+    source.text = ToolArguments::text(call.arguments, QStringLiteral("text"), QStringLiteral("The source text is required."));
     // The folder playing the role, else the organisation's place for it, made on the first source.
     const std::optional<QString> folder = call.snapshot.folder(Bucket::sources);
     if (!folder)
         throw ToolError(QStringLiteral("This vault has no folder for sources. Use get_organization to see its folders."));
-    const QString path = call.vault.createNote(title, text, {}, *folder);
-    call.log.append(AIAction(AIAction::Kind::createNote, title, std::nullopt, path, std::nullopt, *folder));
+    source.folder = *folder;
+    return source;
+}
+
+QString addSource(const ToolCall &call)
+{
+    const NewSource source = newSource(call);
+    const QString path = call.vault.createNote(source.title, source.text, {}, source.folder);
+    call.log.append(AIAction(AIAction::Kind::createNote, source.title, std::nullopt, path, std::nullopt, source.folder));
     return ToolArguments::json(QJsonObject{{QStringLiteral("path"), path}});
+}
+
+// The source note's text as add_source writes it.
+std::optional<QString> sourceText(const ToolCall &call, const std::optional<QString> &)
+{
+    const NewSource source = newSource(call);
+    // A title no file can be named after is refused as the write would refuse it.
+    call.vault.noteFileName(source.title, source.folder);
+    return Vault::noteText(source.text, {});
 }
 
 QString runQuery(const ToolCall &call)
@@ -135,8 +160,7 @@ void ToolGroups::vaultUtilities(ToolRegistry &registry)
     registry.entry(u"list_tags").handler = listTags;
     registry.entry(u"list_skills").handler = listSkills;
     registry.entry(u"list_unprocessed_sources").handler = listUnprocessedSources;
-    // The new source's text.
-    registry.entry(u"add_source").proposal.proposedText = ProposalSteps::argument(u"text");
+    registry.entry(u"add_source").proposal.proposedText = sourceText;
 }
 
 } // namespace zelk

@@ -1,5 +1,6 @@
 #include "services/ConversationImport.h"
 
+#include "support/Catalog.h"
 #include "support/FileMove.h"
 #include "support/Json.h"
 #include "support/Regex.h"
@@ -339,7 +340,7 @@ bool holdsBody(const QString &folder, const QString &base, const QString &body)
 
 QString ConversationImportError::text(Kind)
 {
-    return QStringLiteral("That file isn't a ChatGPT or Claude export. Look for conversations.json.");
+    return Catalog::tr("That file isn't a ChatGPT or Claude export. Look for conversations.json.");
 }
 
 QString ImportedConversation::fileTitle(const QTimeZone &timeZone) const

@@ -1,5 +1,6 @@
 #include "services/GitSync.h"
 
+#include "support/Catalog.h"
 #include "support/FileMove.h"
 #include "support/Regex.h"
 #include "support/Text.h"
@@ -85,9 +86,9 @@ QString GitError::text(Kind kind, const QString &message)
     case Kind::failed:
         return message;
     case Kind::unsafeRemote:
-        return QStringLiteral("Use an https or SSH address, without a password or token in it.");
+        return Catalog::tr("Use an https or SSH address, without a password or token in it.");
     case Kind::conflict:
-        return QStringLiteral("The same notes changed in two places. Nothing was lost, but this needs fixing in Git.");
+        return Catalog::tr("The same notes changed in two places. Nothing was lost, but this needs fixing in Git.");
     }
     return message;
 }
@@ -173,8 +174,8 @@ QString GitSync::run(const QStringList &arguments) const
         return output;
     QString message = Text::trimWhiteSpace(QString::fromUtf8(process.readAllStandardError()) + output);
     if (timedOut) {
-        const QString stopped = QStringLiteral("git did not finish within %1 seconds and was stopped.")
-                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeLimit).count());
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timeLimit).count();
+        const QString stopped = Catalog::tr("git did not finish within %n seconds and was stopped.", nullptr, int(seconds));
         message = message.isEmpty() ? stopped : message + QLatin1Char('\n') + stopped;
     }
     throw GitError::failed(withoutCredentials(message));

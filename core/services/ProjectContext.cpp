@@ -58,6 +58,14 @@ bool isApplicationPage(const QString &text)
 QString ProjectContext::writeContext(const Vault &vault, const QString &body, const QString &folder)
 {
     const QString id = folder + QLatin1Char('/') + fileName + QStringLiteral(".md");
+    const QString text = contextText(vault, body, folder);
+    TextFile::write(vault.resolve(id), text);
+    return id;
+}
+
+QString ProjectContext::contextText(const Vault &vault, const QString &body, const QString &folder)
+{
+    const QString id = folder + QLatin1Char('/') + fileName + QStringLiteral(".md");
     const QString text = MarkdownFile({QStringLiteral("zelk: true")}, body).serialized();
     const QString location = vault.resolve(id);
 
@@ -71,8 +79,7 @@ QString ProjectContext::writeContext(const Vault &vault, const QString &body, co
         if (!existing || !isApplicationPage(*existing))
             throw ProjectContextError(id);
     }
-    TextFile::write(location, text);
-    return id;
+    return text;
 }
 
 } // namespace zelk

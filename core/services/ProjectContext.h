@@ -3,6 +3,7 @@
 // and the one-line summary. Never overwrites a user's own note that happens to be named Context.
 #pragma once
 
+#include "support/Catalog.h"
 #include "support/Errors.h"
 #include "vault/Language.h"
 #include "vault/Note.h"
@@ -18,8 +19,7 @@ class ProjectContextError : public Error
 {
 public:
     explicit ProjectContextError(const QString &noteID)
-        : Error(QStringLiteral("This project already has its own note named Context. Rename that note, "
-                               "then try again.")),
+        : Error(Catalog::tr("This project already has its own note named Context. Rename that note, then try again.")),
           m_noteID(noteID) {}
     const QString &noteID() const { return m_noteID; }
 
@@ -48,6 +48,8 @@ struct ProjectContext
     // file there is not one (no "zelk: true", or not readable as text), so a user's own note is
     // never lost. Throws VaultError::outsideVault, FileError (for example a missing folder).
     static QString writeContext(const Vault &vault, const QString &body, const QString &folder);
+    // The text writeContext would write there now, with its refusals, writing nothing.
+    static QString contextText(const Vault &vault, const QString &body, const QString &folder);
 };
 
 } // namespace zelk

@@ -243,7 +243,13 @@ void ProposalStore::modify(Change change) const
 {
     SupportDirectory::ensure(QFileInfo(m_url).path());
     const FileSystem::LockedFile lock(lockPath());
+    rewrite(change);
+}
 
+// The read-modify-write itself; the caller holds the lock.
+template<typename Change>
+void ProposalStore::rewrite(Change change) const
+{
     QueueRead queue = readQueue(m_url);
     change(queue.proposals);
 
@@ -270,13 +276,31 @@ void ProposalStore::add(const Proposal &proposal) const
     modify([&](std::vector<Proposal> &proposals) { proposals.push_back(proposal); });
 }
 
+namespace {
+
+void eraseID(std::vector<Proposal> &proposals, const QUuid &id)
+{
+    proposals.erase(std::remove_if(proposals.begin(), proposals.end(), [&](const Proposal &p) { return p.id == id; }),
+                    proposals.end());
+}
+
+} // namespace
+
 void ProposalStore::remove(const QUuid &id) const
 {
-    modify([&](std::vector<Proposal> &proposals) {
-        proposals.erase(std::remove_if(proposals.begin(), proposals.end(),
-                                       [&](const Proposal &p) { return p.id == id; }),
-                        proposals.end());
-    });
+    modify([&](std::vector<Proposal> &proposals) { eraseID(proposals, id); });
+}
+
+bool ProposalStore::carryOut(const QUuid &id, const std::function<void()> &change) const
+{
+    SupportDirectory::ensure(QFileInfo(m_url).path());
+    const FileSystem::LockedFile lock(lockPath());
+    const std::vector<Proposal> queued = readQueue(m_url).proposals;
+    if (std::none_of(queued.begin(), queued.end(), [&](const Proposal &p) { return p.id == id; }))
+        return false;
+    change();
+    rewrite([&](std::vector<Proposal> &proposals) { eraseID(proposals, id); });
+    return true;
 }
 
 std::optional<ApprovalLevel> ApprovalLevel::fromRawValue(QStringView rawValue)

@@ -13,6 +13,7 @@
 #include <QStringView>
 #include <QUuid>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,10 +79,17 @@ public:
     void add(const Proposal &proposal) const;
     // Keeps every proposal whose id differs; writes also when none had that id. Throws FileError.
     void remove(const QUuid &id) const;
+    // Carries out the proposal `id` while holding the writers' lock, so no other approval or
+    // rejection of it can run meanwhile: when it is still queued, runs `change`, then takes the
+    // proposal out. False, with nothing run, when it is no longer queued. What `change` throws
+    // passes on with the proposal still queued; FileError when the queue can't be rewritten.
+    bool carryOut(const QUuid &id, const std::function<void()> &change) const;
 
 private:
     template<typename Change>
     void modify(Change change) const;
+    template<typename Change>
+    void rewrite(Change change) const;
 
     QString m_url;
     const Clock *m_clock;

@@ -3,6 +3,7 @@
 // whose text changes are written; a new name that would break a note is refused first.
 #pragma once
 
+#include "support/Catalog.h"
 #include "support/Errors.h"
 #include "vault/Vault.h"
 #include "vault/VaultSnapshot.h"
@@ -17,7 +18,7 @@ class TagNameError : public Error
 {
 public:
     TagNameError()
-        : Error(QStringLiteral("A tag can't be empty or contain spaces, line breaks, commas or square brackets."))
+        : Error(Catalog::tr("A tag can't be empty or contain spaces, line breaks, commas or square brackets."))
     {}
 };
 

@@ -246,14 +246,24 @@ private:
         const char *start = p;
         if (!numberGrammar())
             return false;
-        // A number whose magnitude no double holds reads as nothing in the document reader.
+        // A number whose magnitude no double holds, too large or so small it only rounds to
+        // zero, reads as nothing in the document reader.
         if (lenient && !unusable) {
             const std::string text(start, p);
             const double value = std::strtod(text.c_str(), nullptr);
-            if (std::isinf(value))
+            if (std::isinf(value) || (value == 0 && hasNonZeroDigit(start, p)))
                 unusable = QByteArray(start, p - start);
         }
         return true;
+    }
+
+    // Whether the digits before the exponent are other than zeros.
+    static bool hasNonZeroDigit(const char *from, const char *to)
+    {
+        for (; from < to && *from != 'e' && *from != 'E'; ++from)
+            if (*from >= '1' && *from <= '9')
+                return true;
+        return false;
     }
 
     bool numberGrammar()

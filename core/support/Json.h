@@ -45,7 +45,7 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes);
 
 // The standard grammar alone, for request lines: valid JSON may still hold a value no reader can
 // give back (a lone surrogate escape such as "\ud83d", a number beyond double range such as
-// 1e309). `unusable` is the text of the first such value.
+// 1e309 or 1e-400). `unusable` is the text of the first such value.
 struct Grammar
 {
     bool wellFormed = false;

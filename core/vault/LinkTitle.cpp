@@ -15,11 +15,13 @@ namespace zelk {
 
 namespace {
 
-// The first two parts of an IPv4 address that lies on this machine or the local network.
+// The first two parts of an IPv4 address that lies on this machine, the local network or the
+// shared address space of carriers and private overlays (100.64.0.0/10), or names a multicast
+// group (224.0.0.0/4).
 bool refusedIPv4(qint64 a, qint64 b)
 {
-    return a == 0 || a == 10 || a == 127 || (a == 169 && b == 254) || (a == 172 && b >= 16 && b <= 31)
-        || (a == 192 && b == 168);
+    return a == 0 || a == 10 || a == 127 || (a == 100 && b >= 64 && b <= 127) || (a == 169 && b == 254)
+        || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) || (a >= 224 && a <= 239);
 }
 
 bool refusedIPv6(const std::array<quint8, 16> &bytes)
@@ -38,7 +40,9 @@ bool refusedIPv6(const std::array<quint8, 16> &bytes)
     // IPv4-mapped ::ffff:a.b.c.d reaches the IPv4 address itself.
     if (zeroUpTo(10) && bytes[10] == 0xff && bytes[11] == 0xff)
         return refusedIPv4(bytes[12], bytes[13]);
-    return false;
+    // The local network: unique-local fc00::/7, link-local fe80::/10 and the former site-local
+    // fec0::/10; and multicast, ff00::/8.
+    return (bytes[0] & 0xfe) == 0xfc || (bytes[0] == 0xfe && (bytes[1] & 0x80) == 0x80) || bytes[0] == 0xff;
 }
 
 std::optional<std::array<quint8, 16>> parseIPv6(const QString &text)

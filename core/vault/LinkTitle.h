@@ -24,8 +24,9 @@ struct LinkTitle
     static std::optional<QStringList> fetchableAddresses(const QUrl &url, const Resolver &resolver = resolve);
 
     // Whether a numeric address is one the guard refuses: the IPv4 ranges of this machine and
-    // the local network, IPv6 loopback and unspecified, and IPv6 spellings of refused IPv4
-    // addresses. Text that is no numeric address is not refused here.
+    // the local network, IPv6 loopback and unspecified, the IPv6 link-local, site-local and
+    // unique-local ranges, multicast in both, and IPv6 spellings of refused IPv4 addresses.
+    // Text that is no numeric address is not refused here.
     static bool isRefusedAddress(const QString &address);
 
     // Every address `host` resolves to, as numeric texts; empty when it does not resolve.

@@ -1,5 +1,6 @@
 #include "vault/MailMessage.h"
 
+#include "support/Catalog.h"
 #include "support/FileMove.h"
 #include "support/FileSystem.h"
 #include "support/Json.h"
@@ -10,7 +11,6 @@
 #include "vault/Vault.h"
 #include "vault/VaultError.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,11 +21,6 @@
 namespace zelk {
 
 namespace {
-
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("Catalog", text);
-}
 
 // The link form the Mail application opens; the escapes leave no character a link cannot hold.
 QString mailLink(const QString &id)
@@ -106,12 +101,9 @@ MailMessage::MailMessage(const QString &id, const QString &subject, const QStrin
     , subject(Text::trimWhiteSpace(subject))
     , sender(Text::trimWhiteSpace(sender))
     , date(date)
-    , snippet(Text::collapseWhiteSpace(snippet).left(snippetLength))
+    , snippet(Text::firstCharacters(Text::collapseWhiteSpace(snippet), snippetLength))
     , link(link ? link : mailLink(this->id))
 {
-    // Never cut between the halves of a surrogate pair.
-    if (this->snippet.size() == snippetLength && this->snippet.back().isHighSurrogate())
-        this->snippet.chop(1);
 }
 
 std::optional<QString> MailMessage::idFromLink(const QString &link)
@@ -130,14 +122,14 @@ std::optional<QString> MailMessage::idFromLink(const QString &link)
 
 QString MailMessage::noteBody() const
 {
-    QStringList lines{QStringLiteral("**") + translated("From") + QStringLiteral(":** ") + sender};
+    QStringList lines{QStringLiteral("**") + Catalog::tr("From") + QStringLiteral(":** ") + sender};
     if (date)
-        lines.append(QStringLiteral("**") + translated("Date") + QStringLiteral(":** ") + TaskDay::string(*date));
+        lines.append(QStringLiteral("**") + Catalog::tr("Date") + QStringLiteral(":** ") + TaskDay::string(*date));
     QString body = lines.join(QStringLiteral("  \n"));
     if (!snippet.isEmpty())
         body += QStringLiteral("\n\n> ") + snippet;
     if (link)
-        body += QStringLiteral("\n\n[") + translated("Open email") + QStringLiteral("](") + *link + u')';
+        body += QStringLiteral("\n\n[") + Catalog::tr("Open email") + QStringLiteral("](") + *link + u')';
     return body + u'\n';
 }
 
@@ -145,7 +137,7 @@ QString MailMessage::noteTitle() const
 {
     // A subject of only forbidden characters ("???") or one that would hide the file (".NET 8")
     // gives no file name: the sender's line, then the plain word, still make a note.
-    const QStringList candidates{subject, translated("Email from ") + sender, translated("Email")};
+    const QStringList candidates{subject, Catalog::tr("Email from ") + sender, Catalog::tr("Email")};
     for (const QString &title : candidates) {
         if (title.isEmpty())
             continue;
@@ -155,7 +147,7 @@ QString MailMessage::noteTitle() const
         } catch (const VaultError &) {
         }
     }
-    return translated("Email");
+    return Catalog::tr("Email");
 }
 
 QList<MailMessage> MailMessage::messages(const QString &scriptOutput, const QDateTime &now)
@@ -222,12 +214,17 @@ QSet<QString> Vault::importedMail() const
     return QSet<QString>(ids.begin(), ids.end());
 }
 
+QStringList MailMessage::noteTags()
+{
+    return {QStringLiteral("email")};
+}
+
 std::optional<QString> Vault::add(const MailMessage &mail, const QString &folder) const
 {
     QStringList ids = readLedger(*this);
     if (mail.id.isEmpty() || ids.contains(mail.id))
         return std::nullopt;
-    const QString noteID = createNote(mail.noteTitle(), mail.noteBody(), {QStringLiteral("email")}, folder);
+    const QString noteID = createNote(mail.noteTitle(), mail.noteBody(), MailMessage::noteTags(), folder);
     ids.append(mail.id);
     std::sort(ids.begin(), ids.end(), Text::codePointLess);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zelk {
@@ -33,6 +34,8 @@ struct MailMessage
     static std::optional<QString> idFromLink(const QString &link);
     // The note's text: the From and Date lines, the snippet quoted, the link.
     QString noteBody() const;
+    // The note's tags.
+    static QStringList noteTags();
     // The note's title: the subject, else "Email from " and the sender, else "Email", the first
     // that gives a file name.
     QString noteTitle() const;

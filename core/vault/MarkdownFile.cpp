@@ -38,21 +38,6 @@ using NoteText::codePointAt;
 using NoteText::codePointBefore;
 using NoteText::isWordCharacter;
 
-bool isLetter(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    return (U_GET_GC_MASK(UChar32(c)) & U_GC_L_MASK) != 0;
-}
-
-bool isTagCharacter(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '_' || c == '/' || c == '-';
-    return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
-}
-
 // Skips leading line breaks: LF, CR and CR LF, as body lines are cut.
 qsizetype skipLineBreaks(QStringView text, qsizetype i)
 {
@@ -315,45 +300,8 @@ std::optional<QString> MarkdownScanner::firstHeading(const QString &text)
 
 QStringList MarkdownScanner::links(const QString &text)
 {
-    // The same matches as wikilink(): "[[", a target without "]", "|" or "#", optionally "#" or
-    // "|" and a run without "]", then "]]". No backtracking can make a failed start succeed.
     QStringList targets;
-    const QStringView view(text);
-    const qsizetype size = view.size();
-    // Searching for one character is much faster than for two.
-    auto next = [&](qsizetype from) {
-        for (qsizetype at = view.indexOf(QLatin1Char('['), from); at >= 0; at = view.indexOf(QLatin1Char('['), at + 1))
-            if (at + 1 < size && view[at + 1] == QLatin1Char('['))
-                return at;
-        return qsizetype(-1);
-    };
-    qsizetype i = next(0);
-    while (i >= 0) {
-        qsizetype j = i + 2;
-        while (j < size) {
-            const QChar c = view[j];
-            if (c == QLatin1Char(']') || c == QLatin1Char('|') || c == QLatin1Char('#'))
-                break;
-            ++j;
-        }
-        qsizetype matchEnd = -1;
-        if (j > i + 2 && j < size) {
-            qsizetype k = j;
-            if (view[k] != QLatin1Char(']')) {
-                ++k;
-                while (k < size && view[k] != QLatin1Char(']'))
-                    ++k;
-            }
-            if (k + 1 < size && view[k] == QLatin1Char(']') && view[k + 1] == QLatin1Char(']'))
-                matchEnd = k + 2;
-        }
-        if (matchEnd < 0) {
-            i = next(i + 1);
-            continue;
-        }
-        targets << trimmedBlanks(view.mid(i + 2, j - i - 2)).toString();
-        i = next(matchEnd);
-    }
+    NoteText::forEachLink(text, [&](QStringView target) { targets << target.toString(); });
     return targets;
 }
 
@@ -372,30 +320,8 @@ QStringList MarkdownScanner::matches(const Regex &pattern, const QString &text)
 
 QStringList MarkdownScanner::inlineTags(QStringView text)
 {
-    // The same matches as inlineTag(): "#" not after a word character, "/" or "#", a letter,
-    // then letters, numbers, "_", "/" and "-".
     QStringList tags;
-    const qsizetype size = text.size();
-    qsizetype i = text.indexOf(QLatin1Char('#'));
-    while (i >= 0 && i + 1 < size) {
-        bool matched = false;
-        if (i == 0 || [&] {
-                const char32_t before = codePointBefore(text, i);
-                return before != U'/' && before != U'#' && !isWordCharacter(before);
-            }()) {
-            qsizetype width = 1;
-            if (isLetter(codePointAt(text, i + 1, &width))) {
-                qsizetype end = i + 1 + width;
-                while (end < size && isTagCharacter(codePointAt(text, end, &width)))
-                    end += width;
-                tags << text.mid(i + 1, end - i - 1).toString();
-                i = text.indexOf(QLatin1Char('#'), end);
-                matched = true;
-            }
-        }
-        if (!matched)
-            i = text.indexOf(QLatin1Char('#'), i + 1);
-    }
+    NoteText::forEachInlineTag(text, [&](QStringView tag) { tags << tag.toString(); });
     return tags;
 }
 

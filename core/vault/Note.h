@@ -10,19 +10,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 namespace zelk {
-
-struct NoteSearchForm;
-
-// A note's search form (vault/NoteSearch.h), made by the scan and shared by every copy of the
-// note. It is derived from the title, body and tags, so it takes no part in comparing notes.
-struct NoteSearchFormHandle
-{
-    std::shared_ptr<const NoteSearchForm> form;
-    bool operator==(const NoteSearchFormHandle &) const { return true; }
-};
 
 // A note's text after the front matter. Held as UTF-8, half the room of UTF-16 for most texts
 // (the bodies are most of what a snapshot holds), and decoded whenever it is asked for as text.
@@ -71,8 +60,6 @@ struct Note
     // One of the application's own pages (front matter "zelk: true").
     bool isZelkPage = false;
     QList<TaskItem> tasks;
-    // Empty for a note not made by a scan: the search then folds its texts itself.
-    NoteSearchFormHandle searchForm;
 
     // The last path component without its extension ("a.b" for "a.b.md").
     QString fileName() const;

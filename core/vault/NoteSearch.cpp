@@ -1,9 +1,11 @@
 #include "vault/NoteSearch.h"
 
+#include "support/Parallel.h"
 #include "support/Text.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -307,6 +309,15 @@ public:
         m_bits |= facts.asciiBits;
         return true;
     }
+    // A character whose part is plain (see PlainCharacter): the same as add() with its facts.
+    void addPlain(bool foldsToItself, quint8 foldedLastClass, quint32 asciiBits)
+    {
+        m_beyondAscii = true;
+        m_lastClass = 0;
+        m_foldedLastClass = foldedLastClass;
+        m_allToThemselves = m_allToThemselves && foldsToItself;
+        m_bits |= asciiBits;
+    }
     OnePass result(quint32 &asciiBits) const
     {
         if (!m_beyondAscii || m_allToThemselves)
@@ -398,10 +409,44 @@ bool characterAt(const unsigned char *h, qsizetype n, qsizetype i, char32_t &poi
     return true;
 }
 
+// What the pass needs of a character from U+0080 to U+07FF (two bytes of UTF-8, the accented
+// letters of most languages) where its part is plain: a starter that passes the quick check and
+// whose folding gives characters that do, from a starter on. Each parsing thread keeps the
+// answer for every such character it met, by code point.
+struct PlainCharacter
+{
+    // 0 not yet known, 1 plain, 2 not (the full facts decide).
+    quint8 state = 0;
+    quint8 foldedLastClass = 0;
+    bool foldsToItself = false;
+    quint32 asciiBits = 0;
+};
+
+constexpr char32_t plainFirst = 0x80;
+constexpr char32_t plainEnd = 0x800;
+
+const PlainCharacter &plainCharacter(PlainCharacter *known, char32_t point)
+{
+    PlainCharacter &slot = known[point - plainFirst];
+    if (slot.state == 0) {
+        const char16_t unit = char16_t(point);
+        const CharacterFacts &facts = characterFacts(&unit, 1);
+        const bool plain = facts.combiningClass == 0 && facts.check == UNORM_YES && !facts.foldedRefused
+            && !facts.foldedMaybe && !facts.foldsToNothing && facts.foldedFirstClass == 0;
+        slot.foldedLastClass = facts.foldedLastClass;
+        slot.foldsToItself = facts.foldsToItself;
+        slot.asciiBits = facts.asciiBits;
+        slot.state = plain ? 1 : 2;
+    }
+    return slot;
+}
+
 // The one pass over a text's UTF-16 units or its UTF-8 bytes (a body's, half as many).
 template<typename Unit>
 OnePass classifyInOnePass(const Unit *h, qsizetype n, quint32 &asciiBits)
 {
+    thread_local PlainCharacter plainKnown[plainEnd - plainFirst];
+    PlainCharacter *known = plainKnown;
     OnePassClassifier pass;
     qsizetype i = 0;
     while (true) {
@@ -409,6 +454,27 @@ OnePass classifyInOnePass(const Unit *h, qsizetype n, quint32 &asciiBits)
             pass.ascii();
         if (i >= n)
             break;
+        // The usual character beyond ASCII, taken without the general facts.
+        char32_t plainPoint = 0;
+        qsizetype plainWidth = 0;
+        if constexpr (sizeof(Unit) == 1) {
+            const unsigned char c = h[i];
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (h[i + 1] & 0xC0) == 0x80) {
+                plainPoint = (char32_t(c & 0x1F) << 6) | char32_t(h[i + 1] & 0x3F);
+                plainWidth = 2;
+            }
+        } else if (h[i] < plainEnd) {
+            plainPoint = h[i];
+            plainWidth = 1;
+        }
+        if (plainWidth) {
+            const PlainCharacter &plain = plainCharacter(known, plainPoint);
+            if (plain.state == 1) {
+                pass.addPlain(plain.foldsToItself, plain.foldedLastClass, plain.asciiBits);
+                i += plainWidth;
+                continue;
+            }
+        }
         char32_t point = 0;
         char16_t units[2];
         qsizetype count = 0;
@@ -641,22 +707,22 @@ SearchNeedle::SearchNeedle(QStringView query)
     }
 }
 
-FoldedText::FoldedText(const QString &text) : m_source(text)
+FoldedText::FoldedText(const QString &text)
 {
-    classify(text);
+    classify(text, nullptr);
 }
 
-FoldedText::FoldedText(const QString &text, const NoteBody &body) : m_utf8Source(body.utf8()), m_isBody(true)
+FoldedText::FoldedText(const QString &text, const NoteBody &body)
 {
-    classify(text);
+    classify(text, &body.utf8());
 }
 
-void FoldedText::classify(const QString &text)
+void FoldedText::classify(const QString &text, const QByteArray *body)
 {
     // A body's one pass reads its UTF-8 form (the same text, in half the units).
-    switch (m_isBody ? classifyInOnePass(reinterpret_cast<const unsigned char *>(m_utf8Source.constData()),
-                                         m_utf8Source.size(), m_foldedAscii)
-                     : classifyInOnePass(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), m_foldedAscii)) {
+    switch (body ? classifyInOnePass(reinterpret_cast<const unsigned char *>(body->constData()), body->size(),
+                                     m_foldedAscii)
+                 : classifyInOnePass(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), m_foldedAscii)) {
     case OnePass::asciiLowered:
         return;
     case OnePass::foldedAsRead:
@@ -713,44 +779,190 @@ void FoldedText::classifyByPasses(const QString &text)
     m_folded.squeeze();
 }
 
-bool FoldedText::contains(const SearchNeedle &needle) const
+namespace {
+
+template<typename Units>
+bool containsAsWay(quint8 way, quint32 foldedAscii, const QByteArray &folded, Units text, const SearchNeedle &needle)
 {
-    switch (m_way) {
-    case Way::asciiLowered:
-        return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
-                        : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
-    case Way::foldedAsRead:
+    constexpr bool isBody = std::is_same_v<Units, QByteArrayView>;
+    auto lowered = [&] {
+        if constexpr (isBody)
+            return containsAsciiLowered(text, QByteArrayView(needle.utf8));
+        else
+            return containsAsciiLowered(text, QStringView(needle.folded));
+    };
+    switch (way) {
+    case 0: // lowered ASCII
+        return lowered();
+    case 1: // folded as read
         // An ASCII needle none of whose units the folding of any other character gives can
         // only match within the text's runs of ASCII, as lowered.
-        if (needle.isAscii && (m_foldedAscii & needle.asciiBits) == 0)
-            return m_isBody ? containsAsciiLowered(QByteArrayView(m_utf8Source), QByteArrayView(needle.utf8))
-                            : containsAsciiLowered(QStringView(m_source), QStringView(needle.folded));
-        return m_isBody ? containsFoldingAsRead(QByteArrayView(m_utf8Source), needle)
-                        : containsFoldingAsRead(QStringView(m_source), needle);
-    case Way::kept:
+        if (needle.isAscii && (foldedAscii & needle.asciiBits) == 0)
+            return lowered();
+        return containsFoldingAsRead(text, needle);
+    default:
         break;
     }
     if (needle.utf8.isEmpty())
         return true;
-    return ::memmem(m_folded.constData(), size_t(m_folded.size()), needle.utf8.constData(),
-                    size_t(needle.utf8.size())) != nullptr;
+    return ::memmem(folded.constData(), size_t(folded.size()), needle.utf8.constData(), size_t(needle.utf8.size()))
+        != nullptr;
 }
 
-std::shared_ptr<const NoteSearchForm> NoteSearchForm::of(const Note &note)
+bool sameText(const QString &a, const QString &b)
 {
-    return of(note, note.body.text());
+    return a.constData() == b.constData() && a.size() == b.size();
 }
 
-std::shared_ptr<const NoteSearchForm> NoteSearchForm::of(const Note &note, const QString &bodyText)
+} // namespace
+
+bool FoldedText::contains(QStringView text, const SearchNeedle &needle) const
 {
-    auto form = std::make_shared<NoteSearchForm>();
-    form->title = FoldedText(note.title);
-    form->body = FoldedText(bodyText, note.body);
-    form->tagSource = note.tags;
-    form->tags.reserve(note.tags.size());
-    for (const QString &tag : note.tags)
-        form->tags.emplace_back(tag);
-    return form;
+    return containsAsWay(quint8(m_way), m_foldedAscii, m_folded, text, needle);
+}
+
+bool FoldedText::contains(QByteArrayView body, const SearchNeedle &needle) const
+{
+    return containsAsWay(quint8(m_way), m_foldedAscii, m_folded, body, needle);
+}
+
+SearchForms::Fold SearchForms::foldOf(const FoldedText &text, std::mutex &keptLock)
+{
+    Fold fold;
+    fold.foldedAscii = text.m_foldedAscii;
+    fold.way = quint32(text.m_way);
+    fold.kept = 0;
+    if (text.m_way == FoldedText::Way::kept) {
+        // Few texts keep a folded form: one lock for them all is enough.
+        std::lock_guard<std::mutex> guard(keptLock);
+        fold.kept = quint32(m_kept.size());
+        m_kept.push_back(text.m_folded);
+    }
+    return fold;
+}
+
+FoldedText SearchForms::textOf(const Fold &fold, const std::vector<QByteArray> &kept)
+{
+    FoldedText text;
+    text.m_foldedAscii = fold.foldedAscii;
+    text.m_way = FoldedText::Way(fold.way);
+    if (text.m_way == FoldedText::Way::kept)
+        text.m_folded = kept[fold.kept];
+    return text;
+}
+
+SearchForms::Builder::Builder(qsizetype count, const std::function<qsizetype(qsizetype)> &tagCount)
+    : m_forms(std::make_shared<SearchForms>())
+{
+    m_forms->m_entries.resize(size_t(count) + 1);
+    quint32 tags = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        m_forms->m_entries[size_t(i)].firstTag = tags;
+        tags += quint32(tagCount(i));
+    }
+    m_forms->m_entries[size_t(count)].firstTag = tags;
+    m_forms->m_tags.resize(tags);
+}
+
+void SearchForms::Builder::add(qsizetype place, const Note &note, const Source &source)
+{
+    SearchForms &forms = *m_forms;
+    Entry &entry = forms.m_entries[size_t(place)];
+    Fold *tagForms = forms.m_tags.data() + entry.firstTag;
+    if (source.earlier) {
+        // Taken over as they are; only a folded text kept beside is carried over by itself.
+        const SearchForms &earlier = *source.earlier;
+        const Entry &old = earlier.m_entries[size_t(source.place)];
+        auto takeOver = [&](const Fold &fold) {
+            return fold.way == quint32(FoldedText::Way::kept) ? forms.foldOf(textOf(fold, earlier.m_kept), m_keptLock)
+                                                              : fold;
+        };
+        entry.title = takeOver(old.title);
+        entry.body = takeOver(old.body);
+        const Fold *oldTags = earlier.m_tags.data() + old.firstTag;
+        for (qsizetype t = 0; t < note.tags.size(); ++t)
+            tagForms[t] = takeOver(oldTags[t]);
+        return;
+    }
+    entry.title = forms.foldOf(source.title ? *source.title : FoldedText(note.title), m_keptLock);
+    entry.body = forms.foldOf(source.body ? *source.body : FoldedText(note.body.text(), note.body), m_keptLock);
+    for (qsizetype t = 0; t < note.tags.size(); ++t)
+        tagForms[t] = forms.foldOf(FoldedText(note.tags[t]), m_keptLock);
+}
+
+std::shared_ptr<const SearchForms> SearchForms::Builder::finish(const QList<Note> &notes)
+{
+    m_forms->m_notes = notes;
+    return std::move(m_forms);
+}
+
+std::shared_ptr<const SearchForms> SearchForms::make(const QList<Note> &notes,
+                                                     const std::function<Source(qsizetype)> &source)
+{
+    Builder builder(notes.size(), [&](qsizetype i) { return notes[i].tags.size(); });
+    constexpr qsizetype run = 512;
+    Parallel::forEach(size_t((notes.size() + run - 1) / run), 1, [&](size_t r) {
+        for (qsizetype i = qsizetype(r) * run, end = std::min(notes.size(), i + run); i < end; ++i)
+            builder.add(i, notes[i], source(i));
+    });
+    return builder.finish(notes);
+}
+
+std::shared_ptr<const SearchForms> SearchForms::of(const QList<Note> &notes)
+{
+    return make(notes, [](qsizetype) { return Source{}; });
+}
+
+bool SearchForms::holds(const QList<Note> &notes, qsizetype place) const
+{
+    if (place < 0 || place >= m_notes.size() || place >= notes.size())
+        return false;
+    const Note &note = notes[place];
+    const Note &made = m_notes[place];
+    const QByteArray &body = note.body.utf8();
+    const QByteArray &madeBody = made.body.utf8();
+    return sameText(note.title, made.title) && body.constData() == madeBody.constData()
+        && body.size() == madeBody.size() && note.tags.constData() == made.tags.constData()
+        && note.tags.size() == made.tags.size();
+}
+
+bool SearchForms::contains(const Fold &fold, QStringView text, const SearchNeedle &needle) const
+{
+    static const QByteArray none;
+    return containsAsWay(quint8(fold.way), fold.foldedAscii,
+                         fold.way == quint32(FoldedText::Way::kept) ? m_kept[fold.kept] : none, text, needle);
+}
+
+NoteSearch::Match SearchForms::match(const Note &note, qsizetype place, const SearchNeedle &needle) const
+{
+    const Entry &entry = m_entries[size_t(place)];
+    if (contains(entry.title, note.title, needle))
+        return NoteSearch::Match::inTitle;
+    static const QByteArray none;
+    const Fold &body = entry.body;
+    if (containsAsWay(quint8(body.way), body.foldedAscii,
+                      body.way == quint32(FoldedText::Way::kept) ? m_kept[body.kept] : none,
+                      QByteArrayView(note.body.utf8()), needle))
+        return NoteSearch::Match::elsewhere;
+    for (qsizetype t = 0; t < note.tags.size(); ++t)
+        if (contains(m_tags[entry.firstTag + size_t(t)], note.tags[t], needle))
+            return NoteSearch::Match::elsewhere;
+    return NoteSearch::Match::none;
+}
+
+qsizetype SearchForms::keptBytes(qsizetype place) const
+{
+    const Entry &entry = m_entries[size_t(place)];
+    qsizetype bytes = 0;
+    auto add = [&](const Fold &fold) {
+        if (fold.way == quint32(FoldedText::Way::kept))
+            bytes += m_kept[fold.kept].size();
+    };
+    add(entry.title);
+    add(entry.body);
+    for (quint32 t = entry.firstTag; t < m_entries[size_t(place) + 1].firstTag; ++t)
+        add(m_tags[t]);
+    return bytes;
 }
 
 namespace NoteSearch {
@@ -765,19 +977,12 @@ bool containsFolding(const QString &text, const SearchNeedle &needle)
 
 Match match(const Note &note, const SearchNeedle &needle)
 {
-    const NoteSearchForm *form = needle.hasUtf8 ? note.searchForm.form.get() : nullptr;
-    auto contains = [&](const FoldedText *folded, const QString &text) {
-        return folded && folded->isFormOf(text) ? folded->contains(needle) : containsFolding(text, needle);
-    };
-    if (contains(form ? &form->title : nullptr, note.title))
+    if (containsFolding(note.title, needle))
         return Match::inTitle;
-    if (form && form->body.isFormOf(note.body) ? form->body.contains(needle)
-                                               : containsFolding(note.body.text(), needle))
+    if (containsFolding(note.body.text(), needle))
         return Match::elsewhere;
-    const bool tagsKept = form && form->tagSource.constData() == note.tags.constData()
-        && form->tagSource.size() == note.tags.size();
-    for (qsizetype i = 0; i < note.tags.size(); ++i)
-        if (contains(tagsKept ? &form->tags[size_t(i)] : nullptr, note.tags[i]))
+    for (const QString &tag : note.tags)
+        if (containsFolding(tag, needle))
             return Match::elsewhere;
     return Match::none;
 }

@@ -1,4 +1,4 @@
-// The matching rule of the note search, and each note's search form: its title, body and tags
+// The matching rule of the note search, and the notes' search forms: each title, body and tag
 // case-folded once (Unicode folding of the NFC form), when the scan parses the note, so that a
 // search folds only its query. Nothing here reads files or orders results.
 #pragma once
@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zelk {
@@ -31,12 +33,12 @@ struct SearchNeedle
     bool hasUtf8 = true;
 };
 
-// One text and what its search needs beside it. Where folding does nothing but lower-case ASCII
-// letters, nothing: the text is searched with its ASCII letters lowered on the fly. Where the
-// text is in composed form and folding keeps it so (almost every text), nothing either: the
-// search folds it character by character as it reads (Unicode case folding is the same for
-// each character wherever it stands). Only the rest keep their folded form, as UTF-8 (a valid
-// UTF-8 needle can only match there at character boundaries, so containment is as in UTF-16).
+// How one text is searched. Where folding does nothing but lower-case ASCII letters, nothing
+// is needed: the text is searched with its ASCII letters lowered on the fly. Where the text is in
+// composed form and folding keeps it so (almost every text), nothing either: the search folds it
+// character by character as it reads (Unicode case folding is the same for each character
+// wherever it stands). Only the rest keep their folded form, as UTF-8 (a valid UTF-8 needle can
+// only match there at character boundaries, so containment is as in UTF-16).
 class FoldedText
 {
 public:
@@ -45,56 +47,108 @@ public:
     // A body: judged on its text, searched in its UTF-8 form.
     FoldedText(const QString &text, const NoteBody &body);
 
-    // Whether this was made from `text` itself: the source is held, so a changed text has
-    // detached from it.
-    bool isFormOf(const QString &text) const
-    {
-        return !m_isBody && text.constData() == m_source.constData() && text.size() == m_source.size();
-    }
-    bool isFormOf(const NoteBody &body) const
-    {
-        const QByteArray &bytes = body.utf8();
-        return m_isBody && bytes.constData() == m_utf8Source.constData()
-            && bytes.size() == m_utf8Source.size();
-    }
-    bool contains(const SearchNeedle &needle) const;
+    // Whether the text this was made from, given again (a body as its bytes), contains the
+    // needle.
+    bool contains(QStringView text, const SearchNeedle &needle) const;
+    bool contains(QByteArrayView body, const SearchNeedle &needle) const;
     // The bytes kept beside the text.
     qsizetype extraBytes() const { return m_folded.size(); }
 
 private:
+    friend class SearchForms;
     enum class Way : quint8 { asciiLowered, foldedAsRead, kept };
-    void classify(const QString &text);
+    void classify(const QString &text, const QByteArray *body);
     void classifyByPasses(const QString &text);
-    // One of the two: the text, or a body's bytes.
-    QString m_source;
-    QByteArray m_utf8Source;
-    QByteArray m_folded;
     // For a text folded as read: the ASCII units that the folding of its other characters gives,
     // as bits of their low five bits (all bits where unknown).
     quint32 m_foldedAscii = 0;
     Way m_way = Way::asciiLowered;
-    bool m_isBody = false;
+    QByteArray m_folded;
 };
 
-struct NoteSearchForm
-{
-    FoldedText title;
-    FoldedText body;
-    QStringList tagSource;
-    std::vector<FoldedText> tags;
+namespace NoteSearch {
+enum class Match { none, elsewhere, inTitle };
+}
 
-    static std::shared_ptr<const NoteSearchForm> of(const Note &note);
-    // The same, with the body's text at hand.
-    static std::shared_ptr<const NoteSearchForm> of(const Note &note, const QString &bodyText);
+// The search forms of one list of notes, by place: each note's title, body and tags
+// classified once (FoldedText), in a few bytes each, the few folded forms kept beside. The
+// forms hold the list they were made for, so a note is searched through its form only while
+// its title, body and tags are the very texts the form was made from; any other note is folded
+// as it is searched. Made by the scan (a snapshot made by hand has none).
+class SearchForms
+{
+public:
+    // What a note's form is made from: the title and body forms its parse made, or the form at
+    // `place` of an earlier list (a note taken again unchanged).
+    struct Source
+    {
+        const FoldedText *title = nullptr;
+        const FoldedText *body = nullptr;
+        const SearchForms *earlier = nullptr;
+        qsizetype place = -1;
+    };
+    // The forms made in parts: room for `count` notes, the i-th holding tagCount(i) tags; then
+    // each note's form, from any thread (each place once), its tags classified there; then the
+    // list the forms are for.
+    class Builder
+    {
+    public:
+        Builder(qsizetype count, const std::function<qsizetype(qsizetype)> &tagCount);
+        void add(qsizetype place, const Note &note, const Source &source);
+        std::shared_ptr<const SearchForms> finish(const QList<Note> &notes);
+
+    private:
+        std::shared_ptr<SearchForms> m_forms;
+        std::mutex m_keptLock;
+    };
+    // The forms of `notes`, each note's from its source.
+    static std::shared_ptr<const SearchForms> make(const QList<Note> &notes,
+                                                   const std::function<Source(qsizetype)> &source);
+    // The same, every form made here.
+    static std::shared_ptr<const SearchForms> of(const QList<Note> &notes);
+
+    // Whether `notes` is the very list the forms were made for.
+    bool isFor(const QList<Note> &notes) const
+    {
+        return notes.constData() == m_notes.constData() && notes.size() == m_notes.size();
+    }
+    // Whether the form at `place` belongs to that note of `notes`.
+    bool holds(const QList<Note> &notes, qsizetype place) const;
+    // The search of notes[place] through its form, which must hold it.
+    NoteSearch::Match match(const Note &note, qsizetype place, const SearchNeedle &needle) const;
+    // The folded bytes kept for the note's texts.
+    qsizetype keptBytes(qsizetype place) const;
+
+private:
+    // A text's form: its way and ASCII bits, and where kept, its place among the kept forms.
+    struct Fold
+    {
+        quint32 foldedAscii = 0;
+        quint32 way : 2 = 0;
+        quint32 kept : 30 = 0;
+    };
+    struct Entry
+    {
+        Fold title;
+        Fold body;
+        quint32 firstTag = 0;
+    };
+    Fold foldOf(const FoldedText &text, std::mutex &keptLock);
+    static FoldedText textOf(const Fold &fold, const std::vector<QByteArray> &kept);
+    bool contains(const Fold &fold, QStringView text, const SearchNeedle &needle) const;
+
+    QList<Note> m_notes;
+    std::vector<Entry> m_entries;
+    // Every note's tag forms, in place order; a note's run ends where the next note's begins.
+    std::vector<Fold> m_tags;
+    // The folded texts kept, in the order they were made.
+    std::vector<QByteArray> m_kept;
 };
 
 namespace NoteSearch {
 
-enum class Match { none, elsewhere, inTitle };
-
-// Whether the note's title, else its body or a tag, contains the folded needle. Uses the note's
-// search form where it still belongs to the note's texts, else folds them here; both give the
-// same answer.
+// Whether the note's title, else its body or a tag, contains the folded needle, folding them
+// here (SearchForms::match gives the same answer).
 Match match(const Note &note, const SearchNeedle &needle);
 
 // The rule itself on one text, folding it now: `text` folded contains the folded needle.

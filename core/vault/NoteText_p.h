@@ -6,7 +6,9 @@
 #include "support/Text.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <optional>
+#include <vector>
 #include <unicode/uchar.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,32 +62,84 @@ inline bool startsWithAfterBlanks(QStringView text, QLatin1String prefix)
     return text.mid(begin).startsWith(prefix);
 }
 
+// The end of `text` from `from` on, holding the text's own storage instead of a copy of its
+// own: it ends where the text does, terminator included, and holds a reference on the whole,
+// so it outlives the text safely; either detaches from the other when it changes, as any
+// shared string does. A note's id so costs nothing beside its location.
+inline QString sharedTail(const QString &text, qsizetype from)
+{
+    if (from <= 0)
+        return text;
+    // A string that does not own its units (raw data) gets a copy.
+    if (!text.data_ptr().d)
+        return text.mid(from);
+    QString::DataPointer tail = text.data_ptr();
+    from = std::min(from, tail.size);
+    tail.ptr += from;
+    tail.size -= from;
+    return QString(std::move(tail));
+}
+
+// `folder` + "/" + `name`, in a string of exactly that size (one grown by appending keeps room
+// to grow, which a note's location, held for the whole snapshot, does not need).
+inline QString joinedPath(QStringView folder, QStringView name)
+{
+    QString out(folder.size() + 1 + name.size(), Qt::Uninitialized);
+    QChar *units = out.data();
+    std::copy(folder.begin(), folder.end(), units);
+    units[folder.size()] = QLatin1Char('/');
+    std::copy(name.begin(), name.end(), units + folder.size() + 1);
+    return out;
+}
+
+// A list kept for the whole snapshot holds only its items: no room to grow, no storage at all
+// when empty.
+template<typename List>
+void squeeze(List &list)
+{
+    if (list.isEmpty())
+        list = List();
+    else if (list.capacity() > list.size())
+        list.squeeze();
+}
+
+// The place of the first line feed at or after `from` (or of a carriage return too, with
+// `orReturn`), else `n`: eight units at a time, with no call per line.
+inline qsizetype nextBreak(const char16_t *h, qsizetype n, qsizetype from, bool orReturn)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi16(short(u'\n'));
+    const __m128i ret = _mm_set1_epi16(short(orReturn ? u'\r' : u'\n'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, feed), _mm_cmpeq_epi16(block, ret)));
+        if (hits)
+            return i + __builtin_ctz(unsigned(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (h[i] == u'\n' || (orReturn && h[i] == u'\r'))
+            return i;
+    return n;
+}
+
 // Calls visit(line) for each line of a body, cut as Text::splitLinesAnyBreak cuts (LF, CR and
 // CR LF); stops early when visit returns false.
 template<typename Visit>
 void forEachBodyLine(QStringView text, bool keepEmpty, Visit visit)
 {
+    const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype size = text.size();
     qsizetype start = 0;
     while (true) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        // A CR is looked for only up to the line's LF (both searches run vectorised), so that a
-        // visit that stops early reads no more of the text than it needs.
-        const qsizetype lineEnd = end < 0 ? size : end;
-        qsizetype nextCR = text.mid(start, lineEnd - start).indexOf(QLatin1Char('\r'));
-        if (nextCR >= 0)
-            nextCR += start;
-        qsizetype next;
-        if (nextCR >= 0 && (end < 0 || nextCR < end)) {
-            end = nextCR;
-            next = (end + 1 < size && text[end + 1] == QLatin1Char('\n')) ? end + 2 : end + 1;
-        } else if (end >= 0) {
-            next = end + 1;
-        } else {
+        const qsizetype end = nextBreak(h, size, start, true);
+        if (end == size) {
             if (keepEmpty || size > start)
                 visit(text.mid(start));
             return;
         }
+        const qsizetype next = h[end] == u'\r' && end + 1 < size && h[end + 1] == u'\n' ? end + 2 : end + 1;
         if (keepEmpty || end > start)
             if (!visit(text.mid(start, end - start)))
                 return;
@@ -105,7 +159,8 @@ struct Marks
     bool taskBox = false;
 };
 
-inline Marks marksOf(QStringView text)
+// With `hashes` and `brackets`, the places of every "#" and "[" are added to them, in order.
+inline Marks marksOf(QStringView text, std::vector<qsizetype> *hashes = nullptr, std::vector<qsizetype> *brackets = nullptr)
 {
     Marks marks;
     const char16_t *h = reinterpret_cast<const char16_t *>(text.utf16());
@@ -120,9 +175,13 @@ inline Marks marksOf(QStringView text)
             break;
         case u'#':
             marks.hash = true;
+            if (hashes)
+                hashes->push_back(i);
             break;
         case u'[':
             marks.bracket = true;
+            if (brackets)
+                brackets->push_back(i);
             if (i >= 2 && h[i - 1] == u' ' && h[i - 2] == u'-')
                 marks.taskBox = true;
             break;
@@ -301,6 +360,129 @@ void forEachMeta(QStringView text, Visit visit)
             i = text.indexOf(QLatin1Char('#'), i + 1);
         }
     }
+}
+
+// The places of one character in a text: searched for, or taken from a list found beforehand
+// (marksOf's, of a text whose end this text is: `offset` units after its start).
+class CharacterPlaces
+{
+public:
+    CharacterPlaces(QStringView text, char16_t character) : m_text(text), m_character(character) {}
+    CharacterPlaces(const std::vector<qsizetype> &places, qsizetype offset) : m_places(&places), m_offset(offset) {}
+
+    // The first place at or after `from`, -1 when there is none.
+    qsizetype next(qsizetype from) const
+    {
+        if (!m_places)
+            return m_text.indexOf(QChar(m_character), from);
+        const auto found = std::lower_bound(m_places->begin(), m_places->end(), from + m_offset);
+        return found == m_places->end() ? -1 : *found - m_offset;
+    }
+
+private:
+    QStringView m_text;
+    char16_t m_character = 0;
+    const std::vector<qsizetype> *m_places = nullptr;
+    qsizetype m_offset = 0;
+};
+
+inline bool isLetter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (U_GET_GC_MASK(UChar32(c)) & U_GC_L_MASK) != 0;
+}
+
+inline bool isTagCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '/' || c == '-';
+    return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+// Calls visit(tag) for each inline tag (without "#"), in order, repeats kept: the same matches
+// as MarkdownScanner::inlineTag(), "#" not after a word character, "/" or "#", a letter, then
+// letters, numbers, "_", "/" and "-".
+template<typename Visit>
+void forEachInlineTag(QStringView text, const CharacterPlaces &hashes, Visit visit)
+{
+    const qsizetype size = text.size();
+    qsizetype i = hashes.next(0);
+    while (i >= 0 && i + 1 < size) {
+        bool matched = false;
+        if (i == 0 || [&] {
+                const char32_t before = codePointBefore(text, i);
+                return before != U'/' && before != U'#' && !isWordCharacter(before);
+            }()) {
+            qsizetype width = 1;
+            if (isLetter(codePointAt(text, i + 1, &width))) {
+                qsizetype end = i + 1 + width;
+                while (end < size && isTagCharacter(codePointAt(text, end, &width)))
+                    end += width;
+                visit(text.mid(i + 1, end - i - 1));
+                i = hashes.next(end);
+                matched = true;
+            }
+        }
+        if (!matched)
+            i = hashes.next(i + 1);
+    }
+}
+
+template<typename Visit>
+void forEachInlineTag(QStringView text, Visit visit)
+{
+    forEachInlineTag(text, CharacterPlaces(text, u'#'), visit);
+}
+
+// Calls visit(target) for each wiki-link target, trimmed, in order, repeats kept: the same
+// matches as MarkdownScanner::wikilink(), "[[", a target without "]", "|" or "#", optionally
+// "#" or "|" and a run without "]", then "]]". No backtracking can make a failed start succeed.
+template<typename Visit>
+void forEachLink(QStringView view, const CharacterPlaces &brackets, Visit visit)
+{
+    const qsizetype size = view.size();
+    // Searching for one character is much faster than for two.
+    auto next = [&](qsizetype from) {
+        for (qsizetype at = brackets.next(from); at >= 0; at = brackets.next(at + 1))
+            if (at + 1 < size && view[at + 1] == QLatin1Char('['))
+                return at;
+        return qsizetype(-1);
+    };
+    qsizetype i = next(0);
+    while (i >= 0) {
+        qsizetype j = i + 2;
+        while (j < size) {
+            const QChar c = view[j];
+            if (c == QLatin1Char(']') || c == QLatin1Char('|') || c == QLatin1Char('#'))
+                break;
+            ++j;
+        }
+        qsizetype matchEnd = -1;
+        if (j > i + 2 && j < size) {
+            qsizetype k = j;
+            if (view[k] != QLatin1Char(']')) {
+                ++k;
+                while (k < size && view[k] != QLatin1Char(']'))
+                    ++k;
+            }
+            if (k + 1 < size && view[k] == QLatin1Char(']') && view[k + 1] == QLatin1Char(']'))
+                matchEnd = k + 2;
+        }
+        if (matchEnd < 0) {
+            i = next(i + 1);
+            continue;
+        }
+        visit(trimmedBlanks(view.mid(i + 2, j - i - 2)));
+        i = next(matchEnd);
+    }
+}
+
+template<typename Visit>
+void forEachLink(QStringView view, Visit visit)
+{
+    forEachLink(view, CharacterPlaces(view, u'['), visit);
 }
 
 // The matches of \[\[([^\]|#]+)(?:\|([^\]]*))?\]\] (task links), found without the pattern.

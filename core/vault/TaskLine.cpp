@@ -166,10 +166,9 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
     bool fenced = false;
     qsizetype index = 0;
     qsizetype start = 0;
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
     while (start <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
+        const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
         const QStringView line = text.mid(start, end - start);
         const qsizetype lineIndex = index++;
         start = end + 1;

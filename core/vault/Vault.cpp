@@ -234,14 +234,23 @@ QString Vault::createNote(const QString &title, const QString &body, const QStri
                           const QString &folder, const QStringList &frontmatter, const QStringList &companions) const
 {
     ensureFolder(folder);
-    const QString name = fileName(title.isEmpty() ? QStringLiteral("Untitled") : title);
-    const QString target = resolve(folder);
-    const QString location = target + QLatin1Char('/') + freeName(target, name, QStringLiteral(".md"), companions);
+    const QString location = resolve(folder) + QLatin1Char('/') + noteFileName(title, folder, companions);
+    TextFile::write(location, noteText(body, tags, frontmatter));
+    return relativePath(location);
+}
+
+QString Vault::noteText(const QString &body, const QStringList &tags, const QStringList &frontmatter)
+{
     MarkdownFile file({}, body);
     file.setTags(tags);
     file.frontmatter << frontmatter;
-    TextFile::write(location, file.serialized());
-    return relativePath(location);
+    return file.serialized();
+}
+
+QString Vault::noteFileName(const QString &title, const QString &folder, const QStringList &companions) const
+{
+    const QString name = fileName(title.isEmpty() ? QStringLiteral("Untitled") : title);
+    return freeName(resolve(folder), name, QStringLiteral(".md"), companions);
 }
 
 QString Vault::save(const QString &noteID, const QString &body, const QStringList &tags,
@@ -272,11 +281,16 @@ QString Vault::append(const QString &text, const QString &noteID) const
 {
     const QString location = resolve(noteID);
     const QString current = readText(location);
-    const QString separator = current.isEmpty() || current.endsWith(QLatin1Char('\n'))
-        ? QStringLiteral("\n") : QStringLiteral("\n\n");
-    const QString piece = separator + text + QLatin1Char('\n');
+    const QString piece = appendedPiece(current, text);
     TextFile::write(location, current + piece);
     return piece;
+}
+
+QString Vault::appendedPiece(const QString &current, const QString &text)
+{
+    const QString separator = current.isEmpty() || current.endsWith(QLatin1Char('\n'))
+        ? QStringLiteral("\n") : QStringLiteral("\n\n");
+    return separator + text + QLatin1Char('\n');
 }
 
 QString Vault::rename(const QString &noteID, const QString &newTitle) const

@@ -85,12 +85,20 @@ public:
     QString createNote(const QString &title, const QString &body, const QStringList &tags,
                        const QString &folder, const QStringList &frontmatter = {},
                        const QStringList &companions = {}) const;
+    // The text createNote writes.
+    static QString noteText(const QString &body, const QStringList &tags, const QStringList &frontmatter = {});
+    // The file name createNote gives a note of that title in `folder` as the folder is now.
+    QString noteFileName(const QString &title, const QString &folder, const QStringList &companions = {}) const;
     // Writes only when the file still holds `expecting` (else VaultError::conflict); returns
     // the text now in the file.
     QString save(const QString &noteID, const QString &body, const QStringList &tags,
                  const QString &expecting) const;
     void save(const QString &noteID, const QString &body, const QStringList &tags) const;
+    // Adds appendedPiece(the note's text, `text`) at the end; returns that piece.
     QString append(const QString &text, const QString &noteID) const;
+    // What an append adds to a note holding `current`: a line break before `text`, two when
+    // `current` does not end with one (so a blank line comes between), and a final line break.
+    static QString appendedPiece(const QString &current, const QString &text);
     QString rename(const QString &noteID, const QString &newTitle) const;
     QString move(const QString &noteID, const QString &folder) const;
     // Returns where the item landed in the Trash.
@@ -121,12 +129,26 @@ public:
     // Creates a description note named after the task and turns the task into a link to it.
     QString attachNote(const TaskItem &task) const;
 
+    // What each task write makes of the note's text `current` (nothing: no note yet), without
+    // writing it; the writes above are these, applied to the note as they read it.
+    static QString withTaskAdded(const std::optional<QString> &current, const QString &text,
+                                 const std::optional<QString> &due);
+    static QString withTaskUpdated(const QString &current, const TaskItem &task,
+                                   const std::function<void(TaskEdit &)> &change);
+    static QString withoutTask(const QString &current, const TaskItem &task);
+    // Linked to the description note attachNote would create now.
+    QString withTaskLinked(const QString &current, const TaskItem &task) const;
+
 private:
     struct ParsedNotes;
     struct Stamp;
     struct Scan;
 
-    void rewrite(const TaskItem &task, const std::function<void(QStringList &, qsizetype)> &change) const;
+    // The note's text with `change` made to its lines at the task's line.
+    static QString withTaskLine(const QString &current, const TaskItem &task,
+                                const std::function<void(QStringList &, qsizetype)> &change);
+    // The task's note written as `edited` makes it of its current text.
+    void rewrite(const TaskItem &task, const std::function<QString(const QString &)> &edited) const;
 
     QString m_root;
     std::shared_ptr<ParsedNotes> m_parsed;

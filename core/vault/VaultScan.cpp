@@ -25,9 +25,9 @@
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
-#include <future>
 #include <mutex>
 #include <shared_mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -39,9 +39,7 @@ struct Vault::Stamp
 {
     // The content-modification time to the nanosecond; two saves within a millisecond differ.
     qint64 seconds = 0;
-    qint64 nanoseconds = 0;
     qint64 size = 0;
-    Bucket bucket = Bucket::other;
     // A save by replacement (as every atomic writer does) gives a new inode even when the
     // time and size come out the same.
     quint64 inode = 0;
@@ -49,38 +47,149 @@ struct Vault::Stamp
     // its old modification time restored (cp -p, rsync --inplace -t), or whose permissions
     // changed, still differs here.
     qint64 changeSeconds = 0;
-    qint64 changeNanoseconds = 0;
+    qint32 nanoseconds = 0;
+    qint32 changeNanoseconds = 0;
+    Bucket bucket = Bucket::other;
 
     bool operator==(const Stamp &) const = default;
 };
 
+namespace {
+
+// The hash of a note's id (FNV-1a over its units), from its folder's id and its name as from the
+// whole id, so that a listed note is looked up without its id being made.
+size_t idHash(size_t hash, QStringView units)
+{
+    for (QChar c : units)
+        hash = (hash ^ c.unicode()) * 0x100000001b3ULL;
+    return hash;
+}
+
+constexpr size_t idHashStart = 0xcbf29ce484222325ULL;
+
+size_t idHash(QStringView id)
+{
+    return idHash(idHashStart, id);
+}
+
+size_t idHash(QStringView folder, QStringView name)
+{
+    if (folder.isEmpty())
+        return idHash(name);
+    return idHash(idHash(idHash(idHashStart, folder), u"/"), name);
+}
+
+// Whether `id` is the id of the note `name` in the folder `folder` ("" at the root).
+bool isID(QStringView id, QStringView folder, QStringView name)
+{
+    if (folder.isEmpty())
+        return id == name;
+    return id.size() == folder.size() + 1 + name.size() && id.startsWith(folder) && id[folder.size()] == u'/'
+        && id.endsWith(name);
+}
+
+// Storage for a cold scan's own short-lived records of a folder (its listing, its slots), handed
+// back to the system the moment it is freed: a heap would keep it as free room among the notes
+// it has just read until it is trimmed, and the first answer is given before that. A scan that
+// takes its notes from the cache uses the heap, whose room the next scan takes up again (fresh
+// mappings would cost it their pages anew each time).
+template<typename T>
+struct MappedStorage
+{
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    static constexpr size_t mapped = 16 * 1024;
+
+    MappedStorage() = default;
+    explicit MappedStorage(bool map) : map(map) {}
+    template<typename U>
+    MappedStorage(const MappedStorage<U> &other) : map(other.map) {}
+
+    T *allocate(size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (!map || bytes < mapped)
+            return static_cast<T *>(::operator new(bytes));
+        void *block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T *>(block);
+    }
+    void deallocate(T *block, size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (!map || bytes < mapped)
+            ::operator delete(block);
+        else
+            ::munmap(block, bytes);
+    }
+    template<typename U>
+    bool operator==(const MappedStorage<U> &other) const { return map == other.map; }
+
+    bool map = false;
+};
+
+} // namespace
+
 struct Vault::ParsedNotes
 {
-    struct Entry
-    {
-        Stamp stamp;
-        // The note's place in `notes`.
-        qsizetype index = -1;
-        // Read within the file system's time granularity of its last change: a second save in
-        // the same clock tick would keep the stamp, so the next scan reads it again.
-        bool racy = false;
-    };
-
     // Lookups share the lock (scans list folders in parallel); stores take it alone.
     std::shared_mutex lock;
-    // The notes of the last scan, each by its id: only what that scan saw. The list is the
-    // snapshot's own (shared, not copied), so the cache costs no second copy of any note.
-    QHash<QString, Entry> entries;
+    // The notes of the last scan: only what that scan saw. The list is the snapshot's own
+    // (shared, not copied), so the cache costs no second copy of any note.
     QList<Note> notes;
+    // By the same places: each note's stamp, and whether it was read within the file system's
+    // time granularity of its last change (a second save in the same clock tick would keep the
+    // stamp, so the next scan reads it again).
+    std::vector<Stamp> stamps;
+    std::vector<char> racy;
+    // Their search forms.
+    std::shared_ptr<const SearchForms> forms;
+    // The places of the notes by id: open addressing over the ids' hashes, each slot a place + 1
+    // (0 is free), at most half the slots taken.
+    std::vector<quint32> places;
     // The bytes of those notes' bodies.
     qint64 bodyBytes = 0;
 
+    // The slots for the ids of the notes whose hashes (idHash) these are, in place order.
+    static std::vector<quint32> placesOf(const std::vector<size_t> &hashes)
+    {
+        const size_t count = hashes.size();
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        std::vector<quint32> slots(size, 0);
+        for (size_t i = 0; i < count; ++i) {
+            size_t at = hashes[i] & (size - 1);
+            while (slots[at] != 0)
+                at = (at + 1) & (size - 1);
+            slots[at] = quint32(i + 1);
+        }
+        return slots;
+    }
+
+    // The place of the note with exactly the id of `name` in `folder`, -1 when there is none.
+    qsizetype find(QStringView folder, QStringView name) const
+    {
+        if (places.empty())
+            return -1;
+        const size_t mask = places.size() - 1;
+        for (size_t at = idHash(folder, name) & mask; places[at] != 0; at = (at + 1) & mask) {
+            const qsizetype place = qsizetype(places[at]) - 1;
+            if (isID(notes[place].id, folder, name))
+                return place;
+        }
+        return -1;
+    }
+
     // The name order of each folder's last listing, so that an unchanged folder is not sorted
-    // again: the names in listing order and, for each place in name order, the listing index.
+    // again: the names in listing order, joined by "/" (which no name holds), and for each
+    // place in name order, the listing index.
     struct Order
     {
-        QStringList listed;
-        std::vector<qsizetype> sorted;
+        QString listed;
+        std::vector<quint32> sorted;
     };
     QHash<QString, Order> orders;
 };
@@ -110,39 +219,148 @@ bool isMarkdownName(const char *name, size_t length)
         && (name[length - 1] | 0x20) == 'd';
 }
 
+// Texts that repeat across notes (tags, link targets, task days), one string each for all the
+// notes one thread parses in a scan: open addressing over the texts' hashes, looked up by view,
+// so that a text met before is not copied at all.
+class SharedTexts
+{
+public:
+    QString operator()(QStringView text) { return *find(text, nullptr); }
+    // The same for a text at hand, which becomes the shared one when it is new.
+    void share(QString &text)
+    {
+        if (!text.isEmpty())
+            text = *find(text, &text);
+    }
+    void share(std::optional<QString> &text)
+    {
+        if (text)
+            share(*text);
+    }
+    void clear()
+    {
+        m_slots = {};
+        m_count = 0;
+    }
+
+private:
+    struct Slot
+    {
+        size_t hash = 0;
+        QString text;
+    };
+
+    const QString *find(QStringView text, const QString *given)
+    {
+        if (text.isEmpty()) {
+            m_empty = text.toString();
+            return &m_empty;
+        }
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        const size_t hash = qHash(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot &slot = m_slots[at];
+            if (slot.text.isNull()) {
+                slot.hash = hash;
+                slot.text = given ? *given : text.toString();
+                ++m_count;
+                return &slot.text;
+            }
+            if (slot.hash == hash && slot.text == text)
+                return &slot.text;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(64, 2 * m_slots.size())));
+        const size_t mask = m_slots.size() - 1;
+        for (Slot &slot : old) {
+            if (slot.text.isNull())
+                continue;
+            size_t at = slot.hash & mask;
+            while (!m_slots[at].text.isNull())
+                at = (at + 1) & mask;
+            m_slots[at] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    QString m_empty;
+};
+
+SharedTexts &sharedTexts()
+{
+    thread_local SharedTexts texts;
+    return texts;
+}
+
+// The texts as a list of exactly their number, each the thread's shared string.
+QStringList sharedList(const std::vector<QStringView> &texts)
+{
+    QStringList list;
+    if (texts.empty())
+        return list;
+    list.reserve(qsizetype(texts.size()));
+    SharedTexts &shared = sharedTexts();
+    for (QStringView text : texts)
+        list.append(shared(text));
+    return list;
+}
+
 // The note's tags: the front matter's as written, then the inline tags of the prose that are
 // new and are no task meta tags.
-QStringList tagsOf(const MarkdownFile &file, const QStringList &inlineTags)
+QStringList tagsOf(const MarkdownFile &file, QStringView prose, bool mayHoldTags, const NoteText::CharacterPlaces &hashes)
 {
-    QStringList tags = file.frontmatterTags();
-    // Most notes have a few tags: the list itself is searched until it grows long.
-    constexpr qsizetype fewTags = 16;
-    QSet<QString> seen;
-    auto isSeen = [&](const QString &tag) {
-        if (tags.size() <= fewTags)
-            return tags.contains(tag);
-        if (seen.isEmpty())
-            seen = QSet<QString>(tags.begin(), tags.end());
-        return seen.contains(tag);
-    };
-    for (const QString &tag : inlineTags) {
-        if (isSeen(tag) || tag.startsWith(QLatin1String("remind/")))
-            continue;
-        if (tag.startsWith(QLatin1String("at/"))) {
-            bool numeric = true;
-            for (char32_t c : QStringView(tag).mid(3).toUcs4())
-                numeric = numeric && QChar::isNumber(c);
-            if (numeric)
-                continue;
-        }
-        // Every meta tag holds a "/": the others are spared the pattern.
-        if (tag.contains(QLatin1Char('/')) && TaskLine::meta().contains(QString(QLatin1Char('#') + tag)))
-            continue;
-        if (!seen.isEmpty())
-            seen.insert(tag);
-        tags.append(tag);
+    const QStringList front = file.frontmatterTags();
+    thread_local std::vector<QStringView> tags;
+    tags.assign(front.begin(), front.end());
+    if (mayHoldTags) {
+        // Most notes have a few tags: the list itself is searched until it grows long.
+        constexpr size_t fewTags = 16;
+        QSet<QStringView> seen;
+        auto isSeen = [&](QStringView tag) {
+            if (tags.size() <= fewTags)
+                return std::find(tags.begin(), tags.end(), tag) != tags.end();
+            if (seen.isEmpty())
+                seen = QSet<QStringView>(tags.begin(), tags.end());
+            return seen.contains(tag);
+        };
+        NoteText::forEachInlineTag(prose, hashes, [&](QStringView tag) {
+            if (isSeen(tag) || tag.startsWith(QLatin1String("remind/")))
+                return;
+            if (tag.startsWith(QLatin1String("at/"))) {
+                bool numeric = true;
+                for (char32_t c : tag.mid(3).toUcs4())
+                    numeric = numeric && QChar::isNumber(c);
+                if (numeric)
+                    return;
+            }
+            // Every meta tag holds a "/": the others are spared the scan for one.
+            if (tag.contains(QLatin1Char('/'))) {
+                bool meta = false;
+                NoteText::forEachMeta(QLatin1Char('#') + tag.toString(), [&](qsizetype, qsizetype) { meta = true; });
+                if (meta)
+                    return;
+            }
+            if (!seen.isEmpty())
+                seen.insert(tag);
+            tags.push_back(tag);
+        });
     }
-    return tags;
+    return sharedList(tags);
+}
+
+// The wiki-link targets of the prose, in order, repeats kept.
+QStringList linksOf(QStringView prose, const NoteText::CharacterPlaces &brackets)
+{
+    thread_local std::vector<QStringView> links;
+    links.clear();
+    NoteText::forEachLink(prose, brackets, [&](QStringView target) { links.push_back(target); });
+    return sharedList(links);
 }
 
 // The body's own bytes in the file read: its text is the end of the file's, and a file that
@@ -171,33 +389,76 @@ NoteBody bodyBytes(const QByteArray &file, const QString &text, const QString &b
     return NoteBody::fromUtf8(QByteArray(file.constData() + length, file.size() - length));
 }
 
+// Whether `joined` is `names` joined by "/" (which no name holds), compared without joining.
+bool listsNames(QStringView joined, const QStringList &names)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            if (at >= joined.size() || joined[at] != QLatin1Char('/'))
+                return false;
+            ++at;
+        }
+        const QString &name = names[i];
+        if (joined.size() - at < name.size() || joined.mid(at, name.size()) != name)
+            return false;
+        at += name.size();
+    }
+    return at == joined.size();
+}
+
 } // namespace
 
 struct Vault::Scan
 {
+    struct Folder;
     struct NoteSlot
     {
+        // The listed name until the slot is looked up; then the note's id, and for a note to
+        // parse its location (whose end the id is).
+        QString name;
         QString id;
-        const QString *folderLocation = nullptr;
+        QString location;
+        Folder *folder = nullptr;
         Stamp stamp;
         QDateTime created;
-        std::optional<Note> note;
+        // The note was read (or taken from the cache) into its place in its folder's list.
+        bool read = false;
+        // The forms of a note parsed here; a note taken from the cache has its form at
+        // `earlierPlace` of the cache's forms (which its folder holds).
+        FoldedText titleForm;
+        FoldedText bodyForm;
+        const SearchForms *earlier = nullptr;
+        qsizetype earlierPlace = -1;
         bool racy = false;
         qsizetype flatIndex = -1;
     };
 
     struct Folder
     {
+        explicit Folder(bool mapped) : notes(MappedStorage<NoteSlot>(mapped)) {}
+
         QString location;
         QString id;
         Bucket bucket;
         // In name order: a subfolder's index (>= 0) or a note's index as -1 - index.
         std::vector<qsizetype> order;
         std::vector<std::unique_ptr<Folder>> folders;
-        std::vector<NoteSlot> notes;
-        // The notes of the node, once gathered.
-        QList<Note> gathered;
+        std::vector<NoteSlot, MappedStorage<NoteSlot>> notes;
+        // The folder's own notes, one place for each slot (an empty note where none could be
+        // read, taken out at the end): the node's list, written by the threads that read them.
+        QList<Note> own;
+        Note *ownNotes = nullptr;
+        // The forms of the notes taken from the cache.
+        std::shared_ptr<const SearchForms> earlierForms;
+        // The notes not yet copied into the flat list.
+        std::atomic<qsizetype> uncopied{0};
     };
+
+    static Note &noteOf(NoteSlot &slot)
+    {
+        return slot.folder->ownNotes[&slot - slot.folder->notes.data()];
+    }
 
     static constexpr unsigned stampMask =
         STATX_TYPE | STATX_MTIME | STATX_CTIME | STATX_SIZE | STATX_BTIME | STATX_INO;
@@ -221,8 +482,8 @@ struct Vault::Scan
     size_t starting = 0;
     std::vector<std::thread> helpers{};
     std::exception_ptr failure{};
-    // What the notes found so far will take while parsed (a note's text as UTF-16, twice its
-    // bytes, and its records), for readying the threads' heaps.
+    // What the notes found so far will hold once parsed (about twice their bytes: the body's
+    // own bytes, the records and texts beside it), for readying the threads' heaps.
     qint64 pendingBytes = 0;
     quint64 scanNumber = 0;
     static constexpr size_t run = 32;
@@ -232,6 +493,16 @@ struct Vault::Scan
     std::atomic<qint64> reusedBytes{0};
     // The cache was empty when the scan began: every note is read.
     bool nothingCached = false;
+
+    // The id of `name` in the folder `folderID`: the end of its location, holding the
+    // location's storage.
+    static QString idIn(const QString &location, const QString &folderID, const QString &name)
+    {
+        const qsizetype size = folderID.isEmpty() ? name.size() : folderID.size() + 1 + name.size();
+        if (size <= location.size() && isID(QStringView(location).right(size), folderID, name))
+            return NoteText::sharedTail(location, location.size() - size);
+        return folderID.isEmpty() ? name : folderID + QLatin1Char('/') + name;
+    }
 
     // Lists one folder: subfolders, and Markdown files with their stamps; cached notes are
     // taken at once, the others are given back to be parsed. A folder gone since its parent was
@@ -258,7 +529,7 @@ struct Vault::Scan
             Stamp stamp{};
             QDateTime created{};
         };
-        std::vector<Listed> listed;
+        std::vector<Listed, MappedStorage<Listed>> listed{MappedStorage<Listed>(nothingCached)};
         auto listNote = [&](QString name, const struct statx &attributes) {
             Listed &entry = listed.emplace_back(Listed{std::move(name), false});
             stampFrom(attributes, folder.bucket, entry);
@@ -327,38 +598,40 @@ struct Vault::Scan
         {
             std::shared_lock<std::shared_mutex> guard(vault.m_parsed->lock);
             const auto found = vault.m_parsed->orders.constFind(folder.id);
-            if (found != vault.m_parsed->orders.constEnd() && found->listed == names)
-                sorted = found->sorted;
+            if (found != vault.m_parsed->orders.constEnd() && listsNames(found->listed, names))
+                sorted.assign(found->sorted.begin(), found->sorted.end());
         }
         if (sorted.size() != listed.size()) {
             sorted = FinderOrder::sortedOrder(names);
+            ParsedNotes::Order order{names.join(QLatin1Char('/')), std::vector<quint32>(sorted.begin(), sorted.end())};
             std::unique_lock<std::shared_mutex> guard(vault.m_parsed->lock);
-            vault.m_parsed->orders.insert(folder.id, ParsedNotes::Order{names, sorted});
+            vault.m_parsed->orders.insert(folder.id, std::move(order));
         }
 
-        const QString prefix = atRoot ? QString() : folder.id + QLatin1Char('/');
         folder.order.reserve(listed.size());
         folder.notes.reserve(listed.size());
         for (qsizetype place : sorted) {
             Listed &entry = listed[size_t(place)];
-            const QString id = prefix + entry.name;
             if (entry.isFolder) {
-                auto sub = std::make_unique<Folder>();
-                sub->location = folder.location + QLatin1Char('/') + entry.name;
-                sub->id = id;
+                auto sub = std::make_unique<Folder>(nothingCached);
+                sub->location = NoteText::joinedPath(folder.location, entry.name);
+                sub->id = idIn(sub->location, folder.id, entry.name);
                 sub->bucket = atRoot ? organization.role(entry.name).value_or(Bucket::other) : folder.bucket;
                 folder.order.push_back(qsizetype(folder.folders.size()));
                 folder.folders.push_back(std::move(sub));
                 continue;
             }
             NoteSlot slot;
-            slot.id = id;
-            slot.folderLocation = &folder.location;
+            slot.name = std::move(entry.name);
+            slot.folder = &folder;
             slot.stamp = entry.stamp;
             slot.created = entry.created;
             folder.order.push_back(-1 - qsizetype(folder.notes.size()));
             folder.notes.push_back(std::move(slot));
         }
+
+        folder.own = QList<Note>(qsizetype(folder.notes.size()));
+        folder.ownNotes = folder.own.data();
 
         // Cached notes whose stamp still matches, looked up under the lock; no file is opened.
         std::vector<NoteSlot *> missing;
@@ -366,17 +639,31 @@ struct Vault::Scan
             qint64 reused = 0;
             std::shared_lock<std::shared_mutex> guard(vault.m_parsed->lock);
             const ParsedNotes &parsed = *vault.m_parsed;
+            folder.earlierForms = parsed.forms;
             for (NoteSlot &slot : folder.notes) {
-                const auto found = parsed.entries.constFind(slot.id);
-                if (found != parsed.entries.constEnd() && found->stamp == slot.stamp && !found->racy) {
-                    slot.note = parsed.notes[found->index];
-                    reused += slot.note->body.utf8().size();
+                const qsizetype found = parsed.find(folder.id, slot.name);
+                if (found >= 0 && parsed.stamps[size_t(found)] == slot.stamp && !parsed.racy[size_t(found)]) {
+                    const Note &cached = parsed.notes[found];
+                    noteOf(slot) = cached;
+                    slot.read = true;
+                    slot.id = cached.id;
+                    slot.earlier = parsed.forms.get();
+                    slot.earlierPlace = found;
+                    reused += cached.body.utf8().size();
                 } else {
                     missing.push_back(&slot);
                 }
             }
             reusedBytes += reused;
         }
+        // A note to read gets its location, and its id as the location's end, now: what the
+        // note keeps is made once, and the listed names all go together.
+        for (NoteSlot *slot : missing) {
+            slot->location = NoteText::joinedPath(folder.location, slot->name);
+            slot->id = idIn(slot->location, folder.id, slot->name);
+        }
+        for (NoteSlot &slot : folder.notes)
+            slot.name = QString();
         return missing;
     }
 
@@ -403,7 +690,7 @@ struct Vault::Scan
                     qint64 bytes = 0;
                     // A note listed without its attributes counts as a common one: 2 kB of text.
                     for (const NoteSlot *slot : missing)
-                        bytes += 3 * (slot->stamp.size > 0 ? slot->stamp.size : 2048);
+                        bytes += 2 * (slot->stamp.size > 0 ? slot->stamp.size : 2048);
                     guard.lock();
                     for (auto &sub : folder->folders)
                         unlisted.push_back(sub.get());
@@ -436,13 +723,38 @@ struct Vault::Scan
             if (--working == 0 || failure)
                 workAdded.notify_all();
         }
+        guard.unlock();
+        // The notes keep the texts they share; the thread lets go of its table.
+        sharedTexts().clear();
     }
 
-    // Grows the thread's heap ahead of the notes it parses, in large steps, once the scan is
-    // large enough for each thread's share to pass a megabyte.
+    // One string for each text a note's tasks hold again: their tags and days among all the
+    // thread's notes, and a task's text where its title or an open task's text is the same.
+    static void shareTexts(Note &note)
+    {
+        SharedTexts &shared = sharedTexts();
+        for (TaskItem &task : note.tasks) {
+            for (QString &tag : task.tags)
+                shared.share(tag);
+            shared.share(task.due);
+            if (task.title == task.text)
+                task.title = task.text;
+        }
+        for (QString &open : note.openTasks)
+            for (const TaskItem &task : std::as_const(note.tasks))
+                if (task.text == open) {
+                    open = task.text;
+                    break;
+                }
+    }
+
+    // Grows the thread's heap ahead of the notes it parses, in steps of a few megabytes, once
+    // the scan is large enough for each thread's share to pass a megabyte. A step readied and
+    // not used up stays resident in part (the allocator writes into each block readied), so the
+    // steps are no larger than the room a note takes calls for.
     void readyHeap(NoteSlot *const *slots, size_t count, qint64 share) const
     {
-        constexpr qint64 step = qint64(8) << 20;
+        constexpr qint64 step = qint64(2) << 20;
         thread_local quint64 scanReadied = 0;
         thread_local qint64 room = 0;
         if (scanReadied != scanNumber) {
@@ -452,7 +764,7 @@ struct Vault::Scan
         if (share <= (qint64(1) << 20))
             return;
         for (size_t i = 0; i < count; ++i)
-            room -= 3 * (slots[i]->stamp.size > 0 ? slots[i]->stamp.size : 2048);
+            room -= 2 * (slots[i]->stamp.size > 0 ? slots[i]->stamp.size : 2048);
         if (room < 0) {
             Memory::prepareThreadHeap(size_t(step));
             room += step;
@@ -463,14 +775,14 @@ struct Vault::Scan
     static void stampFrom(const struct statx &a, Bucket bucket, Stamped &slot)
     {
         if (a.stx_mask & STATX_MTIME)
-            slot.stamp = {qint64(a.stx_mtime.tv_sec), qint64(a.stx_mtime.tv_nsec), 0, bucket};
+            slot.stamp = Stamp{qint64(a.stx_mtime.tv_sec), 0, 0, 0, qint32(a.stx_mtime.tv_nsec), 0, bucket};
         else
-            slot.stamp = {distantPast().toSecsSinceEpoch(), 0, 0, bucket};
+            slot.stamp = Stamp{distantPast().toSecsSinceEpoch(), 0, 0, 0, 0, 0, bucket};
         slot.stamp.size = (a.stx_mask & STATX_SIZE) ? qint64(a.stx_size) : 0;
         slot.stamp.inode = (a.stx_mask & STATX_INO) ? quint64(a.stx_ino) : 0;
         if (a.stx_mask & STATX_CTIME) {
             slot.stamp.changeSeconds = qint64(a.stx_ctime.tv_sec);
-            slot.stamp.changeNanoseconds = qint64(a.stx_ctime.tv_nsec);
+            slot.stamp.changeNanoseconds = qint32(a.stx_ctime.tv_nsec);
         }
         if (a.stx_mask & STATX_BTIME)
             slot.created = dateOf(a.stx_btime);
@@ -495,8 +807,8 @@ struct Vault::Scan
     // note, and nothing is cached for it.
     void parse(NoteSlot &slot) const
     {
-        const QString name = slot.id.mid(slot.id.lastIndexOf(QLatin1Char('/')) + 1);
-        const QString location = *slot.folderLocation + QLatin1Char('/') + name;
+        const QStringView name = QStringView(slot.id).mid(slot.id.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString location = std::move(slot.location);
         // File times come from a coarse clock (a kernel tick here, two seconds on FAT): a change
         // this close to the read may be followed by another that leaves the same stamp.
         constexpr qint64 granularity = 2'000'000'000;
@@ -542,9 +854,19 @@ struct Vault::Scan
             && slot.stamp.seconds * 1'000'000'000 + slot.stamp.nanoseconds + granularity >= readStart;
         // One pass finds what the scanners start from: those that could find nothing are skipped
         // (the prose holds no character the body does not, and the body none the file does not).
-        const NoteText::Marks marks = NoteText::marksOf(text);
+        // ... and the places of its "#" and "[", which the tags and links of a prose that is the
+        // body itself are read from.
+        thread_local std::vector<qsizetype> hashes;
+        thread_local std::vector<qsizetype> brackets;
+        hashes.clear();
+        brackets.clear();
+        const NoteText::Marks marks = NoteText::marksOf(text, &hashes, &brackets);
         const bool proseIsBody = !marks.backtick && !marks.carriageReturn;
         const QString prose = proseIsBody ? file.body : MarkdownScanner::prose(file.body);
+        const qsizetype bodyOffset = text.size() - file.body.size();
+        const auto placesOf = [&](const std::vector<qsizetype> &places, char16_t character) {
+            return proseIsBody ? NoteText::CharacterPlaces(places, bodyOffset) : NoteText::CharacterPlaces(prose, character);
+        };
         TaskCounts counts = proseIsBody && !marks.taskBox ? TaskCounts{} : MarkdownScanner::tasks(prose);
 
         Note note;
@@ -555,13 +877,14 @@ struct Vault::Scan
         else if (auto heading = MarkdownScanner::firstHeading(file.body))
             note.title = *heading;
         else {
-            note.title = name.left(name.lastIndexOf(QLatin1Char('.')));
+            note.title = name.left(name.lastIndexOf(QLatin1Char('.'))).toString();
         }
         note.body = std::move(body);
-        note.tags = tagsOf(file, marks.hash ? MarkdownScanner::inlineTags(prose) : QStringList());
+        note.tags = tagsOf(file, prose, marks.hash, placesOf(hashes, u'#'));
         if (marks.bracket)
-            note.links = MarkdownScanner::links(prose);
+            note.links = linksOf(prose, placesOf(brackets, u'['));
         note.openTasks = std::move(counts.open);
+        NoteText::squeeze(note.openTasks);
         note.doneTaskCount = counts.done;
         note.modified = slot.stamp.seconds == distantPast().toSecsSinceEpoch() && slot.stamp.nanoseconds == 0
             ? distantPast()
@@ -569,13 +892,15 @@ struct Vault::Scan
         note.created = slot.created;
         note.bucket = slot.stamp.bucket;
         note.isZelkPage = file.value(u"zelk") == QStringLiteral("true");
-        const qsizetype slash = slot.id.lastIndexOf(QLatin1Char('/'));
-        const QString folderPath = slash < 0 ? QString() : slot.id.left(slash);
         if (marks.taskBox)
-            note.tasks = TaskLine::tasks(text, note.id, note.title, folderPath, note.bucket);
-        note.searchForm.form = NoteSearchForm::of(note, file.body);
+            note.tasks = TaskLine::tasks(text, note.id, note.title, slot.folder->id, note.bucket);
+        NoteText::squeeze(note.tasks);
+        shareTexts(note);
+        slot.titleForm = FoldedText(note.title);
+        slot.bodyForm = FoldedText(file.body, note.body);
 
-        slot.note = std::move(note);
+        noteOf(slot) = std::move(note);
+        slot.read = true;
     }
 
 
@@ -586,36 +911,45 @@ struct Vault::Scan
         for (qsizetype index : folder.order) {
             if (index >= 0) {
                 number(*folder.folders[size_t(index)], flat);
-            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note) {
+            } else if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.read) {
                 slot.flatIndex = qsizetype(flat.size());
                 flat.push_back(&slot);
+                ++folder.uncopied;
             }
         }
     }
 
-    // The folder's own notes in name order, moved out of the slots (their flat copies are made
-    // already).
-    static void gather(Folder &folder)
+    // Once the folder's notes are copied into the flat list: its list holds only the notes that
+    // were read, and its slots are let go.
+    static void settle(Folder &folder)
     {
-        folder.gathered.reserve(qsizetype(folder.notes.size()));
-        for (qsizetype index : folder.order)
-            if (index < 0)
-                if (NoteSlot &slot = folder.notes[size_t(-1 - index)]; slot.note)
-                    folder.gathered.append(std::move(*slot.note));
+        if (std::any_of(folder.notes.begin(), folder.notes.end(), [](const NoteSlot &slot) { return !slot.read; })) {
+            QList<Note> read;
+            for (NoteSlot &slot : folder.notes)
+                if (slot.read)
+                    read.append(std::move(noteOf(slot)));
+            folder.own = std::move(read);
+        }
+        folder.ownNotes = nullptr;
+        folder.notes.clear();
+        folder.notes.shrink_to_fit();
+        folder.earlierForms.reset();
     }
 
-    // The folder's node, from its gathered notes.
+    // The folder's node, from its own notes.
     static FolderNode assemble(Folder &folder, const QString &name)
     {
         FolderNode node;
         node.id = folder.id;
         node.name = name;
         node.bucket = folder.bucket;
-        node.notes = std::move(folder.gathered);
+        if (!folder.notes.empty())
+            settle(folder); // a folder none of whose notes was read
+        node.notes = std::move(folder.own);
         for (qsizetype index : folder.order) {
             if (index >= 0) {
                 Folder &sub = *folder.folders[size_t(index)];
-                node.folders.append(assemble(sub, sub.location.mid(sub.location.lastIndexOf(QLatin1Char('/')) + 1)));
+                node.folders.append(assemble(sub, NoteText::sharedTail(sub.location, sub.location.lastIndexOf(QLatin1Char('/')) + 1)));
             }
         }
         return node;
@@ -651,9 +985,9 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
 
     {
         std::shared_lock<std::shared_mutex> guard(m_parsed->lock);
-        scan.nothingCached = m_parsed->entries.isEmpty();
+        scan.nothingCached = m_parsed->notes.isEmpty();
     }
-    Scan::Folder root;
+    Scan::Folder root(scan.nothingCached);
     root.location = m_root;
     root.bucket = Bucket::other;
 
@@ -674,7 +1008,7 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     if (scan.failure)
         std::rethrow_exception(scan.failure);
 
-    // The flat list: places first, then the copies in parallel, then the tree by moves alone.
+    // The flat list: places first, then the copies in parallel; the tree's lists are filled.
     std::vector<Scan::Folder *> all{&root};
     for (size_t i = 0; i < all.size(); ++i)
         for (auto &sub : all[i]->folders)
@@ -682,41 +1016,53 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     std::vector<Scan::NoteSlot *> flat;
     Scan::number(root, flat);
     const qsizetype count = qsizetype(flat.size());
-    // The cache's entries, made beside the lists (from the slots' ids and stamps alone).
-    std::future<QHash<QString, ParsedNotes::Entry>> cached = std::async(std::launch::async, [&] {
-        QHash<QString, ParsedNotes::Entry> entries;
-        entries.reserve(count);
-        for (Scan::Folder *folder : all)
-            for (const Scan::NoteSlot &slot : folder->notes)
-                if (slot.flatIndex >= 0)
-                    entries.insert(slot.id, ParsedNotes::Entry{slot.stamp, slot.flatIndex, slot.racy});
-        return entries;
-    });
+    // One pass over the flat list, in runs of it (not by folder: one large folder would be copied
+    // on one thread): each note copied to its place, its search form and its cache stamp made;
+    // the run that copies a folder's last note settles that folder's list and lets go of its
+    // slots. The tree is then joined from whole lists.
     QList<Note> notes(count);
+    std::vector<Vault::Stamp> stamps(static_cast<size_t>(count));
+    std::vector<char> racy(static_cast<size_t>(count));
+    std::vector<size_t> hashes(static_cast<size_t>(count));
+    SearchForms::Builder formsMade(count, [&](qsizetype i) { return Scan::noteOf(*flat[size_t(i)]).tags.size(); });
     std::atomic<qint64> heldBytes{0};
-    // In runs of the flat list, not by folder: one large folder would be copied on one thread.
     constexpr size_t copied = 512;
     Parallel::forEach((flat.size() + copied - 1) / copied, 1, [&](size_t i) {
         qint64 bytes = 0;
         for (size_t at = i * copied, end = std::min(flat.size(), at + copied); at < end; ++at) {
-            notes[qsizetype(at)] = *flat[at]->note;
-            bytes += flat[at]->note->body.utf8().size();
+            Scan::NoteSlot &slot = *flat[at];
+            Note &note = notes[qsizetype(at)];
+            note = Scan::noteOf(slot);
+            bytes += note.body.utf8().size();
+            stamps[at] = slot.stamp;
+            racy[at] = slot.racy;
+            hashes[at] = idHash(note.id);
+            // A note taken again from the cache has its form in the cache's forms.
+            formsMade.add(qsizetype(at), note,
+                          slot.earlier ? SearchForms::Source{nullptr, nullptr, slot.earlier, slot.earlierPlace}
+                                       : SearchForms::Source{&slot.titleForm, &slot.bodyForm, nullptr, -1});
+            Scan::Folder &folder = *slot.folder;
+            if (folder.uncopied.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                Scan::settle(folder);
         }
         heldBytes += bytes;
     });
-    // Each folder's list of notes is new memory: moved into in parallel, its pages are first
-    // touched on many threads, and the tree is then joined from whole lists.
-    Parallel::forEach(all.size(), 4, [&](size_t i) { Scan::gather(*all[i]); });
+    flat.clear();
+    flat.shrink_to_fit();
+    std::shared_ptr<const SearchForms> forms = formsMade.finish(notes);
     // The cache becomes what this scan saw: a deleted note (or one that is no longer readable)
     // leaves it, so its memory does not outlive the file.
     qint64 released = 0;
     {
-        QHash<QString, ParsedNotes::Entry> entries = cached.get();
+        std::vector<quint32> places = ParsedNotes::placesOf(hashes);
         std::unique_lock<std::shared_mutex> guard(m_parsed->lock);
         // Whatever of the last scan's notes this one did not take up again is let go.
         released = std::max<qint64>(0, m_parsed->bodyBytes - scan.reusedBytes);
-        m_parsed->entries = std::move(entries);
+        m_parsed->stamps = std::move(stamps);
+        m_parsed->racy = std::move(racy);
+        m_parsed->places = std::move(places);
         m_parsed->notes = notes;
+        m_parsed->forms = forms;
         m_parsed->bodyBytes = heldBytes.load();
         QSet<QString> folders;
         for (Scan::Folder *folder : all)
@@ -735,7 +1081,8 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
         Memory::returnFreed();
 
     VaultAppearance appearance = VaultAppearance::read(tree);
-    return VaultSnapshot(std::move(notes), std::move(folders), std::move(organization), std::move(appearance));
+    return VaultSnapshot(std::move(notes), std::move(folders), std::move(organization), std::move(appearance),
+                         std::move(forms));
 }
 
 VaultAppearance Vault::appearance() const

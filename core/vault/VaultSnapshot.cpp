@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -25,16 +26,88 @@ void sortNewestFirst(QList<Note> &notes)
                      [](const Note &a, const Note &b) { return a.modified > b.modified; });
 }
 
-using Positions = QList<qsizetype>;
-using PositionsByKey = QHash<QString, Positions>;
-
-// Adds a note's place under a key once, however many of its texts give that key.
-void addOnce(PositionsByKey &index, const QString &key, qsizetype place)
+quint32 hashOf(QStringView key)
 {
-    Positions &places = index[key];
-    if (places.isEmpty() || places.last() != place)
-        places.append(place);
+    const size_t hash = qHash(key);
+    return quint32(hash ^ (quint64(hash) >> 32));
 }
+
+// The hash of the composed form, and whether a text's composed form is `key`, without a copy
+// where the text is composed already: every character below U+0300 is a starter that the
+// composed form keeps.
+quint32 composedHash(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x300)
+            return hashOf(Text::normalizedNFC(text));
+    return hashOf(text);
+}
+
+bool composesTo(QStringView text, const QString &key)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x300)
+            return Text::normalizedNFC(text) == key;
+    return text == key;
+}
+
+// Notes by a key each derives (a link target, a tag, an id, a title, a task's id), kept
+// compact: one entry of eight bytes (twelve for tasks) per key and note, the key's hash and the
+// note's place (and the task's), in order. A lookup is a binary search on the hash; every
+// place found is checked against the key itself, since other keys may share its hash.
+template<int Width>
+class PlacesByHash
+{
+public:
+    using Entry = std::array<quint32, Width>;
+
+    // keysOf(place, add) calls add(hash) or add(hash, task) for each key of the note at place.
+    template<typename KeysOf>
+    static PlacesByHash build(qsizetype count, KeysOf keysOf)
+    {
+        constexpr qsizetype run = 1024;
+        const size_t runs = size_t((count + run - 1) / run);
+        std::vector<std::vector<Entry>> found(runs);
+        // The keys are made in parallel (folding and composing dominate), then sorted once.
+        Parallel::forEach(runs, 1, [&](size_t r) {
+            for (qsizetype i = qsizetype(r) * run, end = std::min(count, i + run); i < end; ++i)
+                keysOf(i, [&](quint32 hash, quint32 task = 0) {
+                    Entry entry{};
+                    entry[0] = hash;
+                    entry[1] = quint32(i);
+                    if constexpr (Width > 2)
+                        entry[2] = task;
+                    found[r].push_back(entry);
+                });
+        });
+        PlacesByHash index;
+        size_t total = 0;
+        for (const auto &part : found)
+            total += part.size();
+        index.m_entries.reserve(total);
+        for (auto &part : found) {
+            index.m_entries.insert(index.m_entries.end(), part.begin(), part.end());
+            part = {};
+        }
+        std::sort(index.m_entries.begin(), index.m_entries.end());
+        index.m_entries.erase(std::unique(index.m_entries.begin(), index.m_entries.end()), index.m_entries.end());
+        return index;
+    }
+
+    // The entries with this hash, in place order.
+    std::pair<const Entry *, const Entry *> withHash(quint32 hash) const
+    {
+        const auto range = std::equal_range(m_entries.begin(), m_entries.end(), Entry{hash},
+                                            [](const Entry &a, const Entry &b) { return a[0] < b[0]; });
+        return {m_entries.data() + (range.first - m_entries.begin()), m_entries.data() + (range.second - m_entries.begin())};
+    }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+using Places = PlacesByHash<2>;
+using TaskPlaces = PlacesByHash<3>;
 
 } // namespace
 
@@ -45,16 +118,16 @@ struct VaultSnapshot::IndexCache
         // The list the pieces were built from, held: a copy that changes its own notes detaches
         // from it (and then no longer matches), and references into it stay valid.
         QList<Note> notes;
-        // Lower-cased link target -> the notes linking to it.
-        std::shared_ptr<const PositionsByKey> links;
-        // Composed tag -> its notes.
-        std::shared_ptr<const PositionsByKey> tags;
-        // Composed id -> the first note with it.
-        std::shared_ptr<const QHash<QString, qsizetype>> ids;
-        // Folded title -> its notes.
-        std::shared_ptr<const PositionsByKey> titles;
-        // Composed task id -> the note and the task's place in it, first in scan order.
-        std::shared_ptr<const QHash<QString, std::pair<qsizetype, qsizetype>>> tasks;
+        // By lower-cased link target: the notes linking to it.
+        std::shared_ptr<const Places> links;
+        // By composed tag: its notes.
+        std::shared_ptr<const Places> tags;
+        // By composed id.
+        std::shared_ptr<const Places> ids;
+        // By folded title.
+        std::shared_ptr<const Places> titles;
+        // By composed task id: the note and the task's place in it.
+        std::shared_ptr<const TaskPlaces> tasks;
         std::shared_ptr<const QList<TagCount>> tagCounts;
     };
 
@@ -121,36 +194,48 @@ std::optional<QString> VaultSnapshot::folder(Bucket role) const
 QList<Note> VaultSnapshot::backlinks(const Note &note) const
 {
     const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::links, [](const QList<Note> &all) {
-        PositionsByKey links;
-        for (qsizetype i = 0; i < all.size(); ++i)
+        return Places::build(all.size(), [&](qsizetype i, const auto &add) {
             for (const QString &link : all[i].links)
-                addOnce(links, lowerKey(link), i);
-        return links;
+                add(hashOf(lowerKey(link)));
+        });
     });
-    const Positions byTitle = index->value(lowerKey(note.title));
-    const Positions byName = index->value(lowerKey(note.fileName()));
-    Positions linking;
-    linking.reserve(byTitle.size() + byName.size());
-    std::set_union(byTitle.begin(), byTitle.end(), byName.begin(), byName.end(), std::back_inserter(linking));
+    const QString title = lowerKey(note.title);
+    const QString name = lowerKey(note.fileName());
+    std::vector<quint32> places;
+    for (const QString *key : {&title, &name})
+        for (auto [entry, end] = index->withHash(hashOf(*key)); entry != end; ++entry)
+            places.push_back((*entry)[1]);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
     QList<Note> out;
-    for (qsizetype place : linking)
-        if (!Text::exactlyEqual(notes[place].id, note.id))
-            out << notes[place];
+    for (quint32 place : places) {
+        const Note &other = notes[place];
+        if (Text::exactlyEqual(other.id, note.id))
+            continue;
+        if (std::any_of(other.links.begin(), other.links.end(), [&](const QString &link) {
+                const QString key = lowerKey(link);
+                return key == title || key == name;
+            }))
+            out << other;
+    }
     return out;
 }
 
 QList<Note> VaultSnapshot::notesTagged(QStringView tag) const
 {
     const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::tags, [](const QList<Note> &all) {
-        PositionsByKey tags;
-        for (qsizetype i = 0; i < all.size(); ++i)
+        return Places::build(all.size(), [&](qsizetype i, const auto &add) {
             for (const QString &t : all[i].tags)
-                addOnce(tags, Text::normalizedNFC(t), i);
-        return tags;
+                add(composedHash(t));
+        });
     });
+    const QString key = Text::normalizedNFC(tag);
     QList<Note> out;
-    for (qsizetype place : index->value(Text::normalizedNFC(tag)))
-        out << notes[place];
+    for (auto [entry, end] = index->withHash(hashOf(key)); entry != end; ++entry) {
+        const Note &note = notes[(*entry)[1]];
+        if (std::any_of(note.tags.begin(), note.tags.end(), [&](const QString &t) { return composesTo(t, key); }))
+            out << note;
+    }
     sortNewestFirst(out);
     return out;
 }
@@ -158,50 +243,43 @@ QList<Note> VaultSnapshot::notesTagged(QStringView tag) const
 const Note *VaultSnapshot::noteWithID(QStringView id) const
 {
     const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::ids, [](const QList<Note> &all) {
-        QHash<QString, qsizetype> ids;
-        ids.reserve(all.size());
-        for (qsizetype i = 0; i < all.size(); ++i)
-        {
-            const QString key = Text::normalizedNFC(all[i].id);
-            if (!ids.contains(key))
-                ids.insert(key, i);
-        }
-        return ids;
+        return Places::build(all.size(), [&](qsizetype i, const auto &add) { add(composedHash(all[i].id)); });
     });
-    const auto found = index->constFind(Text::normalizedNFC(id));
-    return found == index->constEnd() ? nullptr : &notes[*found];
+    const QString key = Text::normalizedNFC(id);
+    for (auto [entry, end] = index->withHash(hashOf(key)); entry != end; ++entry)
+        if (composesTo(notes[(*entry)[1]].id, key))
+            return &notes[(*entry)[1]];
+    return nullptr;
 }
 
 QList<const Note *> VaultSnapshot::notesTitled(QStringView title) const
 {
     const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::titles, [](const QList<Note> &all) {
-        PositionsByKey titles;
-        titles.reserve(all.size());
-        for (qsizetype i = 0; i < all.size(); ++i)
-            addOnce(titles, Text::foldCase(all[i].title), i);
-        return titles;
+        return Places::build(all.size(), [&](qsizetype i, const auto &add) { add(hashOf(Text::foldCase(all[i].title))); });
     });
+    const QString key = Text::foldCase(title);
     QList<const Note *> out;
-    for (qsizetype place : index->value(Text::foldCase(title)))
-        out << &notes[place];
+    for (auto [entry, end] = index->withHash(hashOf(key)); entry != end; ++entry)
+        if (Text::foldCase(notes[(*entry)[1]].title) == key)
+            out << &notes[(*entry)[1]];
     return out;
 }
 
 const TaskItem *VaultSnapshot::taskWithID(QStringView id) const
 {
     const auto index = m_indexCache->piece(notes, &IndexCache::Pieces::tasks, [](const QList<Note> &all) {
-        QHash<QString, std::pair<qsizetype, qsizetype>> tasks;
-        for (qsizetype i = 0; i < all.size(); ++i)
+        return TaskPlaces::build(all.size(), [&](qsizetype i, const auto &add) {
             for (qsizetype t = 0; t < all[i].tasks.size(); ++t)
-            {
-                const QString key = Text::normalizedNFC(all[i].tasks[t].id());
-                if (!tasks.contains(key))
-                    tasks.insert(key, {i, t});
-            }
-        return tasks;
+                add(composedHash(all[i].tasks[t].id()), quint32(t));
+        });
     });
-    const auto found = index->constFind(Text::normalizedNFC(id));
-    return found == index->constEnd() ? nullptr : &notes[found->first].tasks[found->second];
+    const QString key = Text::normalizedNFC(id);
+    for (auto [entry, end] = index->withHash(hashOf(key)); entry != end; ++entry) {
+        const TaskItem &task = notes[(*entry)[1]].tasks[(*entry)[2]];
+        if (composesTo(task.id(), key))
+            return &task;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -212,20 +290,27 @@ struct Hit
     bool inTitle;
 };
 
-// Every match in scan order, the notes searched in parallel runs.
-std::vector<Hit> hitsOf(const QList<Note> &notes, QStringView query)
+// Every match in scan order, the notes searched in parallel runs, each through its form where
+// the forms hold it.
+std::vector<Hit> hitsOf(const QList<Note> &notes, const SearchForms *forms, QStringView query)
 {
     const QString trimmed = Text::trimBlanks(query);
     if (trimmed.isEmpty())
         return {};
     const SearchNeedle needle(trimmed);
+    // A query UTF-8 cannot carry is matched by folding every text.
+    if (!needle.hasUtf8)
+        forms = nullptr;
+    const bool allHeld = forms && forms->isFor(notes);
     constexpr qsizetype run = 256;
     const size_t runs = size_t((notes.size() + run - 1) / run);
     std::vector<std::vector<Hit>> found(runs);
     Parallel::forEach(runs, 4, [&](size_t r) {
         const qsizetype end = std::min(notes.size(), qsizetype(r + 1) * run);
         for (qsizetype i = qsizetype(r) * run; i < end; ++i) {
-            const NoteSearch::Match match = NoteSearch::match(notes[i], needle);
+            const NoteSearch::Match match = forms && (allHeld || forms->holds(notes, i))
+                ? forms->match(notes[i], i, needle)
+                : NoteSearch::match(notes[i], needle);
             if (match != NoteSearch::Match::none)
                 found[r].push_back(Hit{i, match == NoteSearch::Match::inTitle});
         }
@@ -258,7 +343,7 @@ auto hitOrder(const QList<Note> &notes)
 
 QList<Note> VaultSnapshot::search(QStringView query) const
 {
-    std::vector<Hit> hits = hitsOf(notes, query);
+    std::vector<Hit> hits = hitsOf(notes, m_searchForms.get(), query);
     std::sort(hits.begin(), hits.end(), hitOrder(notes));
     QList<Note> out;
     out.reserve(qsizetype(hits.size()));
@@ -269,7 +354,7 @@ QList<Note> VaultSnapshot::search(QStringView query) const
 
 VaultSnapshot::SearchPage VaultSnapshot::searchPage(QStringView query, qsizetype offset, qsizetype limit) const
 {
-    std::vector<Hit> hits = hitsOf(notes, query);
+    std::vector<Hit> hits = hitsOf(notes, m_searchForms.get(), query);
     SearchPage page;
     page.total = qsizetype(hits.size());
     const qsizetype begin = std::clamp<qsizetype>(offset, 0, page.total);

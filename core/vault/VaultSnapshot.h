@@ -16,6 +16,8 @@
 
 namespace zelk {
 
+class SearchForms;
+
 struct VaultSnapshot
 {
     // Notes of imported AI conversations carry this tag; the task list leaves them out.
@@ -29,10 +31,12 @@ struct VaultSnapshot
     VaultAppearance appearance;
 
     VaultSnapshot() : m_indexCache(newIndexCache()) {}
+    // `searchForms`: the forms made for `notes` by the scan (vault/NoteSearch.h); without them
+    // the search folds every text it reads.
     VaultSnapshot(QList<Note> notes, FolderNode root, Organization organization,
-                  VaultAppearance appearance)
+                  VaultAppearance appearance, std::shared_ptr<const SearchForms> searchForms = {})
         : notes(std::move(notes)), root(std::move(root)), organization(std::move(organization)),
-          appearance(std::move(appearance)), m_indexCache(newIndexCache()) {}
+          appearance(std::move(appearance)), m_indexCache(newIndexCache()), m_searchForms(std::move(searchForms)) {}
 
     // The snapshot before the first scan and when no vault is open.
     static const VaultSnapshot &empty();
@@ -70,12 +74,16 @@ struct VaultSnapshot
     // The lower-cased (NFC) names of the notes that tasks link to.
     QSet<QString> taskNoteNames() const;
 
+    // The search forms the scan made for the notes, if any.
+    const SearchForms *searchForms() const { return m_searchForms.get(); }
+
     // The indexes of these notes, built on first use; shared by copies.
     struct IndexCache;
 
 private:
     static std::shared_ptr<IndexCache> newIndexCache();
     std::shared_ptr<IndexCache> m_indexCache;
+    std::shared_ptr<const SearchForms> m_searchForms;
 };
 
 } // namespace zelk

@@ -3,10 +3,9 @@
 #include "vault/Vault.h"
 
 #include "support/FileMove.h"
+#include "support/FreshID.h"
 #include "support/Text.h"
 #include "support/TextFile.h"
-
-#include <QUuid>
 
 #include <algorithm>
 
@@ -42,7 +41,7 @@ QString withoutLineBreaks(const QString &text)
 // 8 lower-case hexadecimal digits cut from a random UUID.
 QString newBlockID()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toLower().left(8);
+    return FreshID::uuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toLower().left(8);
 }
 
 QString stemOf(const QString &id)
@@ -54,8 +53,8 @@ QString stemOf(const QString &id)
 
 } // namespace
 
-QString Vault::addTask(const QString &text, const std::optional<QString> &due, const QString &listName,
-                       const QString &folder) const
+QString Vault::withTaskAdded(const std::optional<QString> &current, const QString &text,
+                             const std::optional<QString> &due)
 {
     auto parts = TaskLine::parse(QStringLiteral("- [ ] ") + withoutLineBreaks(text));
     if (!parts)
@@ -66,26 +65,33 @@ QString Vault::addTask(const QString &text, const std::optional<QString> &due, c
         parts->block = newBlockID();
     const QString line = TaskLine::render(*parts);
 
+    if (!current)
+        return QStringLiteral("---\nzelk: true\n---\n") + line + QLatin1Char('\n');
+    QString content = *current;
+    if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
+        content += QLatin1Char('\n');
+    return content + line + QLatin1Char('\n');
+}
+
+QString Vault::addTask(const QString &text, const std::optional<QString> &due, const QString &listName,
+                       const QString &folder) const
+{
     const QString noteID = folder + QLatin1Char('/') + fileName(listName) + QStringLiteral(".md");
     const QString location = resolve(noteID);
     if (FileMove::exists(location)) {
-        QString content = readText(location);
-        if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
-            content += QLatin1Char('\n');
-        TextFile::write(location, content + line + QLatin1Char('\n'));
+        TextFile::write(location, withTaskAdded(readText(location), text, due));
     } else {
+        const QString written = withTaskAdded(std::nullopt, text, due);
         FileMove::makeFolders(location.left(location.lastIndexOf(QLatin1Char('/'))));
-        TextFile::write(location, QStringLiteral("---\nzelk: true\n---\n") + line + QLatin1Char('\n'));
+        TextFile::write(location, written);
     }
     return relativePath(location);
 }
 
-void Vault::rewrite(const TaskItem &task, const std::function<void(QStringList &, qsizetype)> &change) const
+QString Vault::withTaskLine(const QString &current, const TaskItem &task,
+                            const std::function<void(QStringList &, qsizetype)> &change)
 {
-    const QString location = resolve(task.noteID);
-    if (!FileMove::exists(location))
-        throw VaultError::changedSince();
-    QStringList lines = readText(location).split(QLatin1Char('\n'));
+    QStringList lines = current.split(QLatin1Char('\n'));
     // Lines compare as exactly equal text: a note stored again in another normal form still
     // holds the task's line.
     const auto isTaskLine = [&task](const QString &line) { return Text::exactlyEqual(line, task.rawLine); };
@@ -97,14 +103,23 @@ void Vault::rewrite(const TaskItem &task, const std::function<void(QStringList &
     if (index < 0)
         throw VaultError::changedSince();
     change(lines, index);
-    TextFile::write(location, lines.join(QLatin1Char('\n')));
+    return lines.join(QLatin1Char('\n'));
 }
 
-void Vault::update(const TaskItem &task, const std::function<void(TaskEdit &)> &change) const
+void Vault::rewrite(const TaskItem &task, const std::function<QString(const QString &)> &edited) const
+{
+    const QString location = resolve(task.noteID);
+    if (!FileMove::exists(location))
+        throw VaultError::changedSince();
+    TextFile::write(location, edited(readText(location)));
+}
+
+QString Vault::withTaskUpdated(const QString &current, const TaskItem &task,
+                               const std::function<void(TaskEdit &)> &change)
 {
     TaskEdit edit(task);
     change(edit);
-    rewrite(task, [&edit](QStringList &lines, qsizetype index) {
+    return withTaskLine(current, task, [&edit](QStringList &lines, qsizetype index) {
         const auto located = TaskLine::parse(lines[index]);
         if (!located)
             throw VaultError::changedSince();
@@ -126,22 +141,52 @@ void Vault::update(const TaskItem &task, const std::function<void(TaskEdit &)> &
     });
 }
 
-void Vault::remove(const TaskItem &task) const
+void Vault::update(const TaskItem &task, const std::function<void(TaskEdit &)> &change) const
 {
-    rewrite(task, [](QStringList &lines, qsizetype index) { lines.removeAt(index); });
+    rewrite(task, [&](const QString &current) { return withTaskUpdated(current, task, change); });
 }
 
-QString Vault::attachNote(const TaskItem &task) const
+QString Vault::withoutTask(const QString &current, const TaskItem &task)
 {
-    const QString folder = task.folderPath.isEmpty() ? QStringLiteral(".") : task.folderPath;
-    const QString noteID = createNote(task.title, QString(), {}, folder);
-    const QString name = stemOf(noteID);
+    return withTaskLine(current, task, [](QStringList &lines, qsizetype index) { lines.removeAt(index); });
+}
+
+void Vault::remove(const TaskItem &task) const
+{
+    rewrite(task, [&task](const QString &current) { return withoutTask(current, task); });
+}
+
+namespace {
+
+QString folderOf(const TaskItem &task)
+{
+    return task.folderPath.isEmpty() ? QStringLiteral(".") : task.folderPath;
+}
+
+// The task's text as a link to its description note `name`, its tags kept.
+QString linkedText(const TaskItem &task, const QString &name)
+{
     const bool plain = Text::exactlyEqual(name, task.title) || task.title.contains(QLatin1Char(']'))
         || task.title.contains(QLatin1Char('|'));
     QString text = plain ? QStringLiteral("[[") + name + QStringLiteral("]]")
                          : QStringLiteral("[[") + name + QLatin1Char('|') + task.title + QStringLiteral("]]");
     for (const QString &tag : task.tags)
         text += QStringLiteral(" #") + tag;
+    return text;
+}
+
+} // namespace
+
+QString Vault::withTaskLinked(const QString &current, const TaskItem &task) const
+{
+    const QString text = linkedText(task, stemOf(noteFileName(task.title, folderOf(task))));
+    return withTaskUpdated(current, task, [&text](TaskEdit &edit) { edit.text = text; });
+}
+
+QString Vault::attachNote(const TaskItem &task) const
+{
+    const QString noteID = createNote(task.title, QString(), {}, folderOf(task));
+    const QString text = linkedText(task, stemOf(noteID));
     try {
         update(task, [&text](TaskEdit &edit) { edit.text = text; });
     } catch (...) {

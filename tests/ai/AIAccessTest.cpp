@@ -369,6 +369,19 @@ TEST(AIAccess, PatchLeavesAFileThatIsNoObjectUntouched)
     }
 }
 
+// A FIFO in the file's place: the patch fails at once, rather than waiting for a writer that
+// never comes, and the FIFO is left where it is.
+TEST(AIAccess, PatchRefusesAFifoWithoutWaiting)
+{
+    test::TempFolder folder;
+    const QString path = folder.file(u"ai-access.json"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_THROW(AIAccess::patch(folder.path(), "vaultPath"_L1, u"/v"_s), FileError);
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
 TEST(AIAccess, FailedPatchWriteIsReported)
 {
     test::TempFolder folder;

@@ -252,4 +252,41 @@ TEST(ClaudeDesktopConfig, StandardPlaceIsInTheHomeConfigFolder)
               QDir::homePath() + u"/.config/Claude/claude_desktop_config.json.zelk-backup"_s);
 }
 
+// The desktop application keeps its settings where XDG_CONFIG_HOME points, ~/.config only when
+// it is unset or empty.
+struct PlaceCase
+{
+    const char *name;
+    std::optional<QString> configHome;
+    QString expected;
+};
+
+void PrintTo(const PlaceCase &row, std::ostream *out) { *out << row.name; }
+
+class ClaudeDesktopPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ClaudeDesktopPlace, FollowsTheConfigurationFolder)
+{
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const PlaceCase &row = GetParam();
+    if (row.configHome)
+        qputenv("XDG_CONFIG_HOME", row.configHome->toUtf8());
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    const QString url = ClaudeDesktopConfig::located().url;
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", before);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(url, QString(row.expected).replace(u"~"_s, QDir::homePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClaudeDesktopPlace,
+    ::testing::Values(PlaceCase{"elsewhere", u"/srv/profiles/ada/settings"_s, u"/srv/profiles/ada/settings/Claude/claude_desktop_config.json"_s},
+                      PlaceCase{"unset", std::nullopt, u"~/.config/Claude/claude_desktop_config.json"_s},
+                      PlaceCase{"empty", QString(), u"~/.config/Claude/claude_desktop_config.json"_s}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

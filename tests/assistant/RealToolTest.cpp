@@ -4,7 +4,10 @@
 #include "RunnerSupport.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -56,7 +59,8 @@ std::vector<AssistantRequest> everyKindOfRequest(AssistantProvider provider, con
                                                  const QString &support)
 {
     std::vector<AssistantRequest> out;
-    for (AssistantMode mode : {AssistantMode::chat, AssistantMode::meeting, AssistantMode::approvedMeetingAction})
+    for (AssistantMode mode : {AssistantMode::chat, AssistantMode::meeting, AssistantMode::approvedMeetingAction,
+                               AssistantMode::mail})
         out.emplace_back(provider, str("What is on my list today?"), std::nullopt, str(ZELK_MCP_PROGRAM), workspace,
                          support, mode, QString());
     out.emplace_back(provider, str("And tomorrow?"), str("0199a213-81c0-7800-8aa1-bbab2a035a53"),
@@ -128,6 +132,49 @@ TEST_F(RealTools, RunWithoutCredentialsIsOneFailure)
             }
             EXPECT_EQ(failures, 1);
         }
+    }
+}
+
+// Codex reads the server it starts from the run's overrides: meeting and mail runs start zelk-mcp
+// with the read-only variable in its environment, beside the support folder; the others do not.
+TEST_F(RealTools, CodexStartsTheServerReadOnlyForMeetingAndMailRuns)
+{
+    const QString home = folder.mkdir(str("codex-home"));
+    const QString support = folder.file(str("support"));
+    const struct { AssistantMode mode; bool readOnly; } modes[] = {
+        {AssistantMode::meeting, true}, {AssistantMode::mail, true},
+        {AssistantMode::chat, false}, {AssistantMode::approvedMeetingAction, false},
+    };
+    for (const auto &row : modes) {
+        SCOPED_TRACE(int(row.mode));
+        const AssistantRequest request(AssistantProvider::codex, str("q"), std::nullopt, str(ZELK_MCP_PROGRAM),
+                                       folder.path(), support, row.mode, QString());
+        const QStringList arguments = request.codexArguments();
+        QStringList asked;
+        for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+            if (arguments.at(i) == str("-c"))
+                asked << arguments.at(i) << arguments.at(i + 1);
+        asked << str("mcp") << str("get") << str("zelk") << str("--json");
+
+        QProcess codex;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(str("CODEX_HOME"), home);
+        codex.setProcessEnvironment(environment);
+        codex.setStandardInputFile(QProcess::nullDevice());
+        codex.start(bin + str("/codex"), asked);
+        if (!codex.waitForFinished(60000)) {
+            codex.kill();
+            codex.waitForFinished();
+            FAIL() << "codex mcp get did not answer in time";
+        }
+        const QByteArray output = codex.readAllStandardOutput();
+        ASSERT_EQ(codex.exitCode(), 0) << codex.readAllStandardError().toStdString();
+        const QJsonObject transport = QJsonDocument::fromJson(output).object().value(str("transport")).toObject();
+        EXPECT_EQ(transport.value(str("command")).toString(), str(ZELK_MCP_PROGRAM)) << output.toStdString();
+        QJsonObject expected{{str("ZELK_SUPPORT_DIR"), support}};
+        if (row.readOnly)
+            expected.insert(str("ZELK_MCP_READ_ONLY"), str("1"));
+        EXPECT_EQ(transport.value(str("env")).toObject(), expected) << output.toStdString();
     }
 }
 

@@ -177,7 +177,7 @@ TEST(AssistantRequest, ApprovedMeetingActionKeepsTheChatEnvelopeAndNeverBypasses
 TEST(AssistantRequest, CodexArgumentShape)
 {
     AssistantRequest request(AssistantProvider::codex, str("q"), std::nullopt, server, str("/w"), std::nullopt,
-                             AssistantMode::meeting, QString());
+                             AssistantMode::chat, QString());
     QStringList args = request.codexArguments();
     EXPECT_EQ(args.mid(0, 2), QStringList({str("exec"), str("--json")}));
     EXPECT_EQ(args.count(str("-c")), 6);
@@ -191,6 +191,44 @@ TEST(AssistantRequest, CodexArgumentShape)
     EXPECT_EQ(args.count(str("-c")), 8);
     EXPECT_EQ(args.at(args.size() - 2), str("thread-1"));
     EXPECT_LT(args.indexOf(str("model=\"gpt-x\"")), args.indexOf(str("mcp_servers.zelk.env={ZELK_SUPPORT_DIR=\"/s\"}")));
+}
+
+// Meeting and mail runs read what other people said or wrote: whichever tool runs them, its
+// server is started read-only; chats and approved actions get the whole server.
+TEST(AssistantRequest, RunsFedOtherPeoplesTextStartTheServerReadOnly)
+{
+    const struct { AssistantMode mode; bool readOnly; } modes[] = {
+        {AssistantMode::meeting, true}, {AssistantMode::mail, true},
+        {AssistantMode::chat, false}, {AssistantMode::approvedMeetingAction, false},
+    };
+    for (const auto &row : modes) {
+        SCOPED_TRACE(int(row.mode));
+        AssistantRequest codex(AssistantProvider::codex, str("q"), std::nullopt, server, str("/w"), std::nullopt, row.mode,
+                               QString());
+        AssistantRequest claude = codex;
+        claude.provider = AssistantProvider::claude;
+        EXPECT_EQ(codex.serverReadsOnly(), row.readOnly);
+        EXPECT_EQ(codex.codexArguments().contains(str("mcp_servers.zelk.env={ZELK_MCP_READ_ONLY=\"1\"}")), row.readOnly);
+        const auto environment = [&] {
+            const auto config = Json::parseObject(claude.claudeServerConfiguration().toUtf8());
+            EXPECT_TRUE(config);
+            return config->value(str("mcpServers")).toObject().value(str("zelk")).toObject().value(str("env")).toObject();
+        };
+        const QJsonObject readOnly{{str("ZELK_MCP_READ_ONLY"), str("1")}};
+        EXPECT_EQ(environment(), row.readOnly ? readOnly : QJsonObject());
+
+        // With a support folder, both go into the one environment override.
+        codex.serverSupportDirectory = str("/s d");
+        claude.serverSupportDirectory = str("/s d");
+        EXPECT_EQ(codex.codexArguments().count(str("-c")), 7);
+        const QString both = row.readOnly ? str("mcp_servers.zelk.env={ZELK_SUPPORT_DIR=\"/s d\", ZELK_MCP_READ_ONLY=\"1\"}")
+                                          : str("mcp_servers.zelk.env={ZELK_SUPPORT_DIR=\"/s d\"}");
+        EXPECT_TRUE(codex.codexArguments().contains(both)) << codex.codexArguments().join(u'\n').toStdString();
+        QJsonObject expected{{str("ZELK_SUPPORT_DIR"), str("/s d")}};
+        if (row.readOnly)
+            expected.insert(str("ZELK_MCP_READ_ONLY"), str("1"));
+        EXPECT_EQ(environment(), expected);
+    }
 }
 
 TEST(AssistantRequest, CodexInputCarriesTheModePromptOnlyForANewSession)

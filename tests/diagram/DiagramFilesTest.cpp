@@ -11,7 +11,10 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <limits>
+#include <thread>
+#include <unistd.h>
 
 using namespace zelk;
 
@@ -143,6 +146,44 @@ TEST(DiagramFiles, createUsesFreeNamesAndMakesTheFolder)
               QStringLiteral("../out is outside the vault."));
 }
 
+// Another program writing files named as the diagrams are, at the same moment: each of its
+// files keeps what it wrote, and each new diagram lands under a name of its own.
+TEST(DiagramFiles, createNeverReplacesAFileThatAppearedMeanwhile)
+{
+    test::TempFolder folder;
+    const Vault vault(folder.path());
+    const QString place = folder.mkdir(QStringLiteral("Flows"));
+    constexpr int rounds = 300;
+
+    QStringList theirs;
+    std::thread other([&] {
+        for (int n = 1; theirs.size() < rounds; ++n) {
+            const QString name = n == 1 ? QStringLiteral("Flow.canvas") : QStringLiteral("Flow %1.canvas").arg(n);
+            const int fd = ::open(QFile::encodeName(place + QLatin1Char('/') + name).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0)
+                continue;
+            const QByteArray mine = "mine " + name.toUtf8();
+            EXPECT_EQ(::write(fd, mine.constData(), size_t(mine.size())), mine.size());
+            ::close(fd);
+            theirs << name;
+        }
+    });
+    QStringList ours;
+    for (int i = 0; i < rounds; ++i)
+        ours << DiagramFiles::createDiagram(vault, QStringLiteral("Flow"), QStringLiteral("Flows")).section(QLatin1Char('/'), -1);
+    other.join();
+
+    for (const QString &name : std::as_const(theirs))
+        EXPECT_EQ(folder.read(QStringLiteral("Flows/") + name), "mine " + name.toUtf8());
+    EXPECT_EQ(QSet<QString>(ours.begin(), ours.end()).size(), rounds);
+    for (const QString &name : std::as_const(ours)) {
+        EXPECT_FALSE(theirs.contains(name)) << name.toStdString();
+        EXPECT_EQ(folder.read(QStringLiteral("Flows/") + name), emptyDiagramText.toUtf8()) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(place).entryList(QDir::Files | QDir::Hidden).size(), 2 * rounds);
+}
+
 TEST(DiagramFiles, readAndSaveWithTheConflictCheck)
 {
     test::TempFolder folder;
@@ -233,6 +274,30 @@ TEST(DiagramFiles, renameAndCopyPickFreeNamesInTheSameFolder)
     EXPECT_EQ(vaultError([&] { DiagramFiles::renameDiagram(vault, QStringLiteral("."), QStringLiteral("Gone")); }),
               QStringLiteral(". is outside the vault."));
     EXPECT_TRUE(QDir(folder.path()).exists());
+}
+
+// What renaming to the file's own name means: the title itself, or one that cleans to its
+// file name. Callers leave the file in place then, since the rename would number it.
+TEST(DiagramFiles, ownNamesAreTheTitleOrWhatCleansToTheFileName)
+{
+    const struct { const char *path; const char *title; bool own; } cases[] = {
+        {"Projects/Plan.canvas", "Plan", true},
+        {"Projects/Plan.canvas", "Plan?", true},
+        {"Projects/Plan.canvas", "  Plan ", true},
+        {"Projects/Plan.canvas", "Plan: ", true},
+        {"B.CANVAS", "B", true},
+        // A file named outside Zelk, with characters the cleaning replaces.
+        {"Resources/A#B.canvas", "A#B", true},
+        {"Projects/Plan.canvas", "plan", false},
+        {"Projects/Plan.canvas", "Plan 2", false},
+        {"Projects/Plan.canvas", "Plan.canvas", false},
+        {"Projects/Plan.canvas", "Plans", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DiagramFiles::isOwnName(QString::fromUtf8(c.path), QString::fromUtf8(c.title)), c.own)
+            << c.path << " " << c.title;
+    EXPECT_EQ(vaultError([] { DiagramFiles::isOwnName(QStringLiteral("Plan.canvas"), QStringLiteral(".x")); }),
+              QStringLiteral("That name can't be used for a file."));
 }
 
 // An assistant's update: read, apply to the value read, save with the text read. A change set

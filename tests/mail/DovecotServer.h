@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -26,15 +28,21 @@ class DovecotServer
 {
 public:
     enum class Extensions { all, withoutMoveAndUIDPLUS };
+    // `scripted`: a command given a reply with `script` gets that answer instead of being
+    // carried out (a plugin of the tests), as a busy or faulty server answers.
+    enum class Replies { real, scripted };
 
     // `password`: the user's, a made-up one when empty.
-    explicit DovecotServer(Extensions extensions = Extensions::all, const QString &password = QString())
+    explicit DovecotServer(Extensions extensions = Extensions::all, const QString &password = QString(),
+                           Replies replies = Replies::real)
         : m_dir(QStringLiteral("/tmp/zd-XXXXXX")),
           m_password(password.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : password)
     {
         QStringList arguments{m_dir.path(), user()};
         if (extensions == Extensions::withoutMoveAndUIDPLUS)
             arguments << QStringLiteral("--no-move");
+        if (replies == Replies::scripted)
+            arguments << QStringLiteral("--scripted-replies");
         QProcess start;
         start.start(scriptPath(), arguments);
         start.write(m_password.toUtf8());
@@ -167,6 +175,23 @@ public:
         return true;
     }
 
+    // From now on `command` (its name as the server knows it, "UID MOVE") is answered with
+    // `reply`, what follows the tag ("NO [INUSE] Mailbox is in use"); an empty reply lets it be
+    // carried out again. Needs Replies::scripted.
+    bool script(const QString &command, const QString &reply)
+    {
+        if (reply.isEmpty())
+            m_script.remove(command);
+        else
+            m_script.insert(command, reply);
+        QString lines;
+        for (auto it = m_script.begin(); it != m_script.end(); ++it)
+            lines += it.key() + u'\t' + it.value() + u'\n';
+        // Whole or not at all: the server reads the file at every command.
+        QSaveFile file(m_dir.filePath(QStringLiteral("replies")));
+        return file.open(QIODevice::WriteOnly) && file.write(lines.toUtf8()) >= 0 && file.commit();
+    }
+
     // Runs doveadm on this instance for its user: `command` (global options first, e.g. "-f tab
     // fetch", or "flags add"), then "-u" and the user, then `arguments`; its standard output.
     QString doveadm(const QString &command, const QStringList &arguments, int *exitCode = nullptr) const
@@ -188,6 +213,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_password;
+    QMap<QString, QString> m_script;
     QString m_error;
     int m_imapPort = 0;
     int m_imapsPort = 0;

@@ -130,6 +130,32 @@ TEST(SMTPServerPeer, WithoutTLSTheServerTakesNoMail)
               MailError::Kind::refused);
 }
 
+struct OtherMode
+{
+    const char *name;
+    bool serverImplicitTLS;
+    MailSecurity::Value client;
+    MailError::Kind failure;
+};
+
+class SMTPOtherMode : public ::testing::TestWithParam<OtherMode> {};
+
+// A server that speaks the other mode ends the delivery within the client's limit: TLS waited
+// for on a plain connection never greets, a greeting in the clear is no TLS handshake.
+TEST_P(SMTPOtherMode, EndsTheDeliveryWithinTheLimit)
+{
+    SMTPServer smtp(QStringLiteral("PLAIN,LOGIN"), GetParam().serverImplicitTLS);
+    ASSERT_TRUE(smtp.isRunning()) << smtp.startError().toStdString();
+    SMTPClient client(MailStream::open(smtp.server(GetParam().client), smtp.authority()), SMTPLimits{1});
+    EXPECT_EQ(failureOf([&] { client.send(sample(smtp.user()), smtp.user(), smtp.password(), GetParam().client); }),
+              GetParam().failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SMTPOtherMode,
+                         ::testing::Values(OtherMode{"StartTLSOnImplicitTLS", true, MailSecurity::startTLS, MailError::Kind::timedOut},
+                                           OtherMode{"ImplicitTLSOnStartTLS", false, MailSecurity::tls, MailError::Kind::cantConnect}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(SMTPServerPeer, ARefusedRecipientEndsTheDeliveryBeforeAnyData)
 {
     SMTPServer smtp;

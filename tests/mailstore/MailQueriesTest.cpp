@@ -209,6 +209,27 @@ TEST_F(QueryTest, OpensOneMessageInFull)
     EXPECT_EQ(broken->text, QStringLiteral("Ok.\r\n"));
 }
 
+TEST_F(QueryTest, FindsAMailByItsMessageIDTheNewestRowWhenTwoFoldersHoldIt)
+{
+    const MailSummary bob = only(QStringLiteral("bob@x.com"));
+    EXPECT_EQ(store->messageWithID(bob.messageID), bob.id);
+    EXPECT_FALSE(store->messageWithID(QStringLiteral("<") + bob.messageID + u'>')) << "stored without brackets";
+    EXPECT_FALSE(store->messageWithID(bob.messageID.toUpper()));
+    EXPECT_FALSE(store->messageWithID(QString()));
+
+    // The same mail copied to the Archive, then to B's Inbox: the newest row answers.
+    MailRecord copy = record(70, QStringLiteral("Copy"));
+    copy.mail.messageID = bob.messageID;
+    store->insert({copy}, A, QStringLiteral("Archive"));
+    const std::optional<qint64> archived = store->messageWithID(bob.messageID);
+    ASSERT_TRUE(archived);
+    EXPECT_GT(*archived, bob.id);
+    store->insert({copy}, B, QStringLiteral("INBOX"));
+    const std::optional<qint64> newest = store->messageWithID(bob.messageID);
+    ASSERT_TRUE(newest);
+    EXPECT_GT(*newest, *archived);
+}
+
 TEST_F(QueryTest, WaitingMailIsFlaggedOrFromPeopleWrittenTo)
 {
     // Ana and Cy are written to (To and Cc of Sent mail); Zed only stands in a Reply-To; the

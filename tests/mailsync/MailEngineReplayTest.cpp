@@ -1,6 +1,7 @@
 // Replaying queued changes against a real Dovecot, with MOVE and on a server without MOVE and
 // UIDPLUS (copy, mark deleted, expunge); changes the server will never take are dropped,
-// changes that failed because the server could not be reached stay queued.
+// changes that failed because the server could not be reached, or that it refused only for
+// now (answers scripted into a real Dovecot), stay queued.
 #include "MailSyncSupport.h"
 #include "mailstore/MailStoreSupport.h"
 
@@ -64,8 +65,11 @@ TEST_P(ReplayTest, QueuedChangesReachTheServerAndLeaveTheQueue)
 TEST_P(ReplayTest, ChangesTheServerWillNeverTakeAreDropped)
 {
     MailChange refused = change(MailChange::Kind::read, true, summary(QStringLiteral("Read me")));
-    refused.folder = QStringLiteral("Nowhere"); // SELECT answers NO
+    refused.folder = QStringLiteral("Nowhere"); // SELECT answers NO, and the server lists no such folder
     store->queue(refused);
+    MailChange noSuchDestination = change(MailChange::Kind::move, false, summary(QStringLiteral("Archive me")));
+    noSuchDestination.targetPath = QStringLiteral("Nowhere"); // the move or copy answers NO [TRYCREATE]
+    store->queue(noSuchDestination);
     MailChange noDestination = change(MailChange::Kind::move, false, summary(QStringLiteral("Archive me")));
     noDestination.target = MailFolderRole::spam;
     // The store knows no Junk folder (yet): the move has no destination.
@@ -137,4 +141,107 @@ TEST_F(EngineTest, WithoutAPasswordNothingConnects)
     // An empty queue needs no connection, so no password either.
     engine->flush(account);
     EXPECT_EQ(sent->connectionCount(), 0);
+}
+
+namespace {
+
+struct RefusalCase
+{
+    const char *name;
+    const char *reply; // the server's answer to the move, after the tag
+    bool ends; // the server will never take the move, so it leaves the queue
+};
+
+// A queued move and a flag queued after it, on a server whose answers a test may script.
+class QueuedMoveTest : public EngineTest
+{
+protected:
+    QueuedMoveTest() : EngineTest(DovecotServer::Extensions::all, DovecotServer::Replies::scripted) {}
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ASSERT_TRUE(dovecot->deliverFiles({message(QStringLiteral("Archive me")), message(QStringLiteral("Flag me"))}));
+        engine->sync(account);
+        ASSERT_EQ(subjects().size(), 2);
+        MailChange archive = change(MailChange::Kind::move, false, summary(QStringLiteral("Archive me")));
+        archive.target = MailFolderRole::archive;
+        store->apply(archive, summary(QStringLiteral("Archive me")));
+        // Queued after the move, so it waits for it.
+        store->apply(change(MailChange::Kind::flagged, true, summary(QStringLiteral("Flag me"))),
+                     summary(QStringLiteral("Flag me")));
+    }
+};
+
+class RefusalTest : public QueuedMoveTest, public testing::WithParamInterface<RefusalCase>
+{
+};
+
+} // namespace
+
+TEST_P(RefusalTest, OnlyARefusalThatCanNeverPassEndsAQueuedChange)
+{
+    const RefusalCase &row = GetParam();
+    const auto before = store->pendingChanges(account.id);
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_TRUE(dovecot->script(QStringLiteral("UID MOVE"), QString::fromUtf8(row.reply)));
+
+    if (row.ends) {
+        engine->flush(account);
+        EXPECT_TRUE(store->pendingChanges(account.id).isEmpty());
+        const QMap<QString, QString> inbox = serverSubjects();
+        EXPECT_TRUE(inbox.contains(QStringLiteral("Archive me")));
+        EXPECT_EQ(inbox.value(QStringLiteral("Flag me")), QStringLiteral("\\Flagged"));
+        return;
+    }
+
+    // The user's move and everything after it wait, in order, for the next flush.
+    EXPECT_THROW(engine->flush(account), MailError);
+    EXPECT_EQ(store->pendingChanges(account.id), before);
+    const QMap<QString, QString> waiting = serverSubjects();
+    EXPECT_TRUE(waiting.contains(QStringLiteral("Archive me")));
+    EXPECT_EQ(waiting.value(QStringLiteral("Flag me")), QString());
+
+    ASSERT_TRUE(dovecot->script(QStringLiteral("UID MOVE"), QString()));
+    engine->flush(account);
+    EXPECT_TRUE(store->pendingChanges(account.id).isEmpty());
+    EXPECT_EQ(serverSubjects().keys(), QStringList({QStringLiteral("Flag me")}));
+    EXPECT_EQ(serverSubjects().value(QStringLiteral("Flag me")), QStringLiteral("\\Flagged"));
+    EXPECT_EQ(serverSubjects(QStringLiteral("Archive")).keys(), QStringList({QStringLiteral("Archive me")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RefusalTest,
+    testing::Values(RefusalCase{"InUse", "NO [INUSE] Mailbox is locked by another session", false},
+                    RefusalCase{"Limit", "NO [LIMIT] Too many commands at once", false},
+                    RefusalCase{"ServerBug", "NO [SERVERBUG] Internal error, try again", false},
+                    RefusalCase{"Unavailable", "NO [UNAVAILABLE] Backend down", false},
+                    RefusalCase{"OverQuota", "NO [OVERQUOTA] Quota exceeded", false},
+                    RefusalCase{"UnknownCode", "NO [XBUSY] Later, please", false},
+                    RefusalCase{"NoCode", "NO Temporary system error", false},
+                    RefusalCase{"Nonexistent", "NO [NONEXISTENT] No such message", true},
+                    RefusalCase{"TryCreate", "NO [TRYCREATE] Mailbox doesn't exist: Archive", true},
+                    RefusalCase{"Cannot", "NO [CANNOT] Can't move into that mailbox", true},
+                    RefusalCase{"CannotLowerCase", "NO [cannot] Can't move into that mailbox", true}),
+    [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+
+TEST_F(QueuedMoveTest, ARefusalForNowHoldsTheQueueButNotTheSync)
+{
+    const auto before = store->pendingChanges(account.id);
+    ASSERT_TRUE(dovecot->script(QStringLiteral("UID MOVE"), QStringLiteral("NO [INUSE] Mailbox is locked")));
+    ASSERT_TRUE(dovecot->deliverFiles({message(QStringLiteral("Arrived meanwhile"))}));
+
+    // The folders are synced all the same, and the refusal is what the sync reports.
+    try {
+        engine->sync(account);
+        ADD_FAILURE() << "the sync passed";
+    } catch (const MailError &error) {
+        EXPECT_EQ(error.kind(), MailError::Kind::refused);
+        // Dovecot adds the command's timings.
+        EXPECT_TRUE(error.reply().startsWith(QStringLiteral("[INUSE] Mailbox is locked"))) << error.reply().toStdString();
+    }
+    EXPECT_EQ(store->pendingChanges(account.id), before);
+    // The stored mail shows the user's changes, not the server's state.
+    EXPECT_EQ(subjects(), QStringList({QStringLiteral("Arrived meanwhile"), QStringLiteral("Flag me")}));
+    EXPECT_TRUE(summary(QStringLiteral("Flag me")).isFlagged);
 }

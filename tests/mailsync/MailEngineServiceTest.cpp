@@ -1,5 +1,6 @@
-// Waiting for new mail with IDLE, downloading an attachment whole, and sending through a real
-// SMTP server (npm smtp-server) with one read copy appended to Dovecot's Sent folder.
+// Waiting for new mail with IDLE, downloading an attachment whole (and never from a mailbox made
+// again since the message was stored), and sending through a real SMTP server (npm
+// smtp-server) with one read copy appended to Dovecot's Sent folder.
 #include "MailSyncSupport.h"
 #include "mail/SMTPServer.h"
 
@@ -116,6 +117,50 @@ TEST_F(EngineTest, AnAttachmentLargerThanTheSyncLimitDownloadsWhole)
     // Downloading reads, never marks.
     for (const QString &flags : serverFlags())
         EXPECT_FALSE(flags.contains(QStringLiteral("\\Seen")));
+}
+
+namespace {
+
+// A mail of one text attachment.
+QByteArray withAttachment(const MailAccount &from, const QString &subject, const QString &name, const QByteArray &data)
+{
+    return OutgoingMail(from.sender(), {MailAddress{QStringLiteral("Bea"), QStringLiteral("bea@example.org")}}, {}, {},
+                        subject, QStringLiteral("Attached."), QString(), QString(),
+                        {OutgoingAttachment{name, QStringLiteral("text/plain"), data}})
+        .rfc822();
+}
+
+} // namespace
+
+// After a mailbox is made again its UIDs name other messages: the attachment asked for is
+// never taken from whichever message has the stored one's UID now.
+TEST_F(EngineTest, AnAttachmentIsRefusedOnceItsMailboxWasMadeAgain)
+{
+    ASSERT_TRUE(dovecot->save(withAttachment(account, QStringLiteral("Contract"), QStringLiteral("contract.txt"), "signed"),
+                              QStringLiteral("Archive")));
+    engine->sync(account, QStringLiteral("Archive"));
+    const MailSummary contract = summary(QStringLiteral("Contract"));
+    ASSERT_EQ(engine->attachment(0, contract, account), std::optional<QByteArray>("signed"));
+
+    int code = -1;
+    dovecot->doveadm(QStringLiteral("mailbox delete"), {QStringLiteral("Archive")}, &code);
+    ASSERT_EQ(code, 0);
+    dovecot->doveadm(QStringLiteral("mailbox create"), {QStringLiteral("Archive")}, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(dovecot->save(withAttachment(account, QStringLiteral("Payslip"), QStringLiteral("payslip.txt"), "private"),
+                              QStringLiteral("Archive")));
+    // The server gave the other message the stored one's UID.
+    ASSERT_EQ(serverFields(QStringLiteral("uid"), QStringLiteral("Archive")).keys(),
+              QStringList({QString::number(contract.uid)}));
+
+    try {
+        const std::optional<QByteArray> bytes = engine->attachment(0, contract, account);
+        ADD_FAILURE() << "an attachment came: " << bytes.value_or("none").constData();
+    } catch (const MailError &error) {
+        EXPECT_EQ(error.kind(), MailError::Kind::folderChanged);
+    }
+    // The folder's stored mail is the server's again.
+    EXPECT_EQ(subjects(QStringLiteral("Archive")), QStringList({QStringLiteral("Payslip")}));
 }
 
 struct SendCase

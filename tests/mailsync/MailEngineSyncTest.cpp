@@ -1,6 +1,7 @@
 // Syncing against a real Dovecot: the window of recent mail stored without touching the
 // server's flags, new mail in batches of 25 and at most 2,000 per sync, a recreated mailbox
-// resetting the local copy, flags and removals made by another client picked up.
+// resetting the local copy, flags and removals made by another client picked up, stored mail
+// the window has left behind kept while the server holds it.
 #include "MailSyncSupport.h"
 
 using namespace zelk;
@@ -128,6 +129,29 @@ TEST_F(EngineTest, AWindowWithoutMailEmptiesTheStoredFolder)
     ASSERT_EQ(code, 0);
     engine->sync(account);
     EXPECT_TRUE(subjects().isEmpty());
+}
+
+TEST_F(EngineTest, StoredMailStaysWhenTheWindowHasMovedPastAllOfIt)
+{
+    ManualClock later(QDateTime::currentDateTimeUtc());
+    clock = &later;
+    engine = makeEngine();
+    ASSERT_TRUE(dovecot->deliverFiles({message(QStringLiteral("Kept")), message(QStringLiteral("Also kept")),
+                                       message(QStringLiteral("Removed meanwhile"))},
+                                      QStringLiteral("Archive")));
+    engine->sync(account, QStringLiteral("Archive"));
+    ASSERT_EQ(subjects(QStringLiteral("Archive")).size(), 3);
+    const quint32 removed = summary(QStringLiteral("Removed meanwhile")).uid;
+
+    // A hundred days on the folder's window holds no mail, and one message left the server.
+    later.advance(qint64(100) * 24 * 3600 * 1000);
+    int code = -1;
+    dovecot->doveadm(QStringLiteral("expunge"), {QStringLiteral("mailbox"), QStringLiteral("Archive"), QStringLiteral("uid"),
+                                                 QString::number(removed)}, &code);
+    ASSERT_EQ(code, 0);
+
+    engine->sync(account, QStringLiteral("Archive"));
+    EXPECT_EQ(subjects(QStringLiteral("Archive")), QStringList({QStringLiteral("Also kept"), QStringLiteral("Kept")}));
 }
 
 TEST_F(EngineTest, AnExtraFolderTheServerRefusesEndsTheSyncAfterInboxAndSent)

@@ -105,8 +105,9 @@ inline QMap<QString, QString> serverFields(const DovecotServer &dovecot, const Q
 class EngineTest : public testing::Test
 {
 protected:
-    explicit EngineTest(DovecotServer::Extensions extensions = DovecotServer::Extensions::all)
-        : dovecot(std::make_unique<DovecotServer>(extensions))
+    explicit EngineTest(DovecotServer::Extensions extensions = DovecotServer::Extensions::all,
+                        DovecotServer::Replies replies = DovecotServer::Replies::real)
+        : dovecot(std::make_unique<DovecotServer>(extensions, QString(), replies))
     {
     }
 
@@ -131,6 +132,7 @@ protected:
             return password;
         };
         options.imapLimits.reply = 30;
+        options.clock = clock;
         return std::make_unique<MailEngine>(*store, options);
     }
 
@@ -182,6 +184,7 @@ protected:
     MailAccount account;
     std::shared_ptr<SentLines> sent = std::make_shared<SentLines>();
     bool hasPassword = true;
+    const Clock *clock = nullptr; // the engine's time of day; the system's when null
     std::unique_ptr<MailEngine> engine;
 };
 

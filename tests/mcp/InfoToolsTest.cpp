@@ -65,12 +65,13 @@ TEST(ApprovedContextUpdate, RecordsTheContextNoteAndReplacesItWithAnUndoableEdit
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued.front().notePath, QStringLiteral("Projects/Launch/Context.md"));
     EXPECT_EQ(queued.front().before, before);
-    EXPECT_EQ(queued.front().after, QStringLiteral("Ship to twenty users."));
+    // Shown as written, under the application's front matter.
+    const QString after = QStringLiteral("---\nzelk: true\n---\nShip to twenty users.");
+    EXPECT_EQ(queued.front().after, after);
     EXPECT_EQ(TextFile::read(context), before);
 
     world.server.apply(queued.front());
     EXPECT_TRUE(world.queue().empty());
-    const QString after = QStringLiteral("---\nzelk: true\n---\nShip to twenty users.");
     EXPECT_EQ(TextFile::read(context), after);
     const std::vector<AIAction> log = world.log();
     ASSERT_EQ(log.size(), 1u);
@@ -94,18 +95,27 @@ TEST(ApprovedContextUpdate, IsRefusedOnceTheContextNoteChanged)
     EXPECT_TRUE(world.log().empty());
 }
 
+// Asked for, it is refused at once; a note of the user's made there while a proposal waits is
+// never replaced by the approval either.
 TEST(ApprovedContextUpdate, NeverReplacesTheUsersOwnNoteNamedContext)
 {
     const test::TempFolder temp;
     const World world(temp, ApprovalLevel::important);
     const QJsonObject own{{QStringLiteral("project"), QStringLiteral("Own")}, {QStringLiteral("text"), QStringLiteral("New.")}};
-    ASSERT_FALSE(world.call(QStringLiteral("update_project_context"), own).isError);
     const QString note = world.file(QStringLiteral("Projects/Own/Context.md"));
     const QString before = TextFile::read(note);
-    ASSERT_EQ(world.queue().front().before, before);
+    const test::CallReply refused = world.call(QStringLiteral("update_project_context"), own);
+    EXPECT_TRUE(refused.isError);
+    EXPECT_EQ(refused.text, QStringLiteral("This project already has its own note named Context. Rename that note, then try again."));
+    EXPECT_TRUE(world.queue().empty());
 
+    const QJsonObject quiet{{QStringLiteral("project"), QStringLiteral("Quiet")}, {QStringLiteral("text"), QStringLiteral("New.")}};
+    ASSERT_FALSE(world.call(QStringLiteral("update_project_context"), quiet).isError);
+    const QString made = world.file(QStringLiteral("Projects/Quiet/Context.md"));
+    TextFile::write(made, before);
     EXPECT_THROW(world.server.apply(world.queue().front()), Error);
     EXPECT_EQ(TextFile::read(note), before);
+    EXPECT_EQ(TextFile::read(made), before);
     EXPECT_EQ(world.queue().size(), 1u);
     EXPECT_TRUE(world.log().empty());
 }

@@ -178,16 +178,57 @@ TEST(UpdateProposals, ShowTheNoteAsTheApprovedWriteLeavesIt)
             << QJsonDocument(change).toJson().toStdString();
     }
 
-    // A change that would be refused shows nothing: "the" occurs three times in the plan.
+    // A change the tool would refuse is refused when it is asked for, with the tool's own text,
+    // and nothing waits: "the" occurs three times in the plan.
     test::TempFolder temp;
     const World world(temp, QStringLiteral("world"), ApprovalLevel::always);
-    for (const QJsonObject &refused : {QJsonObject{{QStringLiteral("note"), plan}, {QStringLiteral("find"), QStringLiteral("the")}},
-                                       QJsonObject{{QStringLiteral("note"), plan}, {QStringLiteral("find"), QStringLiteral("absent")}},
-                                       QJsonObject{{QStringLiteral("note"), plan}, {QStringLiteral("tags"), QJsonArray{QStringLiteral("a,b")}}}})
-        ASSERT_FALSE(world.call(QStringLiteral("update_note"), refused).first);
-    for (const Proposal &proposal : ProposalStore(world.support).all())
-        EXPECT_FALSE(proposal.after.has_value());
-    EXPECT_EQ(ProposalStore(world.support).all().size(), 3u);
+    const struct { QJsonObject arguments; const char *refusal; } refusals[] = {
+        {{{QStringLiteral("note"), plan}, {QStringLiteral("find"), QStringLiteral("the")}},
+         "That text appears 3 times. Include more of it, so it's unique."},
+        {{{QStringLiteral("note"), plan}, {QStringLiteral("find"), QStringLiteral("absent")}}, "That text isn't in the note."},
+        {{{QStringLiteral("note"), plan}}, "Give find and replace, a new body, or tags."},
+    };
+    for (const auto &refused : refusals) {
+        const auto [isError, text] = world.call(QStringLiteral("update_note"), refused.arguments);
+        EXPECT_TRUE(isError) << text.toStdString();
+        EXPECT_EQ(text, QString::fromUtf8(refused.refusal));
+    }
+    const auto [tagsRefused, tagsText] = world.call(QStringLiteral("update_note"),
+                                                    {{QStringLiteral("note"), plan}, {QStringLiteral("tags"), QJsonArray{QStringLiteral("a,b")}}});
+    EXPECT_TRUE(tagsRefused) << tagsText.toStdString();
+    EXPECT_TRUE(ProposalStore(world.support).all().empty());
+    EXPECT_TRUE(world.log().empty());
+}
+
+// The text a waiting append_to_note shows is byte for byte what its approval writes, whether
+// the note ends with a line break, lacks it or is empty.
+TEST(AppendProposals, ShowTheNoteAsTheApprovedWriteLeavesIt)
+{
+    const struct { const char *note; const char *text; } notes[] = {
+        {"Inbox/Ends.md", "# Ends\n\nwith a line break\n"},
+        {"Inbox/Open.md", "# Open\n\nwithout one"},
+        {"Inbox/Empty.md", ""},
+    };
+    for (const auto &note : notes) {
+        test::TempFolder temp;
+        const World world(temp, QStringLiteral("world"), ApprovalLevel::always);
+        const QString id = QString::fromUtf8(note.note);
+        TextFile::write(world.vault + QLatin1Char('/') + id, QString::fromUtf8(note.text));
+        const auto [isError, text] = world.call(QStringLiteral("append_to_note"),
+                                                {{QStringLiteral("note"), id}, {QStringLiteral("text"), QStringLiteral("- one more")}});
+        ASSERT_FALSE(isError) << text.toStdString();
+        const Proposal proposal = ProposalStore(world.support).all().front();
+        ASSERT_TRUE(proposal.after.has_value());
+        world.server.apply(proposal);
+        EXPECT_EQ(*proposal.after, TextFile::read(world.vault + QLatin1Char('/') + id)) << note.note;
+    }
+    // Without the text to add, the call is refused as it is asked for.
+    test::TempFolder temp;
+    const World world(temp, QStringLiteral("world"), ApprovalLevel::always);
+    const auto [isError, text] = world.call(QStringLiteral("append_to_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}});
+    EXPECT_TRUE(isError);
+    EXPECT_EQ(text, QStringLiteral("The text to add is required."));
+    EXPECT_TRUE(ProposalStore(world.support).all().empty());
 }
 
 namespace {

@@ -16,6 +16,8 @@ ProgramSession::ProgramSession(const QString &support, Options options)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZELK_SUPPORT_DIR"), support);
+    for (const auto &[name, value] : options.environment)
+        environment.insert(name, value);
     m_process.setProcessEnvironment(environment);
     m_process.setChildProcessModifier([options] {
         // Root keeps every capability of the bounding set across exec: drop the two that read

@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace zelk::test {
 
@@ -17,6 +19,8 @@ public:
     {
         // The program runs without root's power to read past file permissions.
         bool obeyPermissions = false;
+        // Variables set in the program's environment besides ZELK_SUPPORT_DIR ("LANG", ...).
+        QList<std::pair<QString, QString>> environment;
     };
 
     explicit ProgramSession(const QString &support) : ProgramSession(support, Options()) {}

@@ -302,6 +302,51 @@ TEST_F(ProgramTest, WithoutTheVariableTheApplicationsSupportDirectoryIsUsed)
     QDir(shared).removeRecursively();
 }
 
+// Started read-only (as meeting and mail runs start it), the program lists and answers only the
+// reading tools; a changing call is refused with a clear text and neither changes the vault nor
+// waits for approval, whatever the permissions allow.
+TEST_F(ProgramTest, ReadOnlyAnswersOnlyTheReadingTools)
+{
+    zelk::test::TempFolder temp;
+    const QString vault = temp.file(QStringLiteral("vault"));
+    zelk::test::copyFolder(zelk::test::fixturePath(QStringLiteral("vault")), vault);
+    const QByteArray calls =
+        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\"}\n"
+        "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"create_note\",\"arguments\":{\"title\":\"Planted\",\"body\":\"x\"}}}\n"
+        "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"tools/call\",\"params\":{\"name\":\"trash_note\",\"arguments\":{\"note\":\"Inbox/Idea.md\"}}}\n"
+        "{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"tools/call\",\"params\":{\"name\":\"search_notes\",\"arguments\":{\"query\":\"garden\"}}}\n";
+    const QString refusal =
+        QStringLiteral("Zelk started this server read-only, so it can't change anything. Only the reading tools are available.");
+    qputenv(zelk::MCPServer::readOnlyVariable, "1");
+    for (zelk::ApprovalLevel level : {zelk::ApprovalLevel::trusted, zelk::ApprovalLevel::always}) {
+        zelk::AIAccess access;
+        access.vaultPath = vault;
+        access.approval = level;
+        access.canCreateNotes = access.canTrash = true;
+        access.save(support.path());
+        const ProgramRun run = runProgram(calls, support.path());
+        ASSERT_EQ(run.lines.size(), 4) << run.output.toStdString();
+        QStringList listed;
+        for (const QJsonValue &tool : object(run.lines[0]).value(QStringLiteral("result")).toObject().value(QStringLiteral("tools")).toArray())
+            listed << tool.toObject().value(QStringLiteral("name")).toString();
+        EXPECT_EQ(listed, zelk::MCPServer::readOnlyToolNames());
+        for (int changing : {1, 2}) {
+            const QJsonObject result = object(run.lines[changing]).value(QStringLiteral("result")).toObject();
+            EXPECT_TRUE(result.value(QStringLiteral("isError")).toBool()) << run.lines[changing].toStdString();
+            EXPECT_EQ(result.value(QStringLiteral("content")).toArray().first().toObject().value(QStringLiteral("text")).toString(), refusal);
+        }
+        EXPECT_FALSE(object(run.lines[3]).value(QStringLiteral("result")).toObject().contains(QStringLiteral("isError")))
+            << run.lines[3].toStdString();
+        EXPECT_EQ(run.errors, QByteArray());
+    }
+    qunsetenv(zelk::MCPServer::readOnlyVariable);
+    EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Planted.md")));
+    EXPECT_TRUE(QFile::exists(vault + QStringLiteral("/Inbox/Idea.md")));
+    EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("proposals.json"))));
+    // Only the two searches were logged.
+    EXPECT_EQ(zelk::AIActionLog(support.path()).recent(10).size(), 2u);
+}
+
 TEST_F(ProgramTest, AnEmptyVariableStillDecidesAndMeansTheWorkingDirectory)
 {
     nameVault(support.path());
@@ -364,7 +409,21 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"NumberBeyondDoubleRange", "{\"id\":7,\"method\":\"ping\",\"params\":{\"limit\":1e309}}",
                  "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value 1e309 can't be used (the number is beyond the range of numbers).\"},\"id\":7,\"jsonrpc\":\"2.0\"}"},
         Exchange{"NegativeNumberBeyondDoubleRange", "{\"id\":8,\"method\":\"ping\",\"params\":[-2e400]}",
-                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value -2e400 can't be used (the number is beyond the range of numbers).\"},\"id\":8,\"jsonrpc\":\"2.0\"}"}),
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value -2e400 can't be used (the number is beyond the range of numbers).\"},\"id\":8,\"jsonrpc\":\"2.0\"}"},
+        // At the small end: a number that only rounds to zero, in the id or anywhere else.
+        Exchange{"IdTooSmallForADouble", "{\"jsonrpc\":\"2.0\",\"id\":1e-400,\"method\":\"ping\"}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value 1e-400 can't be used (the number is beyond the range of numbers).\"},\"id\":1e-400,\"jsonrpc\":\"2.0\"}"},
+        Exchange{"NegativeNumberTooSmallForADouble", "{\"id\":9,\"method\":\"ping\",\"params\":{\"a\":[-1E-400]}}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value -1E-400 can't be used (the number is beyond the range of numbers).\"},\"id\":9,\"jsonrpc\":\"2.0\"}"},
+        Exchange{"BelowTheSmallestDouble", "{\"id\":10,\"method\":\"ping\",\"params\":[2.4e-324]}",
+                 "{\"error\":{\"code\":-32602,\"message\":\"Invalid params: the value 2.4e-324 can't be used (the number is beyond the range of numbers).\"},\"id\":10,\"jsonrpc\":\"2.0\"}"},
+        // The ends of the range themselves are numbers like any other.
+        Exchange{"SmallestDouble", "{\"id\":4.9e-324,\"method\":\"ping\",\"params\":[-4.9e-324]}",
+                 "{\"id\":4.9e-324,\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        Exchange{"LargestDouble", "{\"id\":1.7976931348623157e308,\"method\":\"ping\",\"params\":[-1.7976931348623157e308]}",
+                 "{\"id\":1.7976931348623157e308,\"jsonrpc\":\"2.0\",\"result\":{}}"},
+        Exchange{"ZeroWithAHugeExponent", "{\"id\":0e-400,\"method\":\"ping\",\"params\":[0.000e999]}",
+                 "{\"id\":0e-400,\"jsonrpc\":\"2.0\",\"result\":{}}"}),
     [](const ::testing::TestParamInfo<Exchange> &info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, UnusableValuesInANotificationGetNoReply)

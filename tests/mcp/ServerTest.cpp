@@ -5,6 +5,7 @@
 
 #include "ai/AIAccess.h"
 #include "ai/AIActionLog.h"
+#include "mailstore/MailStore.h"
 #include "mcp/MCPServer.h"
 #include "mcp/ToolArguments.h"
 #include "mcp/ToolError.h"
@@ -21,9 +22,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace zelk;
 
@@ -186,7 +189,7 @@ TEST_F(ServerTest, ApprovalRefusesWhenTheNoteChangedVanishedOrAppeared)
                                     {{QStringLiteral("note"), id}, {QStringLiteral("text"), QStringLiteral("More")}});
     ASSERT_EQ(append.notePath, id);
     ASSERT_EQ(append.before, text);
-    EXPECT_EQ(append.after, text + QStringLiteral("\nMore"));
+    EXPECT_EQ(append.after, text + QStringLiteral("\nMore\n"));
 
     writeNote(id, text + QStringLiteral("A line the user added.\n"));
     EXPECT_EQ(failure<VaultError>(append), changedSince);
@@ -207,6 +210,86 @@ TEST_F(ServerTest, ApprovalRefusesWhenTheNoteChangedVanishedOrAppeared)
     // Back to the recorded text: the check passes and the call runs.
     server().apply(append);
     EXPECT_TRUE(queue().empty());
+}
+
+const QString notWaiting = QStringLiteral("This change isn't waiting anymore: it was already approved or rejected.");
+
+TEST_F(ServerTest, AProposalIsCarriedOutOnlyWhileItIsQueued)
+{
+    const Proposal create = propose(QStringLiteral("create_note"),
+                                    {{QStringLiteral("title"), QStringLiteral("Twice")}, {QStringLiteral("body"), QStringLiteral("Once")}});
+    MCPServer(support).apply(create);
+    // Approved again (a double click, the other screen): refused, and nothing runs a second time.
+    EXPECT_EQ(failure<ProposalError>(create, ToolRegistry::builtIn()), notWaiting);
+    EXPECT_TRUE(QFile::exists(vault + QStringLiteral("/Inbox/Twice.md")));
+    EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Twice 2.md")));
+    EXPECT_EQ(logSize(), 1);
+
+    // Rejected before the approval came: nothing runs either.
+    const Proposal rejected = propose(QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("Rejected")}});
+    ProposalStore(support).remove(rejected.id);
+    EXPECT_EQ(failure<ProposalError>(rejected, ToolRegistry::builtIn()), notWaiting);
+    EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Rejected.md")));
+    EXPECT_EQ(logSize(), 1);
+    EXPECT_TRUE(queue().empty());
+}
+
+// Two approvals of one proposal at the same moment, each with a server of its own: the queue's
+// lock lets one carry it out, and the other finds it gone.
+TEST_F(ServerTest, TwoApprovalsAtOnceCarryItOutOnce)
+{
+    const Proposal create = propose(QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("Race")}});
+    std::atomic<int> carried{0};
+    std::atomic<int> refused{0};
+    const auto approve = [&] {
+        try {
+            MCPServer(support).apply(create);
+            ++carried;
+        } catch (const ProposalError &error) {
+            EXPECT_EQ(error.description(), notWaiting);
+            ++refused;
+        }
+    };
+    std::thread first(approve);
+    std::thread second(approve);
+    first.join();
+    second.join();
+    EXPECT_EQ(carried, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(QFile::exists(vault + QStringLiteral("/Inbox/Race.md")));
+    EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Race 2.md")));
+    EXPECT_EQ(logSize(), 1);
+}
+
+// A folder change records the folder: once it is no longer there by that name (renamed, gone,
+// a file in its place), approval refuses as for a changed note, and the proposal waits.
+TEST_F(ServerTest, FolderProposalsRefuseOnceTheFolderChanged)
+{
+    const QString website = QStringLiteral("Projects/Website");
+    const std::vector<Proposal> proposals{
+        propose(QStringLiteral("rename_folder"), {{QStringLiteral("folder"), website}, {QStringLiteral("name"), QStringLiteral("Site")}}),
+        propose(QStringLiteral("move_folder"), {{QStringLiteral("folder"), website}, {QStringLiteral("parent"), QStringLiteral("Archive")}}),
+        propose(QStringLiteral("trash_folder"), {{QStringLiteral("folder"), website}}),
+    };
+    for (const Proposal &proposal : proposals) {
+        EXPECT_EQ(proposal.notePath, website) << proposal.tool.toStdString();
+        EXPECT_FALSE(proposal.before.has_value());
+    }
+    ASSERT_TRUE(QDir(vault).rename(website, QStringLiteral("Projects/Web")));
+    for (const Proposal &proposal : proposals)
+        EXPECT_EQ(failure<VaultError>(proposal, ToolRegistry::builtIn()), changedSince) << proposal.tool.toStdString();
+    writeNote(website, QStringLiteral("a file where the folder was\n"));
+    for (const Proposal &proposal : proposals)
+        EXPECT_EQ(failure<VaultError>(proposal, ToolRegistry::builtIn()), changedSince) << proposal.tool.toStdString();
+    EXPECT_EQ(queue().size(), 3u);
+    EXPECT_EQ(logSize(), 0);
+
+    // The folder back by its name: the rename runs.
+    ASSERT_TRUE(QFile::remove(vault + QLatin1Char('/') + website));
+    ASSERT_TRUE(QDir(vault).rename(QStringLiteral("Projects/Web"), website));
+    MCPServer(support).apply(proposals.front());
+    EXPECT_TRUE(QFileInfo(vault + QStringLiteral("/Projects/Site")).isDir());
+    EXPECT_EQ(queue().size(), 2u);
 }
 
 TEST_F(ServerTest, CanonicallyEquivalentTextPassesTheCheck)
@@ -232,7 +315,10 @@ TEST_F(ServerTest, ATaskChangeRecordsItsNoteSoMovedLinesAreRefused)
     EXPECT_EQ(remove.notePath, id);
     EXPECT_EQ(remove.before, text);
     EXPECT_EQ(remove.title, id + QStringLiteral("#7"));
-    EXPECT_FALSE(remove.after.has_value());
+    // Shown as the note without that one line.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeAt(7);
+    EXPECT_EQ(remove.after, lines.join(QLatin1Char('\n')));
 
     // A line above the task moves it to #8: "#7" would now name another line.
     writeNote(id, text.section(QLatin1Char('\n'), 0, 3) + QStringLiteral("\nA new line above.\n") +
@@ -250,9 +336,9 @@ TEST_F(ServerTest, AFailedApprovalKeepsTheProposalAndSaysWhy)
 {
     const Proposal proposal = propose(QStringLiteral("update_note"),
                                       {{QStringLiteral("note"), QStringLiteral("Idea")},
-                                       {QStringLiteral("find"), QStringLiteral("e")}});
-    // "e" occurs many times, so the call cannot run as it stands: there is no text to show.
-    EXPECT_FALSE(proposal.after.has_value());
+                                       {QStringLiteral("find"), QStringLiteral("beans")},
+                                       {QStringLiteral("replace"), QStringLiteral("peas")}});
+    ASSERT_TRUE(proposal.after.has_value());
 
     // The capability was switched off after proposing.
     setAccess(ApprovalLevel::always, false);
@@ -287,13 +373,19 @@ TEST_F(ServerTest, ProposalsForProjectsAndFolders)
                                       {QStringLiteral("text"), QStringLiteral("New context")}});
     EXPECT_EQ(context.notePath, QStringLiteral("Projects/Website/Context.md"));
     EXPECT_EQ(context.before, note(QStringLiteral("Projects/Website/Context.md")));
-    EXPECT_EQ(context.after, QStringLiteral("New context"));
+    EXPECT_EQ(context.after, QStringLiteral("---\nzelk: true\n---\nNew context"));
     EXPECT_EQ(context.title, QStringLiteral("website"));
 
+    // A project without a Context note records none; it shows the note the update makes.
     const Proposal none = propose(QStringLiteral("update_project_context"),
-                                  {{QStringLiteral("project"), QStringLiteral("Empty")}, {QStringLiteral("text"), 3}});
+                                  {{QStringLiteral("project"), QStringLiteral("Empty")}, {QStringLiteral("text"), QStringLiteral("Begun")}});
     EXPECT_FALSE(none.notePath.has_value());
-    EXPECT_FALSE(none.after.has_value());
+    EXPECT_EQ(none.after, QStringLiteral("---\nzelk: true\n---\nBegun"));
+    // Without a text the update is refused, and so is its proposal.
+    const Reply refused = call(QStringLiteral("update_project_context"), {{QStringLiteral("project"), QStringLiteral("Empty")}, {QStringLiteral("text"), 3}});
+    EXPECT_TRUE(refused.isError);
+    EXPECT_EQ(refused.text, QStringLiteral("The context text is required."));
+    EXPECT_EQ(queue().size(), 2u);
 
     const Proposal create = propose(QStringLiteral("create_folder"),
                                     {{QStringLiteral("name"), QStringLiteral("New")}, {QStringLiteral("parent"), QStringLiteral("")},
@@ -526,18 +618,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProposedTextCase{"createNoteWithoutBody", QStringLiteral("create_note"), {{QStringLiteral("title"), QStringLiteral("T")}},
                          fixed(QString())},
-        ProposedTextCase{"draftEmail", QStringLiteral("draft_email"), {{QStringLiteral("body"), QStringLiteral("Hello")}},
-                         fixed(QStringLiteral("Hello"))},
-        ProposedTextCase{"addEmailWithASnippetThatIsNoText", QStringLiteral("add_email"), {{QStringLiteral("snippet"), 3}},
-                         fixed(QString())},
-        ProposedTextCase{"addSource", QStringLiteral("add_source"), {{QStringLiteral("text"), QStringLiteral("Quote")}},
+        // The note a filed mail becomes, with no quotation for a snippet that is no text.
+        ProposedTextCase{"addEmailWithASnippetThatIsNoText", QStringLiteral("add_email"),
+                         {{QStringLiteral("id"), QStringLiteral("<a@example.org>")}, {QStringLiteral("snippet"), 3}},
+                         fixed(QStringLiteral("---\ntags: [email]\n---\n**From:** \n\n[Open email](message://%3Ca@example.org%3E)\n"))},
+        ProposedTextCase{"addSource", QStringLiteral("add_source"),
+                         {{QStringLiteral("title"), QStringLiteral("Q")}, {QStringLiteral("text"), QStringLiteral("Quote")}},
                          fixed(QStringLiteral("Quote"))},
-        ProposedTextCase{"addSourceWithoutText", QStringLiteral("add_source"), {{QStringLiteral("title"), QStringLiteral("Quote")}},
-                         fixed(std::nullopt)},
-        // Without a note there is no text to append to.
+        // Without a note there is no text to append to, and nothing to show.
         ProposedTextCase{"appendToNoNote", QStringLiteral("append_to_note"),
                          {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("text"), QStringLiteral("More")}},
-                         fixed(QStringLiteral("\nMore"))},
+                         fixed(std::nullopt)},
+        // What the write adds: a blank line before the text, a line break after it.
+        ProposedTextCase{"append", QStringLiteral("append_to_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("text"), QStringLiteral("More")}},
+                         [](const QString &idea) { return std::optional<QString>(idea + QStringLiteral("\nMore\n")); }},
         ProposedTextCase{"updateBody", QStringLiteral("update_note"),
                          {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("body"), QStringLiteral("New")}},
                          fixed(QStringLiteral("New"))},
@@ -556,15 +651,17 @@ INSTANTIATE_TEST_SUITE_P(
                          [](const QString &idea) {
                              return std::optional<QString>(QString(idea).replace(QStringLiteral("plan"), QStringLiteral("sow")));
                          }},
-        ProposedTextCase{"updateWithNothingToChange", QStringLiteral("update_note"), {{QStringLiteral("note"), QStringLiteral("Idea")}},
-                         fixed(std::nullopt)},
         // No note found, no text before it: nothing to show.
         ProposedTextCase{"updateNoNote", QStringLiteral("update_note"),
                          {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("body"), QStringLiteral("B")}},
                          fixed(std::nullopt)},
+        // A rename or a move writes nothing: the text stays, and no line shows as removed.
         ProposedTextCase{"renameNote", QStringLiteral("rename_note"),
                          {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("X")}},
-                         fixed(std::nullopt)}),
+                         [](const QString &idea) { return std::optional<QString>(idea); }},
+        ProposedTextCase{"moveNote", QStringLiteral("move_note"),
+                         {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("folder"), QStringLiteral("Archive")}},
+                         [](const QString &idea) { return std::optional<QString>(idea); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
@@ -585,7 +682,7 @@ TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
                                                                        {QStringLiteral("text"), QStringLiteral("More")}});
     EXPECT_EQ(append.notePath, QStringLiteral("Inbox/Idea.md"));
     EXPECT_EQ(append.before, idea);
-    EXPECT_EQ(append.after, idea + QStringLiteral("\nMore"));
+    EXPECT_EQ(append.after, idea + QStringLiteral("\nMore\n"));
     EXPECT_EQ(append.title, QStringLiteral("Idea"));
     // Recorded as the JSON writer's default does: keys sorted, slashes escaped.
     EXPECT_EQ(append.arguments, QStringLiteral("{\"note\":\"Inbox\\/Idea.md\",\"text\":\"More\"}"));
@@ -594,6 +691,10 @@ TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
                                                                         {QStringLiteral("parent"), QStringLiteral("Archive")}});
     EXPECT_EQ(moveFolder.destination, QStringLiteral("Projects/Website"));
     EXPECT_EQ(moveFolder.title, QStringLiteral("Projects/Website"));
+    // The folder it moves is what approval checks; a folder has no text to show.
+    EXPECT_EQ(moveFolder.notePath, QStringLiteral("Projects/Website"));
+    EXPECT_FALSE(moveFolder.before.has_value());
+    EXPECT_FALSE(moveFolder.after.has_value());
     const Proposal renameTag = propose(QStringLiteral("rename_tag"), {{QStringLiteral("from"), QStringLiteral("garden")},
                                                                       {QStringLiteral("to"), QStringLiteral("yard")}});
     EXPECT_EQ(renameTag.destination, QStringLiteral("yard"));
@@ -603,7 +704,8 @@ TEST_F(ServerTest, AWaitingChangeRecordsWhatTheApplicationNeedsToShowAndCheckIt)
                                                                                 {QStringLiteral("text"), QStringLiteral("New context")}});
     EXPECT_FALSE(context.notePath.has_value());
     EXPECT_EQ(context.title, QStringLiteral("Nowhere"));
-    EXPECT_EQ(context.after, QStringLiteral("New context"));
+    // No project by that name: nothing can be shown, and the call reports it when it runs.
+    EXPECT_FALSE(context.after.has_value());
     // Waiting changes leave the vault alone.
     EXPECT_EQ(note(QStringLiteral("Inbox/Idea.md")), idea);
     EXPECT_FALSE(QFile::exists(vault + QStringLiteral("/Inbox/Fresh.md")));
@@ -626,7 +728,14 @@ TEST_P(ApprovalLevels, DecideWhichChangesWait)
 {
     const LevelCase &c = GetParam();
     setAccess(c.level);
-    const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")}};
+    // Arguments every tool here takes, and an account to draft for: a call the tool would
+    // refuse waits for nothing.
+    const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")},
+                                {QStringLiteral("body"), QStringLiteral("New body")}, {QStringLiteral("text"), QStringLiteral("New task")},
+                                {QStringLiteral("id"), QStringLiteral("<new@example.org>")}, {QStringLiteral("to"), QStringLiteral("ana@example.org")}};
+    const MailServer imap{QStringLiteral("127.0.0.1"), 993, MailSecurity::tls};
+    MailStore(support).save(MailAccount::make(QStringLiteral("3C0B0E7A-2D1F-4C55-9E8A-61D0F4B2A901"), QStringLiteral("Me"),
+                                              QStringLiteral("me@example.com"), std::nullopt, std::nullopt, imap, imap, false));
     for (const QString &name : c.waiting)
         propose(name, arguments);
     for (const QString &name : c.running) {

@@ -49,7 +49,8 @@ TEST(ToolRegistry, OnlyChangingToolsCarryApprovalSteps)
     for (const ToolEntry &entry : ToolRegistry::builtIn().entries()) {
         if (!entry.definition->readOnly)
             continue;
-        EXPECT_FALSE(entry.proposal.title || entry.proposal.notePath || entry.proposal.proposedText) << entry.name().toStdString();
+        EXPECT_FALSE(entry.proposal.title || entry.proposal.notePath || entry.proposal.proposedText || entry.proposal.unchanged)
+            << entry.name().toStdString();
         EXPECT_FALSE(entry.neverWaits) << entry.name().toStdString();
     }
     EXPECT_TRUE(ToolRegistry::builtIn().find(u"sync_now")->neverWaits);
@@ -68,14 +69,4 @@ TEST(ToolRegistryDeathTest, FillingInANameTheCatalogueLacksAborts)
 {
     ToolRegistry tools;
     EXPECT_DEATH(tools.entry(u"no_such_tool"), "no_such_tool");
-}
-
-TEST(ProposalSteps, AnArgumentTextOrTheFallback)
-{
-    const auto body = ProposalSteps::argument(u"body", QString());
-    const auto text = ProposalSteps::argument(u"text");
-    EXPECT_EQ(body(QJsonObject{{u"body"_s, u"B"_s}}, std::nullopt), u"B"_s);
-    EXPECT_EQ(body(QJsonObject{{u"body"_s, 3}}, u"before"_s), QString());
-    EXPECT_EQ(text(QJsonObject{{u"text"_s, u""_s}}, std::nullopt), QString());
-    EXPECT_EQ(text(QJsonObject{}, u"before"_s), std::nullopt);
 }

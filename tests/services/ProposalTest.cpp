@@ -318,6 +318,32 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const ::testing::TestParamInfo<Unreadable> &info) { return std::string(info.param.name); });
 
+// Carrying a proposal out: only one still queued, and it leaves the queue only when the change
+// went through.
+TEST(ProposalStore, CarriesOutOnlyAQueuedProposal)
+{
+    test::TempFolder dir;
+    const ProposalStore store(dir.path());
+    const Proposal kept = simpleProposal(QStringLiteral("Kept"));
+    const Proposal done = simpleProposal(QStringLiteral("Done"));
+    store.add(kept);
+    store.add(done);
+
+    int runs = 0;
+    EXPECT_THROW(store.carryOut(done.id, [&] { ++runs; throw Error(QStringLiteral("refused")); }), Error);
+    EXPECT_EQ(store.all().size(), 2u);
+    EXPECT_TRUE(store.carryOut(done.id, [&] { ++runs; }));
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.all().front().id, kept.id);
+
+    // Gone from the queue: nothing runs.
+    EXPECT_FALSE(store.carryOut(done.id, [&] { ++runs; }));
+    EXPECT_FALSE(ProposalStore(dir.file(QStringLiteral("missing"))).carryOut(kept.id, [&] { ++runs; }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(store.all().size(), 1u);
+}
+
 TEST(ProposalStore, FailsWithoutWritingWhenTheFolderCannotBeMade)
 {
     test::TempFolder dir;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,6 +23,55 @@ TEST(TextFile, StrictUtf8)
     EXPECT_FALSE(TextFile::tryRead(dir.file(QStringLiteral("missing.md"))));
     EXPECT_THROW(TextFile::read(dir.file(QStringLiteral("missing.md"))), FileError);
     EXPECT_FALSE(TextFile::decode("\xed\xa0\x80")); // an encoded surrogate is not UTF-8
+}
+
+// The reader's own decoder against Qt's strict one: the same text for well-formed bytes (an
+// opening byte-order mark dropped), a refusal for any other, whatever the runs of ASCII around
+// a character and wherever the sixteen-byte blocks fall.
+TEST(TextFile, DecodeIntoAnswersAsQtsStrictDecoder)
+{
+    auto qtDecoded = [](const QByteArray &bytes) -> std::optional<QString> {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    };
+    // Well-formed and malformed forms of every length, at the edges of their ranges.
+    const QList<QByteArray> pieces{
+        "a", "\x7f", "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xed\x9f\xbf", "\xee\x80\x80", "\xef\xbf\xbf",
+        "\xef\xb7\x90", "\xef\xbb\xbf", "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf", "\xf3\xbf\xbf\xbf",
+        "\xc3\xa9", "\xe2\x80\x94", "\xf0\x9f\x98\x80",
+        // malformed: lone continuations, overlongs, surrogates, past U+10FFFF, bad leads, cut short
+        "\x80", "\xbf", "\xc0\x80", "\xc1\xbf", "\xe0\x9f\xbf", "\xed\xa0\x80", "\xed\xbf\xbf",
+        "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff", "\xfe", "\xc3", "\xe2\x80",
+        "\xf0\x9f\x98", "\xc3\x28", "\xe2\x28\xa1", "\xf0\x28\x8c\xbc"};
+    constexpr int wellFormed = 16;
+    QList<QByteArray> cases{QByteArray(), "\xef\xbb\xbf", "\xef\xbb\xbf\xef\xbb\xbfx", "\xef\xbb"};
+    for (const QByteArray &piece : pieces)
+        for (int before : {0, 1, 15, 16, 17, 31})
+            for (int after : {0, 1, 16})
+                cases << QByteArray(before, 'x') + piece + QByteArray(after, 'y');
+    // Random mixtures of the pieces and ASCII runs.
+    quint64 state = 11;
+    auto next = [&](int bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((state >> 33) % quint64(bound));
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        for (int part = next(12); part >= 0; --part)
+            bytes += next(3) == 0 ? pieces[next(wellFormed)] : QByteArray(next(40), char('A' + next(26)));
+        if (next(8) == 0)
+            bytes += pieces[next(int(pieces.size()))];
+        cases << bytes;
+    }
+    QString text = QStringLiteral("storage kept from an earlier text");
+    for (const QByteArray &bytes : std::as_const(cases)) {
+        const std::optional<QString> expected = qtDecoded(bytes);
+        ASSERT_EQ(TextFile::decodeInto(bytes, text), expected.has_value()) << bytes.toHex().toStdString();
+        EXPECT_EQ(text, expected.value_or(QString())) << bytes.toHex().toStdString();
+    }
 }
 
 TEST(TextFile, AtomicWriteModes)

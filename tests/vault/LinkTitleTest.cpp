@@ -17,7 +17,11 @@ TEST(LinkTitle, GuardByAddressText)
         {"https://[2606:4700::1111]/", true},
         {"https://172.32.0.1/", true},
         {"https://169.1.1.1/", true},
-        {"https://100.64.0.1/", true},
+        // The shared address space 100.64.0.0/10 is a carrier's or a private network's, not the web.
+        {"https://100.63.255.255/", true},
+        {"https://100.64.0.1/", false},
+        {"https://100.127.255.255/", false},
+        {"https://100.128.0.1/", true},
         {"ftp://example.com/", false},
         {"file:///etc/passwd", false},
         {"example.com", false},
@@ -46,6 +50,24 @@ TEST(LinkTitle, GuardByAddressText)
         {"http://[::1%25lo]/", false},
         {"http://[::ffff:127.0.0.1%25eth0]/", false},
         {"http://[2606:4700::1111%25eth0]/", true},
+        // The local network in IPv6: link-local, unique-local and the old site-local block, and
+        // multicast in both families.
+        {"http://[fe80::1]/", false},
+        {"http://[FEBF:ffff::1]/", false},
+        {"http://[fe80::1%25eth0]/", false},
+        {"http://[fd12:3456:789a::1]/", false},
+        {"http://[fc00::1]/", false},
+        {"http://[fec0::1]/", false},
+        {"http://[feff::1]/", false},
+        {"http://[ff02::1]/", false},
+        {"http://[ff05::2]/", false},
+        {"http://224.0.0.251/", false},
+        {"http://239.255.255.250/", false},
+        {"http://[::ffff:224.0.0.1]/", false},
+        {"http://[fe00::1]/", true},
+        {"http://[fb00::1]/", true},
+        {"http://223.255.255.255/", true},
+        {"http://240.0.0.1/", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LinkTitle::isFetchable(url(c.url)), c.fetchable) << c.url;
@@ -57,6 +79,10 @@ TEST(LinkTitle, RefusedAddresses)
         {"127.0.0.1", true}, {"127.255.0.9", true}, {"10.0.0.1", true}, {"192.168.0.4", true},
         {"172.20.1.1", true}, {"169.254.0.1", true}, {"0.1.2.3", true}, {"::1", true}, {"::", true},
         {"::ffff:10.0.0.1", true}, {"::1%lo", true},
+        {"fe80::1", true}, {"fe80::aa:bbff:fecc:ddee%eth0", true}, {"febf::1", true}, {"fd00::1", true},
+        {"fc01::1", true}, {"fec0::1", true}, {"ff02::fb", true}, {"ff0e::1", true},
+        {"224.0.0.1", true}, {"239.1.2.3", true}, {"::ffff:239.1.2.3", true},
+        {"fe00::1", false}, {"fbff::1", false}, {"223.1.2.3", false},
         {"8.8.8.8", false}, {"172.15.0.1", false}, {"2606:4700::1111", false}, {"::ffff:1.1.1.1", false},
         {"example.com", false},
     };
@@ -90,6 +116,9 @@ TEST(LinkTitle, NamesAreJudgedByEveryAddressTheyResolveTo)
     EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("192.168.4.2")})));
     EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("93.184.216.34"), str("127.0.0.2")})));
     EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("::ffff:10.1.1.1")})));
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("2606:4700::1111"), str("fe80::5%eth0")})));
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("fd00:1::7")})));
+    EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({str("224.0.0.251")})));
     EXPECT_FALSE(LinkTitle::fetchableAddresses(intranet, answering({})));
     EXPECT_EQ(LinkTitle::fetchableAddresses(intranet, answering({str("93.184.216.34"), str("2606:4700::1111")})),
               (QStringList{str("93.184.216.34"), str("2606:4700::1111")}));

@@ -17,10 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace zelk;
+
+namespace zelk::test {
+// VaultTesting.h: the files opened below `root` while `action` runs.
+QHash<QString, int> filesOpened(const QString &root, const std::function<void()> &action);
+} // namespace zelk::test
 
 namespace {
 
@@ -145,10 +151,7 @@ protected:
     // The same notes without their folded forms: every search folds as it goes.
     static VaultSnapshot withoutForms()
     {
-        VaultSnapshot copy = *snapshot;
-        for (Note &note : copy.notes)
-            note.searchForm = {};
-        return copy;
+        return VaultSnapshot(snapshot->notes, snapshot->root, snapshot->organization, snapshot->appearance);
     }
 
     static inline test::TempFolder *temp = nullptr;
@@ -173,10 +176,13 @@ const QStringList &queries()
 TEST_F(SnapshotIndex, AFoldedFormIsKeptOnlyWhereFoldingAsReadWouldDiffer)
 {
     ASSERT_GE(snapshot->notes.size(), 700);
+    const SearchForms *forms = snapshot->searchForms();
+    ASSERT_TRUE(forms);
+    EXPECT_TRUE(forms->isFor(snapshot->notes));
     qsizetype kept = 0;
-    for (const Note &note : snapshot->notes) {
-        ASSERT_TRUE(note.searchForm.form) << note.id.toStdString();
-        kept += note.searchForm.form->body.extraBytes() > 0;
+    for (qsizetype i = 0; i < snapshot->notes.size(); ++i) {
+        ASSERT_TRUE(forms->holds(snapshot->notes, i)) << snapshot->notes[i].id.toStdString();
+        kept += forms->keptBytes(i) > 0;
     }
     // The vocabulary has decomposed accents and the Kelvin sign, which composing turns into K.
     EXPECT_GT(kept, 0);
@@ -209,6 +215,49 @@ TEST_F(SnapshotIndex, SearchThroughTheFoldedFormsEqualsTheFoldingSearchAndThePla
     for (const QString &query : queries()) {
         const QStringList expected = ids(plainSearch(*snapshot, query));
         EXPECT_EQ(ids(snapshot->search(query)), expected) << query.toStdString();
+        EXPECT_EQ(ids(folding.search(query)), expected) << query.toStdString();
+    }
+}
+
+// A rescan takes most notes from the cache with their forms, and parses the changed ones: each
+// note is searched through its own form, the search equals the plain rule, and notes not
+// changed are not read again.
+TEST_F(SnapshotIndex, ARescanSearchesNotesTakenFromTheCacheThroughTheirOwnForms)
+{
+    test::TempFolder other;
+    writeVault(other);
+    const QString root = other.file(u(u"vault"));
+    Vault vault(root);
+    const VaultSnapshot first = vault.scan();
+    ASSERT_GE(first.notes.size(), 700);
+    // Three notes get the words whose forms are kept or folded as read, and a fourth goes, so
+    // that every place after it moves.
+    const QList<qsizetype> changed{3, 300, 650};
+    for (qsizetype place : changed) {
+        const QString path = first.notes[place].url;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(u(u"# \u212Aelvin cafe\u0301 rewritten\nZÜRICH Straße \uFB00ort #\u212Aelvin\n").toUtf8());
+        file.close();
+        const struct timespec time{1700000000 + 30 * 86400, 0};
+        const struct timespec times[2] = {time, time};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    ASSERT_TRUE(QFile::remove(first.notes[100].url));
+    VaultSnapshot again;
+    const QHash<QString, int> opened = test::filesOpened(root, [&] { again = vault.scan(); });
+    ASSERT_EQ(again.notes.size(), first.notes.size() - 1);
+    QStringList read;
+    for (auto it = opened.begin(); it != opened.end(); ++it)
+        if (it.key().endsWith(u(u".md")))
+            read << it.key();
+    EXPECT_EQ(read.size(), changed.size());
+    ASSERT_TRUE(again.searchForms());
+    EXPECT_TRUE(again.searchForms()->isFor(again.notes));
+    const VaultSnapshot folding(again.notes, again.root, again.organization, again.appearance);
+    for (const QString &query : queries() + QStringList{u(u"kelvin"), u(u"rewritten"), u(u"\u212A")}) {
+        const QStringList expected = ids(plainSearch(again, query));
+        EXPECT_EQ(ids(again.search(query)), expected) << query.toStdString();
         EXPECT_EQ(ids(folding.search(query)), expected) << query.toStdString();
     }
 }
@@ -329,4 +378,54 @@ TEST_F(SnapshotIndex, ACopyWhoseNotesChangedAnswersFromItsOwnNotes)
     // The original keeps its own answers, before and after the copy asked.
     EXPECT_EQ(ids(snapshot->backlinks(target)), ids(before));
     EXPECT_TRUE(snapshot->notesTagged(u(u"fresh-tag")).isEmpty());
+}
+
+// The lookups find notes by their keys' hashes (qHash folded to 32 bits) and check each note
+// found against the key itself: notes whose keys share a hash, found here by trying names until
+// two do, never answer for each other.
+TEST(SnapshotIndexHashes, NotesWhoseKeysShareAHashNeverAnswerForEachOther)
+{
+    auto hashOf = [](QStringView key) {
+        const size_t hash = qHash(key);
+        return quint32(hash ^ (quint64(hash) >> 32));
+    };
+    auto sharingAHash = [&](const QString &pattern) {
+        QHash<quint32, int> seen;
+        for (int k = 0;; ++k) {
+            const auto found = seen.constFind(hashOf(pattern.arg(k)));
+            if (found != seen.constEnd())
+                return std::pair{*found, k};
+            seen.insert(hashOf(pattern.arg(k)), k);
+        }
+    };
+    // Titles, tags and link targets are these names; the ids and task ids are theirs.
+    const auto [a, b] = sharingAHash(u(u"n%1"));
+    const auto [c, d] = sharingAHash(u(u"n%1.md"));
+    const auto [e, f] = sharingAHash(u(u"n%1.md#0"));
+    const QString na = u(u"n%1").arg(a), nb = u(u"n%1").arg(b);
+    ASSERT_EQ(hashOf(na), hashOf(nb));
+    test::TempFolder temp;
+    temp.writeText(u(u"vault/Titles/a.md"), u(u"# ") + na + u(u"\n#") + na + u(u"\n"));
+    temp.writeText(u(u"vault/Titles/b.md"), u(u"# ") + nb + u(u"\n#") + nb + u(u"\n"));
+    temp.writeText(u(u"vault/Links/to a.md"), u(u"[[") + na + u(u"]]\n"));
+    // Of the ids and task ids, only the first of each pair is there.
+    temp.writeText(u(u"vault/n%1.md").arg(c), u(u"id\n"));
+    temp.writeText(u(u"vault/n%1.md").arg(e), u(u"- [ ] task\n"));
+    const VaultSnapshot snapshot = Vault(temp.file(u(u"vault"))).scan();
+    const Note *titledA = snapshot.noteWithID(u(u"Titles/a.md"));
+    const Note *titledB = snapshot.noteWithID(u(u"Titles/b.md"));
+    ASSERT_TRUE(titledA && titledB);
+
+    EXPECT_EQ(ids(snapshot.notesTitled(na)), QStringList{u(u"Titles/a.md")});
+    EXPECT_EQ(ids(snapshot.notesTitled(nb)), QStringList{u(u"Titles/b.md")});
+    EXPECT_EQ(ids(snapshot.notesTagged(na)), QStringList{u(u"Titles/a.md")});
+    EXPECT_EQ(ids(snapshot.notesTagged(nb)), QStringList{u(u"Titles/b.md")});
+    EXPECT_EQ(ids(snapshot.backlinks(*titledA)), QStringList{u(u"Links/to a.md")});
+    EXPECT_TRUE(snapshot.backlinks(*titledB).isEmpty());
+    ASSERT_TRUE(snapshot.noteWithID(u(u"n%1.md").arg(c)));
+    EXPECT_EQ(snapshot.noteWithID(u(u"n%1.md").arg(c))->id, u(u"n%1.md").arg(c));
+    EXPECT_EQ(snapshot.noteWithID(u(u"n%1.md").arg(d)), nullptr);
+    ASSERT_TRUE(snapshot.taskWithID(u(u"n%1.md#0").arg(e)));
+    EXPECT_EQ(snapshot.taskWithID(u(u"n%1.md#0").arg(e))->id(), u(u"n%1.md#0").arg(e));
+    EXPECT_EQ(snapshot.taskWithID(u(u"n%1.md#0").arg(f)), nullptr);
 }

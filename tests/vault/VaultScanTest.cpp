@@ -391,6 +391,75 @@ TEST(VaultScan, FinderOrderUnderTheCLocale)
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
+// A note's id is held in its location's storage, and the texts notes repeat (tags, links, task
+// days and titles) in one string: each value stays whole once everything else is gone, and
+// changing one never changes another, in place or not.
+TEST(VaultScan, TextsNotesShareStayWholeAndApart)
+{
+    test::TempFolder dir;
+    const QString root = dir.path() + QStringLiteral("/vault");
+    const QByteArray text = "#work [[Plan]]\n- [ ] Call #due/2024-06-01\n- [ ] Mail #work\n";
+    writeFile(root + QStringLiteral("/Projects/Site/Home.md"), "# Home\n" + text);
+    writeFile(root + QStringLiteral("/Inbox/Other.md"), text);
+    QString id;
+    QString url;
+    Note other;
+    Note home;
+    {
+        const VaultSnapshot snapshot = Vault(root).scan();
+        ASSERT_TRUE(find(snapshot, QStringLiteral("Projects/Site/Home.md")));
+        home = *find(snapshot, QStringLiteral("Projects/Site/Home.md"));
+        id = home.id;
+        url = home.url;
+        home.id = home.url = QString();
+        other = *find(snapshot, QStringLiteral("Inbox/Other.md"));
+        ASSERT_EQ(home.tags, other.tags);
+        ASSERT_EQ(home.links, other.links);
+        ASSERT_EQ(home.tasks.size(), 2);
+    }
+    EXPECT_EQ(id, QStringLiteral("Projects/Site/Home.md"));
+    EXPECT_EQ(url, root + QStringLiteral("/Projects/Site/Home.md"));
+    // Changed while shared: the other value keeps its text.
+    QString before = id;
+    before.prepend(QStringLiteral("x/"));
+    url.append(QStringLiteral(".bak"));
+    EXPECT_EQ(id, QStringLiteral("Projects/Site/Home.md"));
+    EXPECT_EQ(before, QStringLiteral("x/Projects/Site/Home.md"));
+    EXPECT_EQ(url, root + QStringLiteral("/Projects/Site/Home.md.bak"));
+    // The id alone holds the storage now, and grows at either end.
+    url = QString();
+    before = QString();
+    id.prepend(QStringLiteral("Old/"));
+    id.append(QStringLiteral(".txt"));
+    EXPECT_EQ(id, QStringLiteral("Old/Projects/Site/Home.md.txt"));
+    EXPECT_EQ(QStringView(id.utf16()).size(), id.size());
+
+    QString location = other.url;
+    other.id.replace(0, 5, QStringLiteral("Outbox"));
+    other.tags[0].append(QLatin1Char('!'));
+    other.links[0].prepend(QLatin1Char('~'));
+    other.tasks[0].title.append(QLatin1Char('?'));
+    other.tasks[1].text.append(QLatin1Char('.'));
+    *other.tasks[0].due = QStringLiteral("2025");
+    EXPECT_EQ(location, root + QStringLiteral("/Inbox/Other.md"));
+    EXPECT_EQ(other.id, QStringLiteral("Outbox/Other.md"));
+    EXPECT_EQ(other.tags, QStringList{QStringLiteral("work!")});
+    EXPECT_EQ(other.links, QStringList{QStringLiteral("~Plan")});
+    EXPECT_EQ(other.tasks[0].title, QStringLiteral("Call?"));
+    EXPECT_EQ(other.tasks[0].text, QStringLiteral("Call"));
+    EXPECT_EQ(other.tasks[1].text, QStringLiteral("Mail #work."));
+    EXPECT_EQ(other.tasks[1].tags, QStringList{QStringLiteral("work")});
+    EXPECT_EQ(other.openTasks, (QStringList{QStringLiteral("Call"), QStringLiteral("Mail #work")}));
+    EXPECT_EQ(other.tasks[0].due, QStringLiteral("2025"));
+    // The other note's values are as they were read.
+    EXPECT_EQ(home.tags, QStringList{QStringLiteral("work")});
+    EXPECT_EQ(home.links, QStringList{QStringLiteral("Plan")});
+    EXPECT_EQ(home.tasks[0].title, QStringLiteral("Call"));
+    EXPECT_EQ(home.tasks[0].due, QStringLiteral("2024-06-01"));
+    EXPECT_EQ(home.tasks[1].text, QStringLiteral("Mail #work"));
+    EXPECT_EQ(home.openTasks, (QStringList{QStringLiteral("Call"), QStringLiteral("Mail #work")}));
+}
+
 TEST(VaultScan, ResolvingPaths)
 {
     test::TempFolder dir;

@@ -1,6 +1,7 @@
 #include "model/meeting/MeetingCapture.h"
 
 #include "design/Catalog.h"
+#include "model/meeting/ScreenPortal.h"
 #include "model/meeting/SpeechRecognizer.h"
 #include "model/meeting/SpeechSource.h"
 
@@ -66,15 +67,26 @@ public:
         m_theirs.stop();
     }
 
-    QImage grabScreen() override
+    void grabScreen(std::function<void(QImage)> done) override
     {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return {};
-        return screen->grabWindow(0).toImage();
+        if (readsScreenItself()) {
+            QScreen *screen = QGuiApplication::primaryScreen();
+            done(screen ? screen->grabWindow(0).toImage() : QImage());
+            return;
+        }
+        if (!m_portal)
+            m_portal.reset(new ScreenPortal);
+        m_portal->take(std::move(done));
     }
 
 private:
+    // An X11 display of its own: a Wayland session's X server holds only the X programs' windows.
+    static bool readsScreenItself()
+    {
+        return QGuiApplication::platformName() == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+            && qgetenv("XDG_SESSION_TYPE") != "wayland";
+    }
+
     SpeechSource::Callbacks sourceCallbacks(MeetingSpeaker speaker)
     {
         SpeechSource::Callbacks callbacks;
@@ -118,11 +130,18 @@ private:
     SpeechSource m_theirs;
     std::unique_ptr<AudioInput> m_microphone;
     std::unique_ptr<AudioInput> m_call;
+    // Made on the main thread; the capture may end on another one.
+    struct Later
+    {
+        void operator()(QObject *object) const { object->deleteLater(); }
+    };
+    std::unique_ptr<ScreenPortal, Later> m_portal;
 };
 
 } // namespace
 
 bool MeetingCapture::isAvailable() { return SpeechRecognizer::hasAnyModel(); }
+bool MeetingCapture::canTranscribe(const QLocale &locale) { return SpeechRecognizer::modelFolder(locale).has_value(); }
 
 std::unique_ptr<MeetingCapture> MeetingCapture::create(Callbacks callbacks)
 {

@@ -1,5 +1,6 @@
 // Both sound sources of one meeting: the microphone ("Me") and the call's sound ("Others"),
-// each transcribed by its own SpeechSource, and pictures of the screen for the assistant.
+// each transcribed by its own SpeechSource, and pictures of the screen for the assistant (read
+// from the X11 screen, else through the desktop portal).
 // start() and stop() wait on devices and models, so the meeting model calls them off the main
 // thread; the text callbacks come from the recognisers' threads.
 #pragma once
@@ -58,11 +59,15 @@ public:
     // Closes both inputs and waits until every last final line was delivered. Never throws;
     // safe in every state.
     virtual void stop() = 0;
-    // Main thread: the screen as it is now, or a null image when there is none.
-    virtual QImage grabScreen() = 0;
+    // Main thread: the screen as it is now, or a null image when none can be taken, handed to
+    // `done` on the main thread (at once, or when the desktop answers). Under X11 the screen is
+    // read directly; elsewhere the desktop portal is asked for it.
+    virtual void grabScreen(std::function<void(QImage)> done) = 0;
 
     // Transcription can run here: a speech model is installed.
     static bool isAvailable();
+    // A speech model of the locale's language is installed.
+    static bool canTranscribe(const QLocale &locale);
     // The microphone and the call's sound, or other inputs.
     static std::unique_ptr<MeetingCapture> create(Callbacks callbacks);
     static std::unique_ptr<MeetingCapture> create(Callbacks callbacks, Inputs inputs);

@@ -17,10 +17,18 @@ namespace {
 
 const QString modelsPath = QStringLiteral("pocketsphinx/model");
 
-// "en-us" for en_US; the language alone when the locale names no region.
+// "en-us" for en_US; the language alone when the locale names no region. The C and POSIX
+// locales speak English.
 QString folderName(const QLocale &locale)
 {
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("en");
     return locale.name().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+QString languageOf(const QString &folder)
+{
+    return folder.section(QLatin1Char('-'), 0, 0);
 }
 
 class PocketSphinx final : public SpeechRecognizer
@@ -167,12 +175,22 @@ private:
 
 std::optional<QString> SpeechRecognizer::modelFolder(const QLocale &locale)
 {
-    const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                 modelsPath + QLatin1Char('/') + folderName(locale),
+    // The language's own folder first, then any of the same language in another region (an
+    // en-gb speaker is served by en-us).
+    const QString own = folderName(locale);
+    const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, modelsPath + QLatin1Char('/') + own,
                                                  QStandardPaths::LocateDirectory);
-    if (found.isEmpty())
-        return std::nullopt;
-    return found;
+    if (!found.isEmpty())
+        return found;
+    const QString language = languageOf(own);
+    for (const QString &base : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, modelsPath,
+                                                         QStandardPaths::LocateDirectory)) {
+        const QDir models(base);
+        for (const QString &name : models.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (languageOf(name.toLower()) == language)
+                return models.filePath(name);
+    }
+    return std::nullopt;
 }
 
 bool SpeechRecognizer::hasAnyModel()

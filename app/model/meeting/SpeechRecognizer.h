@@ -37,7 +37,8 @@ public:
     // returns after the last callback. Later feeds are dropped.
     virtual void finish() = 0;
 
-    // The model folder for the locale's language and region ("en-us"), when one is installed.
+    // The model folder for the locale's language and region ("en-us"), else for its language in
+    // any region, when one is installed; the C and POSIX locales are English.
     static std::optional<QString> modelFolder(const QLocale &locale);
     // Whether any model folder is installed.
     static bool hasAnyModel();

@@ -420,7 +420,7 @@ QWidget *AIView::abilities()
     auto *rules = new Row(58, section);
     rules->setObjectName(u"rulesLine"_s);
     rules->content()->addWidget(titled(Catalog::tr("Rules for the AI"),
-                                       Catalog::fill(Catalog::tr("AGENTS.md, %lld rules"), {QString::number(m_rules)}),
+                                       Catalog::tr("AGENTS.md, %n rules", nullptr, int(m_rules)),
                                        rules, &m_rulesText));
     rules->content()->addStretch(1);
     auto *edit = new SecondaryButton(Catalog::tr("Edit"), true, rules);
@@ -515,7 +515,7 @@ QString AIView::detail(const AIAction &action, const QDateTime &now)
     const QString folder = DisplayText::breadcrumb(action.toFolder.value_or(QString()));
     switch (action.kind) {
     case Kind::search:
-        return Catalog::fill(Catalog::tr("%lld results, %@"), {QString::number(action.resultCount.value_or(0)), time});
+        return Catalog::fill(Catalog::tr("%n results, %@", nullptr, int(action.resultCount.value_or(0))), {time});
     case Kind::file:
     case Kind::moveFolder:
         return Catalog::fill(Catalog::tr("To %@, %@"), {folder, time});
@@ -635,7 +635,7 @@ void AIView::apply(const std::vector<AIAction> &actions, std::optional<int> rule
     m_actions = actions;
     if (rules) {
         m_rules = *rules;
-        m_rulesText->setText(Catalog::fill(Catalog::tr("AGENTS.md, %lld rules"), {QString::number(m_rules)}));
+        m_rulesText->setText(Catalog::tr("AGENTS.md, %n rules", nullptr, int(m_rules)));
     }
     drawActions();
     Q_EMIT reloaded();

@@ -165,7 +165,7 @@ void AllNotesView::followSnapshot()
 {
     const VaultSnapshot &snapshot = m_model->snapshot();
     m_filter->lineEdit()->setPlaceholderText(
-        Catalog::fill(Catalog::tr("Filter %lld notes"), {QString::number(snapshot.notes.size())}));
+        Catalog::tr("Filter %n notes", nullptr, int(snapshot.notes.size())));
     VaultTreeModel *tree = m_tree->tree();
     // The first level opens by default, and again only once the tree was closed by hand and
     // the number of top-level folders changed.

@@ -68,7 +68,7 @@ void ArchiveView::build()
             auto *name = new Label(folder.name, Theme::font(14, QFont::DemiBold), Theme::ink, open);
             name->setObjectName(QStringLiteral("archivedName"));
             const qsizetype count = folder.noteCount();
-            auto *notes = new Label(count == 1 ? Catalog::tr("1 note") : Catalog::fill(Catalog::tr("%lld notes"), {QString::number(count)}),
+            auto *notes = new Label(Catalog::tr("%n notes", nullptr, int(count)),
                                     Theme::font(12), Theme::ink2, open);
             notes->setObjectName(QStringLiteral("archivedCount"));
             for (Label *label : {name, notes}) {

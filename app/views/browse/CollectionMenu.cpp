@@ -1,6 +1,7 @@
 #include "views/browse/CollectionMenu.h"
 
 #include "design/Catalog.h"
+#include "design/DisplayText.h"
 #include "model/AppModel.h"
 
 #include <QMenu>
@@ -23,7 +24,7 @@ void CollectionMenu::fill(QMenu &menu, AppModel *model, const FolderNode &folder
     QObject::connect(menu.addAction(Catalog::tr("Icon")), &QAction::triggered, model,
                      [model, folder] { model->setIconFolder(folder); });
     for (const Organization::Place &place : destinations(*model, folder)) {
-        QAction *action = menu.addAction(Catalog::fill(Catalog::tr("Move to %@"), {QString(model->title(place)).replace(QLatin1Char('&'), QLatin1String("&&"))}));
+        QAction *action = menu.addAction(Catalog::fill(Catalog::tr("Move to %@"), {DisplayText::menuLabel(model->title(place))}));
         QObject::connect(action, &QAction::triggered, model, [model, folder, place] { model->move(folder, place); });
     }
     menu.addSeparator();

@@ -83,15 +83,15 @@ QString CollectionsView::title(Bucket bucket, const QList<CollectionSummary> &it
 {
     const qint64 n = items.size();
     if (bucket == Bucket::projects)
-        return n == 1 ? Catalog::tr("1 project") : Catalog::fill(Catalog::tr("%lld projects"), {number(n)});
+        return Catalog::tr("%n projects", nullptr, int(n));
     if (bucket == Bucket::areas)
-        return n == 1 ? Catalog::tr("1 area") : Catalog::fill(Catalog::tr("%lld areas"), {number(n)});
+        return Catalog::tr("%n areas", nullptr, int(n));
     qint64 notes = 0;
     for (const CollectionSummary &item : items)
         notes += item.noteCount();
     if (method != Organization::Method::para)
-        return Catalog::fill(Catalog::tr("%lld notes"), {number(notes)});
-    return notes == 1 ? Catalog::tr("1 resource") : Catalog::fill(Catalog::tr("%lld resources"), {number(notes)});
+        return Catalog::tr("%n notes", nullptr, int(notes));
+    return Catalog::tr("%n resources", nullptr, int(notes));
 }
 
 QString CollectionsView::subtitle(Bucket bucket, const QList<CollectionSummary> &items, const QDateTime &now)
@@ -134,7 +134,7 @@ ZColor CollectionsView::statusColor(ProjectStatus status)
 QString CollectionsView::projectDetail(const CollectionSummary &item, const QDateTime &now)
 {
     const qint64 count = item.noteCount();
-    const QString notes = count == 1 ? Catalog::tr("1 note") : Catalog::fill(Catalog::tr("%lld notes"), {number(count)});
+    const QString notes = Catalog::tr("%n notes", nullptr, int(count));
     return statusWord(item.status(now)) + QStringLiteral(" \u00B7 ") + notes;
 }
 
@@ -152,8 +152,8 @@ QString CollectionsView::detail(const CollectionSummary &item, bool quiet, const
     if (days == 0)
         return Catalog::fill(Catalog::tr("%@, touched today"), {noun});
     if (quiet)
-        return Catalog::fill(Catalog::tr("%@, quiet for %lld days"), {noun, number(days)});
-    return Catalog::fill(Catalog::tr("%@, touched %lld days ago"), {noun, number(days)});
+        return Catalog::fill(Catalog::tr("%@, quiet for %n days", nullptr, int(days)), {noun});
+    return Catalog::fill(Catalog::tr("%@, touched %n days ago", nullptr, int(days)), {noun});
 }
 
 // --- A project row ---

@@ -169,12 +169,12 @@ void InboxView::build()
     auto *top = new QHBoxLayout(header);
     top->setContentsMargins(0, 0, 0, 0);
     const qsizetype count = unsorted.size();
-    const QString title = count == 1 ? Catalog::tr("1 note to sort") : Catalog::fill(Catalog::tr("%lld notes to sort"), {QString::number(count)});
+    const QString title = Catalog::tr("%n notes to sort", nullptr, int(count));
     top->addWidget(new PageTitle(title, Catalog::tr("Pick a home for each note. Nothing moves until you say so."), header), 0, Qt::AlignVCenter);
     top->addStretch(1);
     m_showSkipped = nullptr;
     if (!m_skipped.isEmpty()) {
-        m_showSkipped = new SecondaryButton(Catalog::fill(Catalog::tr("Show %lld skipped"), {QString::number(m_skipped.size())}), false, header);
+        m_showSkipped = new SecondaryButton(Catalog::tr("Show %n skipped", nullptr, int(m_skipped.size())), false, header);
         m_showSkipped->setObjectName(QStringLiteral("showSkipped"));
         connect(m_showSkipped, &QAbstractButton::clicked, this, &InboxView::showSkipped);
         top->addWidget(m_showSkipped, 0, Qt::AlignVCenter);
@@ -235,7 +235,7 @@ QWidget *InboxView::row(const Note &note)
     auto *choose = new SelectMenu(Catalog::tr("Choose"), 26, false, row);
     choose->setObjectName(QStringLiteral("rowChoose"));
     for (const QString &path : m_model->destinations()) {
-        QAction *action = choose->entries()->addAction(DisplayText::breadcrumb(path).replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction *action = choose->entries()->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(path)));
         action->setData(path);
         connect(action, &QAction::triggered, m_model, [model = m_model, note, path] { model->file(note, path); });
     }

@@ -18,21 +18,19 @@ namespace {
 
 QString subjects(qsizetype count)
 {
-    return count == 1 ? Catalog::tr("1 subject") : Catalog::fill(Catalog::tr("%lld subjects"), {QString::number(count)});
+    return Catalog::tr("%n subjects", nullptr, int(count));
 }
 
 QString connections(qsizetype count)
 {
-    return count == 1 ? Catalog::tr("1 connection")
-                      : Catalog::fill(Catalog::tr("%lld connections"), {QString::number(count)});
+    return Catalog::tr("%n connections", nullptr, int(count));
 }
 
 QString roleAndNotes(Bucket role, qint64 notes)
 {
     // The role's name is looked up as it is, never read as a format.
     const QString name = Catalog::lookup(role.rawValue());
-    return notes == 1 ? Catalog::fill(Catalog::tr("%@, 1 note"), {name})
-                      : Catalog::fill(Catalog::tr("%@, %lld notes"), {name, QString::number(notes)});
+    return Catalog::fill(Catalog::tr("%@, %n notes", nullptr, int(notes)), {name});
 }
 
 } // namespace

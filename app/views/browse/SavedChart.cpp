@@ -23,7 +23,7 @@ QFont smallFont(QFont::Weight weight = QFont::Normal) { return Theme::font(12, w
 
 QString notes(qint64 count)
 {
-    return count == 1 ? Catalog::tr("1 note") : Catalog::fill(Catalog::tr("%lld notes"), {QString::number(count)});
+    return Catalog::tr("%n notes", nullptr, int(count));
 }
 
 // A bar: the top corners rounded by 4, the bottom ones square.
@@ -58,7 +58,7 @@ void SavedChart::setDays(const QList<DayCount> &days)
             auto *column = new QWidget(this);
             column->setObjectName(QStringLiteral("savedColumn"));
             column->setAttribute(Qt::WA_TransparentForMouseEvents);
-            column->setAccessibleName(Catalog::fill(Catalog::tr("%@, %lld notes"), {dayText(i), QString::number(m_days[i].count)}));
+            column->setAccessibleName(Catalog::fill(Catalog::tr("%@, %n notes", nullptr, int(m_days[i].count)), {dayText(i)}));
             column->show();
             m_columns.append(column);
         }

@@ -162,7 +162,7 @@ QList<TagCount> TagsView::shown(const QList<TagCount> &tags, const QString &filt
 void TagsView::refresh()
 {
     const QList<TagCount> all = m_model->snapshot().tags();
-    m_filter->lineEdit()->setPlaceholderText(Catalog::fill(Catalog::tr("Filter %lld tags"), {QString::number(all.size())}));
+    m_filter->lineEdit()->setPlaceholderText(Catalog::tr("Filter %n tags", nullptr, int(all.size())));
     m_tags->setTags(shown(all, m_filter->text()), m_model->selectedTag());
 }
 
@@ -174,7 +174,7 @@ void TagsView::buildPage()
     const std::optional<QString> &selected = m_model->selectedTag();
     if (!selected) {
         const qsizetype count = m_model->snapshot().tags().size();
-        auto *title = count > 0 ? new PageTitle(Catalog::fill(Catalog::tr("%lld tags"), {QString::number(count)}),
+        auto *title = count > 0 ? new PageTitle(Catalog::tr("%n tags", nullptr, int(count)),
                                                 Catalog::tr("Pick a tag to see its notes."), page)
                                 : new PageTitle(Catalog::tr("No tags yet"), Catalog::tr("Type # in a note to add one."), page);
         title->setObjectName(QStringLiteral("tagsTitle"));
@@ -188,7 +188,7 @@ void TagsView::buildPage()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     auto *title = new PageTitle(QStringLiteral("#") + tag,
-                                Catalog::fill(Catalog::tr("%lld notes"), {QString::number(notes.size())}), header);
+                                Catalog::tr("%n notes", nullptr, int(notes.size())), header);
     title->setObjectName(QStringLiteral("tagsTitle"));
     row->addWidget(title, 0, Qt::AlignBottom);
     row->addStretch(1);

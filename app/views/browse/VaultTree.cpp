@@ -177,9 +177,10 @@ Qt::ItemFlags VaultTreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return Qt::NoItemFlags;
+    // The view begins a drag only from a selected row; the selection itself is never drawn.
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     if (m_rows.at(index.row()).draggable)
-        flags |= Qt::ItemIsDragEnabled;
+        flags |= Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     return flags;
 }
 

@@ -297,7 +297,11 @@ void DiagramsView::askToRename(const DiagramFile &file)
     QPointer<DiagramsView> self(this);
     QPointer<AppModel> model = m_model;
     request.kind = ModalRequest::Prompt{QStringLiteral("Name"), QStringLiteral("Rename"), file.title, [self, model, id = file.id](const QString &name) {
-        changeFile(self, model, [&](const Vault &vault) { DiagramFiles::renameDiagram(vault, id, name); });
+        // The prompt starts with the title: confirming the file's own name leaves it in place.
+        changeFile(self, model, [&](const Vault &vault) {
+            if (!DiagramFiles::isOwnName(id, name))
+                DiagramFiles::renameDiagram(vault, id, name);
+        });
     }};
     m_model->setModal(request);
 }

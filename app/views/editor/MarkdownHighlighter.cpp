@@ -60,6 +60,19 @@ void hide(QFont &font)
     font.setLetterSpacing(QFont::PercentageSpacing, 1);
 }
 
+// The opaque colour a text of this fill is drawn on.
+QColor groundOf(TextStyle::Fill fill)
+{
+    const QColor panel = Theme::panel.color();
+    const QColor wash = fillColor(fill);
+    if (!wash.isValid())
+        return panel;
+    const qreal alpha = wash.alphaF();
+    return QColor::fromRgbF(float(panel.redF() + (wash.redF() - panel.redF()) * alpha),
+                            float(panel.greenF() + (wash.greenF() - panel.greenF()) * alpha),
+                            float(panel.blueF() + (wash.blueF() - panel.blueF()) * alpha));
+}
+
 QFont fontOf(const TextStyle &style)
 {
     QFont font = style.family == TextStyle::Family::mono ? MarkdownStyler::baseFont(true) : MarkdownStyler::baseFont(false);
@@ -79,8 +92,12 @@ QTextCharFormat formatOf(const TextStyle &style)
     QTextCharFormat format;
     if (style.family != TextStyle::Family::inherit || style.size != 0 || style.weight != 0 || style.italic)
         format.setFont(fontOf(style), QTextCharFormat::FontPropertiesAll);
-    if (style.ink != TextStyle::Ink::inherit)
-        format.setForeground(inkColor(style.ink));
+    if (style.ink != TextStyle::Ink::inherit) {
+        const QColor ink = inkColor(style.ink);
+        // On a wash (a callout's, a code span's) the colours meet a ground of their own.
+        const bool washed = style.fill != TextStyle::Fill::none && ink.alpha() > 0;
+        format.setForeground(washed ? Theme::readable(ink, groundOf(style.fill)) : ink);
+    }
     if (style.fill != TextStyle::Fill::none)
         format.setBackground(fillColor(style.fill));
     if (style.underline)

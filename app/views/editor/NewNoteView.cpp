@@ -16,7 +16,6 @@
 #include "model/AppModel.h"
 #include "model/Background.h"
 
-#include "diagram/DiagramFiles.h"
 #include "services/Templates.h"
 #include "services/VaultItems.h"
 
@@ -24,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QShortcut>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -57,6 +57,19 @@ protected:
         painter.setPen(Theme::ink.color());
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// Keeps the title one line, whatever is pasted or dropped into it.
+class OneLine : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &position) const override
+    {
+        position = int(TitleField::oneLine(input.left(position)).size());
+        input = TitleField::oneLine(input);
+        return Acceptable;
     }
 };
 
@@ -142,6 +155,7 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     m_title->setObjectName(QStringLiteral("newNoteTitle"));
     m_title->setFrame(false);
     m_title->setPlaceholderText(Catalog::tr("Untitled"));
+    m_title->setValidator(new OneLine(m_title));
     m_title->setFont(Theme::font(30, QFont::DemiBold));
     QPalette colours = m_title->palette();
     colours.setColor(QPalette::Base, Qt::transparent);
@@ -157,8 +171,11 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     starter->setSpacing(12);
     auto *hint = new Label(Catalog::tr("Start writing, or begin with a template. Type / for formats, @ to link a note and # to add a tag."),
                            Theme::font(15), Theme::ink3, m_starter);
+    hint->setObjectName(QStringLiteral("newNoteHint"));
     hint->setWordWrap(true);
     starter->addWidget(hint);
+    // The hint stands where the body begins: a click on it (or beside the chips) starts it.
+    m_starter->installEventFilter(this);
     m_chips = new QWidget(m_starter);
     auto *chips = new QHBoxLayout(m_chips);
     chips->setContentsMargins(0, 0, 0, 0);
@@ -270,12 +287,15 @@ void NewNoteView::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     setFolder(m_model->newNoteFolder());
+    // Typing starts the note: whatever held the focus went with the screen before.
+    m_title->setFocus(Qt::OtherFocusReason);
 
     QMenu *menu = m_folderMenu->entries();
     QStringList places{QStringLiteral("Inbox")};
     places += m_model->destinations();
     for (const QString &place : places)
-        connect(menu->addAction(DisplayText::breadcrumb(place)), &QAction::triggered, this, [this, place] { setFolder(place); });
+        connect(menu->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(place))), &QAction::triggered, this,
+                [this, place] { setFolder(place); });
 
     QPointer<AppModel> model = m_model;
     m_controller->onCreateNote = [model](const QString &title) {
@@ -298,17 +318,22 @@ void NewNoteView::showEvent(QShowEvent *event)
     Background::run(this, nullptr, [vault = *m_model->vault()] {
         Installed installed;
         installed.templates = VaultItems::list(vault, VaultItem::Kind::template_);
-        try {
-            for (const DiagramFile &diagram : DiagramFiles::diagrams(vault))
-                installed.diagramTitles << diagram.title;
-        } catch (const std::exception &) {
-        }
+        installed.diagramTitles = NoteEditorView::diagramTitles(vault);
         return installed;
     }, [this](const Installed &installed) {
         m_controller->setDiagramTitles(installed.diagramTitles);
         showTemplates(installed.templates);
         m_hasTemplates = true;
     });
+}
+
+bool NewNoteView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_starter && event->type() == QEvent::MouseButtonPress) {
+        m_editor->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NewNoteView::showTemplates(const std::vector<VaultItem> &installed)
@@ -339,7 +364,7 @@ void NewNoteView::showTemplates(const std::vector<VaultItem> &installed)
 
 void NewNoteView::showCount()
 {
-    m_words->setText(Catalog::fill(Catalog::tr("%lld words"), {QString::number(NoteEditorView::wordCount(text()))}));
+    m_words->setText(Catalog::tr("%n words", nullptr, int(NoteEditorView::wordCount(text()))));
 }
 
 void NewNoteView::save()

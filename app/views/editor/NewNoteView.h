@@ -66,6 +66,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showTemplates(const std::vector<VaultItem> &installed);

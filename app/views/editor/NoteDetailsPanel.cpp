@@ -306,7 +306,8 @@ void NoteDetailsPanel::showDetails()
     QStringList places{QStringLiteral("Inbox")};
     places += m_model->destinations();
     for (const QString &place : places)
-        connect(menu->addAction(DisplayText::breadcrumb(place)), &QAction::triggered, this, [this, place] { m_editor->move(place); });
+        connect(menu->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(place))), &QAction::triggered, this,
+                [this, place] { m_editor->move(place); });
     m_edited->setText(DisplayText::relativeLabel(note->modified));
 }
 

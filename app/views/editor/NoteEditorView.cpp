@@ -14,9 +14,11 @@
 #include "design/PageElements.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
+#include "model/MailModel.h"
 #include "model/Background.h"
 #include "model/Toast.h"
 
+#include "diagram/DiagramFiles.h"
 #include "support/Clock.h"
 #include "support/Text.h"
 #include "vault/MarkdownFile.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTextBlock>
@@ -280,6 +283,26 @@ void TitleField::keyPressEvent(QKeyEvent *event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
+QString TitleField::oneLine(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        const bool isBreak = c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        line.append(isBreak ? QChar(u' ') : c);
+    }
+    return line;
+}
+
+void TitleField::insertFromMimeData(const QMimeData *source)
+{
+    if (source->hasText())
+        insertPlainText(oneLine(source->text()));
+}
+
 void TitleField::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
@@ -397,6 +420,20 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
         if (m_model)
             m_model->openTag(tag);
     });
+    connect(m_editor, &RichEditor::openMail, this, [this](const QString &messageID) {
+        const auto open = [model = m_model, messageID] {
+            if (!model)
+                return;
+            model->mail()->openMessage(messageID, [model](bool found) {
+                if (found && model)
+                    model->setRoute(Route::mail);
+            });
+        };
+        if (m_isSaved)
+            open();
+        else
+            save(open);
+    });
     connect(m_editor, &RichEditor::openDiagram, this, [this](const QString &name) {
         if (const std::optional<DiagramFile> file = DiagramSnapshot::file(name); file && m_model)
             m_model->setRoute(Route::diagramAt(file->id));
@@ -458,6 +495,14 @@ qsizetype NoteEditorView::wordCount(QStringView text)
         inWord = !space;
     }
     return words;
+}
+
+QStringList NoteEditorView::diagramTitles(const Vault &vault)
+{
+    QStringList titles;
+    for (const DiagramFile &diagram : DiagramFiles::diagrams(vault))
+        titles << diagram.title;
+    return titles;
 }
 
 std::optional<Note> NoteEditorView::note() const
@@ -821,6 +866,9 @@ void NoteEditorView::syncCompletions()
     for (const auto &tag : m_model->snapshot().tags())
         tags << tag.name;
     m_controller->setTags(tags);
+    if (const std::optional<Vault> &vault = m_model->vault())
+        Background::run(this, nullptr, [vault = *vault] { return diagramTitles(vault); },
+                        [this](const QStringList &titles) { m_controller->setDiagramTitles(titles); });
 }
 
 void NoteEditorView::followSnapshot()
@@ -862,7 +910,7 @@ void NoteEditorView::showState()
     m_status->setText(m_isSaved ? Catalog::fill(Catalog::tr("Saved to %@"), {found ? QFileInfo(found->url).fileName() : QFileInfo(m_noteID).fileName()})
                                 : Catalog::tr("Saving"));
     if (m_countedWords)
-        m_words->setText(Catalog::fill(Catalog::tr("%lld words"), {QString::number(m_wordCount)}));
+        m_words->setText(Catalog::tr("%n words", nullptr, int(m_wordCount)));
     Q_EMIT shownChanged();
 }
 

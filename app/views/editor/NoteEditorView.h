@@ -35,8 +35,8 @@ class SecondaryButton;
 class StatusDot;
 struct Note;
 
-// The title: plain text wrapping onto more lines as it grows; Return commits instead of
-// breaking the line.
+// The title: plain text wrapping onto more lines as it grows, yet one line: Return commits
+// instead of breaking it, and a pasted or dropped text's line breaks become spaces.
 class TitleField : public QPlainTextEdit
 {
     Q_OBJECT
@@ -45,6 +45,9 @@ public:
     explicit TitleField(QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // `text` with each line break (LF, CR, a CR LF pair, the line and paragraph separators)
+    // made one space: a title written as a heading must not run onto the body.
+    static QString oneLine(const QString &text);
 
 Q_SIGNALS:
     void committed();
@@ -52,6 +55,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 };
 
 class NoteEditorView : public QStackedWidget
@@ -110,6 +114,9 @@ public:
 
     // The number of maximal runs of non-white-space characters.
     static qsizetype wordCount(QStringView text);
+    // The titles of the vault's diagrams, for the embed completion; lists folders, so it runs
+    // on a pool thread.
+    static QStringList diagramTitles(const Vault &vault);
 
     // What one write on the pool thread did; shared with results arriving after the screen.
     struct Disk;

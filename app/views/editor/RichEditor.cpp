@@ -6,7 +6,9 @@
 #include "design/MarkdownStyler.h"
 #include "design/Theme.h"
 #include "model/LinkTitleFetcher.h"
+#include "support/Regex.h"
 #include "support/Text.h"
+#include "vault/MailMessage.h"
 #include "vault/LinkTitle.h"
 #include "views/editor/CompletionPopup.h"
 #include "views/editor/EditorDrawing.h"
@@ -424,6 +426,25 @@ std::optional<QString> RichEditor::linkAt(const QPoint &point) const
     return std::nullopt;
 }
 
+std::optional<QString> RichEditor::mailLinkAt(const QPoint &point) const
+{
+    // Not one of the styled links: the text shows as written, only the click knows it.
+    static const Regex mailLink(QStringLiteral("(?<!!)\\[[^\\]\\n]*\\]\\((message:[^)\\s]+)\\)"));
+    const std::optional<qsizetype> index = characterAt(point);
+    if (!index)
+        return std::nullopt;
+    const QTextBlock block = document()->findBlock(int(*index));
+    const QString text = block.text();
+    const qsizetype at = *index - block.position();
+    std::optional<QString> found;
+    mailLink.forEachMatch(text, [&](const RegexMatch &match) {
+        if (match.start() <= at && at < match.end())
+            found = MailMessage::idFromLink(match.captured(1));
+        return match.start() <= at;
+    });
+    return found;
+}
+
 std::optional<QString> RichEditor::diagramAt(const QPoint &point) const
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&RichEditor::openDiagram)))
@@ -474,6 +495,13 @@ void RichEditor::mousePressEvent(QMouseEvent *event)
             const QUrl url(*target);
             if ((event->modifiers() & Qt::ControlModifier) && (url.scheme() == u"http" || url.scheme() == u"https")) {
                 UrlOpener::open(url);
+                event->accept();
+                return;
+            }
+        }
+        if (event->modifiers() & Qt::ControlModifier) {
+            if (const std::optional<QString> messageID = mailLinkAt(event->position().toPoint())) {
+                Q_EMIT openMail(*messageID);
                 event->accept();
                 return;
             }

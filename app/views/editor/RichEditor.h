@@ -90,6 +90,8 @@ Q_SIGNALS:
     void textEdited();
     void openNote(const QString &title);
     void openTag(const QString &tag);
+    // Ctrl+click on a captured mail's "message:" link: the Message-ID it names.
+    void openMail(const QString &messageID);
     // Diagram embeds open only while something is connected here.
     void openDiagram(const QString &name);
     void stylingChanged();
@@ -117,6 +119,8 @@ private:
     std::optional<qsizetype> characterAt(const QPoint &point) const;
     std::optional<QString> diagramAt(const QPoint &point) const;
     std::optional<QString> linkAt(const QPoint &point) const;
+    // The Message-ID of the Markdown "message:" link under the point.
+    std::optional<QString> mailLinkAt(const QPoint &point) const;
     void toggleTask(qsizetype dash);
     void pasteTitled(const QString &address);
 

@@ -17,6 +17,7 @@
 #include "views/guides/GuideScenes.h"
 #include "views/guides/LessonConfetti.h"
 
+#include <QtMath>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -160,13 +161,17 @@ GuideLessonContent::GuideLessonContent(const Guide::Guide &guide, std::optional<
     footerLayout->setContentsMargins(0, 0, 0, 0);
     m_back = new QuietButton(Catalog::tr("Back"), 12, Theme::ink2, footerRow);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_continue = new PrimaryButton(Catalog::tr("Continue"), false, footerRow);
+    auto *onward = new PrimaryButton(Catalog::tr("Continue"), false, footerRow);
+    m_continue = onward;
     m_continue->setObjectName(QStringLiteral("continueButton"));
     footerLayout->addWidget(m_back);
     footerLayout->addStretch(1);
     footerLayout->addWidget(m_continue);
-    m_footer = centred(footerRow, 860, this);
-    m_footer->layout()->setContentsMargins(40, 16, 40, 16);
+    // Continue's ring lies beside it: the row holds that room, the margins around it give it back.
+    const int ring = qCeil(onward->hoverBorder()->outset());
+    footerLayout->setContentsMargins(ring, ring, ring, ring);
+    m_footer = centred(footerRow, 860 + 2 * ring, this);
+    m_footer->layout()->setContentsMargins(40 - ring, 16 - ring, 40 - ring, 16 - ring);
     column->addWidget(m_footer);
     connect(m_back, &Button::clicked, this, &GuideLessonContent::back);
     connect(m_continue, &Button::clicked, this, &GuideLessonContent::advance);

@@ -145,6 +145,8 @@ QWidget *MailAccountSheet::makeForm()
     m_name = new ZelkField(Catalog::tr("Your name"), 28, fill, form);
     m_name->setText(fullName ? fullName() : QString());
     m_address = new ZelkField(Catalog::tr("Email address"), 28, fill, form);
+    m_name->setKeepsPrompt(true);
+    m_address->setKeepsPrompt(true);
     column->addWidget(m_name);
     column->addWidget(m_address);
 
@@ -165,6 +167,7 @@ QWidget *MailAccountSheet::makeForm()
 
     m_password = new ZelkField(Catalog::tr("App password"), 28, fill, form);
     m_password->lineEdit()->setEchoMode(QLineEdit::Password);
+    m_password->setKeepsPrompt(true);
     column->addWidget(m_password);
 
     m_servers = new QWidget(form);
@@ -175,6 +178,7 @@ QWidget *MailAccountSheet::makeForm()
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         host = new ZelkField(prompt, 28, fill, m_servers);
+        host->setKeepsPrompt(true);
         portField = new ZelkField(Catalog::tr("Port"), 28, fill, m_servers);
         portField->setText(port);
         portField->setFixedWidth(70);

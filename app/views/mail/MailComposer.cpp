@@ -1,13 +1,14 @@
 #include "views/mail/MailComposer.h"
 
 #include "design/Catalog.h"
+#include "design/FileChooser.h"
 #include "design/Controls.h"
+#include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ struct MailComposer::Read
 MailComposer::MailComposer(AppModel *model, const MailDraft &draft, QWidget *parent)
     : MailSheet(parent), m_model(model), m_mail(model->mail()), m_draft(draft)
 {
-    chooseFiles = [](QWidget *over) { return QFileDialog::getOpenFileNames(over); };
+    chooseFiles = [](QWidget *over) { return FileChooser::openFiles(over, QString(), QString()); };
     setFixedSize(620, 560);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -80,7 +81,7 @@ MailComposer::MailComposer(AppModel *model, const MailDraft &draft, QWidget *par
         const std::optional<MailAccount> from = m_mail->account(m_draft.accountID);
         m_accounts = new SelectMenu(from ? from->address : QString(), 26, false, this);
         for (const MailAccount &account : accounts)
-            m_accounts->entries()->addAction(account.address, this, [this, account] {
+            m_accounts->entries()->addAction(DisplayText::menuLabel(account.address), this, [this, account] {
                 m_draft.accountID = account.id;
                 m_accounts->setTitle(account.address);
             });
@@ -90,6 +91,7 @@ MailComposer::MailComposer(AppModel *model, const MailDraft &draft, QWidget *par
     const ZColor fill = Theme::surface();
     const auto field = [&](const QString &prompt, QString MailDraft::*member) {
         auto *edit = new ZelkField(prompt, 28, fill, this);
+        edit->setKeepsPrompt(true);
         edit->setText(m_draft.*member);
         QObject::connect(edit, &ZelkField::textChanged, this, [this, member](const QString &text) {
             m_draft.*member = text;

@@ -51,7 +51,7 @@ public:
     void discard();
     void attach();
 
-    // The files to attach; QFileDialog::getOpenFileNames over the sheet unless replaced.
+    // The files to attach; FileChooser::openFiles over the sheet unless replaced.
     std::function<QStringList(QWidget *parent)> chooseFiles;
 
     ZelkField *toField() const { return m_to; }

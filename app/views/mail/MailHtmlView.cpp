@@ -3,6 +3,10 @@
 #include "design/UrlOpener.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebEnginePage>
@@ -110,6 +114,23 @@ void MailHtmlView::prepareEngine()
     mail.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     // Not a secure scheme: the engine would otherwise upgrade http images to https ones.
     QWebEngineUrlScheme::registerScheme(mail);
+}
+
+void MailHtmlView::prepareWindow(QWidget *window)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"xcb" && !platform.startsWith(u"wayland"))
+        return;
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+        return;
+    QOpenGLContext probe;
+    if (!probe.create())
+        return;
+    // The web view draws through a widget of this kind: one, never shown, is enough for the
+    // window to be made for it.
+    auto *surface = new QQuickWidget(window);
+    surface->setObjectName(QStringLiteral("webSurface"));
+    surface->hide();
 }
 
 MailHtmlView::MailHtmlView(QWidget *parent)

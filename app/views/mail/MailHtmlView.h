@@ -24,6 +24,11 @@ public:
 
     // Registers the view's scheme; before the application object exists.
     static void prepareEngine();
+    // A web view in a window that draws without GL switches it to GL, which destroys its native
+    // window and makes it again: the window flickers and the window manager places it anew.
+    // Given before the window is first shown, this gives it that surface from the start (on a
+    // desktop platform where GL works, the only one where a web view would switch it).
+    static void prepareWindow(QWidget *window);
 
     explicit MailHtmlView(QWidget *parent = nullptr);
     ~MailHtmlView() override;

@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DesignResources.h"
+#include "design/DisplayText.h"
 #include "design/ModalRequest.h"
 #include "design/PageElements.h"
 #include "design/ScrollPage.h"
@@ -491,8 +492,8 @@ QMenu *MailList::boxMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_boxMenu = menu;
     // Names from the server are text: an "&" would mark a shortcut.
-    const auto counted = [](QString label, int count) {
-        label.replace(u'&', u"&&"_s);
+    const auto counted = [](const QString &name, int count) {
+        const QString label = DisplayText::menuLabel(name);
         return count > 0 ? label + u"  "_s + QString::number(count) : label;
     };
     QAction *all = menu->addAction(counted(Catalog::tr("All inboxes"), m_mail->unreadCount()));
@@ -502,7 +503,7 @@ QMenu *MailList::boxMenu()
         connect(drafts, &QAction::triggered, this, [this] { pick(std::nullopt, MailModel::Box{MailModel::Box::drafts, {}, {}}); });
     }
     for (const MailAccount &account : m_mail->accounts()) {
-        menu->addSection(QString(account.address).replace(u'&', u"&&"_s));
+        menu->addSection(DisplayText::menuLabel(account.address));
         for (const MailFolder &folder : m_mail->folders()) {
             if (folder.accountID != account.id)
                 continue;

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QPlainTextEdit>
 
 namespace zelk {
 
@@ -222,8 +223,8 @@ void MailReader::buildActions(const MailDetail &detail)
     };
 
     auto *answer = new ToolGroup(m_actions);
-    tool(answer, u"reply"_s, Catalog::tr("Reply"), false, [this] { m_mail->startReply(false); });
-    tool(answer, u"reply-all"_s, Catalog::tr("Reply all"), false, [this] { m_mail->startReply(true); });
+    tool(answer, u"reply"_s, Catalog::tr("Reply"), false, [this] { startReply(false); });
+    tool(answer, u"reply-all"_s, Catalog::tr("Reply all"), false, [this] { startReply(true); });
     row->addWidget(answer, 0, Qt::AlignVCenter);
 
     const bool archive = m_mail->canMove(summary, MailFolderRole::archive);
@@ -389,6 +390,14 @@ void MailReader::buildBody(const MailDetail &detail)
     scroll->finish();
     m_bodyArea->layout()->addWidget(scroll);
     showBuilt(m_bodyArea);
+}
+
+void MailReader::startReply(bool all)
+{
+    m_mail->startReply(all);
+    // What the user types next is the reply.
+    if (m_reply)
+        m_reply->editor()->setFocus(Qt::OtherFocusReason);
 }
 
 void MailReader::followReply()

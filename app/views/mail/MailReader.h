@@ -60,6 +60,8 @@ private:
     void buildHeader(const MailDetail &detail);
     void buildBody(const MailDetail &detail);
     void followReply();
+    // Starts the reply (to all when `all`) and hands it the keyboard.
+    void startReply(bool all);
     void copyCode(const QString &code);
 
     AppModel *m_app;

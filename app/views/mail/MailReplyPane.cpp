@@ -1,6 +1,7 @@
 #include "views/mail/MailReplyPane.h"
 
 #include "design/Catalog.h"
+#include "design/FileChooser.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/ScrollPage.h"
@@ -12,7 +13,6 @@
 #include "support/Text.h"
 #include "views/mail/MailPieces.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -161,12 +161,19 @@ void setHintedLabel(QAbstractButton *button, const QString &text, const QString 
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(5);
-    row->addWidget(new Label(text, Theme::font(12, QFont::Medium), color, button));
+    auto *label = new Label(text, Theme::font(12, QFont::Medium), color, button);
+    row->addWidget(label);
     auto *keys = new Label(hintText, Theme::font(11), ZColor{color.light, color.dark, color.opacity * 0.6}, button);
     keys->setObjectName(u"hint"_s);
     row->addWidget(keys);
     button->setAccessibleName(text);
-    button->setFixedWidth(row->sizeHint().width());
+    // Labels made for a button on screen would show only at the next turn, and the layout counts
+    // no hidden widget: they show now, and the width comes from the labels themselves.
+    label->show();
+    keys->show();
+    const QMargins margins = row->contentsMargins();
+    button->setFixedWidth(margins.left() + label->sizeHint().width() + row->spacing() + keys->sizeHint().width()
+                          + margins.right());
 }
 
 SecondaryButton *mailLabelledButton(const QString &icon, const QString &text, int gap, const QString &hintText,
@@ -477,7 +484,7 @@ void MailReplyPane::send()
 
 void MailReplyPane::attach()
 {
-    const QStringList chosen = chooseFiles ? chooseFiles(this) : QFileDialog::getOpenFileNames(this);
+    const QStringList chosen = chooseFiles ? chooseFiles(this) : FileChooser::openFiles(this, QString(), QString());
     if (chosen.isEmpty())
         return;
     QPointer<MailModel> mail(m_mail);

@@ -81,7 +81,7 @@ public:
     void send();
     void attach();
 
-    // The files to attach; QFileDialog::getOpenFileNames over the pane unless replaced.
+    // The files to attach; FileChooser::openFiles over the pane unless replaced.
     std::function<QStringList(QWidget *parent)> chooseFiles;
 
     QPlainTextEdit *editor() const { return m_editor; }

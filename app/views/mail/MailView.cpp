@@ -59,15 +59,9 @@ MailWelcome::MailWelcome(AppModel *model, QWidget *parent) : QWidget(parent)
 void MailView::registerRoute()
 {
     DetailRegistry::shared().add(Route::mail, {[](AppModel *model, const Route &) { return new MailView(model); }, {}, {}});
-    // The supervisor pushes queued changes and reloads every 15 s while a main window lives.
-    MainView::addLoop([](AppModel *model, QObject *owner) {
-        QPointer<MailModel> mail = model->mail();
-        mail->run();
-        QObject::connect(owner, &QObject::destroyed, mail, [mail] {
-            if (mail)
-                mail->stop();
-        });
-    });
+    // The supervisor pushes queued changes and reloads every 15 s while a main window lives,
+    // through every rebuild of its view.
+    MainView::addLoop([](AppModel *model, QObject *owner) { model->mail()->runWhile(owner); });
 }
 
 MailView::MailView(AppModel *model, QWidget *parent) : QWidget(parent), m_model(model), m_mail(model->mail())

@@ -731,7 +731,7 @@ QWidget *MarketplaceView::header()
 {
     auto *box = new QWidget(m_headerSlot);
     auto *row = bareRow(box, 10);
-    const QString subtitle = Catalog::fill(Catalog::tr("%lld results"), {QString::number(shownItems().size())});
+    const QString subtitle = Catalog::tr("%n results", nullptr, int(shownItems().size()));
     auto *title = new PageTitle(Catalog::tr("Marketplace"), subtitle, box);
     title->setObjectName(u"title"_s);
     row->addWidget(title, 0, Qt::AlignTop);

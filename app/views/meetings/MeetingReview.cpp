@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
 
@@ -48,7 +49,8 @@ MeetingReviewCard::MeetingReviewCard(const QStringList &tasks, const QSet<QStrin
     title->setTextFormat(Qt::PlainText);
     column->addWidget(title);
     for (const QString &task : std::as_const(m_tasks)) {
-        auto *box = new ReviewBox(task, this);
+        // An item is the meeting's text: "&" is shown, never taken for a shortcut mark.
+        auto *box = new ReviewBox(DisplayText::menuLabel(task), this);
         box->setFont(Theme::font(13));
         box->setChecked(!m_removed.contains(task));
         connect(box, &QCheckBox::toggled, this, [this, task](bool ticked) { setTicked(task, ticked); });
@@ -86,10 +88,8 @@ QStringList MeetingReviewCard::chosen(const QStringList &tasks, const QSet<QStri
 
 QCheckBox *MeetingReviewCard::box(const QString &text) const
 {
-    for (QCheckBox *box : m_boxes)
-        if (box->text() == text)
-            return box;
-    return nullptr;
+    const qsizetype place = m_tasks.indexOf(text);
+    return place < 0 ? nullptr : m_boxes.value(place);
 }
 
 void MeetingReviewCard::setTicked(const QString &text, bool ticked)

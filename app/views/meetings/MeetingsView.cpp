@@ -190,6 +190,11 @@ MeetingsView::MeetingsView(AppModel *model, QWidget *parent)
                          &MeetingModel::reviewChanged, &MeetingModel::briefChanged, &MeetingModel::briefTitleChanged,
                          &MeetingModel::isPreparingBriefChanged, &MeetingModel::isAgentRunningChanged})
         connect(meetings, changed, this, &MeetingsView::refresh);
+    // Whether a brief can be asked for follows the assistants' readiness.
+    ChatModel *chat = model->chat();
+    for (auto changed : {&ChatModel::statusesChanged, &ChatModel::allowedChanged, &ChatModel::providerChanged,
+                         &ChatModel::choicesChanged})
+        connect(chat, changed, this, &MeetingsView::refresh);
     takeSnapshot();
     refresh();
 }
@@ -215,7 +220,7 @@ void MeetingsView::setLanguage(const QString &code)
     defaults().setValue(u"meetingLanguage"_s, code);
 }
 
-QLocale MeetingsView::locale() const { return m_language.isEmpty() ? QLocale::system() : QLocale(m_language); }
+QLocale MeetingsView::locale() const { return MeetingModel::localeFor(m_language); }
 
 void MeetingsView::choose(const MeetingsSelection &selection)
 {
@@ -226,7 +231,15 @@ void MeetingsView::choose(const MeetingsSelection &selection)
 std::optional<MeetingsSelection> MeetingsView::current() const
 {
     const CalendarAgenda *agenda = m_model->agenda();
-    return MeetingsLists::current(m_selection, m_span, agenda->events(), agenda->upcoming(), m_meetings);
+    return MeetingsLists::current(m_selection, m_span, agenda->events(), upcomingMeetings(), m_meetings);
+}
+
+QList<AgendaEvent> MeetingsView::upcomingMeetings() const
+{
+    // Zelk's own time blocks are planned tasks, not meetings.
+    QList<AgendaEvent> events = m_model->agenda()->upcoming();
+    events.removeIf([](const AgendaEvent &event) { return event.blockID.has_value(); });
+    return events;
 }
 
 void MeetingsView::takeSnapshot()
@@ -258,7 +271,7 @@ void MeetingsView::drawList()
             empty = Catalog::tr("Meetings you record are saved here as notes");
         rows = MeetingsLists::past(m_meetings, now);
     } else {
-        const QList<AgendaEvent> upcoming = agenda->upcoming();
+        const QList<AgendaEvent> upcoming = upcomingMeetings();
         const CalendarAgenda::Status status = agenda->status();
         if (status != CalendarAgenda::Status::fullAccess) {
             access = true;
@@ -462,6 +475,8 @@ void MeetingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_model->agenda()->refresh();
+    // The briefs need the assistants' readiness as it is now, also before anything else asked.
+    m_model->chat()->refreshStatus();
 }
 
 void MeetingsView::paintEvent(QPaintEvent *)

@@ -143,6 +143,8 @@ private:
     };
 
     void takeSnapshot();
+    // The agenda's events that have not ended, without Zelk's own time blocks.
+    QList<AgendaEvent> upcomingMeetings() const;
     void clearDetail();
     QWidget *detailItem(QWidget *item);
     bool isIdle() const;

@@ -4,6 +4,9 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
+#include "model/AppModel.h"
+#include "model/MeetingModel.h"
+#include "model/meeting/MeetingCapture.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -79,6 +82,8 @@ NewMeetingForm::NewMeetingForm(const QString &language, bool canPrepareBrief, st
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(label);
+        // Only languages a speech model of this computer transcribes are offered.
+        segment->setEnabled(MeetingCapture::canTranscribe(MeetingModel::localeFor(choice.code)));
         row->addWidget(segment, 1);
         m_segments << segment;
         connect(segment, &QAbstractButton::clicked, this, [this, code = choice.code] { choose(code); });
@@ -123,7 +128,7 @@ void NewMeetingForm::follow()
         const bool selected = choices[i].code == m_language;
         m_segments[i]->setSelected(selected);
         if (auto *label = m_segments[i]->findChild<Label *>())
-            label->setColor(selected ? Theme::ink : Theme::ink2);
+            label->setColor(!m_segments[i]->isEnabled() ? Theme::ink3 : selected ? Theme::ink : Theme::ink2);
     }
 }
 

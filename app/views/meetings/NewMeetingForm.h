@@ -1,7 +1,8 @@
 // The form of "New meeting": a title, the transcription language, the consent notice, then
 // "Prepare a brief" or "Start transcribing". It starts nothing itself: each action hands the
 // title as typed to its callback, and Return in the title starts, like the button. The chosen
-// language is the owner's: the form shows the code it was given and reports each pick.
+// language is the owner's: the form shows the code it was given and reports each pick; only the
+// languages this computer can transcribe can be picked.
 // 360 wide on the field colour. Main thread only.
 #pragma once
 

@@ -225,7 +225,7 @@ QWidget *OnboardingView::preview(QWidget *parent)
             inboxRow->addWidget(treeHeader(entry.text, inbox));
             inboxRow->addStretch(1);
             if (m_existingNotes > 0) {
-                auto *count = new Label(Catalog::fill(Catalog::tr("%lld existing notes"), {QString::number(m_existingNotes)}),
+                auto *count = new Label(Catalog::tr("%n existing notes", nullptr, int(m_existingNotes)),
                                         Theme::font(12), Theme::ink2, inbox);
                 count->setObjectName(u"existingNotes"_s);
                 inboxRow->addWidget(count);

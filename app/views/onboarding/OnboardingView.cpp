@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/FileChooser.h"
 #include "design/DesignResources.h"
 #include "design/Mascot.h"
 #include "design/PageElements.h"
@@ -18,8 +19,8 @@
 #include "vault/Vault.h"
 #include "views/onboarding/OnboardingParts_p.h"
 
+#include <QtMath>
 #include <QDir>
-#include <QFileDialog>
 #include <QPainter>
 #include <QSettings>
 #include <QShortcut>
@@ -57,26 +58,21 @@ FolderRead readFolder(const QString &folder)
 // The default panels: window-modal, answering through `chosen` once confirmed.
 void showPanel(QWidget *over, OnboardingView::Panel panel, std::function<void(const QString &)> chosen)
 {
-    auto *dialog = new QFileDialog(over ? over->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
+    FileRequest request;
     if (panel == OnboardingView::Panel::existingFolder) {
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        dialog->setLabelText(QFileDialog::Accept, Catalog::tr("Use this folder"));
+        request.kind = FileRequest::Kind::folder;
+        request.acceptLabel = Catalog::tr("Use this folder");
     } else {
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
+        request.kind = FileRequest::Kind::saveFile;
         // The vault folder may exist already: adopting it is fine, there is nothing to replace.
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->setLabelText(QFileDialog::Accept, u"Create"_s);
-        dialog->selectFile(u"Zelk"_s);
+        request.confirmOverwrite = false;
+        request.acceptLabel = u"Create"_s;
+        request.proposedName = u"Zelk"_s;
     }
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString &path) {
-        if (!path.isEmpty())
-            chosen(path);
+    FileChooser::ask(request, over, [chosen = std::move(chosen)](const QStringList &paths) {
+        if (!paths.isEmpty() && !paths.first().isEmpty())
+            chosen(paths.first());
     });
-    dialog->open();
 }
 
 } // namespace
@@ -514,6 +510,9 @@ QWidget *OnboardingView::stepButtons(Step back, Step next, bool canContinue, QWi
             setStep(next);
     });
     layout->addWidget(continueButton, 0, Qt::AlignVCenter);
+    // Room for Continue's ring, which lies beside it.
+    const int ring = qCeil(continueButton->hoverBorder()->outset());
+    layout->setContentsMargins(0, 12, ring, ring);
     return row;
 }
 

@@ -6,6 +6,8 @@
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
+#include "design/Popups.h"
+#include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "design/Toggle.h"
 #include "model/AppModel.h"
@@ -89,7 +91,7 @@ SurfaceButton *plannerIconButton(const QString &icon, const QString &tip, int si
 
 PlannerSettingsPopup::PlannerSettingsPopup(QWidget *parent) : QFrame(parent, Qt::Popup)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    Popups::prepare(this);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(12);
@@ -138,8 +140,9 @@ void PlannerSettingsPopup::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    Shapes::fill(painter, rect(), 10, Theme::panel.color());
-    Shapes::strokeInside(painter, rect(), 10, Theme::line.color());
+    const qreal corner = Popups::radius(this, 10);
+    Shapes::fill(painter, rect(), corner, Theme::panel.color());
+    Shapes::strokeInside(painter, rect(), corner, Theme::line.color());
 }
 
 void PlannerSettingsPopup::hideEvent(QHideEvent *event)
@@ -222,6 +225,7 @@ PlannerBoard::PlannerBoard(AppModel *model, int days, QWidget *picker, QWidget *
     m_area->setWidgetResizable(false);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollPage::styleIndicator(m_area->horizontalScrollBar());
     m_area->viewport()->setAutoFillBackground(false);
     m_row = new QWidget;
     m_row->setAutoFillBackground(false);

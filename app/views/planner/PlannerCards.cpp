@@ -194,9 +194,7 @@ QString PlannerMeeting::people(qsizetype count)
 {
     if (count <= 0)
         return {};
-    if (count == 1)
-        return Catalog::tr("1 person");
-    return Catalog::fill(Catalog::tr("%lld people"), {QString::number(count)});
+    return Catalog::tr("%n people", nullptr, int(count));
 }
 
 PlannerMeeting::PlannerMeeting(const AgendaEvent &event, QWidget *parent) : QFrame(parent), m_event(event)

@@ -6,6 +6,7 @@
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/Shapes.h"
+#include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "views/ElidedLabel.h"
 #include "views/planner/PlannerBoard.h"
@@ -88,7 +89,7 @@ HoursBlock::HoursBlock(AppModel *model, const AgendaEvent &event, const std::opt
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (task) {
         usePointerCursor(this);
-        setToolTip(event.title);
+        setToolTip(ToolTip::plain(event.title));
     } else {
         // Ordinary events leave the mouse to the hours beneath.
         setAttribute(Qt::WA_TransparentForMouseEvents);

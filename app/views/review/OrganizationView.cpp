@@ -6,6 +6,7 @@
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "design/Theme.h"
+#include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "model/Background.h"
 #include "model/InterfaceLanguage.h"
@@ -45,7 +46,7 @@ ElidedLabel *pathLine(const QString &text, const ZColor &color, const QString &n
     auto *line = new ElidedLabel(text, Theme::monospaced(12), color, parent);
     line->setObjectName(name);
     line->setElideMode(Qt::ElideMiddle);
-    line->setToolTip(text);
+    line->setToolTip(ToolTip::plain(text));
     return line;
 }
 

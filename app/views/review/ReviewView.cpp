@@ -16,6 +16,7 @@
 #include "views/DetailRouting.h"
 #include "views/ElidedLabel.h"
 
+#include <QtMath>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimeZone>
@@ -121,7 +122,6 @@ ReviewView::ReviewView(AppModel *model, QWidget *parent)
 
     auto *footer = new QWidget(m_review);
     auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(0, 0, 0, 0);
     m_back = new QuietButton(Catalog::tr("Back"), 12, Theme::ink2, footer);
     m_back->setObjectName(u"back"_s);
     m_continue = new PrimaryButton(Catalog::tr("Continue"), false, footer);
@@ -132,9 +132,13 @@ ReviewView::ReviewView(AppModel *model, QWidget *parent)
     footerRow->addStretch(1);
     footerRow->addWidget(m_continue);
     footerRow->addWidget(m_finish);
+    // The buttons' ring lies beside them: the row holds that room, the margins around it give it back.
+    const int ring = qCeil(m_finish->hoverBorder()->outset());
+    footerRow->setContentsMargins(ring, ring, ring, ring);
     auto *footerBox = new QVBoxLayout;
-    footerBox->setContentsMargins(40, 16, 40, 16);
+    footerBox->setContentsMargins(40 - ring, 16 - ring, 40 - ring, 16 - ring);
     addCentred(footerBox, footer);
+    footer->setMaximumWidth(columnWidth + 2 * ring);
     steps->addLayout(footerBox);
 
     connect(m_back, &Button::clicked, this, [this] { m_model->setReviewStep(std::max(0, m_model->reviewStep() - 1)); });
@@ -339,8 +343,7 @@ void ReviewView::inbox(QVBoxLayout *column, QWidget *parent, const StepFigures &
         column->addWidget(clear(parent, Catalog::tr("Nothing waiting. On to the next one.")));
         return;
     }
-    const QString sort = count == 1 ? Catalog::tr("1 note to sort")
-                                    : Catalog::fill(Catalog::tr("%lld notes to sort"), {QString::number(count)});
+    const QString sort = Catalog::tr("%n notes to sort", nullptr, int(count));
     column->addWidget(text(parent, sort, Theme::font(15, QFont::Medium), Theme::ink, "toSort"));
     auto *open = new SecondaryButton(Catalog::tr("Open Inbox"), false, parent);
     open->setObjectName(u"openInbox"_s);
@@ -390,7 +393,7 @@ void ReviewView::context(QVBoxLayout *column, QWidget *parent, const QDateTime &
         QVBoxLayout *rows = columnLayout(list, 0);
         for (const CollectionSummary &area : quiet) {
             const QString days = area.lastActivity
-                                     ? Catalog::fill(Catalog::tr("Quiet for %lld days"), {QString::number(area.daysQuiet(now))})
+                                     ? Catalog::tr("Quiet for %n days", nullptr, int(area.daysQuiet(now)))
                                      : Catalog::tr("No notes yet");
             QHBoxLayout *content = nullptr;
             Button *button = rowButton(44, content, list);
@@ -404,8 +407,7 @@ void ReviewView::context(QVBoxLayout *column, QWidget *parent, const QDateTime &
         column->addWidget(list);
     }
     if (issues > 0) {
-        const QString check = issues == 1 ? Catalog::tr("1 thing to check in your notes")
-                                          : Catalog::fill(Catalog::tr("%lld things to check in your notes"), {QString::number(issues)});
+        const QString check = Catalog::tr("%n things to check in your notes", nullptr, int(issues));
         column->addWidget(text(parent, check, Theme::font(15, QFont::Medium), Theme::ink, "toCheck"));
         auto *open = new SecondaryButton(Catalog::tr("Open context health"), false, parent);
         open->setObjectName(u"openHealth"_s);

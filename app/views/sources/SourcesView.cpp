@@ -9,12 +9,14 @@
 #include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "design/Theme.h"
+#include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "services/Proposal.h"
 #include "services/Sources.h"
 #include "views/DetailRouting.h"
 #include "views/ElidedLabel.h"
 
+#include <QtMath>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -190,6 +192,9 @@ QWidget *SourcesView::header()
     add->setObjectName(u"addFiles"_s);
     connect(add, &Button::clicked, this, [this] { m_model->chooseSources(); });
     layout->addWidget(add, 0, Qt::AlignBottom);
+    // Room for the buttons' ring, which lies beside them.
+    const int ring = qCeil(add->hoverBorder()->outset());
+    layout->setContentsMargins(0, 0, ring, ring);
     return box;
 }
 
@@ -337,7 +342,7 @@ QWidget *SourcesView::status(const Note &note, bool conversation, QWidget *paren
             layout->addWidget(text(job->kind == AppModel::AIJob::running ? Catalog::tr("Processing…") : Catalog::tr("In line…"),
                                    Theme::ink2));
     } else if (citing > 0) {
-        layout->addWidget(text(Catalog::fill(Catalog::tr("%lld notes proposed"), {QString::number(citing)}), Theme::ink2));
+        layout->addWidget(text(Catalog::tr("%n notes proposed", nullptr, int(citing)), Theme::ink2));
         auto *review = new SecondaryButton(Catalog::tr("Review"), true, box);
         review->setObjectName(u"review"_s);
         connect(review, &Button::clicked, this, [this] { m_model->setRoute(Route::proposals); });
@@ -345,7 +350,7 @@ QWidget *SourcesView::status(const Note &note, bool conversation, QWidget *paren
     } else if (hasJob && job->kind == AppModel::AIJob::failed) {
         auto *reason = new ElidedLabel(job->reason, Theme::font(12), Theme::amber, box);
         reason->setObjectName(u"statusText"_s);
-        reason->setToolTip(job->reason);
+        reason->setToolTip(ToolTip::plain(job->reason));
         reason->setMaximumWidth(320);
         reason->setMinimumWidth(std::min(320, reason->sizeHint().width()));
         layout->addWidget(reason);

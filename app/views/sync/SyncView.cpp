@@ -126,7 +126,7 @@ QString SyncView::title() const
     if (sync.isConnected && sync.pending == 0)
         return Catalog::tr("Everything is synced");
     if (sync.isConnected)
-        return Catalog::fill(Catalog::tr("%lld changes to sync"), {QString::number(sync.pending)});
+        return Catalog::tr("%n changes to sync", nullptr, int(sync.pending));
     if (inICloud())
         return Catalog::tr("Synced with iCloud");
     return Catalog::tr("Keep a safe copy");

@@ -5,6 +5,7 @@
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
+#include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
@@ -250,7 +251,7 @@ bool CalendarDay::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (const CalendarChip *chip = chipAt(help->pos()))
-            QToolTip::showText(help->globalPos(), chip->task().title.toHtmlEscaped(), this, chip->geometry());
+            QToolTip::showText(help->globalPos(), ToolTip::plain(chip->task().title), this, chip->geometry());
         else
             QToolTip::hideText();
         return true;

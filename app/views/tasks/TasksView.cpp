@@ -144,9 +144,7 @@ QStringList TasksView::folders(const QStringList &destinations, const VaultSnaps
 
 QString TasksView::title(qsizetype open)
 {
-    if (open == 1)
-        return Catalog::tr("1 open task");
-    return Catalog::fill(Catalog::tr("%lld open tasks"), {QString::number(open)});
+    return Catalog::tr("%n open tasks", nullptr, int(open));
 }
 
 TasksView::TasksView(AppModel *model, QWidget *parent)
@@ -332,7 +330,7 @@ void TasksView::buildFolderMenu()
     menu->clear();
     menu->addAction(Catalog::tr("All projects"), this, [this] { setFolder(std::nullopt); });
     for (const QString &path : std::as_const(offered))
-        menu->addAction(DisplayText::breadcrumb(path), this, [this, path] { setFolder(path); });
+        menu->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(path)), this, [this, path] { setFolder(path); });
 }
 
 void TasksView::add()

@@ -5,6 +5,7 @@
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
+#include "design/ToolTip.h"
 #include "views/ElidedLabel.h"
 #include "views/meetings/MeetingsText.h"
 
@@ -71,6 +72,33 @@ protected:
     }
 };
 
+// A long block's status chip under its time range, at its natural size: where the block is
+// shorter than its label it hangs below the block's ground, as the label's column places it.
+// It takes no clicks; a later block covers it, as the later block covers the earlier one.
+class BlockChip : public QWidget
+{
+public:
+    BlockChip(const StatusChip &chip, qreal opacity, QWidget *parent)
+        : QWidget(parent), m_chip(chip), m_opacity(opacity)
+    {
+        setObjectName(u"TimelineChip"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(Chip::naturalSize(chip.text));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        Chip::paint(painter, rect(), m_chip.text, m_chip.dot);
+    }
+
+private:
+    StatusChip m_chip;
+    qreal m_opacity;
+};
+
 } // namespace
 
 // --- TimelineBlock ---
@@ -81,9 +109,8 @@ TimelineBlock::TimelineBlock(const AgendaEvent &event, const std::optional<Statu
 {
     if (m_long)
         m_chip = chip;
-    setToolTip(Catalog::tr("%1, %2 – %3")
-                   .arg(event.title, DisplayText::clock(event.start), DisplayText::clock(event.end))
-                   .toHtmlEscaped());
+    setToolTip(ToolTip::plain(Catalog::tr("%1, %2 – %3")
+                                  .arg(event.title, DisplayText::clock(event.start), DisplayText::clock(event.end))));
     setDrawnOpacity(m_past ? 0.55 : 1.0);
 }
 
@@ -92,6 +119,21 @@ QString TimelineBlock::rangeText() const
     if (!m_long)
         return {};
     return DisplayText::clock(m_event.start) + u" – "_s + DisplayText::clock(m_event.end);
+}
+
+QRectF TimelineBlock::inner() const { return QRectF(rect()).adjusted(5, 5, -6, -5); }
+
+QStringList TimelineBlock::titleShown() const
+{
+    const QRectF area = inner();
+    return ElidedLabel::lines(titleFont(), m_event.title, int(area.right() - (area.left() + 3 + 8)), titleLines());
+}
+
+QPointF TimelineBlock::chipPlace() const
+{
+    const QRectF area = inner();
+    return {area.left() + 3 + 8, area.top() + titleShown().size() * QFontMetricsF(titleFont()).height() + 2
+                                     + QFontMetricsF(rangeFont()).height() + 2};
 }
 
 void TimelineBlock::paintEvent(QPaintEvent *)
@@ -105,16 +147,16 @@ void TimelineBlock::paintEvent(QPaintEvent *)
     wash.setAlphaF(0.1f);
     painter.fillPath(Shapes::roundedRect(rect(), 8), wash);
 
-    const QRectF inner = QRectF(rect()).adjusted(5, 5, -6, -5);
-    painter.fillPath(Shapes::roundedRect(QRectF(inner.left(), inner.top(), 3, inner.height()), 1.5), tint);
-    const qreal x = inner.left() + 3 + 8;
-    const int textWidth = int(inner.right() - x);
-    qreal y = inner.top();
+    const QRectF area = inner();
+    painter.fillPath(Shapes::roundedRect(QRectF(area.left(), area.top(), 3, area.height()), 1.5), tint);
+    const qreal x = area.left() + 3 + 8;
+    const int textWidth = int(area.right() - x);
+    qreal y = area.top();
     const QFont title = titleFont();
     const QFontMetricsF titleMetrics(title);
     painter.setFont(title);
     painter.setPen(Theme::ink.color());
-    for (const QString &line : ElidedLabel::lines(title, m_event.title, textWidth, titleLines())) {
+    for (const QString &line : titleShown()) {
         painter.drawText(QRectF(x, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += titleMetrics.height();
     }
@@ -127,13 +169,6 @@ void TimelineBlock::paintEvent(QPaintEvent *)
     painter.setPen(Theme::ink3.color());
     painter.drawText(QRectF(x, y, textWidth, rangeHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      Button::fitted(range, rangeText(), textWidth));
-    y += rangeHeight + 2;
-    // The chip only where it fits whole: a block an hour long at 48 an hour has no room for it.
-    if (m_chip && y + Chip::chipHeight <= inner.bottom()) {
-        const QSize size = Chip::naturalSize(m_chip->text);
-        Chip::paint(painter, QRectF(x, y, std::min<qreal>(size.width(), textWidth), Chip::chipHeight), m_chip->text,
-                    m_chip->dot);
-    }
 }
 
 // --- DayTimeline ---
@@ -232,6 +267,9 @@ void DayTimeline::layOut()
     for (TimelineBlock *block : std::as_const(m_blocks))
         discard(block);
     m_blocks.clear();
+    for (QWidget *chip : std::as_const(m_chips))
+        discard(chip);
+    m_chips.clear();
     const QHash<QString, TimelineColumn> layout = columns(m_events);
     const qreal available = std::max(0, width() - m_ruler);
     for (const AgendaEvent &event : std::as_const(m_events)) {
@@ -247,6 +285,12 @@ void DayTimeline::layOut()
         });
         block->show();
         m_blocks << block;
+        if (block->chip()) {
+            auto *chip = new BlockChip(*block->chip(), block->drawnOpacity(), this);
+            chip->move(block->geometry().topLeft() + block->chipPlace().toPoint());
+            chip->show();
+            m_chips << chip;
+        }
     }
     if (const std::optional<qreal> line = nowY()) {
         m_nowLine->setGeometry(QRectF(m_ruler - 4, inset + *line - 4, std::max(0, width() - m_ruler + 4), 8).toRect());

@@ -1,6 +1,7 @@
 // The meetings card's day timeline: an hour ruler from the earlier of now and the first start
 // to the last end (three hours at least, 24:00 at most), one flat button per event placed by its
-// overlap column, and the now line drawn over them, passing clicks through. Blocks are laid out
+// overlap column with a long event's status chip right above it, and the now line drawn over
+// them, passing clicks through. Blocks are laid out
 // again only when the events, the width or the clock's minute change; an event reaching into the
 // next day ends at 24:00 and the timeline clips what falls below its bottom. Main thread only.
 #pragma once
@@ -23,7 +24,8 @@ struct TimelineColumn
 
 // One event on the timeline: its bar in the calendar's colour (else the accent) on that colour
 // at 10 %, the title (two lines when it lasts 45 minutes or more, else one), then for long ones
-// the time range and the status chip; drawn at 55 % once it has ended.
+// the time range, under which the timeline places the status chip; drawn at 55 % once it has
+// ended.
 class TimelineBlock : public Button
 {
     Q_OBJECT
@@ -42,11 +44,18 @@ public:
     QString rangeText() const;
     // The chip shown: only a long event's.
     const std::optional<StatusChip> &chip() const { return m_chip; }
+    // Where the chip's top left corner goes, under the title and the time range, in the block's
+    // coordinates; below the block's bottom when the block is too short to hold it.
+    QPointF chipPlace() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The label's box inside the padding, and the title's lines at its width.
+    QRectF inner() const;
+    QStringList titleShown() const;
+
     AgendaEvent m_event;
     std::optional<StatusChip> m_chip;
     bool m_long;
@@ -106,6 +115,8 @@ private:
     int m_first = 9;
     int m_last = 18;
     QList<TimelineBlock *> m_blocks;
+    // The long blocks' status chips, each stacked right above its own block.
+    QList<QWidget *> m_chips;
     QWidget *m_nowLine;
     int m_layouts = 0;
     int m_laidWidth = -1;

@@ -19,13 +19,11 @@ constexpr std::array<QStringView, 2> spanTexts{u"today", u"week"};
 
 QSettings defaults() { return QSettings(u"Zelk"_s, u"Zelk"_s); }
 
-// A counted phrase: the singular text for 1, the plural key with the number otherwise.
-void addPhrase(QStringList &phrases, qsizetype count, const char *one, const char *many)
+// A counted phrase (its plural form chosen by the catalog), only when there is something to count.
+void addPhrase(QStringList &phrases, qsizetype count, const QString &phrase)
 {
-    if (count == 1)
-        phrases << Catalog::tr(one);
-    else if (count > 1)
-        phrases << Catalog::tr(many).arg(count);
+    if (count > 0)
+        phrases << phrase;
 }
 
 // Whole minutes from `from` to `to`, truncated toward zero.
@@ -72,6 +70,9 @@ TodayLists TodayLists::derive(const TaskDays &tasks, const QList<AgendaEvent> &e
     const QDateTime dayStart = today.startOfDay();
     const QDateTime spanEnd = today.addDays(span == TodaySpan::week ? 7 : 1).startOfDay();
     for (const AgendaEvent &event : events) {
+        // Zelk's own time blocks are planned tasks, not meetings.
+        if (event.blockID)
+            continue;
         if (event.start >= dayStart && event.start < spanEnd)
             lists.meetings << event;
         if (event.end > now && event.start.toLocalTime().date() == today
@@ -99,11 +100,11 @@ QString title(const QDateTime &now, const QLocale &locale)
 QString summary(const TodayCounts &counts, const QLocale &locale)
 {
     QStringList phrases;
-    addPhrase(phrases, counts.waiting, "1 waiting on you", "%1 waiting on you");
-    addPhrase(phrases, counts.suggestions, "1 suggestion", "%1 suggestions");
-    addPhrase(phrases, counts.toDo, "1 task to do", "%1 tasks to do");
-    addPhrase(phrases, counts.overdue, "1 overdue", "%1 overdue");
-    addPhrase(phrases, counts.meetings, "1 meeting", "%1 meetings");
+    addPhrase(phrases, counts.waiting, Catalog::tr("%n waiting on you", nullptr, int(counts.waiting)));
+    addPhrase(phrases, counts.suggestions, Catalog::tr("%n suggestions", nullptr, int(counts.suggestions)));
+    addPhrase(phrases, counts.toDo, Catalog::tr("%n tasks to do", nullptr, int(counts.toDo)));
+    addPhrase(phrases, counts.overdue, Catalog::tr("%n overdue", nullptr, int(counts.overdue)));
+    addPhrase(phrases, counts.meetings, Catalog::tr("%n meetings", nullptr, int(counts.meetings)));
     if (phrases.isEmpty())
         return Catalog::tr("Nothing planned");
     return locale.createSeparatedList(phrases);
@@ -147,9 +148,7 @@ QString late(const QString &day, const QDateTime &now)
     if (!date || !date->isValid())
         return {};
     const qint64 days = date->date().daysTo(now.toLocalTime().date());
-    if (days == 1)
-        return Catalog::tr("1 day late");
-    return Catalog::tr("%1 days late").arg(days);
+    return Catalog::tr("%n days late", nullptr, int(days));
 }
 
 std::optional<MeetingEntry> entryFor(const AgendaEvent &event, const QList<MeetingEntry> &meetings)

@@ -51,9 +51,10 @@ struct TodayLists
     // Tasks of any status due from today to lastKey: by day, then line number, stable.
     QList<TaskItem> due;
     QList<TodayDayGroup> groups;
-    // Events starting within the span, by start, stable.
+    // Events starting within the span, by start, stable; time-block events are tasks, left out.
     QList<AgendaEvent> meetings;
     // The event of today with the earliest start that has not ended; the first on equal starts.
+    // No time-block event is one.
     std::optional<AgendaEvent> nextMeeting;
     // Entries of `due` not done.
     qsizetype toDo = 0;

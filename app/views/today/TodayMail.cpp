@@ -9,6 +9,8 @@
 #include "views/ElidedLabel.h"
 #include "views/today/TodayLists.h"
 
+#include <QPointer>
+
 namespace zelk {
 
 using namespace Qt::Literals::StringLiterals;
@@ -183,8 +185,13 @@ TodaySuggestionRow::TodaySuggestionRow(AppModel *model, const Proposal &proposal
     m_date->setTextFormat(Qt::PlainText);
     row->addWidget(m_date);
     m_approve = new SecondaryButton(Catalog::tr("Approve"), true, this);
-    connect(m_approve, &QAbstractButton::clicked, model, [model, proposal] { model->approve(proposal); });
+    connect(m_approve, &QAbstractButton::clicked, this, &TodaySuggestionRow::approveClicked);
     row->addWidget(m_approve, 0, Qt::AlignVCenter);
+}
+
+void TodaySuggestionRow::setDeciding(bool deciding)
+{
+    m_approve->setEnabled(!deciding);
 }
 
 // --- TodaySuggestionsCard ---
@@ -217,7 +224,10 @@ void TodaySuggestionsCard::show(const QDateTime &now)
     rows->setSpacing(0);
     const qsizetype count = m_showsAll ? proposals.size() : std::min<qsizetype>(proposals.size(), shownRows);
     for (qsizetype i = 0; i < count; ++i) {
-        auto *row = new TodaySuggestionRow(m_model, proposals.at(i), now, list);
+        const Proposal &proposal = proposals.at(i);
+        auto *row = new TodaySuggestionRow(m_model, proposal, now, list);
+        row->setDeciding(m_deciding);
+        connect(row, &TodaySuggestionRow::approveClicked, this, [this, proposal] { approve(proposal); });
         m_rows << row;
         rows->addWidget(row);
     }
@@ -230,6 +240,24 @@ void TodaySuggestionsCard::show(const QDateTime &now)
         });
         m_layout->addWidget(m_more);
     }
+}
+
+void TodaySuggestionsCard::approve(const Proposal &proposal)
+{
+    if (m_deciding)
+        return;
+    setDeciding(true);
+    m_model->approve(proposal, [card = QPointer<TodaySuggestionsCard>(this)] {
+        if (card)
+            card->setDeciding(false);
+    });
+}
+
+void TodaySuggestionsCard::setDeciding(bool deciding)
+{
+    m_deciding = deciding;
+    for (TodaySuggestionRow *row : std::as_const(m_rows))
+        row->setDeciding(deciding);
 }
 
 } // namespace zelk

@@ -109,6 +109,11 @@ public:
     ElidedLabel *titleLabel() const { return m_title; }
     Label *dateLabel() const { return m_date; }
     SecondaryButton *approveButton() const { return m_approve; }
+    // Off while an approval runs.
+    void setDeciding(bool deciding);
+
+Q_SIGNALS:
+    void approveClicked();
 
 private:
     Proposal m_proposal;
@@ -136,8 +141,14 @@ public:
     bool showsAll() const { return m_showsAll; }
 
 private:
+    // One approval at a time, its buttons off until it is over, as on the proposals screen:
+    // a second click would carry the change out again.
+    void approve(const Proposal &proposal);
+    void setDeciding(bool deciding);
+
     AppModel *m_model;
     QVBoxLayout *m_layout;
+    bool m_deciding = false;
     std::optional<QList<Proposal>> m_shownProposals;
     QDate m_day;
     bool m_shownAll = false;

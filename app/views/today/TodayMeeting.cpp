@@ -119,6 +119,8 @@ void TodayNextCard::show(const AgendaEvent &event, const QList<MeetingEntry> &en
     const bool started = event.start <= now;
     m_when = plainLabel(started ? Catalog::tr("Now") : TodayText::startsIn(event.start, now), Theme::font(12),
                         started ? Theme::accentText() : Theme::ink3, times);
+    // "in 1 h 9 min" is wider than the column: it takes a second line rather than being cut.
+    m_when->setWordWrap(true);
     timesColumn->addWidget(m_time);
     timesColumn->addWidget(m_when);
     row->addWidget(times, 0, Qt::AlignVCenter);

@@ -181,6 +181,32 @@ TEST_F(ThemePortal, WithoutAPortalThePaletteDecides)
     EXPECT_EQ(changes.size(), 2);
 }
 
+// GNOME's default answer is "no preference": then the platform's palette decides, never the
+// dark one Zelk set for its own widgets while the user had chosen Dark.
+TEST_F(ThemePortal, NoPreferenceLooksPastZelksOwnPalette)
+{
+    startPortal(0);
+    const QPalette before = QApplication::palette();
+    Appearance appearance(QDBusConnection::sessionBus());
+    waitForAnswer(appearance);
+    ASSERT_FALSE(appearance.dark());
+    QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+    appearance.refresh();
+    ASSERT_TRUE(appearance.dark());
+    QPalette zelk = before;
+    zelk.setColor(QPalette::Window, QColor(0x19191C));
+    Appearance::setApplicationPalette(zelk);
+
+    QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("appearance"), QStringLiteral("system"));
+    appearance.refresh();
+    EXPECT_FALSE(appearance.dark());
+    // One made while Zelk's palette is in place (as the shared one may be) sees past it too.
+    Appearance later(QDBusConnection::sessionBus());
+    waitForAnswer(later);
+    EXPECT_FALSE(later.dark());
+    QApplication::setPalette(before);
+}
+
 } // namespace
 
 #include "AppearanceTest.moc"

@@ -3,13 +3,17 @@
 // hit-tested through its inverse.
 #include "DesignTestSupport.h"
 #include "TestSupport.h"
+#include "app/ShownToolTip.h"
 
 #include "design/FolderArt.h"
 #include "design/Theme.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -151,6 +155,24 @@ TEST(FolderArtTest, OpenSheetsOpenThroughTheirTurnAndPastTheFlap)
     QTest::mouseClick(art, Qt::LeftButton, {}, flap.toPoint());
     EXPECT_EQ(opened.count(), 2);
     EXPECT_EQ(card.presses, 1);
+}
+
+// A sheet's tooltip is its note's title, shown as written even where it looks like markup.
+TEST(FolderArtTest, ASheetsTooltipShowsItsTitleAsWritten)
+{
+    Card card;
+    const QString title = str("<b>Plan</b> &amp; budget");
+    auto *art = new FolderArt({FolderArt::Paper{str("Projects/Plan.md"), title}}, true, &card);
+    card.resize(art->size());
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const QRectF sheet = FolderArt::sheetRect();
+    const QPoint on = FolderArt::sheetTransform(art->placedPapers().first().second, 1).map(sheet.center()).toPoint();
+    QHelpEvent help(QEvent::ToolTip, on, art->mapToGlobal(on));
+    QApplication::sendEvent(art, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(shownToolTip(QToolTip::text()), title);
+    QToolTip::hideText();
 }
 
 TEST(FolderArtTest, TiltedFlapIsHitThroughItsInverse)

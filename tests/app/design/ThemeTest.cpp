@@ -5,6 +5,7 @@
 #include "design/DesignResources.h"
 #include "design/Mascot.h"
 #include "design/Theme.h"
+#include "services/Gallery.h"
 
 #include <QPainter>
 #include <QSettings>
@@ -54,6 +55,33 @@ TEST(ThemePalette, DerivedColoursFollowTheCurrentPalette)
     EXPECT_EQ(Theme::accentText().dark, Theme::blend(0x5457B8, 0xFFFFFF, 0.5));
     EXPECT_EQ(Theme::accentSoft().light, 0xE7E7F6u);
     EXPECT_EQ(Theme::surface().dark, 0x19191Cu);
+    Theme::setPalette(ThemePalette::standard());
+}
+
+// The theme's own text colours on the grounds screens draw them on, in every built-in theme
+// and the standard palette, light and dark: the accent text on cards, pages and the soft accent
+// fill, and a primary button's white on the accent.
+TEST(ThemeReadable, TheThemesTextColoursKeepTheirContrastOnTheirGrounds)
+{
+    std::vector<std::pair<QString, ThemePalette>> palettes{{QStringLiteral("standard"), ThemePalette::standard()}};
+    for (const VaultItem &item : Gallery::items(Guide::Language::english))
+        if (item.kind() == VaultItem::Kind::theme)
+            palettes.emplace_back(item.title, ThemePalette::parse(item.body).value_or(ThemePalette{}));
+    ASSERT_GE(palettes.size(), 11u);
+    for (const auto &[name, palette] : palettes) {
+        Theme::setPalette(palette);
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(name.toStdString() + (dark ? " dark" : " light"));
+            const quint32 text = dark ? Theme::accentText().dark : Theme::accentText().light;
+            const quint32 panel = dark ? Theme::panel.dark : Theme::panel.light;
+            const quint32 surface = dark ? Theme::surface().dark : Theme::surface().light;
+            const quint32 soft = dark ? Theme::accentSoft().dark : Theme::accentSoft().light;
+            EXPECT_GE(ThemePalette::contrast(text, panel), Theme::readableContrast);
+            EXPECT_GE(ThemePalette::contrast(text, surface), Theme::readableContrast);
+            EXPECT_GE(ThemePalette::contrast(text, soft), Theme::readableContrast);
+            EXPECT_GE(ThemePalette::contrast(0xFFFFFF, palette.accent), Theme::readableContrast);
+        }
+    }
     Theme::setPalette(ThemePalette::standard());
 }
 

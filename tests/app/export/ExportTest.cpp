@@ -6,6 +6,8 @@
 #include "model/NoteExport.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -88,16 +90,91 @@ TEST(NoteExportPdf, EmptyBodyStillHoldsTheTitle)
     EXPECT_EQ(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), QStringLiteral("Nothing yet"));
 }
 
-TEST(NoteExportPdf, TaskBoxesReachThePage)
+// Writes the task boxes' PDF to $ZELK_EXPORT_PATH, with the fonts this process was given.
+TEST(NoteExportChild, TaskBoxes)
+{
+    NoteExporter::write(noteFrom(QStringLiteral("Tasks.md"), QStringLiteral("Tasks"),
+                                 QStringLiteral("- [ ] open one\n- [x] done one\n")),
+                        NoteExporter::Format::pdf, qEnvironmentVariable("ZELK_EXPORT_PATH"));
+}
+
+// A fontconfig set-up that offers only the fonts of these families, as a machine with nothing
+// else installed; empty for the machine's own fonts.
+QString onlyFonts(zelk::test::TempFolder &folder, const QStringList &families)
+{
+    if (families.isEmpty())
+        return {};
+    QString dirs;
+    for (const QString &family : families) {
+        const QString file = run(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{file}"), family});
+        EXPECT_TRUE(QFileInfo(file).fileName().contains(QString(family).remove(QLatin1Char(' ')))) << file.toStdString();
+        dirs += QStringLiteral("<dir>%1</dir>").arg(QFileInfo(file).absolutePath());
+    }
+    return folder.writeText(QStringLiteral("fonts.conf"),
+        QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+                       "<fontconfig>%1<cachedir>%2</cachedir><include ignore_missing=\"yes\">/etc/fonts/conf.d</include>"
+                       "</fontconfig>\n").arg(dirs, folder.file(QStringLiteral("cache"))));
+}
+
+// Both boxes reach the page's text whatever fonts the machine has: its own, or only the
+// text font and the colour emoji of a bare installation (which have no ballot box).
+struct FontsCase
+{
+    const char *name;
+    QStringList families;
+    friend void PrintTo(const FontsCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class NoteExportTaskBoxes : public testing::TestWithParam<FontsCase> {};
+
+TEST_P(NoteExportTaskBoxes, ReachThePage)
 {
     zelk::test::TempFolder folder;
     const QString path = folder.file(QStringLiteral("tasks.pdf"));
-    NoteExporter::write(noteFrom(QStringLiteral("Tasks.md"), QStringLiteral("Tasks"),
-                                 QStringLiteral("- [ ] open one\n- [x] done one\n")),
-                        NoteExporter::Format::pdf, path);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZELK_EXPORT_PATH"), path);
+    if (const QString config = onlyFonts(folder, GetParam().families); !config.isEmpty())
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NoteExportChild.TaskBoxes")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+
     const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(str("☐ open one"))) << text.toStdString();
     EXPECT_TRUE(text.contains(str("☑ done one"))) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, NoteExportTaskBoxes,
+    testing::Values(FontsCase{"TheMachines", {}},
+                    FontsCase{"OnlyTextAndEmoji", {QStringLiteral("Liberation Sans"), QStringLiteral("Noto Color Emoji")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Headings are sized from the page's body text as a browser sizes them: the first level of
+// the note's own headings half as large again as the body, the next larger than the body, the
+// last as large. Measured on the words' boxes in the PDF.
+TEST(NoteExportPdf, HeadingsAreSizedFromTheBodyText)
+{
+    zelk::test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("blocks.pdf"));
+    NoteExporter::write(fixtureNote(QStringLiteral("every-block.md"), QStringLiteral("Every block")),
+                        NoteExporter::Format::pdf, path);
+    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]+)</word>"));
+    QHash<QString, double> heights;
+    for (const QRegularExpressionMatch &m : word.globalMatch(boxes))
+        if (!heights.contains(m.captured(3)))
+            heights.insert(m.captured(3), m.captured(2).toDouble() - m.captured(1).toDouble());
+    for (const char *seen : {"Every", "Section", "Sub", "Small", "Plain", "Last"})
+        ASSERT_TRUE(heights.contains(QLatin1String(seen))) << seen << "\n" << boxes.toStdString();
+    const double body = heights.value(QStringLiteral("Plain"));
+    EXPECT_NEAR(heights.value(QStringLiteral("Last")), body, 0.5);
+    EXPECT_NEAR(heights.value(QStringLiteral("Every")) / body, 2.0, 0.1);
+    EXPECT_NEAR(heights.value(QStringLiteral("Section")) / body, 1.5, 0.1);
+    EXPECT_GT(heights.value(QStringLiteral("Sub")) / body, 1.1);
+    EXPECT_LT(heights.value(QStringLiteral("Sub")), heights.value(QStringLiteral("Section")));
+    EXPECT_NEAR(heights.value(QStringLiteral("Small")), body, 0.5);
 }
 
 TEST(NoteExportDocx, PeersReadBackEveryBlock)

@@ -176,4 +176,38 @@ TEST_F(MailAssistantTest, RepliesAreWrittenRewrittenAndAskedAgainSignedWithTheFu
     EXPECT_EQ(mail->reply()->problem, u"No answer came back."_s);
 }
 
+TEST_F(MailAssistantTest, AReplyKeepsNeitherTheNarrationBeforeItsStepsNorMarkdownMarks)
+{
+    const MailAccount named = addAccount(u"Zoe"_s, u"me@example.com"_s);
+    addMail(named, u"INBOX"_s, 1, 1, u"Lunch"_s);
+    reloadMail();
+    open(mail->messages().first());
+
+    struct Case
+    {
+        QByteArray stream;
+        QString body;
+    };
+    const QList<Case> cases{
+        {claudeText("Let me look through your notes.") + claudeTool("search_notes", R"({"query":"lunch"})")
+             + claudeText("Checking the calendar too.") + claudeTool("list_tasks", "{}")
+             + claudeText("Hi Ann,\\n\\nFriday works.\\n\\nZoe"),
+         u"Hi Ann,\n\nFriday works.\n\nZoe"_s},
+        {claudeText("**Friday** at *noon* in `Room 2` works; I wrote it in [[Lunch plans|my plans]] and [[Calendar]]."),
+         u"Friday at noon in Room 2 works; I wrote it in my plans and Calendar."_s},
+        {claudeText("The menu: [this week](https://example.org/menu?a=1&b=2), or <https://example.org>.\\n- soup\\n- 2 < 3 & \\\"quoted\\\""),
+         u"The menu: this week (https://example.org/menu?a=1&b=2), or https://example.org.\n- soup\n- 2 < 3 & \"quoted\""_s},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.body.toStdString());
+        mail->setReply(std::nullopt);
+        scenario.write(u"stream"_s, each.stream);
+        app->writeReplyWithAI(QString());
+        ASSERT_TRUE(written());
+        ASSERT_TRUE(mail->reply());
+        EXPECT_EQ(mail->reply()->draft.body, each.body);
+        EXPECT_EQ(mail->reply()->problem, std::nullopt);
+    }
+}
+
 } // namespace zelk::test

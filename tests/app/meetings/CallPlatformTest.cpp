@@ -88,5 +88,28 @@ TEST(CallPlatform, MissingLogoShowsTheChatIcon)
     }
 }
 
+// Meet, Zoom and Teams draw their own coloured marks; only a link on no known host keeps the
+// grey chat icon.
+TEST(CallPlatform, EachServiceDrawsItsOwnMark)
+{
+    const auto coloured = [](const QImage &picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = QColor::fromRgba(picture.pixel(x, y));
+                count += c.alpha() > 200 && std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+            }
+        return count;
+    };
+    for (CallPlatform platform : {CallPlatform::meet, CallPlatform::zoom, CallPlatform::teams}) {
+        CallPlatformLogo logo(platform, 20);
+        EXPECT_TRUE(logo.hasPicture()) << platform.logoName().toStdString();
+        EXPECT_GT(coloured(logo.grab().toImage()), 100) << platform.logoName().toStdString();
+    }
+    CallPlatformLogo other(CallPlatform::other, 20);
+    EXPECT_FALSE(other.hasPicture());
+    EXPECT_EQ(coloured(other.grab().toImage()), 0);
+}
+
 } // namespace
 } // namespace zelk::test

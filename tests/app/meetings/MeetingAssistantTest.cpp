@@ -198,5 +198,51 @@ TEST_F(MeetingAssistantTest, SharedPictureIsPrivateServedAndGoneOneCheckAfterSha
     EXPECT_EQ(waits.waiting(MeetingModel::screenInterval), 0);
 }
 
+// The stand-in capture, but the screen is the desktop's own: offscreen, with no portal on the
+// test's bus, no picture can be taken.
+class DesktopScreenCapture : public StandInCapture
+{
+public:
+    using StandInCapture::StandInCapture;
+    void grabScreen(std::function<void(QImage)> done) override { desktop->grabScreen(std::move(done)); }
+    std::unique_ptr<MeetingCapture> desktop = MeetingCapture::create({});
+};
+
+TEST_F(MeetingAssistantTest, SharingWithoutAnyPictureSaysSoAndTurnsItselfOff)
+{
+    meetings->makeCapture = [this](MeetingCapture::Callbacks callbacks) {
+        auto made = std::make_shared<DesktopScreenCapture>(std::move(callbacks));
+        capture = made;
+        return made;
+    };
+    startApp();
+    listen();
+    meetings->setSharingScreen(true);
+    ASSERT_TRUE(waitFor([&] { return !meetings->isSharingScreen(); }, 30000));
+    ASSERT_EQ(meetings->messages().size(), 1);
+    EXPECT_EQ(meetings->messages()[0].role, MeetingMessage::Role::failure);
+    EXPECT_EQ(meetings->messages()[0].text, u"No picture of the screen could be taken, so sharing is off.");
+    EXPECT_FALSE(LiveMeeting::load(AIAccess::defaultDirectory())->isSharingScreen);
+    EXPECT_FALSE(QFile::exists(LiveMeeting::screenPath(AIAccess::defaultDirectory())));
+    EXPECT_EQ(waits.waiting(MeetingModel::screenInterval), 0);
+}
+
+// Once a picture was shared, a later one that cannot be taken is only skipped.
+TEST_F(MeetingAssistantTest, APictureMissingAfterTheFirstIsSkippedAndSharingGoesOn)
+{
+    screen = QImage(800, 500, QImage::Format_RGB32);
+    screen.fill(Qt::darkCyan);
+    startApp();
+    listen();
+    meetings->setSharingScreen(true);
+    ASSERT_TRUE(waitFor([&] { return waits.waiting(MeetingModel::screenInterval) == 1; }));
+    capture->screen = QImage();
+    waits.pass(MeetingModel::screenInterval);
+    ASSERT_TRUE(waitFor([&] { return waits.waiting(MeetingModel::screenInterval) == 1; }));
+    EXPECT_TRUE(meetings->isSharingScreen());
+    EXPECT_TRUE(meetings->messages().isEmpty());
+    EXPECT_TRUE(QFile::exists(LiveMeeting::screenPath(AIAccess::defaultDirectory())));
+}
+
 } // namespace
 } // namespace zelk::test

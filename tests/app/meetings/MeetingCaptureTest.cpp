@@ -5,7 +5,13 @@
 // words.
 #include "MeetingSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QImageReader>
+#include <QTimer>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <condition_variable>
 
@@ -300,7 +306,10 @@ TEST(MeetingCaptureChild, WritesThePicture)
     if (qEnvironmentVariableIsEmpty("ZELK_PICTURE"))
         GTEST_SKIP();
     auto capture = MeetingCapture::create({});
-    const QByteArray picture = MeetingCapture::jpeg(capture->grabScreen());
+    std::optional<QImage> screen;
+    capture->grabScreen([&](QImage taken) { screen = std::move(taken); });
+    ASSERT_TRUE(waitFor([&] { return screen.has_value(); }, 30000));
+    const QByteArray picture = MeetingCapture::jpeg(*screen);
     QFile file(qEnvironmentVariable("ZELK_PICTURE"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(picture);
@@ -336,5 +345,111 @@ TEST_F(MeetingCaptureTest, WideScreenGivesAHalvedJpeg)
     EXPECT_EQ(reader.size(), QSize(1440, 900));
 }
 
+// The desktop portal's Screenshot interface as a Wayland desktop offers it: each request is
+// answered by the Response signal on the request's own path (from the caller's unique name and
+// its token), carrying the URI of the file the portal wrote, or a refusal.
+class ScreenshotPortal : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+
+public:
+    explicit ScreenshotPortal(const QDBusConnection &bus) : m_bus(bus) {}
+
+    uint code = 0;
+    QString uri;
+    QList<QVariantMap> asked;
+
+public Q_SLOTS:
+    QDBusObjectPath Screenshot(const QString &, const QVariantMap &options)
+    {
+        asked << options;
+        QString sender = message().service().mid(1);
+        sender.replace(u'.', u'_');
+        const QString path = u"/org/freedesktop/portal/desktop/request/"_s + sender + u'/'
+                             + options.value(u"handle_token"_s).toString();
+        // As the real portal: the answer comes after the reply naming the request.
+        QTimer::singleShot(20, this, [this, path] {
+            QDBusMessage response = QDBusMessage::createSignal(path, u"org.freedesktop.portal.Request"_s, u"Response"_s);
+            response << code << QVariantMap{{u"uri"_s, uri}};
+            m_bus.send(response);
+        });
+        return QDBusObjectPath(path);
+    }
+
+private:
+    QDBusConnection m_bus;
+};
+
+// The stand-in on a connection of its own, owning the portal's name on the test's session bus.
+class PortalScreen : public MeetingCaptureTest
+{
+protected:
+    void TearDown() override
+    {
+        if (bus) {
+            bus->unregisterService(u"org.freedesktop.portal.Desktop"_s);
+            QDBusConnection::disconnectFromBus(bus->name());
+        }
+    }
+    ScreenshotPortal &startPortal()
+    {
+        bus.emplace(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"screenshot-portal"_s));
+        portal = std::make_unique<ScreenshotPortal>(*bus);
+        EXPECT_TRUE(bus->registerObject(u"/org/freedesktop/portal/desktop"_s, portal.get(), QDBusConnection::ExportAllSlots));
+        EXPECT_TRUE(bus->registerService(u"org.freedesktop.portal.Desktop"_s));
+        return *portal;
+    }
+    // The picture the capture hands over.
+    static QImage grab(MeetingCapture &capture)
+    {
+        std::optional<QImage> screen;
+        capture.grabScreen([&](QImage taken) { screen = std::move(taken); });
+        EXPECT_TRUE(waitFor([&] { return screen.has_value(); }, 30000));
+        return screen.value_or(QImage());
+    }
+
+    std::optional<QDBusConnection> bus;
+    std::unique_ptr<ScreenshotPortal> portal;
+};
+
+// Without an X11 screen (here the offscreen platform) the portal is asked, without a dialog; its
+// file is read and removed, as it was made for this picture alone.
+TEST_F(PortalScreen, WithoutAnX11ScreenThePortalsPictureIsTaken)
+{
+    ScreenshotPortal &stand = startPortal();
+    QImage screen(800, 500, QImage::Format_RGB32);
+    screen.fill(Qt::darkCyan);
+    const QString file = speech.file(u"Screenshot.png"_s);
+    ASSERT_TRUE(screen.save(file));
+    stand.uri = QUrl::fromLocalFile(file).toString();
+    auto capture = MeetingCapture::create({});
+    const QImage taken = grab(*capture);
+    EXPECT_EQ(taken.size(), QSize(800, 500));
+    EXPECT_EQ(taken.pixel(400, 250), QColor(Qt::darkCyan).rgb());
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(stand.asked.size(), 1);
+    EXPECT_EQ(stand.asked[0].value(u"interactive"_s), QVariant(false));
+
+    // A second picture is a request of its own.
+    ASSERT_TRUE(screen.save(file));
+    EXPECT_FALSE(grab(*capture).isNull());
+    ASSERT_EQ(stand.asked.size(), 2);
+    EXPECT_NE(stand.asked[0].value(u"handle_token"_s), stand.asked[1].value(u"handle_token"_s));
+}
+
+TEST_F(PortalScreen, ARefusalOrNoPortalGivesNoPicture)
+{
+    auto capture = MeetingCapture::create({});
+    EXPECT_TRUE(grab(*capture).isNull()); // nothing owns the portal's name
+    ScreenshotPortal &stand = startPortal();
+    stand.code = 1; // the user said no
+    stand.uri = QUrl::fromLocalFile(speech.file(u"never.png"_s)).toString();
+    EXPECT_TRUE(grab(*capture).isNull());
+    EXPECT_EQ(stand.asked.size(), 1);
+}
+
 } // namespace
 } // namespace zelk::test
+
+#include "MeetingCaptureTest.moc"

@@ -105,5 +105,29 @@ TEST_F(MeetingSummaryTest, BriefKeepsItsTitleAndText)
     EXPECT_FALSE(meetings->isPreparingBrief());
 }
 
+// A brief asked before anything probed the assistant (the Today card's "Prepare brief" in a fresh
+// session) probes it, then prepares the brief.
+TEST_F(MeetingSummaryTest, ABriefAskedBeforeAnyProbeAsksTheAssistantThenPrepares)
+{
+    startApp();
+    ASSERT_EQ(app->chat()->status(AssistantProvider::claude), AssistantStatus::unknown);
+    claude->answer(u"s-1"_s, u"You owe them the budget."_s);
+    meetings->prepareBrief(u"Budget review"_s);
+    ASSERT_TRUE(waitFor([&] { return meetings->isPreparingBrief(); }, 30000));
+    EXPECT_EQ(meetings->briefTitle(), u"Budget review"_s);
+    ASSERT_TRUE(waitFor([&] { return !meetings->isAgentRunning(); }, 30000));
+    EXPECT_EQ(meetings->brief(), u"You owe them the budget."_s);
+
+    // A tool the probe found missing starts nothing, and the brief shown stays.
+    claude->set(u"status"_s, "1");
+    app->chat()->refreshStatus();
+    ASSERT_TRUE(waitFor([&] { return app->chat()->status(AssistantProvider::claude) == AssistantStatus::notSignedIn; }, 30000));
+    meetings->prepareBrief(u"Standup"_s);
+    settle();
+    EXPECT_FALSE(meetings->isAgentRunning());
+    EXPECT_EQ(meetings->briefTitle(), u"Budget review"_s);
+    EXPECT_EQ(meetings->brief(), u"You owe them the budget."_s);
+}
+
 } // namespace
 } // namespace zelk::test

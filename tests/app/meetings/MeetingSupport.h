@@ -26,7 +26,7 @@ public:
             throw MeetingCaptureError(*failure);
     }
     void stop() override { stopped = true; }
-    QImage grabScreen() override { return screen; }
+    void grabScreen(std::function<void(QImage)> done) override { done(screen); }
 
     void partial(MeetingSpeaker speaker, const QString &text) { callbacks.onPartial(speaker, text); }
     void line(MeetingSpeaker speaker, const QString &text) { callbacks.onLine(speaker, text); }

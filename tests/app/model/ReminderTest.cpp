@@ -61,13 +61,17 @@ protected:
         ModelTest::TearDown();
     }
 
-    // A model over the vault whose reminders use `now` and, unless told, find no user manager.
-    void prepare(AppModel &model, int probeAnswer = 1)
+    // A model over the vault whose reminders use `now` and, unless told, find no user manager;
+    // notify-send answers `notifySend` (-1: not installed).
+    void prepare(AppModel &model, int probeAnswer = 1, int notifySend = 0)
     {
         model.reminders()->setClock([this] { return now; });
-        model.reminders()->setCommandRunner([this, probeAnswer](const QStringList &command, std::function<void(int)> done) {
+        model.reminders()->setCommandRunner([this, probeAnswer, notifySend](const QStringList &command, std::function<void(int)> done) {
             commands.append(command);
-            done(command.value(2) == u"show"_s ? probeAnswer : 0);
+            if (command == ReminderScheduler::notifySendProbe())
+                done(notifySend);
+            else
+                done(command.value(2) == u"show"_s ? probeAnswer : 0);
         });
         model.setVault(Vault(vault.path()));
         model.rescan();
@@ -151,9 +155,10 @@ TEST_F(ReminderTest, WithAUserManagerTheSetBecomesTimersAndNothingRingsHere)
     vault.writeText(u"Inbox/Calls.md"_s, u"# Calls\n\n- [ ] Call Sam #due/2030-01-01 #remind/09:30\n"_s);
     AppModel model;
     prepare(model, 0);
-    ASSERT_EQ(commands.size(), 3);
+    ASSERT_EQ(commands.size(), 4);
     EXPECT_EQ(commands[0], QStringList({u"systemctl"_s, u"--user"_s, u"show"_s, u"--property=Version"_s}));
-    EXPECT_EQ(commands.mid(1), ReminderScheduler::timerCommands(model.reminders()->pending()));
+    EXPECT_EQ(commands[1], QStringList({u"notify-send"_s, u"--version"_s}));
+    EXPECT_EQ(commands.mid(2), ReminderScheduler::timerCommands(model.reminders()->pending()));
     now = QDateTime(start.date(), QTime(10, 0));
     model.reminders()->ringDue();
     QTest::qWait(200);
@@ -161,10 +166,28 @@ TEST_F(ReminderTest, WithAUserManagerTheSetBecomesTimersAndNothingRingsHere)
     // A changed set replaces the timers whole; the manager is asked once; an unchanged set
     // starts no command.
     model.rescan();
-    EXPECT_EQ(commands.size(), 4);
-    EXPECT_EQ(commands[3], ReminderScheduler::timerCommands({}).first());
+    EXPECT_EQ(commands.size(), 5);
+    EXPECT_EQ(commands[4], ReminderScheduler::timerCommands({}).first());
     model.rescan();
-    EXPECT_EQ(commands.size(), 4);
+    EXPECT_EQ(commands.size(), 5);
+}
+
+// A user manager without notify-send (Debian's libnotify-bin) would take timers that never
+// ring: the reminders ring here instead, and no timer is made for them.
+TEST_F(ReminderTest, WithoutNotifySendTheUserManagerGetsNoTimersAndZelkRings)
+{
+    vault.writeText(u"Inbox/Calls.md"_s, u"# Calls\n\n- [ ] Call Sam #due/2030-01-01 #remind/09:30\n"_s);
+    AppModel model;
+    prepare(model, 0, -1);
+    EXPECT_EQ(model.reminders()->usesUserTimers(), std::optional<bool>(false));
+    EXPECT_EQ(commands, (QList<QStringList>{{u"systemctl"_s, u"--user"_s, u"show"_s, u"--property=Version"_s},
+                                            ReminderScheduler::notifySendProbe()}));
+    now = QDateTime(start.date(), QTime(9, 30));
+    model.reminders()->ringDue();
+    ASSERT_TRUE(waitFor([&] { return recorder.calls.size() == 1; }));
+    EXPECT_EQ(recorder.calls[0].summary, u"Call Sam"_s);
+    model.rescan();
+    EXPECT_EQ(commands.size(), 2);
 }
 
 TEST(ReminderTimers, CommandsAreExactArgumentLists)

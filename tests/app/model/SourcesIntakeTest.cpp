@@ -104,9 +104,9 @@ TEST_F(SourcesIntake, APDFTwiceGivesNumberedNotesWithTheirCopies)
     const QString pdf = outside.file(u"Report.pdf"_s);
     writePDF(pdf, u"Quarterly numbers went up"_s, false);
     add({pdf});
-    EXPECT_EQ(toast(), u"Added 1 sources"_s);
+    EXPECT_EQ(toast(), u"Added 1 source"_s);
     add({pdf});
-    EXPECT_EQ(toast(), u"Added 1 sources"_s);
+    EXPECT_EQ(toast(), u"Added 1 source"_s);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_THAT(vault.read(u"Sources/Report.md"_s).toStdString(), ::testing::HasSubstr("Quarterly numbers went up"));
     EXPECT_TRUE(QFileInfo::exists(vault.file(u"Sources/Report 2.md"_s)));
@@ -121,7 +121,7 @@ TEST_F(SourcesIntake, ALonePDFOfTheSameNameKeepsItsCopyByNumbering)
     writePDF(pdf, u"Fresh findings"_s, false);
     add({pdf});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(toast(), u"Added 1 sources"_s);
+    EXPECT_EQ(toast(), u"Added 1 source"_s);
     EXPECT_FALSE(QFileInfo::exists(vault.file(u"Sources/Report.md"_s)));
     EXPECT_EQ(vault.read(u"Sources/Report.pdf"_s), "unrelated");
     run(u"cmp"_s, {pdf, vault.file(u"Sources/Report 2.pdf"_s)});
@@ -152,7 +152,7 @@ TEST_F(SourcesIntake, FilesWithoutTextAreNamedAndTheRestAdded)
                                      u"“Folder” has no text to read, not even in its images."_s}));
     // The name keeps all but the last extension; the text is kept exactly.
     EXPECT_EQ(vault.read(u"Sources/Report.final.md"_s), "# Heading\nBody\n");
-    EXPECT_EQ(toast(), u"Added 1 sources"_s);
+    EXPECT_EQ(toast(), u"Added 1 source"_s);
 }
 
 TEST_F(SourcesIntake, ControlsInAnOutsideNameBecomeSpaces)

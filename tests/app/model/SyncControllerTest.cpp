@@ -9,6 +9,9 @@
 #include "support/FileMove.h"
 
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -318,6 +321,56 @@ TEST_F(SyncController, SwitchingPutsGitInTheTrashAndTheVaultInICloud)
     ASSERT_TRUE(model.vault());
     EXPECT_EQ(model.vault()->root(), ICloudDrive::directory() + u"/Notes"_s);
     EXPECT_FALSE(QFileInfo::exists(model.vault()->root() + u"/.git"_s));
+}
+
+// A move that fails after the check passed: here iCloud Drive lies on another file system and
+// the vault holds a FIFO, which the copy there refuses. Git's history stays with the vault, which
+// stays where it was.
+TEST_F(SyncController, ASwitchWhoseMoveFailsKeepsTheHistory)
+{
+    QTemporaryDir other(u"/dev/shm/zelk-cloud-XXXXXX"_s);
+    ASSERT_TRUE(other.isValid());
+    struct stat there {}, here {};
+    ASSERT_EQ(::stat(QFile::encodeName(other.path()).constData(), &there), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(root).constData(), &here), 0);
+    if (there.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system for iCloud Drive";
+    connectVault();
+    const QString cloud = ICloudDrive::directory();
+    FileMove::makeFolders(QFileInfo(cloud).path());
+    ASSERT_TRUE(QFile::link(other.path(), cloud));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + u"/listener"_s).constData(), 0600), 0);
+    const QString head = git(root, {u"rev-parse"_s, u"HEAD"_s});
+
+    await([&](auto done) { model.switchToICloud(done); });
+    EXPECT_TRUE(model.errorMessage());
+    ASSERT_TRUE(model.vault());
+    EXPECT_EQ(model.vault()->root(), root);
+    EXPECT_TRUE(QFileInfo(root + u"/.git"_s).isDir());
+    EXPECT_EQ(git(root, {u"rev-parse"_s, u"HEAD"_s}), head);
+    EXPECT_TRUE(QDir(other.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + u"/Trash/files/.git"_s));
+}
+
+// The move went through, the history could not go to the Trash (a file stands where the Trash
+// would be): the vault opens at its new place, history and all, and the failure shows.
+TEST_F(SyncController, AHistoryTheTrashRefusesStaysWithTheMovedVault)
+{
+    connectVault();
+    FileMove::makeFolders(ICloudDrive::directory());
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + u"/Trash"_s;
+    QDir(trash).removeRecursively();
+    FileMove::makeFolders(QFileInfo(trash).path());
+    QFile standIn(trash);
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly)) << standIn.errorString().toStdString();
+    standIn.close();
+    await([&](auto done) { model.switchToICloud(done); });
+    QFile::remove(trash);
+    EXPECT_TRUE(model.errorMessage());
+    ASSERT_TRUE(model.vault());
+    EXPECT_EQ(model.vault()->root(), ICloudDrive::directory() + u"/Notes"_s);
+    EXPECT_TRUE(QFileInfo(model.vault()->root() + u"/.git"_s).isDir());
+    EXPECT_FALSE(QFileInfo::exists(root));
 }
 
 TEST_F(SyncController, ASwitchThatCannotMoveKeepsTheRepositoryAndSync)

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 # Every text the application shows through the catalog has one translation in each catalog file:
-# an English key in the code that a .ts file lacks (or leaves unfinished) would reach Portuguese
-# and Spanish users in English.
-#   python3 complete.py APP_SOURCE_DIR TS_FILE...
+# an English key in the code (the screens' and the core's) that a .ts file lacks (or leaves
+# unfinished) would reach Portuguese and Spanish users in English. A counted text
+# (Catalog::tr(KEY, nullptr, count)) is a numerus message with one non-empty form per plural form
+# of the file's language in every catalog, the English one included: without it "1 notes" shows.
+#   python3 complete.py SOURCE_DIR... TS_FILE...
+# The English catalog (a file named *_en.ts) is checked for the counted texts only.
 import pathlib
 import re
 import sys
 import xml.etree.ElementTree as ET
 
-KEY = re.compile(r'Catalog::(?:tr|local)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)')
+KEY = re.compile(r'Catalog::(?:tr|local)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)(,\s*nullptr\s*,)?')
 PIECE = re.compile(r'"((?:[^"\\]|\\.)*)"')
+# Plural forms of each catalog language, as lrelease counts them.
+FORMS = {"en": 2, "pt_BR": 2, "es": 2}
 
 
 SIMPLE = {"n": b"\n", "t": b"\t", "r": b"\r", '"': b'"', "'": b"'", "\\": b"\\", "?": b"?", "0": b"\0"}
@@ -44,49 +49,76 @@ def unescape(text):
     return out.decode("utf-8")
 
 
-def keys(source_dir):
+def keys(source_dirs):
+    # Each key with where it was first seen and whether it is counted there.
     found = {}
-    for path in sorted(pathlib.Path(source_dir).rglob("*")):
-        if path.suffix not in (".cpp", ".h"):
-            continue
-        for match in KEY.finditer(path.read_text(encoding="utf-8")):
-            key = "".join(unescape(piece) for piece in PIECE.findall(match.group(1)))
-            found.setdefault(key, f"{path.name}")
+    for source_dir in source_dirs:
+        for path in sorted(pathlib.Path(source_dir).rglob("*")):
+            if path.suffix not in (".cpp", ".h"):
+                continue
+            for match in KEY.finditer(path.read_text(encoding="utf-8")):
+                key = "".join(unescape(piece) for piece in PIECE.findall(match.group(1)))
+                found.setdefault(key, (path.name, match.group(2) is not None))
     return found
 
 
-def translations(ts_file, twice):
+def language(ts_file):
+    return ET.parse(ts_file).getroot().get("language", "")
+
+
+def translations(ts_file, problems):
+    # source -> "plain" or "counted" for each finished message; a counted one only when it has
+    # all its forms.
+    name = pathlib.Path(ts_file).name
+    forms = FORMS.get(language(ts_file))
     done = {}
+    seen = set()
     for message in ET.parse(ts_file).getroot().iter("message"):
         source = message.findtext("source") or ""
-        if source in done:
-            twice.append(f"{pathlib.Path(ts_file).name}: {source!r} is listed twice")
+        if source in seen:
+            problems.append(f"{name}: {source!r} is listed twice")
+        seen.add(source)
         # lrelease keeps the last of several translations, so a message holding two (or two
         # sources) shows one text under another's key.
         if len(message.findall("source")) != 1 or len(message.findall("translation")) != 1:
-            twice.append(f"{pathlib.Path(ts_file).name}: {source!r} holds more than one text")
+            problems.append(f"{name}: {source!r} holds more than one text")
         translation = message.find("translation")
-        finished = translation is not None and translation.get("type") not in ("unfinished", "obsolete")
-        if finished and (translation.text or list(translation)):
-            done[source] = True
+        if translation is None or translation.get("type") in ("unfinished", "obsolete"):
+            continue
+        if message.get("numerus") == "yes":
+            texts = [form.text or "" for form in translation.findall("numerusform")]
+            if forms is None or len(texts) != forms or not all(texts):
+                problems.append(f"{name}: {source!r} needs {forms} non-empty plural forms, has {texts!r}")
+                continue
+            done[source] = "counted"
+        elif translation.text or list(translation):
+            done[source] = "plain"
     return done
 
 
 def main():
-    source_dir, ts_files = sys.argv[1], sys.argv[2:]
-    wanted = keys(source_dir)
-    missing = []
+    arguments = sys.argv[1:]
+    source_dirs = [a for a in arguments if not a.endswith(".ts")]
+    ts_files = [a for a in arguments if a.endswith(".ts")]
+    wanted = keys(source_dirs)
+    problems = []
     for ts_file in ts_files:
-        have = translations(ts_file, missing)
-        for key, where in wanted.items():
-            if key not in have:
-                missing.append(f"{pathlib.Path(ts_file).name}: {key!r} ({where})")
-    for line in missing:
+        english = ts_file.endswith("_en.ts")
+        have = translations(ts_file, problems)
+        for key, (where, counted) in wanted.items():
+            kind = have.get(key)
+            if counted and kind != "counted":
+                problems.append(f"{pathlib.Path(ts_file).name}: {key!r} ({where}) is counted: it needs a numerus message")
+            elif not counted and not english and kind != "plain":
+                problems.append(f"{pathlib.Path(ts_file).name}: {key!r} ({where})")
+            elif not counted and kind == "counted":
+                problems.append(f"{pathlib.Path(ts_file).name}: {key!r} ({where}) is a numerus message but no count is given")
+    for line in problems:
         print(line)
     if not wanted:
-        print("no catalog texts found under", source_dir)
+        print("no catalog texts found under", " ".join(source_dirs))
         return 1
-    return 1 if missing else 0
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":

@@ -6,18 +6,29 @@
 
 #include "model/MeetingModel.h"
 #include "model/SingleInstance.h"
+#include "design/Theme.h"
 #include "views/HeaderBar.h"
+#include "views/Sidebar.h"
+#include "views/editor/NewNoteView.h"
+#include "views/editor/RichEditor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QProcess>
+#include <gmock/gmock.h>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace zelk::test {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::ElementsAreArray;
 
 class AppEntryTest : public SceneTest
 {
@@ -94,6 +105,42 @@ TEST_F(AppEntryTest, NewNoteClearsTheSearchAndOpensTheInboxNote)
     EXPECT_EQ(entry->window()->mainView()->header()->searchField()->text(), QString());
 }
 
+TEST_F(AppEntryTest, AfterNewNoteTypingGoesIntoTheTitle)
+{
+    start(true);
+    HeaderBar *header = entry->window()->mainView()->header();
+    const std::function<void()> ways[] = {[&] { pressNew(); }, [&] { QTest::mouseClick(header->newNoteButton(), Qt::LeftButton); }};
+    const std::function<void()> starts[] = {
+        // Typing a search.
+        [&] { QTest::keyClicks(header->searchField(), str("bread")); },
+        // Writing in a note.
+        [&] {
+            model->setRoute(Route::noteWith(str("Reading list.md")));
+            settle();
+            auto *editor = entry->window()->mainView()->findChild<RichEditor *>(str("noteText"));
+            ASSERT_TRUE(editor);
+            editor->setFocus();
+        },
+        // A row of the sidebar clicked.
+        [&] { QTest::mouseClick(entry->window()->mainView()->sidebar()->rows().first(), Qt::LeftButton); }};
+    for (const auto &way : ways)
+        for (const auto &from : starts) {
+            model->setRoute(Route::projects);
+            settle();
+            from();
+            settle();
+            way();
+            settle();
+            auto *view = qobject_cast<NewNoteView *>(entry->window()->mainView()->detailArea()->detail()->screen());
+            ASSERT_TRUE(view);
+            QWidget *focused = QApplication::focusWidget();
+            EXPECT_EQ(focused, view->titleField())
+                << (focused ? focused->metaObject()->className() + (u' ' + focused->objectName()).toStdString() : "nothing");
+            QTest::keyClicks(QApplication::focusWidget(), str("Plan"));
+            EXPECT_EQ(view->title(), str("Plan"));
+        }
+}
+
 TEST_F(AppEntryTest, ClosingTheVaultIdlesNewNote)
 {
     start(true);
@@ -130,6 +177,75 @@ TEST_F(AppEntryTest, ASecondStartHandsItsFolderToTheFirst)
     EXPECT_EQ(third.exitCode(), 0);
     ASSERT_TRUE(waitFor([&] { return requests == 2; }));
     EXPECT_EQ(model->vault()->root(), QFileInfo(other.path()).canonicalFilePath());
+}
+
+// The accent ring a surface drawn with the keyboard focus shows along its left edge.
+bool showsRing(QWidget *surface)
+{
+    const QImage picture = surface->grab().toImage();
+    const QColor accent = Theme::accent();
+    int ringed = 0;
+    for (int y = 8; y < picture.height() - 8; ++y) {
+        const QColor seen = picture.pixelColor(0, y);
+        if (std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green()) + std::abs(seen.blue() - accent.blue()) < 60)
+            ++ringed;
+    }
+    return ringed > (picture.height() - 16) / 2;
+}
+
+QStringList ringedTexts(const QList<SidebarRow *> &rows)
+{
+    QStringList texts;
+    for (SidebarRow *row : rows)
+        if (showsRing(row))
+            texts.append(row->facts().text);
+    return texts;
+}
+
+TEST_F(AppEntryTest, OnlyTheChosenSidebarRowIsLitAndAClickLeavesNoRing)
+{
+    start(true);
+    Sidebar *sidebar = entry->window()->mainView()->sidebar();
+    model->setRoute(Route::noteWith(str("Reading list.md")));
+    settle();
+    auto *text = entry->window()->mainView()->findChild<QWidget *>(str("noteText"));
+    ASSERT_TRUE(text);
+    text->setFocus(Qt::MouseFocusReason);
+    settle();
+
+    click(rowTitled(sidebar->rows(), str("Notes")));
+    EXPECT_THAT(selectedTexts(sidebar->rows()), ElementsAreArray({str("Notes")}));
+    EXPECT_THAT(ringedTexts(sidebar->rows()), ElementsAreArray(QStringList()));
+    // A new note from the keyboard and from the header, each time from a note being written.
+    const std::function<void()> newNotes[] = {[&] { pressNew(); }, [&] { click(entry->window()->mainView()->header()->newNoteButton()); }};
+    for (const auto &newNote : newNotes) {
+        model->setRoute(Route::noteWith(str("Reading list.md")));
+        settle();
+        entry->window()->mainView()->findChild<QWidget *>(str("noteText"))->setFocus(Qt::MouseFocusReason);
+        newNote();
+        settle();
+        EXPECT_THAT(selectedTexts(sidebar->rows()), ElementsAreArray({str("Inbox")}));
+        EXPECT_THAT(ringedTexts(sidebar->rows()), ElementsAreArray(QStringList()));
+    }
+    for (const char *more : {"Map", "Overview"}) {
+        click(sidebar->moreButton());
+        ASSERT_TRUE(sidebar->showsMore());
+        click(rowTitled(sidebar->morePopup()->rows(), str(more)));
+        settle();
+        EXPECT_THAT(selectedTexts(sidebar->rows()), ElementsAreArray(QStringList())) << more;
+        EXPECT_THAT(ringedTexts(sidebar->rows()), ElementsAreArray(QStringList())) << more;
+        EXPECT_TRUE(sidebar->moreButton()->isSelected()) << more;
+        EXPECT_FALSE(showsRing(sidebar->moreButton())) << more;
+    }
+
+    // Moved onto a row by the keyboard, the focus shows its ring.
+    SidebarRow *reached = nullptr;
+    for (int tab = 0; tab < 60 && !reached; ++tab) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : entry->window(), Qt::Key_Tab);
+        reached = qobject_cast<SidebarRow *>(QApplication::focusWidget());
+    }
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(showsRing(reached));
 }
 
 TEST(AppEntryInstance, AnInstanceThatNeverAnswersIsReplacedAfterTheBound)

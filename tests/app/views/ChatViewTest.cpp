@@ -46,6 +46,37 @@ protected:
     }
 };
 
+// The assistant chip has its size from the start: while the tools are still being asked (the
+// probe held until the test lets it go) it is already as wide and high as once they answered.
+TEST_F(ChatViewTest, TheAssistantChipHasItsSizeBeforeTheProbeAnswers)
+{
+    const QString held = scenario.write(str("held-tool.sh"),
+                                        "#!/bin/sh\nfor _ in $(seq 600); do [ -f \"$ZELK_CHAT/release\" ] && break; sleep 0.05; done\n"
+                                        "exec \"$ZELK_CHAT/chat-tool.sh\" \"$@\"\n");
+    QFile::copy(chatToolScript(), scenario.file(str("chat-tool.sh")));
+    for (const QString &file : {held, scenario.file(str("chat-tool.sh"))})
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(installChatTool(str("claude"), held));
+    open(str("chat"));
+    model->setRoute(Route::chat);
+    settle();
+    ASSERT_NE(screen(), nullptr);
+    ASSERT_TRUE(chat()->statuses().isEmpty());
+    ProviderPicker *picker = screen()->picker();
+    ASSERT_NE(picker, nullptr);
+    const QRect before = picker->button()->geometry();
+    const QRect placed = picker->geometry();
+
+    scenario.write(str("release"), "");
+    ASSERT_TRUE(probed());
+    settle();
+    ASSERT_EQ(screen()->picker(), picker);
+    EXPECT_EQ(picker->button()->geometry(), before);
+    EXPECT_EQ(picker->geometry().size(), placed.size());
+    EXPECT_GE(before.width(), 60);
+    EXPECT_EQ(before.height(), 26);
+}
+
 TEST_F(ChatViewTest, BlankTextKeepsSendDisabledAndReturnSendsNothing)
 {
     show();

@@ -1,6 +1,6 @@
 // The new-meeting form driven by keys and clicks: the brief button follows the title and the
 // assistant's readiness, Return starts with the title as typed, and the language segments
-// report their codes and show the bound one.
+// report their codes, show the bound one and offer only the languages a model transcribes.
 #include "TestSupport.h"
 
 #include "design/Controls.h"
@@ -28,6 +28,23 @@ std::unique_ptr<NewMeetingForm> form(Calls &calls, const QString &language = {},
         language, canBrief, [&calls](const QString &title) { calls.briefs << title; },
         [&calls](const QString &title) { calls.starts << title; });
 }
+
+// Speech model folders of the languages named, the only ones the form finds while it lives.
+class SpeechModels
+{
+public:
+    explicit SpeechModels(const QStringList &languages) : m_before(qgetenv("XDG_DATA_DIRS"))
+    {
+        for (const QString &language : languages)
+            m_data.mkdir(u"pocketsphinx/model/"_s + language);
+        qputenv("XDG_DATA_DIRS", m_data.path().toUtf8());
+    }
+    ~SpeechModels() { qputenv("XDG_DATA_DIRS", m_before); }
+
+private:
+    TempFolder m_data;
+    QByteArray m_before;
+};
 
 QList<bool> selected(const NewMeetingForm &form)
 {
@@ -71,6 +88,7 @@ TEST(NewMeetingForm, ReturnStartsWithTheTitleAsTypedEvenEmpty)
 
 TEST(NewMeetingForm, SegmentsReportTheirCodesAndShowTheBoundOne)
 {
+    const SpeechModels models({u"en-us"_s, u"pt-br"_s, u"es-es"_s});
     Calls calls;
     auto shown = form(calls, u"pt-BR"_s);
     EXPECT_EQ(selected(*shown), (QList<bool>{false, true, false, false}));
@@ -86,6 +104,24 @@ TEST(NewMeetingForm, SegmentsReportTheirCodesAndShowTheBoundOne)
 
     auto unknown = form(calls, u"de-DE"_s);
     EXPECT_EQ(selected(*unknown), (QList<bool>{false, false, false, false}));
+}
+
+// Only languages this computer transcribes can be picked: with only the en-us model installed,
+// English is offered (for any region of English), Portuguese and Spanish are not.
+TEST(NewMeetingForm, OnlyLanguagesWithASpeechModelCanBePicked)
+{
+    const SpeechModels models({u"en-us"_s});
+    Calls calls;
+    auto shown = form(calls, u"en-US"_s);
+    QList<bool> enabled;
+    for (const SurfaceButton *segment : shown->segments())
+        enabled << segment->isEnabled();
+    EXPECT_EQ(enabled.mid(1), (QList<bool>{false, true, false}));
+    QSignalSpy chosen(shown.get(), &NewMeetingForm::languageChosen);
+    QTest::mouseClick(shown->segments().at(1), Qt::LeftButton);
+    QTest::mouseClick(shown->segments().at(3), Qt::LeftButton);
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(shown->language(), u"en-US"_s);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "views/ElidedLabel.h"
 #include "views/SettingsView.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QMenu>
@@ -181,6 +182,31 @@ TEST_F(SettingsScreen, WithoutAFileManagerTheDesktopOpensTheFolder)
     ASSERT_TRUE(waitFor([&] { return !opener.opened.isEmpty(); }));
     EXPECT_EQ(opener.opened.first(), QUrl::fromLocalFile(folder.path()));
     QDesktopServices::unsetUrlHandler(str("file"));
+}
+
+// The appearance menu shows each choice at once, one that keeps the look too; and "Same as
+// system" follows the platform's palette (light here, no portal answers), not the dark one Zelk
+// set for its own widgets while Dark was chosen.
+TEST_F(SettingsScreen, AppearanceMenuShowsEachChoiceAndTheSystemLookComesBack)
+{
+    open(str("para"));
+    const auto choose = [this](int index) {
+        auto *menu = settings()->findChild<SelectMenu *>(str("appearanceMenu"));
+        menu->entries()->actions().at(index)->trigger();
+        settle();
+        return settings()->findChild<SelectMenu *>(str("appearanceMenu"))->title();
+    };
+    ASSERT_FALSE(Appearance::isDark());
+    EXPECT_EQ(choose(0), str("Same as system"));
+    EXPECT_FALSE(Appearance::isDark());
+    EXPECT_EQ(choose(2), str("Dark"));
+    EXPECT_TRUE(Appearance::isDark());
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    EXPECT_EQ(choose(0), str("Same as system"));
+    EXPECT_FALSE(Appearance::isDark());
+    EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    EXPECT_EQ(choose(1), str("Light"));
+    EXPECT_EQ(QSettings(str("Zelk"), str("Zelk")).value(str("appearance")).toString(), str("light"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // What the shell's tests share: clean user defaults, a fixture vault copied into a temporary
 // folder and opened, the root view at 1280 by 800 over it, notices on a clock the test moves,
-// and waiting on the event loop for a condition.
+// waiting on the event loop for a condition, and the sidebar's rows found by their texts.
 #pragma once
 
 #include "TestSupport.h"
@@ -8,6 +8,7 @@
 #include "design/MarkdownStyler.h"
 #include "model/AppModel.h"
 #include "views/RootView.h"
+#include "views/Sidebar.h"
 #include "views/ToastView.h"
 
 #include <QSettings>
@@ -65,6 +66,24 @@ inline void settle()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The sidebar row showing `text`, else null; the texts of the highlighted rows.
+inline SidebarRow *rowTitled(const QList<SidebarRow *> &rows, const QString &text)
+{
+    for (SidebarRow *row : rows)
+        if (row->facts().text == text)
+            return row;
+    return nullptr;
+}
+
+inline QStringList selectedTexts(const QList<SidebarRow *> &rows)
+{
+    QStringList texts;
+    for (const SidebarRow *row : rows)
+        if (row->isSelected())
+            texts.append(row->facts().text);
+    return texts;
 }
 
 class ShellTest : public ::testing::Test

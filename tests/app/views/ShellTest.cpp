@@ -50,27 +50,10 @@ QStringList placeTexts(const QList<SidebarRow *> &rows)
     return texts;
 }
 
-SidebarRow *rowTitled(const QList<SidebarRow *> &rows, const QString &text)
-{
-    for (SidebarRow *row : rows)
-        if (row->facts().text == text)
-            return row;
-    return nullptr;
-}
-
 QString badgeOf(const QList<SidebarRow *> &rows, const QString &text)
 {
     const SidebarRow *row = rowTitled(rows, text);
     return row ? row->badgeText() : str("no row ") + text;
-}
-
-QStringList selectedTexts(const QList<SidebarRow *> &rows)
-{
-    QStringList texts;
-    for (const SidebarRow *row : rows)
-        if (row->isSelected())
-            texts.append(row->facts().text);
-    return texts;
 }
 
 void click(QWidget *widget)
@@ -454,7 +437,7 @@ TEST_F(ShellSearch, OnlyTheCurrentTextsResultIsShown)
     model->setSearchText(str("bread"));
     model->setSearchText(str("plumber"));
     settle();
-    ASSERT_TRUE(waitFor([&] { return results() && results()->title() == str("1 results"); }));
+    ASSERT_TRUE(waitFor([&] { return results() && results()->title() == str("1 result"); }));
     settle();
     EXPECT_EQ(results()->list()->notes()->notes().first().title, str("Call the plumber"));
     EXPECT_EQ(results()->subtitle(), str("For “plumber”"));

@@ -209,14 +209,22 @@ test("update_project_context never replaces the user's own note named Context", 
     }, { level: 'trusted' });
 });
 
+// It shows the note as the update writes it, under the application's front matter; over the
+// user's own note named Context it is refused as it is asked for, as the update would be.
 test('an update_project_context proposal records the file it would write over', async () => {
-    await withVault(async ({ ok, support }) => {
-        await ok('update_project_context', { project: 'Own', text: 'Replaced.' });
+    await withVault(async ({ ok, call, read, support }) => {
+        await ok('update_project_context', { project: 'Launch', text: 'Ship it.\n' });
         await ok('update_project_context', { project: 'Quiet', text: 'New.' });
-        const [own, fresh] = readProposals(support);
-        assert.deepEqual([own.notePath, own.before, own.after],
-            ['Projects/Own/Context.md', 'My own context notes, written by hand.\n', 'Replaced.']);
-        assert.deepEqual([fresh.notePath, fresh.before, fresh.title], [undefined, undefined, 'Quiet']);
+        const own = await call('update_project_context', { project: 'Own', text: 'Replaced.' });
+        assert.deepEqual([own.isError, own.text], [true,
+            'This project already has its own note named Context. Rename that note, then try again.']);
+        const proposals = readProposals(support);
+        assert.equal(proposals.length, 2);
+        const [launch, fresh] = proposals;
+        assert.deepEqual([launch.notePath, launch.before, launch.after],
+            ['Projects/Launch/Context.md', read('Projects/Launch/Context.md'), '---\nzelk: true\n---\nShip it.\n']);
+        assert.deepEqual([fresh.notePath, fresh.before, fresh.title, fresh.after],
+            [undefined, undefined, 'Quiet', '---\nzelk: true\n---\nNew.']);
     }, { level: 'important' });
 });
 

@@ -202,10 +202,16 @@ test('a failed update_diagram leaves the file byte for byte as it was', async ()
     assert.deepEqual(bytes('Projects/Site/Flow.canvas'), original);
 });
 
-test('rename_diagram renames within the folder, except to the very same title', async () => {
+test('rename_diagram renames within the folder, except to its own file name', async () => {
     useVault();
     const same = await loggedDuring(support, () => callJSON(client, 'rename_diagram', { diagram: 'Areas/Home/Rooms.canvas', title: 'Rooms' }));
     assert.deepEqual(same, { result: { path: 'Areas/Home/Rooms.canvas' }, entries: [] });
+    // A title that cleans to the file's own name leaves it in place too: embeds keep working.
+    for (const title of ['Rooms?', ' Rooms ', 'Rooms:']) {
+        const cleaned = await loggedDuring(support, () => callJSON(client, 'rename_diagram', { diagram: 'Areas/Home/Rooms.canvas', title }));
+        assert.deepEqual(cleaned, { result: { path: 'Areas/Home/Rooms.canvas' }, entries: [] }, title);
+    }
+    assert.equal(exists('Areas/Home/Rooms 2.canvas'), false);
 
     // Another letter case is a rename.
     const cased = await loggedDuring(support, () => callJSON(client, 'rename_diagram', { diagram: 'Areas/Home/Rooms.canvas', title: 'rooms' }));

@@ -209,8 +209,9 @@ test('every capability that is off refuses its tools with its own text', async (
 });
 
 // The mail tools change nothing that exists: under "always" each waits as a proposal, under
-// "important" and "trusted" each runs at once. (Tools without a handler are refused before they
-// could wait; that is tested in-process.)
+// "important" and "trusted" each runs at once. A draft is shown as it would be saved, so with no
+// account to save it for it is refused at every level. (Tools without a handler are refused
+// before they could wait; that is tested in-process.)
 test('the changing mail tools wait only under always', async () => {
     const args = { id: '1', body: 'Body text', to: 'ana@example.org' };
     for (const level of ['always', 'important', 'trusted']) {
@@ -218,13 +219,13 @@ test('the changing mail tools wait only under always', async () => {
         const before = fs.readdirSync(path.join(vault, 'Inbox')).sort();
         const support = supportFolder({ vaultPath: vault, ...allFlags, approval: level });
         await withServer(support, async (client) => {
-            for (const name of ['draft_email', 'update_email']) {
-                const reply = await callTool(client, name, args);
-                if (level === 'always')
-                    assert.equal(JSON.parse(reply.text).status, 'waiting_for_approval', `${level}: ${name}`);
-                else
-                    assert.equal(reply.isError, true, `${level}: ${name} ran: ${reply.text}`);
-            }
+            const draft = await callTool(client, 'draft_email', args);
+            assert.deepEqual([draft.isError, draft.text], [true, 'No email account is connected in Zelk.'], level);
+            const update = await callTool(client, 'update_email', args);
+            if (level === 'always')
+                assert.equal(JSON.parse(update.text).status, 'waiting_for_approval', level);
+            else
+                assert.equal(update.isError, true, `${level}: update_email ran: ${update.text}`);
             const added = await callTool(client, 'add_email', { id: `${level}@example.org`, subject: 'Hi' });
             assert.equal(added.isError, false, level);
             assert.equal('path' in JSON.parse(added.text), level !== 'always', level);
@@ -234,7 +235,7 @@ test('the changing mail tools wait only under always', async () => {
             assert.equal(JSON.parse(found.text).total, 4, level);
         });
         const waiting = fs.existsSync(path.join(support, 'proposals.json')) ? JSON.parse(fs.readFileSync(path.join(support, 'proposals.json'), 'utf8')) : [];
-        assert.deepEqual(waiting.map((p) => p.tool), level === 'always' ? ['draft_email', 'update_email', 'add_email'] : [], level);
+        assert.deepEqual(waiting.map((p) => p.tool), level === 'always' ? ['update_email', 'add_email'] : [], level);
         const inbox = fs.readdirSync(path.join(vault, 'Inbox')).sort();
         assert.deepEqual(inbox, level === 'always' ? before : [...before, 'Hi.md'].sort(), level);
     }

@@ -138,6 +138,45 @@ const std::map<QString, Drawing> &drawings()
                  p.drawRoundedRect(QRectF(10 + i * 28, i % 2 ? 46 : 38, 24, 44), 6, 6);
              }
          }},
+        // The call services of join links: a camera or a letter in each one's colours.
+        // A green camera whose lens is a lighter green, with a blue and a yellow corner.
+        {QStringLiteral("meet"), [](QPainter &p) {
+             p.setPen(Qt::NoPen);
+             QPainterPath body;
+             body.addRoundedRect(QRectF(10, 30, 76, 68), 12, 12);
+             p.setBrush(QColor(0x00AC47));
+             p.drawPath(body);
+             p.save();
+             p.setClipPath(body);
+             p.setBrush(QColor(0x4285F4));
+             p.drawRect(QRectF(10, 30, 26, 26));
+             p.setBrush(QColor(0xFFBA00));
+             p.drawRect(QRectF(10, 72, 26, 26));
+             p.restore();
+             p.setBrush(Qt::white);
+             p.drawRoundedRect(QRectF(36, 52, 26, 24), 5, 5);
+             p.setBrush(QColor(0x00832D));
+             p.drawPolygon(QPolygonF({{86, 54}, {118, 32}, {118, 96}, {86, 74}}));
+         }},
+        // A white camera on a blue rounded square.
+        {QStringLiteral("zoom"), [](QPainter &p) {
+             tile(p, QColor(0x0B5CFF));
+             p.setPen(Qt::NoPen);
+             p.setBrush(Qt::white);
+             p.drawRoundedRect(QRectF(28, 44, 50, 40), 9, 9);
+             p.drawPolygon(QPolygonF({{82, 58}, {102, 44}, {102, 84}, {82, 70}}));
+         }},
+        // A white T on a purple rounded square, a lighter disc behind its corner.
+        {QStringLiteral("teams"), [](QPainter &p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(0x7B83EB));
+             p.drawEllipse(QPointF(92, 40), 26, 26);
+             p.setBrush(QColor(0x4B53BC));
+             p.drawRoundedRect(QRectF(8, 30, 84, 84), 18, 18);
+             p.setPen(QPen(Qt::white, 13, Qt::SolidLine, Qt::FlatCap));
+             p.drawLine(QPointF(28, 52), QPointF(72, 52));
+             p.drawLine(QPointF(50, 52), QPointF(50, 96));
+         }},
         // A terminal prompt on a dark rounded square.
         {QStringLiteral("codex"), [](QPainter &p) {
              p.setPen(Qt::NoPen);

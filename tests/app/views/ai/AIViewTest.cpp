@@ -272,7 +272,7 @@ TEST_F(AIViewTest, TheSwitchesGovernTheRealServerAndItsActionsCanBeUndoneIntoThe
     settle();
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(row(u"Searched “thought”"_s).end, QString());
-    EXPECT_TRUE(row(u"Searched “thought”"_s).detail.startsWith(u"1 results, "_s)) << row(u"Searched “thought”"_s).detail.toStdString();
+    EXPECT_TRUE(row(u"Searched “thought”"_s).detail.startsWith(u"1 result, "_s)) << row(u"Searched “thought”"_s).detail.toStdString();
 
     pressUndo(u"Created “Idea”"_s);
     EXPECT_EQ(model->errorMessage(), std::nullopt);
@@ -360,7 +360,7 @@ TEST_F(AIViewTest, EditCreatesTheRulesFileOnceAndOpensIt)
     EXPECT_EQ(folder.read(u"AGENTS.md"_s), QByteArray("# Rules for the AI\n\n- Ask before filing anything into Archive.\n"));
     reloadNow();
     EXPECT_EQ(view->rules(), 1);
-    EXPECT_EQ(labelTexts(view->findChild<Row *>(u"rulesLine"_s), u"rowDetail"_s), QStringList{u"AGENTS.md, 1 rules"_s});
+    EXPECT_EQ(labelTexts(view->findChild<Row *>(u"rulesLine"_s), u"rowDetail"_s), QStringList{u"AGENTS.md, 1 rule"_s});
 }
 
 TEST_F(AIViewTest, AnExistingRulesFileIsOpenedUnchangedAndOnlyDashSpaceLinesCount)

@@ -3,7 +3,9 @@
 #include "AITestSupport.h"
 
 #include "ai/ClaudeDesktopConfig.h"
+#include "assistant/AssistantRunner.h"
 #include "model/AppModel.h"
+#include "model/InterfaceLanguage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +68,25 @@ TEST_F(ClaudeRegistrationTest, AnOddServerPathIsRegisteredIntactWithClaudeCodeAl
     EXPECT_FALSE(QFileInfo::exists(desktopFile()));
 }
 
+// A `claude` in ~/.local/bin, which the login shell's own path leaves out, is the one chat runs:
+// the registration looks it up in the same folders and finds it too.
+TEST_F(ClaudeRegistrationTest, AClaudeInTheLocalBinFolderIsFoundAsTheChatFindsIt)
+{
+    const QString bin = home() + QStringLiteral("/.local/bin");
+    QDir().mkpath(bin);
+    ASSERT_TRUE(QFile::link(QStringLiteral(ZELK_CLAUDE_CLI "/claude"), bin + QStringLiteral("/claude")));
+    std::optional<AssistantStatus> probed;
+    AssistantRunner::status(AssistantProvider::claude, &model, [&](AssistantStatus status) { probed = status; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probed.has_value(); }, 60000));
+    ASSERT_NE(*probed, AssistantStatus::notInstalled);
+
+    await(&AppModel::connectClaude);
+    EXPECT_EQ(modalTitle(), std::nullopt);
+    EXPECT_EQ(model.claude(), status(false, true, false));
+    const auto [shown, exit] = claude({QStringLiteral("mcp"), QStringLiteral("get"), QStringLiteral("zelk")});
+    EXPECT_TRUE(shown.contains(QStringLiteral("Command: ") + model.mcpServerPath + QLatin1Char('\n'))) << shown.toStdString();
+}
+
 TEST_F(ClaudeRegistrationTest, AnOldCopyIsOutdatedUntilConnectNamesTheCurrentPathInBothClients)
 {
     installClaude();
@@ -93,9 +114,11 @@ TEST_F(ClaudeRegistrationTest, AnOldCopyIsOutdatedUntilConnectNamesTheCurrentPat
 
 TEST_F(ClaudeRegistrationTest, WithNeitherClientNothingChangesButTheNotice)
 {
+    InterfaceLanguage::start(); // the English words of keys that name what Linux lacks
     await(&AppModel::connectClaude);
     EXPECT_EQ(modalTitle(), QStringLiteral("Claude wasn't found"));
-    EXPECT_EQ(model.modal()->message, QStringLiteral("Install Claude Desktop or Claude Code, then connect again."));
+    // Claude Desktop has no Linux build: the notice names only what can be installed here.
+    EXPECT_EQ(model.modal()->message, QStringLiteral("Install Claude Code, then connect again."));
     EXPECT_EQ(model.claude(), status(false, false, false));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(desktopFile()).path()));
 }

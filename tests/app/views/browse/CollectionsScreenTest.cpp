@@ -141,7 +141,7 @@ TEST_F(CollectionsScreen, TitlesCountCollectionsAndResourcesOnlyUnderPara)
                      str(R"({"method":"zelk","places":[{"role":"Inbox","folder":"Inbox"},{"role":"Resources","folder":"Resources"},)"
                          R"({"role":"Projects","folder":"Projects"}]})"));
     reload();
-    EXPECT_THAT(texts(collections(Route::resources)), Contains(str("1 notes")));
+    EXPECT_THAT(texts(collections(Route::resources)), Contains(str("1 note")));
 }
 
 TEST_F(CollectionsScreen, TopicsListTheirNewestThree)

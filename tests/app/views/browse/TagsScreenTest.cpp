@@ -102,7 +102,7 @@ TEST_F(TagsScreen, TheSelectionOutlivesTheScreen)
     clickTag("Work");
     EXPECT_EQ(model->selectedTag(), str("Work"));
     tagsScreen()->filterField()->setText(str("W"));
-    EXPECT_THAT(pageTexts(), ElementsAre(str("#Work"), str("1 notes")));
+    EXPECT_THAT(pageTexts(), ElementsAre(str("#Work"), str("1 note")));
     model->setRoute(Route::allNotes);
     settle();
     TagsView *again = tagsScreen();

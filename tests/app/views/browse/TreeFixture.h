@@ -1,7 +1,7 @@
 // What the tests of the all-notes and tags screens share: the screens over a copy of a fixture
-// vault in the window, the tree's rows as texts, drops sent as the events a drag delivers
-// (offscreen, QDrag::exec does nothing), menus found by their entries, and the modal card
-// answered through its own field and buttons.
+// vault in the window, the tree's rows as texts, drags begun by the mouse on a row, drops sent
+// as the events a drag delivers (offscreen, QDrag::exec does nothing), menus found by their
+// entries, and the modal card answered through its own field and buttons.
 #pragma once
 
 #include "ScenesSupport.h"
@@ -12,6 +12,8 @@
 #include "views/browse/TagsView.h"
 #include "views/browse/VaultTree.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -54,9 +56,42 @@ protected:
     int folderRow(const char *id) { return rowOf(VaultTreeRow::folder, str(id)); }
     int noteRow(const char *id) { return rowOf(VaultTreeRow::note, str(id)); }
 
+    // The mouse pressed on the row and moved past the drag distance, as the user starts a
+    // drag: what the drag it began carries (its data copied before Qt drops the drag, as
+    // offscreen no drag loop runs), null when no drag began.
+    std::unique_ptr<QMimeData> dragRow(int row)
+    {
+        VaultTreeView *list = view();
+        list->scrollTo(tree()->index(row));
+        const QPoint from = list->visualRect(tree()->index(row)).center();
+        const QList<QDrag *> before = list->findChildren<QDrag *>();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        std::unique_ptr<QMimeData> carried;
+        for (int step = 1; step <= 4 && !carried; ++step) {
+            const QPoint to = from + QPoint(0, step * QApplication::startDragDistance());
+            QMouseEvent move(QEvent::MouseMove, to, list->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &move);
+            for (QDrag *drag : list->findChildren<QDrag *>())
+                if (!before.contains(drag) && drag->mimeData()) {
+                    carried = std::make_unique<QMimeData>();
+                    for (const QString &format : drag->mimeData()->formats())
+                        carried->setData(format, drag->mimeData()->data(format));
+                }
+        }
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from);
+        settle();
+        return carried;
+    }
+
     // Enter, move and drop of `text` over the folder row, as a drag from elsewhere delivers
     // them; true when the drop was taken.
     bool dropOn(const char *folderID, const QString &text)
+    {
+        QMimeData data;
+        data.setText(text);
+        return dropOn(folderID, data);
+    }
+    bool dropOn(const char *folderID, const QMimeData &data)
     {
         VaultTreeView *list = view();
         const int row = folderRow(folderID);
@@ -64,8 +99,6 @@ protected:
             return false;
         list->scrollTo(tree()->index(row));
         const QPoint at = list->visualRect(tree()->index(row)).center();
-        QMimeData data;
-        data.setText(text);
         QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(list->viewport(), &enter);
         QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, {});

@@ -169,6 +169,44 @@ TEST_F(VaultTreeDrops, ANoteMovesOpensTheFolderAndUndoMovesItBack)
     ASSERT_TRUE(waitFor([&] { return model->note(str("Loose.md")).has_value(); }));
 }
 
+TEST_F(VaultTreeDrops, ANoteDraggedByTheMouseOntoAFolderRowMovesThereWithUndo)
+{
+    open(str("tree"));
+    const std::unique_ptr<QMimeData> payload = dragRow(noteRow("Loose.md"));
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->text(), str("zelk-note:Loose.md"));
+    // A drag is no click: nothing was selected for the preview.
+    EXPECT_FALSE(tree()->selection());
+
+    EXPECT_TRUE(dropOn("Stuff", *payload));
+    EXPECT_TRUE(QFile::exists(folder.file(str("Stuff/Loose.md"))));
+    EXPECT_FALSE(QFile::exists(folder.file(str("Loose.md"))));
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->message, str("Moved to Stuff"));
+    ASSERT_TRUE(model->toast()->undo);
+    ASSERT_TRUE(waitFor([&] { return model->note(str("Stuff/Loose.md")).has_value(); }));
+    model->undoToast();
+    settle();
+    EXPECT_TRUE(QFile::exists(folder.file(str("Loose.md"))));
+    EXPECT_FALSE(QFile::exists(folder.file(str("Stuff/Loose.md"))));
+}
+
+TEST_F(VaultTreeDrops, AFreeFolderDragsIntoAnotherAndARoleFolderDoesNotDrag)
+{
+    open(str("tree"));
+    view()->activate(folderRow("Projects/App"));
+    const std::unique_ptr<QMimeData> payload = dragRow(folderRow("Projects/App/Sub"));
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->text(), str("zelk-folder:Projects/App/Sub"));
+    EXPECT_TRUE(dropOn("Stuff", *payload));
+    EXPECT_TRUE(QFile::exists(folder.file(str("Stuff/Sub/Deep.md"))));
+    EXPECT_FALSE(QDir(folder.file(str("Projects/App/Sub"))).exists());
+    EXPECT_TRUE(tree()->expanded().contains(str("Stuff")));
+
+    for (const char *role : {"Projects", "Inbox"})
+        EXPECT_FALSE(dragRow(folderRow(role))) << role;
+}
+
 TEST_F(VaultTreeDrops, FoldersRefuseThemselvesStayOnTheirParentAndTakeAFreeName)
 {
     open(str("tree"));

@@ -105,6 +105,29 @@ TEST_F(DiagramsListTest, DiagramsListRenameReadsTheListAgain)
     EXPECT_EQ(view->files().front().id, QStringLiteral("Resources/Diagrams/New.canvas"));
 }
 
+// The prompt comes filled in with the title: confirming it as it is, or with a name that cleans
+// to the same file name, leaves the file where it is, so embeds of it still find it.
+TEST_F(DiagramsListTest, DiagramsListRenameToItsOwnNameLeavesTheFile)
+{
+    const QString flow = QStringLiteral("Resources/Diagrams/Flow.canvas");
+    folder.writeText(flow, CanvasFormat::serialized(Diagram()));
+    folder.writeText(QStringLiteral("Inbox/Uses.md"), QStringLiteral("![[Flow.canvas]]\n"));
+    for (const QString &entered : {QStringLiteral("Flow"), QStringLiteral("Flow?"), QStringLiteral("Flow :")}) {
+        DiagramsView *view = openList();
+        ASSERT_EQ(view->grid()->cards().size(), 1);
+        Q_EMIT view->grid()->cards().front()->renameAsked();
+        ASSERT_TRUE(model->modal());
+        const auto *prompt = std::get_if<ModalRequest::Prompt>(&model->modal()->kind);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->initial, QStringLiteral("Flow"));
+        answer(entered);
+        settle();
+        EXPECT_FALSE(model->errorMessage()) << entered.toStdString();
+        EXPECT_EQ(QDir(folder.file(QStringLiteral("Resources/Diagrams"))).entryList(QDir::Files),
+                  QStringList{QStringLiteral("Flow.canvas")}) << entered.toStdString();
+    }
+}
+
 TEST_F(DiagramsListTest, DiagramsListShowsThreeCardsARowAndOpensOne)
 {
     for (const char *name : {"One", "Two", "Three", "Four"})

@@ -17,6 +17,27 @@ inline QStringList entries(const QMenu &menu)
     return texts;
 }
 
+// What each entry shows: its text read as the menu reads it, "&&" an ampersand and a lone "&"
+// the mark of a shortcut, which is not shown.
+inline QStringList shownEntries(const QMenu &menu)
+{
+    QStringList texts;
+    for (QAction *action : menu.actions())
+        texts << action->iconText();
+    return texts;
+}
+
+// Chooses the entry that shows `text`.
+inline void triggerShown(const QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions())
+        if (action->iconText() == text) {
+            action->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no entry shows " << text.toStdString();
+}
+
 inline void trigger(const QMenu &menu, const QString &text)
 {
     for (QAction *action : menu.actions())

@@ -13,6 +13,7 @@
 #include "views/editor/TagEditor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -91,6 +92,17 @@ protected:
     NewNoteView *view = nullptr;
 };
 
+// A folder named "R&D" shows as R&D in the "Save to" menu, not as RD with D a shortcut.
+TEST_F(NewNote, TheSaveToMenuShowsAFolderNamedWithAnAmpersand)
+{
+    folder.write(QStringLiteral("Projects/R&D/Plan.md"), "x");
+    open();
+    EXPECT_EQ(shownEntries(*view->folderMenu()->entries()), strings({"Inbox", "Projects", "Projects / R&D"}));
+    triggerShown(*view->folderMenu()->entries(), QStringLiteral("Projects / R&D"));
+    EXPECT_EQ(view->folder(), QStringLiteral("Projects/R&D"));
+    EXPECT_EQ(view->folderMenu()->title(), QStringLiteral("Projects / R&D"));
+}
+
 TEST_F(NewNote, TheButtonNamesTheInboxOrSaysSaveNote)
 {
     folder.write(QStringLiteral("Projects/Web/Plan.md"), "x");
@@ -144,6 +156,29 @@ TEST_F(NewNote, MeetingFillsItsEightLinesAndTheChipsComeBackWhenEmptied)
     EXPECT_FALSE(view->starter()->isVisibleTo(view));
 }
 
+TEST_F(NewNote, TheTitleHasTheFocusAndTheHintOrTabLeadsIntoTheBody)
+{
+    open();
+    EXPECT_EQ(QApplication::focusWidget(), view->titleField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Plan"));
+    EXPECT_EQ(view->title(), QStringLiteral("Plan"));
+    // Return in the title has nothing to do; Tab goes on to the body.
+    QTest::keyClick(view->titleField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), view->titleField());
+    QTest::keyClick(view->titleField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->editor());
+
+    view->titleField()->setFocus();
+    auto *hint = view->findChild<QLabel *>(QStringLiteral("newNoteHint"));
+    ASSERT_TRUE(hint);
+    QTest::mouseClick(hint, Qt::LeftButton, {}, hint->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), view->editor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("First"));
+    EXPECT_EQ(view->text(), QStringLiteral("First"));
+    EXPECT_EQ(view->title(), QStringLiteral("Plan"));
+    EXPECT_FALSE(view->starter()->isVisibleTo(view));
+}
+
 TEST(NewNoteTemplates, BodiesOfTheBuiltInOnes)
 {
     EXPECT_EQ(NewNoteView::body(NewNoteView::Template::project), QStringLiteral("## Goal\n\n\n## Next steps\n- [ ] \n"));
@@ -164,6 +199,21 @@ TEST_F(NewNote, AnInstalledTemplateGetsTheTitleAndTheDate)
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     QTest::mouseClick(chip(QStringLiteral("Weekly review")), Qt::LeftButton);
     EXPECT_TRUE(view->text().startsWith(QStringLiteral("Review of Week 9 on ") + today)) << view->text().toStdString();
+}
+
+TEST_F(NewNote, APastedTitleIsOneLineAlsoInATemplate)
+{
+    folder.write(QStringLiteral(".zelk/templates/brief.md"), "# Brief\n\n> For a start\n\n# {{title}}\nDue\n");
+    open();
+    for (const char16_t *pasted : {u"Plan\nDraft", u"Plan\r\nDraft", u"Plan\rDraft", u"Plan\u2028Draft", u"Plan\u2029Draft"}) {
+        QApplication::clipboard()->setText(QString::fromUtf16(pasted));
+        view->titleField()->setFocus();
+        view->titleField()->selectAll();
+        QTest::keyClick(view->titleField(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(view->title(), QStringLiteral("Plan Draft")) << QString::fromUtf16(pasted).toStdString();
+    }
+    QTest::mouseClick(chip(QStringLiteral("Brief")), Qt::LeftButton);
+    EXPECT_EQ(view->text(), QStringLiteral("# Plan Draft\nDue"));
 }
 
 TEST_F(NewNote, CtrlSSavesLikeTheButton)

@@ -86,6 +86,20 @@ TEST_F(NoteDetails, AMoveSavesFirstAndShowsTheNoteInItsNewFolder)
     EXPECT_FALSE(model->errorMessage().has_value());
 }
 
+// Qt reads "&" in a menu entry as a shortcut mark: a folder named "R&D" must still show as R&D.
+TEST_F(NoteDetails, TheLocationMenuShowsAFolderNamedWithAnAmpersand)
+{
+    write(QStringLiteral("Ideas.md"), "one");
+    write(QStringLiteral("Projects/R&D/Plan.md"), "x");
+    open(QStringLiteral("Ideas.md"));
+    EXPECT_THAT(shownEntries(*panel()->locationMenu()->entries()),
+                ElementsAre(str("Inbox"), str("Projects"), str("Projects / R&D")));
+    triggerShown(*panel()->locationMenu()->entries(), QStringLiteral("Projects / R&D"));
+    idle();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return model->route() == Route::noteWith(QStringLiteral("Projects/R&D/Ideas.md")); }));
+    EXPECT_TRUE(holds(QStringLiteral("Projects/R&D/Ideas.md"), "one"));
+}
+
 TEST_F(NoteDetails, AMoveIntoItsOwnFolderDoesNothing)
 {
     write(QStringLiteral("Projects/Ideas.md"), "[[Plan]]");

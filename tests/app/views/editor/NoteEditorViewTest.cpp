@@ -8,15 +8,18 @@
 #include "model/AppModel.h"
 #include "model/Route.h"
 #include "support/Clock.h"
+#include "views/editor/EditorController.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QThreadPool>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -296,6 +299,29 @@ TEST_F(NoteEditor, AnEmptyTitleOrAHeadingRenamesNothing)
     EXPECT_TRUE(holds(QStringLiteral("Headed.md"), "# Headed Two\n\nBody"));
 }
 
+// What a title takes from the clipboard: each line break, a CR LF pair as one, becomes a space.
+const char16_t *const pastedTitles[] = {u"Plan\nDraft", u"Plan\r\nDraft", u"Plan\rDraft", u"Plan\u2028Draft", u"Plan\u2029Draft"};
+
+TEST_F(NoteEditor, APastedTitleIsOneLine)
+{
+    write(QStringLiteral("Headed.md"), "# Old\n\nBody");
+    open(QStringLiteral("Headed.md"));
+    for (const char16_t *pasted : pastedTitles) {
+        QApplication::clipboard()->setText(QString::fromUtf16(pasted));
+        view->titleField()->setFocus();
+        view->titleField()->selectAll();
+        QTest::keyClick(view->titleField(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(view->title(), QStringLiteral("Plan Draft")) << QString::fromUtf16(pasted).toStdString();
+        pass(NoteEditorView::saveDelayMs);
+        EXPECT_TRUE(holds(QStringLiteral("Headed.md"), "# Plan Draft\n\nBody")) << folder.read(QStringLiteral("Headed.md")).toStdString();
+    }
+    // Opened again, the title is all of it and the body has not grown.
+    closeView();
+    open(QStringLiteral("Headed.md"));
+    EXPECT_EQ(view->title(), QStringLiteral("Plan Draft"));
+    EXPECT_EQ(view->text(), QStringLiteral("Body"));
+}
+
 TEST_F(NoteEditor, TheStatusRowNamesTheFileAndCountsWords)
 {
     write(QStringLiteral("Projects/Ideas.md"), "one two\nthree");
@@ -303,6 +329,73 @@ TEST_F(NoteEditor, TheStatusRowNamesTheFileAndCountsWords)
     EXPECT_EQ(label(QStringLiteral("saveStatus")), QStringLiteral("Saved to Ideas.md"));
     EXPECT_EQ(label(QStringLiteral("wordCount")), QStringLiteral("3 words"));
 }
+
+TEST_F(NoteEditor, AnEmbedAndTheDiagramCommandOfferTheVaultsDiagrams)
+{
+    write(QStringLiteral("Plan.md"), "# Plan\n\nIntro");
+    write(QStringLiteral("Maps/Site map.canvas"), R"({"nodes":[],"edges":[]})");
+    write(QStringLiteral("Flow.canvas"), R"({"nodes":[],"edges":[]})");
+    open(QStringLiteral("Plan.md"));
+    const auto offered = [this] {
+        QStringList names;
+        for (const EditorController::Item &item : view->controller()->items())
+            names << item.name;
+        names.sort();
+        return names;
+    };
+    typeText(QString());
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("![["));
+    ASSERT_TRUE(view->controller()->completion());
+    EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::diagram);
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("Flow"), QStringLiteral("Site map")}));
+
+    QTest::keyClick(view->editor(), Qt::Key_Escape);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("/canvas"));
+    ASSERT_TRUE(view->controller()->completion());
+    EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::command);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    ASSERT_TRUE(view->controller()->completion());
+    EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::diagram);
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("Flow"), QStringLiteral("Site map")}));
+}
+
+// Counts read right in each language: one word, then two, as the note is typed.
+struct WordsCase
+{
+    const char *name;
+    const char *catalog;
+    const char *one;
+    const char *two;
+};
+
+void PrintTo(const WordsCase &row, std::ostream *out) { *out << row.name; }
+
+class NoteEditorPlural : public NoteEditor, public ::testing::WithParamInterface<WordsCase>
+{
+};
+
+TEST_P(NoteEditorPlural, TheWordCountIsSingularForOneWord)
+{
+    QTranslator catalog;
+    if (*GetParam().catalog) {
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam().catalog)));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    write(QStringLiteral("Ideas.md"), "one");
+    open(QStringLiteral("Ideas.md"));
+    EXPECT_EQ(label(QStringLiteral("wordCount")), QString::fromUtf8(GetParam().one));
+    typeText(QStringLiteral(" two"));
+    EXPECT_EQ(label(QStringLiteral("wordCount")), QString::fromUtf8(GetParam().two));
+    QCoreApplication::removeTranslator(&catalog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoteEditorPlural,
+                         ::testing::Values(WordsCase{"english", "", "1 word", "2 words"},
+                                           WordsCase{"portuguese", ":/i18n/zelk_pt_BR", "1 palavra", "2 palavras"},
+                                           WordsCase{"spanish", ":/i18n/zelk_es", "1 palabra", "2 palabras"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NoteEditor, AMissingNoteShowsOnlyTheGoneMessage)
 {

@@ -2,6 +2,7 @@
 // label, the practice gate, the done page's ways on, the finished record, and every guide
 // driven to its end in English, Portuguese and Spanish (each in a process of its own).
 #include "LessonSupport.h"
+#include "app/HoverRing.h"
 
 #include "model/GuideProgress.h"
 #include "views/GuidesView.h"
@@ -202,6 +203,16 @@ TEST_F(LessonTest, TheDonePageOffersTheNextGuideOrAllGuides)
     finish(content->practicePage(), *Guide::named(u"para", Guide::Language::english));
     click(content->continueButton());
     EXPECT_EQ(onwardText(content), str("All guides"));
+}
+
+TEST_F(LessonTest, ContinuesRingShowsWhole)
+{
+    open(str("zelk"));
+    GuideLessonContent *content = lesson(str("zelk-method"))->content();
+    ASSERT_NE(content, nullptr);
+    auto *next = qobject_cast<FilledButton *>(content->continueButton());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(ringCut(next), QString());
 }
 
 TEST_F(LessonTest, AnUnknownIdShowsTheGuidesList)

@@ -151,6 +151,27 @@ TEST_F(MailAccountSheetTest, OpensOnTheChooserWithOtherAloneInRowFourAndTheUsers
     EXPECT_FALSE(mail->isAddingAccount());
 }
 
+// A filled server form still reads: each field but the ports keeps its name before its text.
+TEST_F(MailAccountSheetTest, AFilledServerFormKeepsTheFieldsNames)
+{
+    make();
+    adopt();
+    MailAccountSheet *sheet = openSheet();
+    click(tile(*sheet, u"Other (IMAP)"_s));
+    fillCustom(*sheet, u"ada@lovelace.dev"_s, u"secret"_s, u"imap.lovelace.dev"_s, u"993"_s, u"smtp.lovelace.dev"_s,
+               u"587"_s);
+    const auto name = [](ZelkField *field) { return field->keptPrompt() ? field->keptPrompt()->text() : QString(); };
+    EXPECT_EQ(name(sheet->nameField()), u"Your name"_s);
+    EXPECT_EQ(name(sheet->addressField()), u"Email address"_s);
+    EXPECT_EQ(name(sheet->passwordField()), u"App password"_s);
+    EXPECT_EQ(name(sheet->imapHostField()), u"IMAP server"_s);
+    EXPECT_EQ(name(sheet->smtpHostField()), u"SMTP server"_s);
+    EXPECT_EQ(name(sheet->imapPortField()), QString());
+    // The host still shows whole beside its name.
+    QLineEdit *host = sheet->imapHostField()->lineEdit();
+    EXPECT_GE(host->width(), host->fontMetrics().horizontalAdvance(host->text()));
+}
+
 TEST_F(MailAccountSheetTest, APresetSendsItsPasswordWithoutSpacesAndOpensItsPasswordPage)
 {
     make();

@@ -8,11 +8,14 @@
 #include "design/PageElements.h"
 #include "mail/SMTPServer.h"
 #include "views/mail/MailComposer.h"
+#include "mail/MailError.h"
 
 #include <QJsonArray>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 namespace zelk::test {
 
@@ -23,8 +26,9 @@ using namespace Qt::Literals::StringLiterals;
 class MailComposerTest : public MailSheetsTest
 {
 protected:
-    // A model over Dovecot and the SMTP sink (the same login) with one account connected.
-    void connectAccount()
+    // A model over Dovecot and the SMTP sink (the same login) with one account connected; its
+    // mail goes to `outgoing` instead of the sink when given.
+    void connectAccount(std::optional<MailServer> outgoing = std::nullopt, SMTPLimits limits = {})
     {
         dovecot = std::make_unique<DovecotServer>();
         ASSERT_TRUE(dovecot->isRunning()) << dovecot->startError().toStdString();
@@ -33,11 +37,12 @@ protected:
         MailModel::Options options;
         options.connector = MailStream::connector(dovecot->authority() + smtp->authority());
         options.imapLimits.reply = 30;
+        options.smtpLimits = limits;
         make(options);
         adopt();
         account = MailAccount::make(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), u"Ada Lovelace"_s,
                                     dovecot->user(), std::nullopt, std::nullopt, dovecot->server(MailSecurity::tls),
-                                    smtp->server(MailSecurity::startTLS), false);
+                                    outgoing.value_or(smtp->server(MailSecurity::startTLS)), false);
         ASSERT_EQ(connectNow(account, dovecot->password()), std::nullopt);
         ASSERT_TRUE(waitFor([&] { return mail->accounts().size() == 1; }));
     }
@@ -93,6 +98,10 @@ class MailComposerSend : public MailComposerTest, public testing::WithParamInter
 {
 };
 
+class MailComposerSilentServer : public MailComposerTest, public testing::WithParamInterface<MailSecurity::Value>
+{
+};
+
 } // namespace
 
 TEST_P(MailComposerSend, SendIsOnOnlyWhenToHoldsAnAddress)
@@ -133,6 +142,36 @@ TEST_F(MailComposerTest, TwoAccountsShowTheDraftsAddressInAChooserAndAnAIBannerC
     EXPECT_FALSE(unknown->banner()->isVisible());
 }
 
+// Once filled, the fields still say which is which: each keeps its prompt before its text.
+TEST_F(MailComposerTest, FilledFieldsKeepTheirNames)
+{
+    storedAccounts(1);
+    MailComposer *sheet = compose(newDraft(accounts[0].id));
+    sheet->show();
+    const auto shownName = [](ZelkField *field) {
+        for (QLabel *label : field->findChildren<QLabel *>())
+            if (label->isVisibleTo(field))
+                return label->text();
+        return QString();
+    };
+    for (ZelkField *field : {sheet->toField(), sheet->ccField(), sheet->bccField(), sheet->subjectField()})
+        EXPECT_EQ(shownName(field), QString()) << field->lineEdit()->placeholderText().toStdString();
+    type(sheet->toField(), u"Bea Silva <bea@example.org>"_s);
+    type(sheet->ccField(), u"cy@example.org"_s);
+    type(sheet->subjectField(), u"Plan"_s);
+    EXPECT_EQ(shownName(sheet->toField()), u"To"_s);
+    EXPECT_EQ(shownName(sheet->ccField()), u"Cc"_s);
+    EXPECT_EQ(shownName(sheet->bccField()), QString());
+    EXPECT_EQ(shownName(sheet->subjectField()), u"Subject"_s);
+    // The name sits before the text, which keeps the rest of the field.
+    QLabel *name = sheet->toField()->keptPrompt();
+    ASSERT_TRUE(name);
+    EXPECT_LT(name->geometry().right(), sheet->toField()->lineEdit()->geometry().left());
+    EXPECT_EQ(sheet->draft().to, u"Bea Silva <bea@example.org>"_s);
+    sheet->toField()->lineEdit()->clear();
+    EXPECT_EQ(shownName(sheet->toField()), QString());
+}
+
 TEST_F(MailComposerTest, AttachReadsOffTheMainThreadAndSkipsAFileGoneBeforeItWasRead)
 {
     storedAccounts(1);
@@ -161,6 +200,31 @@ TEST_F(MailComposerTest, AttachReadsOffTheMainThreadAndSkipsAFileGoneBeforeItWas
     EXPECT_FALSE(sheet->isAttaching());
     EXPECT_EQ(sheet->attachmentLine()->text(), u"notes.txt, notes.txt"_s);
 }
+
+// The server takes the connection and never says a word, in either mode.
+TEST_P(MailComposerSilentServer, SendKeepsItsSizeAndLabelUntilTheTimeLimitEndsIt)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    connectAccount(MailServer{u"127.0.0.1"_s, int(silent.serverPort()), GetParam()}, SMTPLimits{3});
+    MailComposer *sheet = compose(newDraft(account.id));
+    type(sheet->toField(), u"Ana Lima <ana@example.org>"_s);
+    QTest::keyClicks(sheet->bodyEditor(), u"Hello"_s);
+    const int idle = sheet->sendButton()->width();
+    click(sheet->sendButton());
+    ASSERT_TRUE(sheet->isSending());
+    QCoreApplication::processEvents();
+    PrimaryButton *button = sheet->sendButton();
+    EXPECT_EQ(button->text(), u"Sending…"_s);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_GE(button->width(), idle);
+    EXPECT_GE(button->width(), Button::textWidth(button->font(), button->text()));
+    ASSERT_TRUE(waitFor([&] { return !sheet->isSending(); }, 60000));
+    EXPECT_EQ(sheet->problemLabel()->text(), MailError::message(MailError::Kind::timedOut));
+    EXPECT_EQ(sheet->sendButton()->text(), u"Send"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MailComposerSilentServer, testing::Values(MailSecurity::tls, MailSecurity::startTLS));
 
 TEST_F(MailComposerTest, SendingToCcAndBccReachesTheSinkWhileTheSheetHoldsStill)
 {

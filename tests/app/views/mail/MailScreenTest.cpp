@@ -11,6 +11,8 @@
 #include "mail/DovecotServer.h"
 #include "model/Greeting.h"
 #include "views/MainView.h"
+#include "views/RootView.h"
+#include "views/Sidebar.h"
 #include "views/mail/MailAccountSheet.h"
 #include "views/mail/MailReader.h"
 
@@ -30,6 +32,15 @@ protected:
     {
         field->lineEdit()->clear();
         QTest::keyClicks(field->lineEdit(), text);
+    }
+    // The model, reaching `dovecot`, which holds one mail "Hello".
+    void makeOver(const DovecotServer &dovecot)
+    {
+        ASSERT_TRUE(dovecot.isRunning()) << dovecot.startError().toStdString();
+        ASSERT_TRUE(dovecot.save("From: Ann Lee <ann@example.org>\r\nSubject: Hello\r\nMessage-ID: <h1@example.org>\r\n\r\nHi\r\n"));
+        MailModel::Options options;
+        options.connector = MailStream::connector(dovecot.authority());
+        make(options);
     }
 };
 
@@ -61,11 +72,7 @@ TEST_F(MailScreen, WithoutAnAccountOnlyTheWelcomeShowsAndItsButtonOpensTheSheet)
 TEST_F(MailScreen, ConnectingTheFirstAccountShowsTheListBesideTheReader)
 {
     DovecotServer dovecot;
-    ASSERT_TRUE(dovecot.isRunning()) << dovecot.startError().toStdString();
-    ASSERT_TRUE(dovecot.save("From: Ann Lee <ann@example.org>\r\nSubject: Hello\r\nMessage-ID: <h1@example.org>\r\n\r\nHi\r\n"));
-    MailModel::Options options;
-    options.connector = MailStream::connector(dovecot.authority());
-    make(options);
+    ASSERT_NO_FATAL_FAILURE(makeOver(dovecot));
     show();
     ASSERT_TRUE(view->showsWelcome());
     click(view->welcome()->connectButton());
@@ -123,6 +130,80 @@ TEST_F(MailScreen, EachShowReloadsAndTheMainWindowRunsTheSupervisorWhileItLives)
         EXPECT_TRUE(mail->isRunning());
     }
     EXPECT_FALSE(mail->isRunning());
+}
+
+TEST_F(MailScreen, AfterAnAppearanceChangeTheWindowStillFlushesQueuedChanges)
+{
+    DovecotServer dovecot;
+    ASSERT_NO_FATAL_FAILURE(makeOver(dovecot));
+    adopt();
+    std::optional<QString> problem = u"pending"_s;
+    mail->connect(MailAccount::make(u"A1"_s, u"Ann"_s, dovecot.user(), std::nullopt, std::nullopt,
+                                    dovecot.server(MailSecurity::tls), MailServer{u"127.0.0.1"_s, 1, MailSecurity::tls}, false),
+                  dovecot.password(), [&](const std::optional<QString> &error) { problem = error.value_or(QString()); });
+    ASSERT_TRUE(waitFor([&] { return problem != u"pending"_s; }, 60000));
+    ASSERT_EQ(problem, QString());
+    MailQuery query;
+    query.limit = 10;
+    ASSERT_TRUE(waitFor([&] { return seed->messages(query).size() == 1; }, 60000));
+    const MailSummary hello = seed->messages(query).first();
+
+    MailView::registerRoute();
+    RootView window(app.get());
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(mail->isRunning());
+    QSettings settings(u"Zelk"_s, u"Zelk"_s);
+    settings.setValue(u"appearance"_s, u"dark"_s);
+    settings.sync();
+    Appearance::shared().refresh();
+    ASSERT_TRUE(Appearance::isDark());
+    settle();
+    EXPECT_TRUE(mail->isRunning());
+
+    // Queued behind the model's back, so only the supervisor's round sends it.
+    seed->queue(MailChange::of(hello, MailChange::Kind::read, true));
+    ASSERT_TRUE(waitFor([&] { return clock.waiting() >= 1; }));
+    clock.advance(MailModel::supervisorPeriod);
+    EXPECT_TRUE(waitFor([&] {
+        return dovecot.doveadm(u"fetch"_s, {u"flags"_s, u"mailbox"_s, u"INBOX"_s, u"all"_s}).contains(u"\\Seen"_s);
+    }, 60000));
+    EXPECT_TRUE(seed->pendingChanges(u"A1"_s).isEmpty());
+}
+
+TEST_F(MailScreen, TheSidebarsMailRowCountsUnreadInboxMailAndFollowsIt)
+{
+    const MailAccount one = addAccount(u"One"_s, u"one@example.org"_s);
+    const MailAccount two = addAccount(u"Two"_s, u"two@example.org"_s);
+    addMail(one, u"INBOX"_s, 1, 2, u"First"_s);
+    addMail(two, u"INBOX"_s, 1, 1, u"Second"_s);
+    addMail(one, u"Archive"_s, 10, 4, u"Old"_s);
+    adopt();
+    again();
+    Sidebar sidebar(app.get());
+    const auto badge = [&] {
+        for (SidebarRow *row : sidebar.rows())
+            if (row->facts().route == Route(Route::mail))
+                return row->badgeText();
+        return u"no row"_s;
+    };
+    EXPECT_EQ(badge(), u"3"_s);
+
+    MailQuery inbox;
+    inbox.accountID = one.id;
+    inbox.folder = u"INBOX"_s;
+    const QList<MailSummary> mine = seed->messages(inbox);
+    ASSERT_EQ(mine.size(), 2);
+    for (const MailSummary &summary : mine)
+        mail->change(MailChange::of(summary, MailChange::Kind::read, true), summary);
+    EXPECT_TRUE(waitFor([&] { return badge() == u"1"_s; }));
+    MailQuery others;
+    others.accountID = two.id;
+    const QList<MailSummary> theirs = seed->messages(others);
+    ASSERT_EQ(theirs.size(), 1);
+    mail->change(MailChange::of(theirs.first(), MailChange::Kind::read, true), theirs.first());
+    EXPECT_TRUE(waitFor([&] { return badge().isEmpty(); }));
 }
 
 TEST_F(MailScreen, AnEmptySenderShowsAQuestionMark)

@@ -319,6 +319,18 @@ TEST_F(MeetingsScreen, ThreeDaysAreThreeGroupsAndTheStandupsTwoDaysAreChosenApar
     EXPECT_EQ(view->current(), eventKey(key(u"Design sync"_s)));
 }
 
+// A task planned on the hours timeline is written to the calendar as a time block; it is no meeting.
+TEST_F(MeetingsScreen, APlannedTasksTimeBlockIsNoUpcomingMeeting)
+{
+    peerAdd(vevent(u"block"_s, u"Write the launch brief"_s, at(1, 14), at(1, 15), u"URL:zelk://block/1a2b3c4d\r\n"_s)
+            + vevent(u"planning"_s, u"Planning"_s, at(1, 10), at(1, 11)));
+    showScreen();
+    ASSERT_TRUE(std::any_of(app->agenda()->events().begin(), app->agenda()->events().end(),
+                            [](const AgendaEvent &event) { return event.blockID == u"1a2b3c4d"_s; }));
+    EXPECT_EQ(shape(), (QStringList{u"H"_s, u"Planning"_s}));
+    EXPECT_EQ(view->current(), eventKey(key(u"Planning"_s)));
+}
+
 TEST_F(MeetingsScreen, AnEndedChoiceStaysWhileLoadedAndAMovedStartFallsBack)
 {
     writeCalendar();
@@ -513,6 +525,25 @@ TEST_F(MeetingsScreen, TheBriefGoesFromOfferToReadyAndBelongsToItsExactTitle)
     EXPECT_FALSE(view->orphanBrief()->refreshButton());
 }
 
+// Nothing probed the assistants before the screen came into view: the screen asks them itself,
+// so "Prepare brief" turns on and prepares the brief.
+TEST_F(MeetingsScreen, InAFreshSessionTheScreenAsksTheAssistantSoPrepareBriefPrepares)
+{
+    writeCalendar();
+    showScreen();
+    clickRow(eventKey(key(u"Planning"_s)));
+    const auto prepare = [&] { return view->eventDetail()->brief()->prepareButton(); };
+    ASSERT_TRUE(waitFor([&] { return prepare() && prepare()->isEnabled(); }, 30000));
+
+    claude->answer(u"s-1"_s, u"They want the launch date."_s);
+    QTest::mouseClick(prepare(), Qt::LeftButton);
+    EXPECT_EQ(view->eventDetail()->brief()->appearance(), BriefAppearance::preparing);
+    ASSERT_TRUE(waitFor([&] { return meetings->brief().has_value(); }, 30000));
+    settle();
+    EXPECT_EQ(view->eventDetail()->brief()->appearance(), BriefAppearance::ready);
+    EXPECT_EQ(*meetings->briefTitle(), u"Planning"_s);
+}
+
 TEST_F(MeetingsScreen, PeopleShowTheirCountAndAnAddressItsName)
 {
     writeCalendar();
@@ -578,6 +609,22 @@ TEST_F(MeetingReviewScreen, UntickingOneOfThreeAddsTheOtherTwoInOrderAndTheCardG
     EXPECT_GE(first, 0) << written.toStdString();
     EXPECT_GT(second, first) << written.toStdString();
     EXPECT_FALSE(written.contains(u"Book the room"_s));
+}
+
+TEST_F(MeetingReviewScreen, AnItemWithAnAmpersandIsShownAndAddedAsSaid)
+{
+    showScreen(false);
+    review({u"Plan the R&D budget"_s});
+    QCheckBox *box = reviewCard()->box(u"Plan the R&D budget"_s);
+    ASSERT_TRUE(box);
+    // Taken as a shortcut mark, the "&" would vanish from the label and Alt+D would tick the box.
+    EXPECT_TRUE(box->shortcut().isEmpty()) << box->shortcut().toString().toStdString();
+    box->click();
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    reviewCard()->addButton()->click();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return tasks().contains(task(u"Plan the R&D budget"_s)); })) << tasks().toStdString();
 }
 
 TEST_F(MeetingReviewScreen, WithEveryItemUntickedAddIsDisabledAndDismissWritesNothing)

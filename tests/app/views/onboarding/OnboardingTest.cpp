@@ -4,6 +4,7 @@
 // options against a bare git repository and a fake iCloud Drive, and the structure tree.
 #include "app/model/ModelFixture.h"
 #include "app/ChatTools.h"
+#include "app/HoverRing.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
 #include "views/RootView.h"
@@ -217,6 +218,20 @@ TEST_F(OnboardingTest, WithoutAFolderCreateDoesNothing)
     EXPECT_EQ(view()->step(), Step::preview);
     EXPECT_FALSE(model->vault());
     EXPECT_FALSE(model->modal());
+}
+
+// Continue lights its ring whole on every step that has one.
+TEST_F(OnboardingTest, ContinuesRingShowsWhole)
+{
+    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"onboardingStep"_s, u"context"_s);
+    showRoot();
+    for (const Step step : {Step::context, Step::assistants, Step::sync}) {
+        ASSERT_EQ(view()->step(), step);
+        auto *next = qobject_cast<FilledButton *>(named("continue"));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(ringCut(next), QString()) << int(step);
+        press("continue");
+    }
 }
 
 // --- Folders and methods ---

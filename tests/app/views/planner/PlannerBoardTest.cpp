@@ -5,6 +5,8 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
+#include "design/Popups.h"
+#include "design/Theme.h"
 #include "design/Toggle.h"
 #include "model/PlannerSettings.h"
 #include "views/ElidedLabel.h"
@@ -18,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -197,6 +200,62 @@ TEST_F(PlannerBoardTest, ColumnsThatDoNotFitScrollToTheFocusedDay)
 
     week->todayButton()->click();
     EXPECT_EQ(model->plannerDay(), plannerNow.date());
+}
+
+// The sideways bar of columns that do not fit is the slim indicator of every scrolling area:
+// 10 high, no arrow buttons at its ends, nothing drawn but the thumb, and the columns above it.
+TEST_F(PlannerBoardTest, ColumnsThatScrollShowTheSlimIndicatorBelowThem)
+{
+    open();
+    PlannerBoard *week = board(7, 760);
+    ASSERT_FALSE(week->fits());
+    QScrollBar *bar = week->dayArea()->horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), 10);
+    bar->setValue(bar->maximum() / 2);
+    // As the board paints it, the thumb over the board's ground.
+    const QImage picture = week->grab(QRect(bar->mapTo(week, QPoint(0, 0)), bar->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb ground = picture.pixel(0, 0);
+    const auto uniform = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixel(x, y) != ground)
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(uniform(0, 16)) << "something drawn at the leading end";
+    EXPECT_TRUE(uniform(picture.width() - 16, picture.width())) << "something drawn at the trailing end";
+    EXPECT_FALSE(uniform(0, picture.width())) << "no thumb";
+    for (const PlannerDay *column : week->columns())
+        EXPECT_LE(column->geometry().bottom(), week->dayArea()->viewport()->height());
+}
+
+// The settings popup's corners: rounded and see-through while a compositor runs, square and
+// opaque where none does, whose see-through corners an X11 desktop would paint black.
+TEST_F(PlannerBoardTest, TheSettingsPopupIsOpaqueWhereNothingComposites)
+{
+    open();
+    PlannerBoard *week = board(7);
+    for (const bool composited : {true, false}) {
+        SCOPED_TRACE(composited ? "composited" : "not composited");
+        Popups::pinComposited(composited);
+        week->settingsButton()->click();
+        QPointer<PlannerSettingsPopup> popup = week->settingsPopup();
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->testAttribute(Qt::WA_TranslucentBackground), composited);
+        const QColor corner = popup->grab().toImage().pixelColor(0, 0);
+        if (composited) {
+            EXPECT_EQ(corner.alpha(), 0);
+        } else {
+            const QColor panel = Theme::panel.color();
+            EXPECT_EQ(corner.alpha(), 255);
+            EXPECT_LE(std::abs(corner.red() - panel.red()) + std::abs(corner.green() - panel.green())
+                          + std::abs(corner.blue() - panel.blue()), 90);
+        }
+        popup->close();
+        ASSERT_TRUE(waitFor([&] { return popup.isNull(); }));
+    }
+    Popups::pinComposited(std::nullopt);
 }
 
 TEST_F(PlannerBoardTest, ADayPlannerInANarrowRoomGetsOneFullColumn)

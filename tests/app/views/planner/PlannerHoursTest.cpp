@@ -3,6 +3,7 @@
 // away and comes back, and a task dropped on the hours travelling to the calendar's other
 // program and back as a block.
 #include "PlannerFixture.h"
+#include "app/ShownToolTip.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
@@ -101,6 +102,21 @@ protected:
     }
 };
 
+// A block's event may come from someone else's invitation: its tooltip shows the title as written.
+TEST_F(PlannerHoursTest, ATaskBlocksTooltipShowsItsTitleAsWritten)
+{
+    open();
+    QWidget grid;
+    TaskItem task;
+    task.title = u"Plan"_s;
+    for (const QString &title : markupLikeTexts()) {
+        AgendaEvent event = at(u"e"_s, 9, 0, 10, 0);
+        event.title = title;
+        HoursBlock block(model.get(), event, task, &grid);
+        EXPECT_EQ(shownToolTip(block.toolTip()), title);
+    }
+}
+
 TEST_F(PlannerHoursTest, BlocksAreAsHighAsTheirTimeAndShareTheGridsWidth)
 {
     open();
@@ -175,7 +191,8 @@ TEST_F(PlannerHoursTest, WithoutACalendarServiceThePromptStaysUntilTheDaemonsRun
     panel->promptButton()->click();
     ASSERT_TRUE(waitFor([&] { return model->agenda()->status() == CalendarAgenda::Status::denied; }, 60000));
     EXPECT_TRUE(panel->prompt()->isVisible());
-    EXPECT_EQ(panel->promptText()->text(), u"Allow calendar access for Zelk in System Settings."_s);
+    EXPECT_EQ(panel->promptText()->text(),
+              u"No calendar service answered. Zelk uses Evolution Data Server; add calendar accounts in system settings."_s);
 
     QProcess restarted;
     const QStringList command = qEnvironmentVariable("ZELK_EDS_FACTORY").split(u' ');

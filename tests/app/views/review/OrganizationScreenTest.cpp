@@ -4,6 +4,7 @@
 // by the real zelk-mcp over the SDK client, including a name taken after the preview.
 #include "../../model/ModelFixture.h"
 #include "SdkCalls.h"
+#include "app/ShownToolTip.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "model/AppModel.h"
@@ -138,6 +139,18 @@ TEST_F(OrganizationScreenTest, TwelveMovesAreAllNamedWithoutACount)
     EXPECT_FALSE(planLabel("moreMoves"));
     EXPECT_FALSE(planLabel("noMoves"));
     EXPECT_TRUE(view().applyButton()->isEnabled());
+}
+
+// Vault paths are the user's own names and may hold markup: the tooltip shows them as written.
+TEST_F(OrganizationScreenTest, PathsInTheirTooltipsAreShownAsWritten)
+{
+    vault.writeText(u"Projects/<b>Bold &amp; co.md"_s, u"Text\n"_s);
+    press(Organization::Method::zelk);
+    ASSERT_TRUE(view().planCard());
+    const QList<ElidedLabel *> lines = view().planCard()->findChildren<ElidedLabel *>(u"move"_s);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first()->text(), u"Projects/<b>Bold &amp; co.md \u2192 In progress/<b>Bold &amp; co.md"_s);
+    EXPECT_EQ(shownToolTip(lines.first()->toolTip()), lines.first()->text());
 }
 
 TEST_F(OrganizationScreenTest, ThirteenMovesNameTwelveAndCountOneMore)

@@ -5,6 +5,7 @@
 #include "../../model/ModelFixture.h"
 #include "SdkCalls.h"
 #include "design/Catalog.h"
+#include "diagram/CanvasFormat.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
 #include "model/ReminderScheduler.h"
@@ -12,6 +13,7 @@
 #include "views/review/ProposalsView.h"
 
 #include <QTimer>
+#include <algorithm>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -362,6 +364,75 @@ TEST_F(ProposalsScreenEndToEnd, ANewNoteAndAnEditShowTheirDiffsAndApproveAllWrit
     EXPECT_TRUE(ProposalStore(AIAccess::defaultDirectory()).all().empty());
     EXPECT_EQ(readFile(vault.file(u"Projects/Budget.md"_s)), "# Budget\n\nRent 900\nFood 350\nTravel 200\nPhone 40\nGym 30\nBooks 20\n");
     EXPECT_THAT(readFile(vault.file(u"Inbox/Plan.md"_s)).toStdString(), ::testing::HasSubstr("Call Ana\nBook flights\nPack"));
+}
+
+// What each card shows is what approval would do: a diagram's change as its lines, a rename as
+// no diff at all (never the note removed), and a change the tool refuses never gets a card.
+TEST_F(ProposalsScreenEndToEnd, CardsShowOnlyWhatApprovalWouldChange)
+{
+    vault.writeText(u"Resources/Diagrams/Rooms.canvas"_s, CanvasFormat::serialized(Diagram()));
+    AIAccess access = AIAccess::load(AIAccess::defaultDirectory());
+    access.canEditDiagrams = true;
+    access.save(AIAccess::defaultDirectory());
+    const std::vector<SdkReply> replies = sdkCalls({
+        call(u"update_diagram"_s, {{u"diagram"_s, u"Rooms"_s},
+                                   {u"add_nodes"_s, QJsonArray{QJsonObject{{u"id"_s, u"h"_s}, {u"text"_s, u"Hall"_s}}}}}),
+        call(u"rename_note"_s, {{u"note"_s, u"Trip"_s}, {u"title"_s, u"Lisbon"_s}}),
+        call(u"update_note"_s, {{u"note"_s, u"Budget"_s}, {u"find"_s, u"Food 999"_s}, {u"replace"_s, u"Food 0"_s}}),
+    });
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_FALSE(replies[0].isError) << replies[0].text.toStdString();
+    EXPECT_FALSE(replies[1].isError) << replies[1].text.toStdString();
+    EXPECT_TRUE(replies[2].isError);
+    EXPECT_EQ(replies[2].text, u"That text isn't in the note."_s);
+    startModel(2);
+    ASSERT_EQ(view().cards().size(), 2);
+
+    QueuedProposalCard *diagram = view().cards().at(0);
+    EXPECT_EQ(labelText(diagram, "action"), u"Change a diagram"_s);
+    const QStringList lines = signs(diagram);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.startsWith(u'+') && line.contains(u"\"Hall\""_s);
+    })) << lines.join(u'\n').toStdString();
+
+    QueuedProposalCard *rename = view().cards().at(1);
+    EXPECT_EQ(labelText(rename, "action"), u"Rename note"_s);
+    EXPECT_FALSE(rename->diffBox());
+}
+
+// A task change shows only the task's line, as it is and as approval writes it, never the rest
+// of its note removed; approving it writes the note the card showed.
+TEST_F(ProposalsScreenEndToEnd, ATaskChangeShowsOnlyItsLine)
+{
+    const QString trip = u"# Trip\n\n- [ ] Book flights #due/2026-05-01\n- [ ] Pack\n\nLisbon in May.\nThe old town.\n"_s;
+    vault.writeText(u"Projects/Trip.md"_s, trip);
+    AIAccess access = AIAccess::load(AIAccess::defaultDirectory());
+    access.canManageTasks = true;
+    access.save(AIAccess::defaultDirectory());
+    const std::vector<SdkReply> replies = sdkCalls({
+        call(u"update_task"_s, {{u"task"_s, u"Projects/Trip.md#2"_s}, {u"status"_s, u"done"_s}}),
+        call(u"remove_task"_s, {{u"task"_s, u"Projects/Trip.md#3"_s}}),
+    });
+    for (const SdkReply &reply : replies)
+        EXPECT_FALSE(reply.isError) << reply.text.toStdString();
+    startModel(2);
+    ASSERT_EQ(view().cards().size(), 2);
+
+    QueuedProposalCard *update = view().cards().at(0);
+    EXPECT_EQ(labelText(update, "action"), u"Change a task"_s);
+    EXPECT_EQ(signs(update), (QStringList{u" # Trip"_s, u"  "_s, u"+- [x] Book flights #due/2026-05-01"_s,
+                                          u"\u2212- [ ] Book flights #due/2026-05-01"_s, u" - [ ] Pack"_s, u"  "_s}));
+    QueuedProposalCard *remove = view().cards().at(1);
+    EXPECT_EQ(signs(remove), (QStringList{u"  "_s, u" - [ ] Book flights #due/2026-05-01"_s, u"\u2212- [ ] Pack"_s,
+                                          u"  "_s, u" Lisbon in May."_s}));
+
+    const std::optional<QString> shown = update->proposal().after;
+    ASSERT_TRUE(shown);
+    QTest::mouseClick(update->approveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !view().isDeciding(); }));
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_EQ(readFile(vault.file(u"Projects/Trip.md"_s)), shown->toUtf8());
+    EXPECT_EQ(*shown, QString(trip).replace(u"- [ ] Book"_s, u"- [x] Book"_s));
 }
 
 TEST_F(ProposalsScreenEndToEnd, AnEditedNoteStaysWithTheNoticeAndRejectDropsIt)

@@ -3,6 +3,7 @@
 // steps, the archive button by method, the quiet areas and the health count, and finishing
 // with focus texts into the review note.
 #include "ReviewFixture.h"
+#include "app/HoverRing.h"
 #include "design/Controls.h"
 #include "vault/MarkdownFile.h"
 #include "views/review/ReviewView.h"
@@ -237,4 +238,17 @@ TEST_F(ReviewScreen, FinishingWritesTheFocusAsTasksAndShowsTheDoneView)
     EXPECT_EQ(texts(&view(), "doneTitle"), QStringList{u"Review done"_s});
     EXPECT_EQ(model.reviewStep(), 0);
     EXPECT_EQ(model.reviewFocus(), (QStringList{QString(), QString(), QString()}));
+}
+
+// Continue on the first steps and Finish review on the last light their ring whole.
+TEST_F(ReviewScreen, TheFooterButtonsRingsShowWhole)
+{
+    step(0);
+    auto *next = view().findChild<FilledButton *>(u"continue"_s);
+    ASSERT_TRUE(next && next->isVisible());
+    EXPECT_EQ(ringCut(next), QString());
+    step(3);
+    auto *finish = view().findChild<FilledButton *>(u"finishReview"_s);
+    ASSERT_TRUE(finish && finish->isVisible());
+    EXPECT_EQ(ringCut(finish), QString());
 }

@@ -1,9 +1,10 @@
-// What the screenshot programs share: letting the event loop and the pool finish, writing a
-// picture into the output folder (a failure ends the program with 1), copying a fixture,
-// choosing the appearance and running beside a calendar service of its own.
+// What the screenshot programs share: English as the interface language, letting the event loop
+// and the pool finish, writing a picture into the output folder (a failure ends the program with
+// 1), copying a fixture, choosing the appearance and running beside a calendar service of its own.
 #pragma once
 
 #include "design/Appearance.h"
+#include "model/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,23 @@ namespace zelk::screenshots {
 
 inline QString outputDir;
 inline bool failed = false;
+
+// The pictures show what an English user reads, whatever this computer speaks: as the application
+// object is made, English is chosen as the interface language and its catalog loaded (the words
+// true on this system, the plural forms). The choice is made with English pinned in the
+// program's own settings, which then follow the system again, as a user's who never chose.
+inline void speakEnglish()
+{
+    QSettings settings(QStringLiteral("Zelk"), QStringLiteral("Zelk"));
+    const QVariant chosen = settings.value(QStringLiteral("AppleLanguages"));
+    settings.setValue(QStringLiteral("AppleLanguages"), QStringList{QStringLiteral("en")});
+    InterfaceLanguage::start();
+    if (chosen.isValid())
+        settings.setValue(QStringLiteral("AppleLanguages"), chosen);
+    else
+        settings.remove(QStringLiteral("AppleLanguages"));
+}
+inline const bool englishAtStart = (qAddPreRoutine(speakEnglish), true);
 
 // A calendar service of its own: runs the program again under `withEds` (scripts/with-eds) when
 // it has none; returns only beside one, or false when the script could not be run.

@@ -3,6 +3,7 @@
 #include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "design/MarkdownStyler.h"
+#include "design/Popups.h"
 #include "model/AppModel.h"
 #include "views/AppEntry.h"
 #include "views/HeaderBar.h"
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
     // so a note's Mermaid blocks stay text.
     AppEntry::registerScreens();
     MarkdownStyler::drawsMermaid = false;
+    // Popups as a compositing desktop shows them, their corners rounded.
+    Popups::pinComposited(true);
 
     QTemporaryDir vault;
     copyTree(QStringLiteral(ZELK_TEST_DATA "/para"), vault.path());
@@ -86,6 +89,20 @@ int main(int argc, char **argv)
             save(shot, QStringLiteral("more-") + suffix);
         }
         sidebar->setShowsMore(false);
+
+        QApplication::setActiveWindow(&root);
+        // A new note from the header while the note's text has the focus: typing goes into the
+        // title, and no sidebar row keeps a ring.
+        if (auto *text = root.mainView()->findChild<QWidget *>(QStringLiteral("noteText")))
+            text->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(root.mainView()->header()->newNoteButton(), Qt::LeftButton);
+        settle();
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClicks(focused, QStringLiteral("Plan for the week"));
+        settle();
+        save(root.grab().toImage(), QStringLiteral("new-note-") + suffix);
+        model.setRoute(Route::noteWith(QStringLiteral("Projects/Website launch/Launch plan.md")));
+        settle();
 
         model.setToast(Toast(QStringLiteral("Moved to Resources › Recipes"), Toast::Undo{QStringLiteral("x"), QStringLiteral("Inbox")}));
         settle();

@@ -1,7 +1,9 @@
 // The sources screen over vaults written on disk: the three lists and their limits, the batch
 // buttons, the drop target fed a real QDropEvent, every status of a row, the waiting list against
 // the real zelk-mcp's, and a scripted claude whose note through zelk-mcp uses up a source.
+#include "app/HoverRing.h"
 #include "../../model/ModelFixture.h"
+#include "app/ShownToolTip.h"
 #include "ai/AIAccess.h"
 #include "design/Controls.h"
 #include "design/Paged.h"
@@ -221,14 +223,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourcesViewStatus, ::testing::Values(
     StatusCase{"queued", queued, 2, false, {u"progress"_s, u"In line…"_s}},
     StatusCase{"running", running, 0, false, {u"progress"_s, u"Processing…"_s}},
     StatusCase{"proposed", AppModel::AIJob::proposedWith(2), 2, false, {u"2 notes proposed"_s, u"Review"_s}},
-    StatusCase{"citingWithoutJob", std::nullopt, 1, false, {u"1 notes proposed"_s, u"Review"_s}},
+    StatusCase{"citingWithoutJob", std::nullopt, 1, false, {u"1 note proposed"_s, u"Review"_s}},
     StatusCase{"proposedAllRejected", AppModel::AIJob::proposedWith(1), 0, false, {u"Process with AI"_s}},
     StatusCase{"failed", AppModel::AIJob::failedWith(u"Claude AI usage limit reached."_s), 0, false,
                {u"Claude AI usage limit reached."_s, u"Try again"_s}},
-    StatusCase{"failedButCited", AppModel::AIJob::failedWith(u"Oops"_s), 1, false, {u"1 notes proposed"_s, u"Review"_s}},
+    StatusCase{"failedButCited", AppModel::AIJob::failedWith(u"Oops"_s), 1, false, {u"1 note proposed"_s, u"Review"_s}},
     StatusCase{"conversationRunning", running, 0, true, {u"progress"_s}},
     StatusCase{"conversationNoJob", std::nullopt, 0, true, {u"Process with AI"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A failed job's message can be an assistant's answer: its tooltip shows it as written.
+TEST_F(SourcesViewTest, AFailedJobsMessageIsShownAsWritten)
+{
+    source(u"Report"_s);
+    view();
+    for (const QString &message : markupLikeTexts()) {
+        model.setAIJobs({{u"Sources/Report.md"_s, AppModel::AIJob::failedWith(message)}});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget *row = rowOf(u"Sources/Report.md"_s);
+        ASSERT_TRUE(row);
+        auto *reason = row->findChild<ElidedLabel *>(u"statusText"_s);
+        ASSERT_TRUE(reason) << message.toStdString();
+        EXPECT_EQ(shownToolTip(reason->toolTip()), message);
+    }
+}
+
+// The assistant's failure may run over several lines (its own answer, a tool's error output):
+// the row shows it on its one line, lines joined, not two lines squeezed into one line's height.
+TEST_F(SourcesViewTest, AFailureOfSeveralLinesShowsOnOneLine)
+{
+    source(u"Report"_s);
+    view();
+    model.setAIJobs({{u"Sources/Report.md"_s, AppModel::AIJob::failedWith(u"The tool stopped.\n\nIt said: no room."_s)}});
+    view().show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto *reason = rowOf(u"Sources/Report.md"_s)->findChild<ElidedLabel *>(u"statusText"_s);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->shownLines(), QStringList{u"The tool stopped. It said: no room."_s});
+    EXPECT_EQ(shownToolTip(reason->toolTip()), u"The tool stopped.\n\nIt said: no room."_s);
+}
+
+// The header's buttons light their ring whole: their holder leaves the ring its room.
+TEST_F(SourcesViewTest, TheHeaderButtonsRingsShowWhole)
+{
+    source(u"Report"_s);
+    view().show();
+    QCoreApplication::processEvents();
+    for (const char *name : {"addFiles", "importConversations"}) {
+        auto *button = view().findChild<FilledButton *>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(ringCut(button), QString()) << name;
+    }
+}
 
 TEST_F(SourcesViewTest, WaitingIsWhatTheServerLists)
 {
@@ -286,7 +333,7 @@ TEST_F(SourcesViewTest, AnAssistantsLinkedNoteUsesTheSourceUp)
         return !model.isRunningAIQueue && job != model.aiJobs().constEnd() && job->kind != AppModel::AIJob::queued
                && job->kind != AppModel::AIJob::running;
     }, 90000));
-    EXPECT_EQ(statusOf(u"Sources/Report.md"_s), (QStringList{u"1 notes proposed"_s, u"Review"_s}));
+    EXPECT_EQ(statusOf(u"Sources/Report.md"_s), (QStringList{u"1 note proposed"_s, u"Review"_s}));
     ASSERT_EQ(model.proposals().size(), 1);
     model.approve(model.proposals().first());
     ASSERT_TRUE(waitFor([&] { return section("used") != nullptr; }, 60000));

@@ -191,8 +191,9 @@ TEST_F(SyncViewTest, TheMoveQuestionsComeInOrder)
 {
     view().askToMove();
     ASSERT_TRUE(model.modal());
-    EXPECT_EQ(model.modal()->title, u"iCloud Drive is off"_s);
-    EXPECT_EQ(model.modal()->message, u"Turn on iCloud Drive in System Settings, then try again."_s);
+    EXPECT_EQ(model.modal()->title, u"No iCloud Drive on this computer"_s);
+    EXPECT_EQ(model.modal()->message,
+              u"Zelk looks for iCloud Drive in Library/Mobile Documents/com~apple~CloudDocs in your home folder, and it isn't there."_s);
     EXPECT_TRUE(std::holds_alternative<ModalRequest::Notice>(model.modal()->kind));
 
     FileMove::makeFolders(ICloudDrive::directory());

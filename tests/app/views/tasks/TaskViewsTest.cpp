@@ -223,8 +223,14 @@ TEST_F(TaskViews, ALongTitleIsCutInTheRowAndWrapsInTheCard)
     EXPECT_LE(row->title().rect.right(), row->factsRect().left());
     // 44 under the divider, also where the window has room to spare.
     EXPECT_EQ(row->height(), 1 + TaskRow::rowHeight);
-    EXPECT_EQ(card->title().text, title);
-    EXPECT_GT(card->title().rect.height(), 2 * QFontMetrics(card->title().font).height());
+    // The whole title, on the lines it needs in the card's own font at the card's width: more
+    // than one, whatever the machine's fonts make of it.
+    const TaskText shown = card->title();
+    EXPECT_EQ(shown.text, title);
+    const QFontMetrics metrics(shown.font);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, shown.rect.width(), 2000), Qt::AlignLeft | Qt::TextWordWrap, title);
+    ASSERT_GT(needed.height(), metrics.lineSpacing()) << "the title fits one line: too short to show wrapping";
+    EXPECT_EQ(shown.rect.height(), needed.height());
 }
 
 // A card laid out at the height it asks for its width, as a list lays its rows out, gives its

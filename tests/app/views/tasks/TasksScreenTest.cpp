@@ -2,6 +2,7 @@
 // clock on Wednesday 4 March 2026: real clicks and keys, synthetic drops (an offscreen drag runs
 // no event loop of its own), and the notes on disk afterwards.
 #include "TaskViewsFixture.h"
+#include "app/ShownToolTip.h"
 #include "design/Controls.h"
 #include "design/Paged.h"
 #include "design/PointerButton.h"
@@ -15,7 +16,10 @@
 #include "views/tasks/TaskViews.h"
 #include "views/tasks/TasksView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -57,6 +61,14 @@ protected:
         model.reminders()->setClock([this] { return clock; });
     }
     void mode(const QString &raw) { QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"plannerMode"_s, raw); }
+    // What each entry of the folder filter's menu shows ("&&" an ampersand, a lone "&" no text).
+    static QStringList offeredFolders(TasksView *view)
+    {
+        QStringList shown;
+        for (QAction *action : view->folderMenu()->entries()->actions())
+            shown << action->iconText();
+        return shown;
+    }
     TasksView *show(const QString &raw = u"list"_s)
     {
         mode(raw);
@@ -289,6 +301,19 @@ TEST_F(TasksScreen, EachPickerButtonWritesItsModeAndTheShellsPanelFollows)
     EXPECT_FALSE(main.hoursPanel());
 }
 
+// The folder filter's menu shows a folder named "R&D" as it is named, not as RD.
+TEST_F(TasksScreen, TheFolderMenuShowsAFolderNamedWithAnAmpersand)
+{
+    vault.writeText(u"Projects/R&D/Lab.md"_s, u"- [ ] Lab task\n"_s);
+    vault.writeText(u"Projects/Web/Site.md"_s, u"- [ ] Web task\n"_s);
+    TasksView *view = show();
+    const QStringList shown = offeredFolders(view);
+    EXPECT_EQ(shown, QStringList({u"All projects"_s, u"Projects / R&D"_s, u"Projects / Web"_s}));
+    view->folderMenu()->entries()->actions().at(shown.indexOf(u"Projects / R&D"_s))->trigger();
+    EXPECT_EQ(view->folder(), u"Projects/R&D"_s);
+    EXPECT_EQ(view->titleLabel()->text(), u"1 open task"_s);
+}
+
 TEST_F(TasksScreen, TheFolderFilterTakesSubfoldersNotSiblingsAndTheMenuOffersOnlyInnerFolders)
 {
     vault.writeText(u".zelk/organization.json"_s,
@@ -301,9 +326,7 @@ TEST_F(TasksScreen, TheFolderFilterTakesSubfoldersNotSiblingsAndTheMenuOffersOnl
     vault.writeText(u"Archive ideas/Drafts/Idea.md"_s, u"- [ ] Draft idea\n"_s);
     vault.writeText(u"Inbox/Box/Note.md"_s, u"- [ ] Inbox task\n"_s);
     TasksView *view = show();
-    QStringList offered;
-    for (QAction *action : view->folderMenu()->entries()->actions())
-        offered << action->text();
+    const QStringList offered = offeredFolders(view);
     // In the tree's order; "Archive ideas" is no part of the archive.
     EXPECT_EQ(offered, QStringList({u"All projects"_s, u"Archive ideas / Drafts"_s, u"Projects / Web"_s,
                                     u"Projects / Web / Assets"_s, u"Projects / Web 2"_s}));
@@ -386,6 +409,23 @@ TEST_F(TasksScreen, TitlesArePlainText)
     auto *card = qobject_cast<TaskCard *>(view->dayCards()->view()->indexWidget(view->dayCards()->model()->index(0, 0)));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->title().text, u"<b>x</b>"_s);
+}
+
+// A chip's tooltip shows its task's title as written, whatever markup it holds or starts with.
+TEST_F(TasksScreen, AChipsTooltipShowsItsTitleAsWritten)
+{
+    vault.writeText(u"Projects/A.md"_s, u"- [ ] <b>x</b> #due/2026-03-04\n- [ ] Call Ana & Ben #due/2026-03-04\n"_s);
+    TasksView *view = show(u"calendar"_s);
+    CalendarDay *today = view->grid()->day(u"2026-03-04"_s);
+    ASSERT_EQ(today->chips().size(), 2);
+    for (const CalendarChip &chip : today->chips()) {
+        const QPoint on = chip.geometry().center();
+        QHelpEvent help(QEvent::ToolTip, on, today->mapToGlobal(on));
+        QApplication::sendEvent(today, &help);
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(shownToolTip(QToolTip::text()), chip.task().title);
+        QToolTip::hideText();
+    }
 }
 
 // --- Kanban ---

@@ -4,6 +4,7 @@
 // the week list's day headings, lengths and accent bar; clicks opening a note or the Meetings
 // screen. The clock stands on today's date, so that notes written now are of the events' day.
 #include "CalendarFixture.h"
+#include "app/ChatTools.h"
 #include "app/OpenedLinks.h"
 #include "TodayFixture.h"
 
@@ -100,6 +101,45 @@ TEST_F(TodayMeeting, RecordShowsWithoutALinkWhereCaptureIsAvailable)
     }
 }
 
+// The time column is 64 wide: an hour and minutes to go wrap there, whole, rather than being cut.
+TEST_F(TodayMeeting, TheTimeToGoIsShownWholeInItsColumn)
+{
+    start(vevent(u"plan"_s, u"Planning"_s, at(0, 11, 39), at(0, 12, 0)));
+    connectCalendar();
+    TodayView view(&model);
+    view.resize(1280, 800);
+    view.show();
+    settleEvents();
+    const QLabel *when = view.nextCard()->whenLabel();
+    EXPECT_EQ(when->text(), u"in 1 h 9 min"_s);
+    const QRect needed = when->fontMetrics().boundingRect(QRect(0, 0, when->width(), 1000), Qt::TextWordWrap, when->text());
+    EXPECT_LE(needed.width(), when->width());
+    EXPECT_LE(needed.height(), when->height());
+    EXPECT_LE(when->width(), 64);
+}
+
+// In a fresh session nothing has asked the assistant yet: "Prepare brief" asks it, prepares the
+// brief and opens the Meetings screen, where it is shown.
+TEST_F(TodayMeeting, PrepareBriefInAFreshSessionPreparesTheBriefAndOpensMeetings)
+{
+    TempFolder scenario;
+    qputenv("ZELK_CHAT", scenario.path().toUtf8());
+    ASSERT_TRUE(installChatTool(u"claude"_s));
+    scenario.write(u"stream"_s, claudeSession("s-1") + claudeText("They want the launch date."));
+    start(vevent(u"plan"_s, u"Planning"_s, at(0, 11, 0), at(0, 11, 45)));
+    connectCalendar();
+    model.meetings()->setApp(&model); // as the model's start does
+    TodayView view(&model);
+    TodayNextCard *next = view.nextCard();
+    ASSERT_TRUE(next->briefButton()->isEnabled());
+    QTest::mouseClick(next->briefButton(), Qt::LeftButton);
+    EXPECT_EQ(model.route(), Route::meetings);
+    ASSERT_TRUE(waitUntil([&] { return model.meetings()->brief().has_value(); }, 30000));
+    EXPECT_EQ(*model.meetings()->brief(), u"They want the launch date."_s);
+    EXPECT_EQ(*model.meetings()->briefTitle(), u"Planning"_s);
+    EXPECT_TRUE(scenario.read(u"prompts"_s).contains("Planning"));
+}
+
 TEST_F(TodayMeeting, RecordedMeetingsOfTheEventsDayGiveChipsAndOpenTheirNote)
 {
     vault.writeText(u"Resources/Meetings/Standup - Summary.md"_s, u"---\ntags: [meeting]\n---\n# Standup\n\nDone.\n"_s);
@@ -160,6 +200,38 @@ TEST_F(TodayMeeting, TheWeekListGroupsDaysWithLengthsAndOneAccentBar)
     view.setSpan(TodaySpan::today);
     ASSERT_TRUE(card->timeline());
     EXPECT_EQ(card->timeline()->blocks().size(), 2);
+}
+
+// A task planned on the hours becomes a time-block event in the calendar: the day's meetings,
+// the next meeting and the summary's count leave it out, the calendar's own events stay.
+TEST_F(TodayMeeting, ATimeBlockOfAPlannedTaskIsNoMeeting)
+{
+    vault.writeText(u"Inbox/Plan.md"_s,
+                    u"- [ ] Write the brief #due/%1 #at/11:00 #dur/60 #block/1a2b3c4d\n"_s.arg(TaskDay::string(meetingNow)));
+    start(vevent(u"sync"_s, u"Design sync"_s, at(0, 14, 0), at(0, 15, 0)));
+    connectCalendar();
+    const auto hasBlock = [&] {
+        for (const AgendaEvent &event : model.agenda()->events())
+            if (event.blockID == u"1a2b3c4d"_s)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(hasBlock, 60000)) << "the task never got its calendar event";
+    settleEvents();
+    ASSERT_EQ(model.agenda()->events().size(), 2);
+
+    TodayView view(&model);
+    ASSERT_TRUE(view.meetingsCard()->timeline());
+    const QList<TimelineBlock *> blocks = view.meetingsCard()->timeline()->blocks();
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks.first()->event().title, u"Design sync"_s);
+    ASSERT_FALSE(view.nextCard()->isHidden());
+    EXPECT_EQ(view.nextCard()->event().title, u"Design sync"_s);
+    EXPECT_TRUE(view.summary().contains(u"1 meeting"_s)) << view.summary().toStdString();
+
+    view.setSpan(TodaySpan::week);
+    ASSERT_EQ(view.meetingsCard()->rows().size(), 1);
+    EXPECT_EQ(view.meetingsCard()->rows().first()->event().title, u"Design sync"_s);
 }
 
 } // namespace

@@ -91,6 +91,28 @@ TEST_F(TodaySuggest, ApproveWritesTheNoteAndTheRowGoes)
     EXPECT_TRUE(card->isHidden());
 }
 
+// A quick double click on Approve carries the proposal out once: the button is off while the
+// approval runs, so no second note "Ideas 2" appears and nothing is reported.
+TEST_F(TodaySuggest, ADoubleClickOnApproveCarriesItOutOnce)
+{
+    queueNote(u"Ideas"_s);
+    ASSERT_TRUE(queued(1));
+    TodayView view(&model);
+    TodaySuggestionsCard *card = view.suggestionsCard();
+    ASSERT_EQ(card->rows().size(), 1);
+    SecondaryButton *approve = card->rows().first()->approveButton();
+    // What a double click delivers: press and release, then the second press as a double
+    // click, and its release.
+    QTest::mouseClick(approve, Qt::LeftButton);
+    QTest::mouseDClick(approve, Qt::LeftButton);
+    QTest::mouseRelease(approve, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return model.proposals().isEmpty() && model.note(u"Inbox/Ideas.md"_s); }));
+    settleEvents();
+    EXPECT_FALSE(QFile::exists(vault.file(u"Inbox/Ideas 2.md"_s)));
+    EXPECT_EQ(QDir(vault.file(u"Inbox"_s)).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or(QString()).toStdString();
+}
+
 TEST_F(TodaySuggest, AnEditAfterTheActionKeepsTheRowWithTheNotice)
 {
     callServer(u"update_note"_s, {{u"note"_s, u"Projects/Plan.md"_s}, {u"find"_s, u"First draft."_s}, {u"replace"_s, u"Second draft."_s}});

@@ -2,7 +2,9 @@
 // the overlap columns, what long and short blocks show, the dimming of ended events, the now
 // line that lets clicks through, an event that runs past midnight, and the layouts it skips.
 #include "TodayFixture.h"
+#include "app/ShownToolTip.h"
 
+#include "design/Chip.h"
 #include "views/meetings/MeetingsText.h"
 #include "views/today/DayTimeline.h"
 
@@ -184,12 +186,52 @@ TEST(TodayTimeline, ALongBlockAddsItsTimesAndChipAShortOneIsOneLine)
     EXPECT_EQ(shown.block(1).height(), 36 - 2);
 }
 
+// At 48 an hour an hour-long block is shorter than a long block's label: its status chip still
+// shows under the time range, hanging below the block's ground. Looked for in the painting.
+TEST(TodayTimeline, AnHourLongBlockShowsItsChipUnderItsTimes)
+{
+    cleanDefaults();
+    const quint32 accent = Theme::palette().accent;
+    const StatusChip happening{u"Happening now"_s, ZColor{accent, accent}};
+    Shown shown({event(u"a"_s, QTime(10, 0), QTime(11, 0))}, at(10, 20),
+                [&](const AgendaEvent &) { return std::optional<StatusChip>(happening); });
+    const QImage picture = shown.timeline.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect block = shown.timeline.blocks().first()->geometry();
+    ASSERT_EQ(block.height(), 46);
+
+    // The capsule is the one ground of the surface colour, right of the block's bar.
+    const QRgb capsule = Theme::surface().color().rgb();
+    QRect found;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = block.left() + 12; x < picture.width(); ++x)
+            if (picture.pixel(x, y) == capsule)
+                found |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(found.isNull()) << "no chip painted";
+    EXPECT_NEAR(found.height(), Chip::chipHeight, 1);
+    const int textBelow = 5 + QFontMetrics(Theme::font(12, QFont::Medium)).height() + QFontMetrics(Theme::font(11)).height();
+    EXPECT_GE(found.top(), block.top() + textBelow);
+    EXPECT_GT(found.bottom(), block.bottom());
+
+    // Its dot in the accent colour, at the capsule's leading end.
+    const QColor dot = Theme::accent();
+    bool dotFound = false;
+    for (int y = found.top(); y <= found.bottom(); ++y)
+        for (int x = found.left(); x < found.left() + 16; ++x) {
+            const QColor seen(picture.pixel(x, y));
+            dotFound = dotFound || (std::abs(seen.red() - dot.red()) < 12 && std::abs(seen.green() - dot.green()) < 12
+                                    && std::abs(seen.blue() - dot.blue()) < 12);
+        }
+    EXPECT_TRUE(dotFound);
+}
+
 TEST(TodayTimeline, TheTooltipShowsMarkupAsTyped)
 {
-    AgendaEvent tagged = event(u"a"_s, QTime(10, 0), QTime(11, 0));
-    tagged.title = u"<b>Plan</b>"_s;
-    Shown shown({tagged}, at(8, 0));
-    EXPECT_EQ(shown.timeline.blocks().first()->toolTip(), u"&lt;b&gt;Plan&lt;/b&gt;, 10:00 – 11:00"_s);
+    for (const QString &title : markupLikeTexts()) {
+        AgendaEvent tagged = event(u"a"_s, QTime(10, 0), QTime(11, 0));
+        tagged.title = title;
+        Shown shown({tagged}, at(8, 0));
+        EXPECT_EQ(shownToolTip(shown.timeline.blocks().first()->toolTip()), title + u", 10:00 – 11:00"_s);
+    }
 }
 
 TEST(TodayTimeline, LaysOutAgainOnlyForNewEventsWidthOrMinute)

@@ -4,12 +4,16 @@
 // mail turned into a task, and a confirmed removal that ends in Dovecot's Trash.
 #include "ReaderFixture.h"
 
+#include "design/MarkdownStyler.h"
 #include "design/ModalRequest.h"
 #include "vault/MailMessage.h"
 #include "views/AppEntry.h"
 #include "views/browse/InboxView.h"
+#include "views/editor/NoteEditorView.h"
+#include "views/editor/RichEditor.h"
 
 #include <QDropEvent>
+#include <QTextBlock>
 #include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
@@ -67,6 +71,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return ended; }));
     }
     QString ledger() const { return QString::fromUtf8(vault.read(u".zelk/mail.json"_s)); }
+    // Whatever the store's worker was given has been answered.
+    void settleStore()
+    {
+        bool reloaded = false;
+        QObject context;
+        QObject::connect(mail, &MailModel::reloaded, &context, [&] { reloaded = true; });
+        mail->reload();
+        ASSERT_TRUE(waitFor([&] { return reloaded; }));
+    }
 };
 
 } // namespace
@@ -211,6 +224,52 @@ TEST_F(MailCaptureToInbox, AConfirmedRemovalEndsInTheAccountsTrash)
     // The list is read again on the store's thread, which may answer after the server has it.
     EXPECT_TRUE(waitFor([&] { return !pluck(mail->messages(), &MailSummary::subject).contains(u"Old offer"_s); }))
         << pluck(mail->messages(), &MailSummary::subject).join(u", "_s).toStdString();
+}
+
+TEST_F(MailCaptureToInbox, ControlClickOnASavedMailsLinkOpensThatMailInTheMailScreen)
+{
+    connectTo();
+    const MailSummary summary = deliver("From: Ann Lee <ann@example.org>\r\nTo: test@example.com\r\nSubject: Figures\r\n"
+                                        "Message-ID: <figures.7+q@example.org>\r\n\r\nThe figures are in.\r\n",
+                                        u"Figures"_s);
+    ASSERT_EQ(summary.messageID, u"figures.7+q@example.org"_s);
+    bool ended = false;
+    app->saveToInbox(summary, [&] { ended = true; });
+    ASSERT_TRUE(waitFor([&] { return ended; }));
+    const QString written = QString::fromUtf8(vault.read(u"Inbox/Figures.md"_s));
+    ASSERT_TRUE(written.contains(u"(message://%3Cfigures.7%2Bq@example.org%3E)"_s)) << written.toStdString();
+    // A link to mail the store does not hold, on a line of its own.
+    vault.writeText(u"Inbox/Figures.md"_s, written + u"\n[Older](message://%3Cgone@example.org%3E)\n"_s);
+    app->rescan();
+    ASSERT_TRUE(waitFor([&] { return notesIn(u"Inbox"_s).contains(u"Inbox/Figures.md"_s); }));
+    app->setRoute(Route::noteWith(u"Inbox/Figures.md"_s));
+
+    // Offscreen, the editor draws no Mermaid block through the web engine.
+    MarkdownStyler::drawsMermaid = false;
+    NoteEditorView view(app.get(), u"Inbox/Figures.md"_s);
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    RichEditor *editor = view.editor();
+    ASSERT_TRUE(waitFor([&] { return editor->toPlainText().contains(u"Open email"_s); }));
+    const auto pointOf = [&](const QString &words) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(int(editor->toPlainText().indexOf(words) + 2));
+        return editor->cursorRect(cursor).center();
+    };
+    const Route note = app->route();
+
+    // A plain click places the caret; a link to mail the store lacks opens nothing.
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, pointOf(u"Open email"_s));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(u"Older"_s));
+    settleStore();
+    EXPECT_EQ(app->route(), note);
+    EXPECT_FALSE(mail->selectedID());
+
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(u"Open email"_s));
+    EXPECT_TRUE(waitFor([&] { return app->route() == Route(Route::mail); }));
+    EXPECT_EQ(mail->selectedID(), summary.id);
+    EXPECT_TRUE(waitFor([&] { return mail->detail() && mail->detail()->summary.id == summary.id; }));
 }
 
 } // namespace zelk::test

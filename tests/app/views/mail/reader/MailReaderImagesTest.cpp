@@ -1,13 +1,17 @@
 // The reader's images switch on the real web engine (xvfb-run): an HTML mail from Dovecot
-// reaches a loopback https port only after "Load images", and the next HTML mail at once.
+// reaches a loopback https port only after "Load images", and the next HTML mail at once; the
+// first HTML mail in the program's window leaves its native window as it was.
 #include "ReaderFixture.h"
 
+#include "views/AppEntry.h"
+#include "views/RootView.h"
 #include "views/mail/MailHtmlView.h"
 #include "views/mail/MailReader.h"
 
 #include <QAbstractButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWindow>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -112,6 +116,33 @@ TEST_F(MailReaderImages, HttpsImagesLoadOnlyAfterLoadImagesThenAtOnceInTheNextMa
     ASSERT_TRUE(QTest::qWaitFor([&] { return reader.shownID() == more.id; }, engineLimitMs));
     EXPECT_FALSE(reader.loadImagesButton());
     EXPECT_TRUE(QTest::qWaitFor([&] { return second.handshook(); }, engineLimitMs)) << "the next mail's image waited";
+}
+
+TEST_F(MailReaderImages, TheFirstHtmlMailOpensInTheSameNativeWindow)
+{
+    HandshakeListener images;
+    connectTo();
+    const MailSummary news = deliver(htmlMail(u"Weekly news"_s, images.authority()), u"Weekly news"_s);
+    AppEntry::registerScreens();
+    AppEntry entry(app.get(), false);
+    entry.showWindow();
+    QWidget *window = entry.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const WId shown = window->winId();
+    const QWindow *handle = window->windowHandle();
+
+    app->setRoute(Route::mail);
+    open(news);
+    MailReader *reader = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        reader = window->findChild<MailReader *>();
+        return reader && reader->shownID() == news.id;
+    }, engineLimitMs));
+    ASSERT_TRUE(pageLoaded(*reader));
+    EXPECT_TRUE(reader->htmlView()->isVisible());
+    EXPECT_EQ(window->winId(), shown);
+    EXPECT_EQ(window->windowHandle(), handle);
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace zelk::test

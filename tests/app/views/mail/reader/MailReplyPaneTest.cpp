@@ -7,6 +7,7 @@
 #include "ai/AIAccess.h"
 #include "app/ChatTools.h"
 #include "design/PageElements.h"
+#include "mail/MailError.h"
 #include "views/mail/MailReader.h"
 #include "views/mail/MailReplyPane.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTcpServer>
 
 namespace zelk::test {
 
@@ -31,7 +33,7 @@ protected:
         ASSERT_TRUE(installChatTool(u"claude"_s));
         QDir(AIAccess::defaultDirectory()).removeRecursively();
         AIAccess().save(AIAccess::defaultDirectory());
-        connectTo();
+        connectTo(u"Test User"_s, outgoing);
         reader = std::make_unique<MailReader>(app.get());
         reader->resize(1000, 800);
         reader->show();
@@ -71,6 +73,22 @@ protected:
     TempFolder scenario;
     std::unique_ptr<MailReader> reader;
     MailSummary summary;
+    std::optional<MailServer> outgoing; // where the account's mail goes instead of the sink
+};
+
+// The account's submission server takes the connection and never says a word.
+class MailReplyPaneSilentServer : public MailReplyPaneTest, public testing::WithParamInterface<MailSecurity::Value>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        outgoing = MailServer{u"127.0.0.1"_s, int(silent.serverPort()), GetParam()};
+        smtpLimits.reply = 3;
+        MailReplyPaneTest::SetUp();
+    }
+
+    QTcpServer silent;
 };
 
 } // namespace
@@ -169,6 +187,55 @@ TEST_F(MailReplyPaneTest, CanSendAndTheFiveStatesHoldWithTheEditorFocused)
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->value(u"parsed"_s).toObject().value(u"text"_s).toString().startsWith(u"Friday at noon works for me."_s));
 }
+
+TEST_F(MailReplyPaneTest, WhatIsTypedRightAfterReplyGoesIntoTheReply)
+{
+    for (const QString &action : {u"Reply"_s, u"Reply all"_s}) {
+        SCOPED_TRACE(action.toStdString());
+        QWidget *elsewhere = reader->action(u"Flag"_s);
+        ASSERT_TRUE(elsewhere);
+        elsewhere->setFocus();
+        QTest::mouseClick(reader->action(action), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return reader->replyPane() && reader->replyPane()->isVisible(); }));
+        MailReplyPane *pane = reader->replyPane();
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == pane->editor(); }));
+        QTest::keyClicks(nullptr, u"Friday works."_s);
+        EXPECT_EQ(mail->reply()->draft.body, u"Friday works."_s);
+        mail->setReply(std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return !reader->replyPane() && reader->action(u"Reply"_s); }));
+    }
+}
+
+TEST_P(MailReplyPaneSilentServer, SendKeepsItsSizeAndLabelUntilTheTimeLimitEndsIt)
+{
+    MailReplyPane *pane = startReply();
+    ASSERT_TRUE(pane);
+    QTest::keyClicks(pane->editor(), u"Friday works."_s);
+    QAbstractButton *send = pane->sendButton();
+    const auto shownLabel = [&] {
+        QStringList shown;
+        for (const Label *label : send->findChildren<Label *>())
+            if (label->isVisible() && label->objectName() != u"hint"_s)
+                shown << label->text();
+        return shown.join(u'|');
+    };
+    ASSERT_EQ(shownLabel(), u"Send"_s);
+    const int idle = send->width();
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(pane->isSending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownLabel(), u"Sending…"_s);
+    EXPECT_GT(send->width(), idle);
+    for (const Label *label : send->findChildren<Label *>())
+        EXPECT_TRUE(send->rect().contains(label->geometry())) << label->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !pane->isSending(); }, 60000));
+    ASSERT_TRUE(mail->reply());
+    EXPECT_EQ(mail->reply()->problem, MailError::message(MailError::Kind::timedOut));
+    EXPECT_EQ(shownLabel(), u"Send"_s);
+    EXPECT_EQ(send->width(), idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MailReplyPaneSilentServer, testing::Values(MailSecurity::tls, MailSecurity::startTLS));
 
 TEST_F(MailReplyPaneTest, NamesTheRecipientsAndAReadyMadeAskDropsTheTypedOne)
 {

@@ -48,6 +48,7 @@ protected:
         options.clock = &clock;
         options.connector = std::move(connector);
         options.imapLimits.reply = 30;
+        options.smtpLimits = smtpLimits;
         options.password = [this](const QString &id) -> std::optional<QString> {
             std::lock_guard<std::mutex> guard(passwordLock);
             const auto found = passwords.find(id);
@@ -67,8 +68,9 @@ protected:
         return *mail;
     }
 
-    // Dovecot and the sink, one account named `name` connected, its Inbox synced.
-    void connectTo(const QString &name = u"Test User"_s)
+    // Dovecot and the sink, one account named `name` connected, its Inbox synced; its mail goes
+    // to `outgoing` instead of the sink when given.
+    void connectTo(const QString &name = u"Test User"_s, std::optional<MailServer> outgoing = std::nullopt)
     {
         dovecot = std::make_unique<DovecotServer>();
         ASSERT_TRUE(dovecot->isRunning()) << dovecot->startError().toStdString();
@@ -77,7 +79,7 @@ protected:
         makeMail(MailStream::connector(dovecot->authority() + smtp->authority()));
         account = MailAccount::make(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), name, dovecot->user(),
                                     std::nullopt, std::nullopt, dovecot->server(MailSecurity::tls),
-                                    smtp->server(MailSecurity::startTLS), false);
+                                    outgoing.value_or(smtp->server(MailSecurity::startTLS)), false);
         bool done = false;
         mail->connect(account, dovecot->password(), [&](const std::optional<QString> &error) {
             EXPECT_EQ(error, std::nullopt);
@@ -115,6 +117,7 @@ protected:
     TempFolder vault;
     TempFolder temp;
     TestClock clock;
+    SMTPLimits smtpLimits;
     std::unique_ptr<AppModel> app;
     MailModel *mail = nullptr;
     std::unique_ptr<DovecotServer> dovecot;

@@ -2,7 +2,8 @@
 // and dark (the panel keeps its own dark palette in both), with a stand-in capture and the
 // stand-in assistant: the transcript with finals of both speakers and both speakers' partial
 // words; the Agent tab with a question, an answer and a failure, a proposal that would use the
-// Plan skill, and the progress line of a running turn; the end confirmation.
+// Plan skill, and the progress line of a running turn; Share screen turned on where no picture
+// of the screen can be taken; the end confirmation.
 // Usage: panel_screenshots [output folder]; run under xvfb-run with a 1280x800 screen.
 #include "ScreenshotSupport.h"
 
@@ -35,7 +36,7 @@ public:
     explicit ScriptedCapture(Callbacks callbacks) : callbacks(std::move(callbacks)) {}
     void start(const QLocale &) override {}
     void stop() override {}
-    QImage grabScreen() override { return {}; }
+    void grabScreen(std::function<void(QImage)> done) override { done({}); }
     Callbacks callbacks;
 };
 
@@ -163,6 +164,12 @@ int main(int argc, char **argv)
         meeting->ask(u"Anything I forgot?"_s);
         panel->view()->tabButton(MeetingPanelView::Tab::agent)->click();
         save(picture(window, panel), u"panel-agent"_s + suffix);
+
+        // Share screen where no picture of the screen can be taken: the conversation says so.
+        panel->view()->shareChip()->click();
+        waitFor([&] { return !meeting->isSharingScreen() && meeting->messages().size() > 0
+                             && meeting->messages().last().role == MeetingMessage::Role::failure; });
+        save(picture(window, panel), u"panel-share"_s + suffix);
 
         panel->view()->endButton()->click();
         save(picture(window, panel), u"panel-end"_s + suffix);

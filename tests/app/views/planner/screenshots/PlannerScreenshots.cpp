@@ -1,21 +1,26 @@
 // Draws the planner in the main window at 1280 by 800, light and dark, its clocks on Wednesday
 // 4 March 2026 10:30, beside a calendar service of its own (run it under scripts/with-eds, whose
 // other calendar program adds the meetings): the hours panel's two prompts, the week with its
-// backlog, tinted cards and meetings, and the day, over its capacity, with the hours showing
-// overlapping events, a task block and the now line.
+// backlog, tinted cards and meetings, a card's task menu open over it, and the day, over its
+// capacity, with the hours showing overlapping events, a task block and the now line.
 // Usage: planner_screenshots [output folder]; build/screenshots/planner by default.
 #include "ScreenshotSupport.h"
 #include "design/Appearance.h"
+#include "design/Popups.h"
 #include "model/AppModel.h"
 #include "model/PlannerSettings.h"
 #include "model/ReminderScheduler.h"
 #include "support/Clock.h"
 #include "views/AppEntry.h"
 #include "views/RootView.h"
+#include "views/planner/PlannerCards.h"
 #include "views/planner/PlannerHours.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -152,6 +157,41 @@ int main(int argc, char **argv)
         }
         settle();
         save(window->grab().toImage(), u"week"_s + suffix);
+
+        // A card's task menu, opened by a secondary click, its Status entry under the pointer;
+        // drawn where it opens over the window, as a compositing desktop shows it.
+        Popups::pinComposited(true);
+        PlannerCard *card = nullptr;
+        for (PlannerCard *each : window->findChildren<PlannerCard *>())
+            if (each->task().title == u"Review the pricing page"_s)
+                card = each;
+        if (!card) {
+            std::fprintf(stderr, "no card to open the task menu on\n");
+            failed = true;
+        } else {
+            const QPoint at = card->rect().center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, card->mapToGlobal(at));
+            QCoreApplication::sendEvent(card, &click);
+            settle();
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) {
+                std::fprintf(stderr, "the task menu did not open\n");
+                failed = true;
+            } else {
+                for (QAction *action : menu->actions())
+                    if (action->text() == u"Status"_s)
+                        menu->setActiveAction(action);
+                settle();
+                QImage shot = window->grab().toImage();
+                QPainter painter(&shot);
+                painter.drawPixmap(window->mapFromGlobal(menu->pos()), menu->grab());
+                painter.end();
+                save(shot, u"menu"_s + suffix);
+                menu->close();
+                settle();
+            }
+        }
+        Popups::pinComposited(std::nullopt);
 
         PlannerSettings::shared().setMode(PlannerMode::day);
         settle();

@@ -1,6 +1,7 @@
 // Draws the sources screen at 1280 by 800 in the main window, light and dark: the drop target
 // idle, hovered by a drag and reading, and the page scrolled to its end, with waiting sources in every status, conversations and
 // sources already used.
+#include "design/PointerButton.h"
 #include "ScreenshotSupport.h"
 
 #include "model/AppModel.h"
@@ -9,6 +10,7 @@
 #include "views/RootView.h"
 #include "views/sources/SourcesView.h"
 
+#include <QEnterEvent>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -72,7 +74,7 @@ int main(int argc, char **argv)
             jobs.insert(QStringLiteral("Sources/Field notes, March.md"), {AppModel::AIJob::queued, 0, {}});
             jobs.insert(QStringLiteral("Sources/Pricing study.md"), AppModel::AIJob::proposedWith(2));
             jobs.insert(QStringLiteral("Sources/Lecture on soil.md"),
-                        AppModel::AIJob::failedWith(QStringLiteral("Claude AI usage limit reached. Try again after 5 pm.")));
+                        AppModel::AIJob::failedWith(QStringLiteral("Claude AI usage limit reached.\nTry again after 5 pm.")));
             jobs.insert(QStringLiteral("Sources/Conversations/2026-02-11 Planning chat 1.md"), {AppModel::AIJob::running, 0, {}});
             model.setAIJobs(jobs);
             QList<Proposal> proposals;
@@ -89,6 +91,17 @@ int main(int argc, char **argv)
             if (view && QLatin1String(state) == QLatin1String("hovered")) {
                 QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(view->dropZone(), &enter);
+                // The pointer rests on "Add files": its ring lit, whole.
+                window->activateWindow();
+                QApplication::setActiveWindow(window);
+                settle();
+                if (auto *add = view->findChild<FilledButton *>(QStringLiteral("addFiles"))) {
+                    const QPointF inside(add->width() / 2.0, add->height() / 2.0);
+                    QEnterEvent pointer(inside, inside, add->mapToGlobal(inside));
+                    QCoreApplication::sendEvent(add, &pointer);
+                    QVariantAnimation *ring = add->hoverBorder()->progress()->animation();
+                    ring->setCurrentTime(ring->duration());
+                }
             }
             if (QLatin1String(state) == QLatin1String("reading"))
                 model.setReadingSources(true);

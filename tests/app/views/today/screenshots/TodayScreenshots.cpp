@@ -149,8 +149,9 @@ QList<Proposal> proposals()
     return list;
 }
 
-// The full dashboard: meetings, mail, suggestions; today at 1280 by 800, then the week.
-void dashboard(bool dark, const ManualClock &clock)
+// The full dashboard: meetings, mail, suggestions; today at 1280 by 800, then the week. Early,
+// only today, with the next meeting over an hour away.
+void dashboard(bool dark, const ManualClock &clock, bool early = false)
 {
     QTemporaryDir vault;
     QTemporaryDir support;
@@ -159,7 +160,7 @@ void dashboard(bool dark, const ManualClock &clock)
     AppModel model;
     model.meetings()->captureAvailable = [] { return false; };
     model.agenda()->setClock(clock);
-    model.reminders()->setClock([] { return tuesday; });
+    model.reminders()->setClock([&clock] { return clock.now(); });
     model.reminders()->setCommandRunner([](const QStringList &, std::function<void(int)> done) { done(1); });
     MailModel::Options options;
     options.directory = support.path();
@@ -199,6 +200,11 @@ void dashboard(bool dark, const ManualClock &clock)
     }
     screen->setSpan(TodaySpan::today);
     settle();
+    if (early) {
+        save(window->grab().toImage(), QStringLiteral("today-dashboard-early") + suffix);
+        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).remove(QStringLiteral("calendarConnected"));
+        return;
+    }
     save(window->grab().toImage(), QStringLiteral("today-dashboard") + suffix);
     screen->setSpan(TodaySpan::week);
     settle();
@@ -228,12 +234,14 @@ int main(int argc, char **argv)
         return 1;
     }
     const ManualClock clock(tuesday);
+    const ManualClock early(QDateTime(tuesday.date(), QTime(7, 51)));
     for (const bool dark : {false, true}) {
         useAppearance(dark);
         shoot(QStringLiteral("lists"), {{QStringLiteral("day"), TodaySpan::today}, {QStringLiteral("week"), TodaySpan::week}},
               QString(), dark);
         shoot(QStringLiteral("empty"), {{QStringLiteral("empty"), TodaySpan::today}}, QString(), dark);
         dashboard(dark, clock);
+        dashboard(dark, early, true);
     }
     return failed ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 // Draws the mail reader at 1280 by 800, light and dark: a mail with "Copy code" and two files,
 // an HTML newsletter holding back its images (the real web engine), and the inline reply pane
-// while the AI writes and in review. Usage: mailreader_screenshots [output folder].
+// while the AI writes, in review and while it sends. Usage: mailreader_screenshots [output folder].
 #include "ScreenshotSupport.h"
 
 #include "mail/MailError.h"
@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <condition_variable>
+#include <mutex>
 #include <QWebEngineView>
 
 using namespace zelk;
@@ -152,9 +154,18 @@ int main(int argc, char **argv)
     }
     MailModelOptions options;
     options.directory = support;
-    // Pictures reach no server: no password, and no connection if one were tried.
-    options.password = [](const QString &) { return std::optional<QString>(); };
-    options.connector = [](const MailServer &) -> std::unique_ptr<MailConnection> { throw MailError::cantConnect(); };
+    // Pictures reach no server: every connection fails, a send's only once its picture is taken.
+    std::mutex holdLock;
+    std::condition_variable released;
+    bool holding = false;
+    options.password = [](const QString &) { return std::optional<QString>(u"secret"_s); };
+    options.connector = [&](const MailServer &server) -> std::unique_ptr<MailConnection> {
+        if (server.host == u"smtp.example.com") {
+            std::unique_lock<std::mutex> guard(holdLock);
+            released.wait(guard, [&] { return !holding; });
+        }
+        throw MailError::cantConnect();
+    };
     auto *mail = new MailModel(options);
     AppModel model;
     model.setMail(mail);
@@ -187,6 +198,21 @@ int main(int argc, char **argv)
         mail->setReply(reply);
         mail->setWritingFor(reply.forID);
         shoot(&model, u"reader-reply-writing-"_s + suffix, [](MailReader &) {});
+        mail->setWritingFor(std::nullopt);
+        holding = true;
+        shoot(&model, u"reader-reply-sending-"_s + suffix, [](MailReader &reader) {
+            if (MailReplyPane *pane = reader.replyPane())
+                QTest::mouseClick(pane->sendButton(), Qt::LeftButton);
+        });
+        {
+            std::lock_guard<std::mutex> guard(holdLock);
+            holding = false;
+        }
+        released.notify_all();
+        if (!waitFor([&] { return mail->reply() && mail->reply()->problem; })) {
+            std::fprintf(stderr, "the held send did not end\n");
+            failed = true;
+        }
     }
     return failed ? 1 : 0;
 }

@@ -1,4 +1,4 @@
-#include "design/Catalog.h"
+#include "support/Catalog.h"
 
 namespace zelk {
 
