@@ -286,6 +286,16 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
         restyle();
         return;
     }
+    // A change of block formats only (the editor's spacing, a composition's block): the same
+    // styles, but the room of pictures depends on the spacing. Such a change may count the
+    // closing paragraph mark: compared up to the text's end.
+    if (removed == added && position <= m_text.size() && m_text.size() == m_document->characterCount() - 1) {
+        const qsizetype end = std::min<qsizetype>(position + added, m_text.size());
+        if (QStringView(m_text).mid(position, end - position) == plainText(*m_document, position, end)) {
+            m_changedBlocks = apply(position, position + added);
+            return;
+        }
+    }
     // The document counts its closing paragraph mark in some changes: take the text's word.
     if (position + removed > m_text.size() || m_text.size() - removed + added != m_document->characterCount() - 1) {
         restyle();
@@ -293,12 +303,6 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
     }
     // Only what changed is read again.
     const QString inserted = plainText(*m_document, position, position + added);
-    // A change of block formats only (the editor's spacing): the same styles, but the room of
-    // pictures depends on the spacing.
-    if (removed == added && QStringView(m_text).mid(position, removed) == inserted) {
-        m_changedBlocks = apply(position, position + added);
-        return;
-    }
     if (touchesFenceLine(m_text, position, position + removed)) {
         restyle();
         return;

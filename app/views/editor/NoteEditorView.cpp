@@ -916,7 +916,12 @@ void NoteEditorView::showState()
 
 void NoteEditorView::countWords()
 {
-    // Counted on a pool thread, one count at a time: a long text's count must not hold typing.
+    // A long text is counted on a pool thread, one count at a time: its count must not hold
+    // typing. A short one costs less than the trip.
+    if (!m_counting && m_editor->document()->characterCount() <= countedHere) {
+        m_wordCount = wordCount(text());
+        return;
+    }
     if (m_counting) {
         m_countAgain = true;
         return;

@@ -137,7 +137,8 @@ private:
     // The file's text is shown: typing, saving and looking at the file start.
     void finishLoading();
     void apply(Opened &&opened);
-    // The word count again, off the main thread, after the text changed.
+    // The word count again after the text changed; off the main thread for a text longer than this.
+    static constexpr int countedHere = 200000;
     void countWords();
     void markDirty();
     // `then` runs on the main thread once the save ended (also when none was needed).
