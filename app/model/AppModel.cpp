@@ -4,6 +4,7 @@
 #include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
 #include "model/AppUpdater.h"
+#include "model/Background.h"
 #include "model/InterfaceLanguage.h"
 #include "model/MeetingModel.h"
 #include "ai/AIAccess.h"
@@ -114,29 +115,78 @@ void AppModel::setVault(const std::optional<Vault> &vault)
 
 AppModel::SnapshotLists AppModel::lists(const VaultSnapshot &snapshot)
 {
-    SnapshotLists lists{newestNotes(snapshot.notes, 4), snapshot.tasks(), snapshot.unsorted(), {}};
+    SnapshotLists lists{newestNotes(snapshot.notes, 4), snapshot.tasks(), snapshot.unsorted(), {}, {}};
     lists.notesByID.reserve(snapshot.notes.size());
     // Backwards, so that of two notes with one id the first in scan order stays.
     for (auto note = snapshot.notes.crbegin(); note != snapshot.notes.crend(); ++note)
         lists.notesByID.insert(note->id, *note);
+    lists.taskDays = TaskDays(lists.tasks);
+    // The snapshot's tag index and tag counts, which screens read with every snapshot, are
+    // built here rather than on the main thread (copies of the snapshot share them).
+    snapshot.notesTagged(QString());
+    snapshot.tags();
     return lists;
+}
+
+AppModel::SnapshotLists AppModel::lists(const VaultSnapshot &snapshot, const SnapshotLists &previous)
+{
+    SnapshotLists made = lists(snapshot);
+    const auto keep = [](auto &list, const auto &before) {
+        if (list == before)
+            list = before;
+    };
+    keep(made.recentNotes, previous.recentNotes);
+    keep(made.unsorted, previous.unsorted);
+    keep(made.notesByID, previous.notesByID);
+    if (made.tasks == previous.tasks && previous.taskDays.isFor(previous.tasks)) {
+        made.tasks = previous.tasks;
+        made.taskDays = previous.taskDays;
+    }
+    return made;
 }
 
 void AppModel::setSnapshot(const VaultSnapshot &snapshot) { setSnapshot(snapshot, lists(snapshot)); }
 
-void AppModel::setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &lists)
+template<typename T>
+bool AppModel::adopt(T &field, const T &value, const T *base)
 {
-    m_snapshot = snapshot;
-    MarkdownStyler::snapshot = m_snapshot;
-    assign(m_recentNotes, lists.recentNotes, &AppModel::recentNotesChanged);
-    assign(m_tasks, lists.tasks, &AppModel::tasksChanged);
-    assign(m_unsorted, lists.unsorted, &AppModel::unsortedChanged);
-    assign(m_notesByID, lists.notesByID, &AppModel::notesByIDChanged);
+    if (field.isSharedWith(value))
+        return false;
+    if (!(base && base->isSharedWith(field)) && field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+void AppModel::setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &lists, const SnapshotLists *comparedWith)
+{
+    // The old snapshot's last copy may be ours or the styler's: it is let go elsewhere.
+    VaultSnapshot old = std::exchange(m_snapshot, snapshot);
+    VaultSnapshot styled = std::exchange(MarkdownStyler::snapshot, m_snapshot);
+    const auto base = [comparedWith](auto member) { return comparedWith ? &(comparedWith->*member) : nullptr; };
+    if (adopt(m_recentNotes, lists.recentNotes, base(&SnapshotLists::recentNotes)))
+        Q_EMIT recentNotesChanged();
+    if (adopt(m_tasks, lists.tasks, base(&SnapshotLists::tasks))) {
+        m_taskDays = lists.taskDays.isFor(m_tasks) ? lists.taskDays : TaskDays(m_tasks);
+        Q_EMIT tasksChanged();
+    }
+    if (adopt(m_unsorted, lists.unsorted, base(&SnapshotLists::unsorted)))
+        Q_EMIT unsortedChanged();
+    if (adopt(m_notesByID, lists.notesByID, base(&SnapshotLists::notesByID)))
+        Q_EMIT notesByIDChanged();
     Q_EMIT snapshotChanged();
+    Background::release(std::pair(std::move(old), std::move(styled)));
     syncBlocks();
 }
 
-void AppModel::setTasks(const QList<TaskItem> &tasks) { assign(m_tasks, tasks, &AppModel::tasksChanged); }
+void AppModel::setTasks(const QList<TaskItem> &tasks)
+{
+    if (m_tasks == tasks)
+        return;
+    m_tasks = tasks;
+    m_taskDays = TaskDays(m_tasks);
+    Q_EMIT tasksChanged();
+}
 
 void AppModel::setRoute(const Route &route)
 {

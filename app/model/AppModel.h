@@ -11,6 +11,7 @@
 #include "model/NoteExport.h"
 #include "model/Route.h"
 #include "model/SyncController.h"
+#include "model/TaskDays.h"
 #include "model/Toast.h"
 #include "services/Proposal.h"
 #include "services/VaultItems.h"
@@ -96,16 +97,26 @@ public:
         QList<TaskItem> tasks;
         QList<Note> unsorted;
         QHash<QString, Note> notesByID;
+        // `tasks` by due day.
+        TaskDays taskDays;
     };
     static SnapshotLists lists(const VaultSnapshot &snapshot);
+    // The same, where each list equal to that of `previous` is `previous`'s own: a pool thread
+    // compares them, so that applying an unchanged list costs the main thread nothing.
+    static SnapshotLists lists(const VaultSnapshot &snapshot, const SnapshotLists &previous);
+    // The lists the model holds now, for a pool thread to compare with.
+    SnapshotLists currentLists() const { return {m_recentNotes, m_tasks, m_unsorted, m_notesByID, m_taskDays}; }
     // Recomputes the derived lists and the index.
     void setSnapshot(const VaultSnapshot &snapshot);
-    // Applies a snapshot with the lists already derived from it.
-    void setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &lists);
+    // Applies a snapshot with the lists already derived from it. With `comparedWith`, the lists
+    // they were derived against (above): a list that is not that one's own differs from it.
+    void setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &lists, const SnapshotLists *comparedWith = nullptr);
 
     // At most 4 notes, newest change first, without the application's own pages.
     const QList<Note> &recentNotes() const { return m_recentNotes; }
     const QList<TaskItem> &tasks() const { return m_tasks; }
+    // The tasks by due day; built from `tasks()` itself.
+    const TaskDays &taskDays() const { return m_taskDays; }
     void setTasks(const QList<TaskItem> &tasks);
     const QList<Note> &unsorted() const { return m_unsorted; }
 
@@ -491,6 +502,10 @@ private:
 
     template<typename T>
     void assign(T &field, const T &value, void (AppModel::*changed)());
+    // Assigns a list a pool thread compared with `base` (when given): sharing the field's data
+    // means equal, and a field that is still `base` differs. True when the field changed.
+    template<typename T>
+    bool adopt(T &field, const T &value, const T *base);
     QString title(Bucket role) const;
     bool canShow(const Route &route) const;
 
@@ -498,6 +513,7 @@ private:
     VaultSnapshot m_snapshot;
     QList<Note> m_recentNotes;
     QList<TaskItem> m_tasks;
+    TaskDays m_taskDays;
     QList<Note> m_unsorted;
     QHash<QString, Note> m_notesByID;
     Route m_route = Route::today;

@@ -50,8 +50,9 @@ void AppModel::followSearchText()
     if (m_searchText.trimmed().isEmpty()) {
         m_searchCall = nullptr;
         if (!m_searchResults.isEmpty()) {
-            m_searchResults.clear();
+            QList<Note> before = std::exchange(m_searchResults, {});
             Q_EMIT searchResultsChanged();
+            Background::release(std::move(before));
         }
         return;
     }
@@ -60,8 +61,10 @@ void AppModel::followSearchText()
         // An older call's result is dropped once the text has moved on.
         if (query != m_searchText)
             return;
-        m_searchResults = notes;
+        // The results before, every matching note, are let go elsewhere once the screens let go.
+        QList<Note> before = std::exchange(m_searchResults, notes);
         Q_EMIT searchResultsChanged();
+        Background::release(std::move(before));
     });
     m_searchCall = call;
     connect(call, &QObject::destroyed, this, [this, call] {

@@ -26,8 +26,10 @@ QSettings defaults() { return QSettings(u"Zelk"_s, u"Zelk"_s); }
 struct ScanOutcome
 {
     std::optional<VaultSnapshot> snapshot;
-    // Derived beside the scan, so that applying costs the main thread only the comparisons.
+    // Derived and compared with the model's lists beside the scan, so that applying costs the
+    // main thread next to nothing.
     AppModel::SnapshotLists lists;
+    AppModel::SnapshotLists previous;
     QString error;
 };
 
@@ -82,17 +84,19 @@ void AppModel::reload(bool reportingErrors, std::function<void()> ended)
     const Vault vault = *m_vault;
     Background::run(
         this, nullptr,
-        [vault, scan = scanner]() -> ScanOutcome {
+        [vault, scan = scanner, previous = currentLists()]() -> ScanOutcome {
             try {
                 VaultSnapshot snapshot = scan(vault);
-                SnapshotLists lists = AppModel::lists(snapshot);
-                return {std::move(snapshot), std::move(lists), {}};
+                SnapshotLists lists = AppModel::lists(snapshot, previous);
+                return {std::move(snapshot), std::move(lists), previous, {}};
             } catch (const std::exception &error) {
-                return {std::nullopt, {}, Background::describe(error)};
+                return {std::nullopt, {}, {}, Background::describe(error)};
             }
         },
-        [this, token, root = vault.root(), reportingErrors, ended](const ScanOutcome &outcome) {
+        [this, token, root = vault.root(), reportingErrors, ended](ScanOutcome outcome) {
             const auto end = qScopeGuard([&] {
+                // Whatever of it the model did not take is let go elsewhere.
+                Background::release(std::move(outcome));
                 if (ended)
                     ended();
             });
@@ -103,7 +107,7 @@ void AppModel::reload(bool reportingErrors, std::function<void()> ended)
             }
             if (token != latestScan || !m_vault || m_vault->root() != root)
                 return;
-            setSnapshot(*outcome.snapshot, outcome.lists);
+            setSnapshot(*outcome.snapshot, outcome.lists, &outcome.previous);
             // Over a large vault finding the reminders costs as much as applying the snapshot:
             // it runs elsewhere, and a newer scan's set replaces it.
             const QDateTime now = m_reminders->now();

@@ -14,7 +14,8 @@
 
 namespace zelk::Background {
 
-// Runs `work` (which must hold no pointer to the context) and hands its result to `done`.
+// Runs `work` (which must hold no pointer to the context) and hands its result to `done`. The
+// result is moved out of the future, so `done` may take it by value and keep the only copy.
 template<typename Work, typename Done>
 void run(QObject *context, QThreadPool *pool, Work work, Done done)
 {
@@ -22,9 +23,18 @@ void run(QObject *context, QThreadPool *pool, Work work, Done done)
     auto *watcher = new QFutureWatcher<Result>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)]() mutable {
         watcher->deleteLater();
-        done(watcher->result());
+        QFuture<Result> future = watcher->future();
+        done(future.takeResult());
     });
     watcher->setFuture(pool ? QtConcurrent::run(pool, std::move(work)) : QtConcurrent::run(std::move(work)));
+}
+
+// Lets go of a large value (a snapshot, a list of every note) on a pool thread: freeing it would
+// cost the main thread as much as building it did.
+template<typename T>
+void release(T &&value)
+{
+    QThreadPool::globalInstance()->start([held = std::forward<T>(value)]() mutable { T gone = std::move(held); });
 }
 
 // A failure's user-facing text: the description of our own errors, else the library's.

@@ -3870,5 +3870,9 @@ Claro para ella, claro para ti.</translation>
         <source>This change isn&apos;t waiting anymore: it was already approved or rejected.</source>
         <translation>Este cambio ya no está esperando: ya se aprobó o se rechazó.</translation>
     </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Abriendo…</translation>
+    </message>
 </context>
 </TS>

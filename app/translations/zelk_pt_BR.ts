@@ -3870,5 +3870,9 @@ Claro para ela, claro para você.</translation>
         <source>This change isn&apos;t waiting anymore: it was already approved or rejected.</source>
         <translation>Esta mudança não está mais esperando: ela já foi aprovada ou rejeitada.</translation>
     </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Abrindo…</translation>
+    </message>
 </context>
 </TS>

@@ -138,11 +138,46 @@ QStringList splitLinesAnyBreak(const QString &text)
     return lines;
 }
 
+namespace {
+
+// Whether composition starts afresh at `at`: the character there never combines with what
+// comes before it (the end counts too).
+bool startsAfresh(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return true;
+    if (text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
+        return false;
+    char32_t c = text[at].unicode();
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        c = QChar::surrogateToUcs4(text[at], text[at + 1]);
+    return unorm2_hasBoundaryBefore(nfc(), UChar32(c));
+}
+
+} // namespace
+
 bool exactlyEqual(QStringView a, QStringView b)
 {
     if (a == b)
         return true;
-    return normalizedNFC(a) == normalizedNFC(b);
+    // Only what lies between the longest common start and end can differ: that stretch is
+    // composed alone, widened to where composition starts afresh in both.
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype start = 0;
+    while (start < shorter && a[start] == b[start])
+        ++start;
+    qsizetype endA = a.size(), endB = b.size();
+    while (endA > start && endB > start && a[endA - 1] == b[endB - 1]) {
+        --endA;
+        --endB;
+    }
+    while (start > 0 && !(startsAfresh(a, start) && startsAfresh(b, start)))
+        --start;
+    while (endA < a.size() && !(startsAfresh(a, endA) && startsAfresh(b, endB))) {
+        ++endA;
+        ++endB;
+    }
+    return normalizedNFC(a.mid(start, endA - start)) == normalizedNFC(b.mid(start, endB - start));
 }
 
 QString foldCase(QStringView text)

@@ -53,6 +53,60 @@ TEST(Text, Comparisons)
     EXPECT_FALSE(Text::containsIgnoringCaseAndDiacritics(QStringLiteral("coffee"), QStringLiteral("cafe")));
 }
 
+// Texts that differ in a stretch between a long common start and end: the answer is that of
+// composing both whole, also where the stretch's edges fall inside a composing sequence.
+TEST(Text, ExactlyEqualComposesOnlyWhereTheTextsDiffer)
+{
+    // Each piece in the ways it may be written; bare marks combine with whatever precedes them.
+    const QList<QStringList> pieces{{QStringLiteral("a")},
+                                    {QStringLiteral("e")},
+                                    {QStringLiteral("o")},
+                                    {QStringLiteral(" ")},
+                                    {QStringLiteral("\U0001F600")},
+                                    {QStringLiteral("\u0301")},
+                                    {QStringLiteral("\u0308")},
+                                    {QStringLiteral("\u0323")},
+                                    {QStringLiteral("\u00E9"), QStringLiteral("e\u0301")},
+                                    {QStringLiteral("\u00F6"), QStringLiteral("o\u0308")},
+                                    {QStringLiteral("\u022B"), QStringLiteral("o\u0308\u0304"), QStringLiteral("\u00F6\u0304")},
+                                    {QStringLiteral("\u1EA5"), QStringLiteral("a\u0302\u0301"), QStringLiteral("\u00E2\u0301")},
+                                    {QStringLiteral("a\u0323\u0301"), QStringLiteral("a\u0301\u0323")}};
+    quint32 state = 7;
+    const auto next = [&](quint32 bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    const auto spelt = [&](const QList<int> &chosen) {
+        QString text;
+        for (const int piece : chosen)
+            text += pieces[piece][int(next(quint32(pieces[piece].size())))];
+        return text;
+    };
+    const auto random = [&](int length) {
+        QList<int> chosen;
+        for (int i = 0; i < length; ++i)
+            chosen << int(next(quint32(pieces.size())));
+        return chosen;
+    };
+    int equal = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const QString start = spelt(random(int(next(4))));
+        const QString end = spelt(random(int(next(4))));
+        // Half the rounds write the same pieces twice, perhaps differently; half different ones.
+        const QList<int> middle = random(int(next(4)));
+        const QString a = start + spelt(middle) + end;
+        const QString b = start + spelt(round % 2 ? middle : random(int(next(4)))) + end;
+        const bool composed = Text::normalizedNFC(a) == Text::normalizedNFC(b);
+        equal += composed && a != b;
+        ASSERT_EQ(Text::exactlyEqual(a, b), composed) << a.toStdString() << " / " << b.toStdString();
+    }
+    // Among them texts written differently that compose to the same.
+    EXPECT_GT(equal, 200);
+    EXPECT_TRUE(Text::exactlyEqual(QStringLiteral("long text o\u0308\u0304 end"), QStringLiteral("long text \u022B end")));
+    EXPECT_TRUE(Text::exactlyEqual(QStringLiteral("x a\u0323\u0301 y"), QStringLiteral("x a\u0301\u0323 y")));
+    EXPECT_FALSE(Text::exactlyEqual(QStringLiteral("x a\u0301 y"), QStringLiteral("x a\u0300 y")));
+}
+
 TEST(Text, FirstCharactersKeepsClusters)
 {
     EXPECT_EQ(Text::firstCharacters(QStringLiteral("ab😀cd"), 3), QStringLiteral("ab😀"));

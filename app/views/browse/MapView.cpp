@@ -6,6 +6,7 @@
 #include "design/PageElements.h"
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
+#include "model/Background.h"
 #include "views/DetailRouting.h"
 #include "views/browse/MapCanvas.h"
 
@@ -209,12 +210,36 @@ MapView::MapView(AppModel *model, QWidget *parent)
     connect(m_canvas, &MapCanvas::selectionChanged, this, &MapView::showPanel);
     connect(m_panel, &MapPanel::select, this, [this](const QString &id) { m_canvas->setSelected(id); });
     connect(model, &AppModel::snapshotChanged, this, &MapView::applySnapshot);
+    // Neither the map nor its empty state until the first layout arrives.
+    m_empty->hide();
+    m_content->hide();
     applySnapshot();
 }
 
 void MapView::applySnapshot()
 {
-    m_map = ConnectionMap::build(m_model->snapshot());
+    // One layout at a time: a snapshot applied meanwhile starts one more once it ends, and the
+    // one it supersedes is dropped.
+    if (m_laying) {
+        m_layOutAgain = true;
+        return;
+    }
+    m_laying = true;
+    Background::run(this, nullptr, [snapshot = m_model->snapshot()] { return ConnectionMap::build(snapshot); },
+                    [this](ConnectionMap map) {
+                        m_laying = false;
+                        if (std::exchange(m_layOutAgain, false)) {
+                            applySnapshot();
+                            return;
+                        }
+                        showMap(std::move(map));
+                    });
+}
+
+void MapView::showMap(ConnectionMap &&map)
+{
+    ++m_mapsShown;
+    m_map = std::move(map);
     const bool isEmpty = m_map.nodes.isEmpty();
     m_empty->setVisible(isEmpty);
     m_content->setVisible(!isEmpty);

@@ -1,6 +1,7 @@
 // The connection map screen: the canvas, a divider and the 280-point side panel, or, while the
 // vault has no projects, areas or resources folders, the thinking mascot and one line. The map
-// is built once per applied snapshot (the build is deterministic, so a rebuild moves nothing);
+// is built on a pool thread once per applied snapshot, at most one build running and one more
+// waiting (the build is deterministic, so a rebuild moves nothing);
 // the selection, zoom, pan and dragged nodes live as long as the screen. Main thread only.
 #pragma once
 
@@ -56,8 +57,13 @@ public:
     MapPanel *panel() const { return m_panel; }
     QWidget *emptyState() const { return m_empty; }
 
+    // How many layouts were shown, superseded ones not counted.
+    int mapsShown() const { return m_mapsShown; }
+
 private:
+    // Lays the map out on a pool thread; the result is shown on the main thread.
     void applySnapshot();
+    void showMap(ConnectionMap &&map);
     void showPanel();
 
     AppModel *m_model;
@@ -66,6 +72,9 @@ private:
     QWidget *m_content;
     MapCanvas *m_canvas;
     MapPanel *m_panel;
+    bool m_laying = false;
+    bool m_layOutAgain = false;
+    int m_mapsShown = 0;
 };
 
 } // namespace zelk

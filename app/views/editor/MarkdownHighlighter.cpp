@@ -11,7 +11,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <cmath>
+#include <limits>
 
 namespace zelk {
 
@@ -49,6 +51,15 @@ QColor fillColor(TextStyle::Fill fill)
     return color;
 }
 
+// Markup out of sight: one pixel high, each character advancing a hundredth of its width. (A
+// font of a tenth of a point matches no outline font, and the colour emoji font it falls to
+// decodes a picture for every character laid out.)
+void hide(QFont &font)
+{
+    font.setPixelSize(1);
+    font.setLetterSpacing(QFont::PercentageSpacing, 1);
+}
+
 // The opaque colour a text of this fill is drawn on.
 QColor groundOf(TextStyle::Fill fill)
 {
@@ -66,7 +77,7 @@ QFont fontOf(const TextStyle &style)
 {
     QFont font = style.family == TextStyle::Family::mono ? MarkdownStyler::baseFont(true) : MarkdownStyler::baseFont(false);
     if (style.isHidden())
-        font.setPointSizeF(0.1);
+        hide(font);
     else if (style.size > 0)
         font.setPixelSize(std::max(1, qRound(style.size)));
     if (style.weight != 0)
@@ -117,7 +128,7 @@ qreal hiddenHeight(const QTextDocument &document, const TextRange &source, qsize
 {
     qreal height = 0;
     QFont hidden = MarkdownStyler::baseFont(false);
-    hidden.setPointSizeF(0.1);
+    hide(hidden);
     const qreal hiddenLine = QFontMetricsF(hidden).height();
     const qreal emptyLine = QFontMetricsF(document.defaultFont()).height();
     for (QTextBlock block = document.findBlock(int(source.start)); block.isValid() && block.position() < lastLine;
@@ -135,6 +146,34 @@ bool sameDrawing(const StyleResult &a, const StyleResult &b)
     return a.badges == b.badges && a.marks == b.marks && a.images == b.images;
 }
 
+// [from, to) of the document's text as toPlainText() gives it, read from its blocks: a cursor
+// placed there would have everything before it laid out.
+QString plainText(const QTextDocument &document, qsizetype from, qsizetype to)
+{
+    QString text;
+    text.reserve(to - from);
+    for (QTextBlock block = document.findBlock(int(from)); block.isValid() && block.position() < to; block = block.next()) {
+        const qsizetype start = block.position();
+        const QString line = block.text();
+        const qsizetype first = std::max<qsizetype>(from, start) - start;
+        const qsizetype last = std::min<qsizetype>(to - start, line.size());
+        if (last > first)
+            text += QStringView(line).mid(first, last - first);
+        if (start + line.size() < to)
+            text += u'\n';
+    }
+    for (QChar &c : text) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1))
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    return text;
+}
+
+// A line that is empty but for a carriage return.
+bool isEmptyLine(QStringView line) { return line.isEmpty() || line == u"\r"; }
+
 } // namespace
 
 MarkdownHighlighter::MarkdownHighlighter(QTextDocument *document) : QObject(document), m_document(document)
@@ -149,16 +188,21 @@ MarkdownHighlighter::MarkdownHighlighter(QTextDocument *document) : QObject(docu
 
 void MarkdownHighlighter::load(QTextDocument &document, const QString &text)
 {
-    document.setPlainText(text);
     QTextBlockFormat spacing;
     spacing.setLineHeight(7, QTextBlockFormat::LineDistanceHeight);
     spacing.setBottomMargin(4);
+    // One edit: the layout hears of a new text once and lays it out as it is shown, where a
+    // format change after the text would lay out all of it at once.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    document.setPlainText(text);
     // Loading already started a new history: the spacing is no step of it.
     document.setUndoRedoEnabled(false);
     QTextCursor all(&document);
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(spacing);
     document.setUndoRedoEnabled(true);
+    edit.endEditBlock();
     document.setModified(false);
 }
 
@@ -229,6 +273,11 @@ bool touchesFenceLine(QStringView text, qsizetype from, qsizetype to)
 
 } // namespace
 
+bool MarkdownHighlighter::isCurrent() const
+{
+    return m_document && m_text.size() == m_document->characterCount() - 1;
+}
+
 void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
 {
     if (m_applying || (removed == 0 && added == 0))
@@ -237,16 +286,31 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
         restyle();
         return;
     }
-    const QString text = m_document->toPlainText();
-    // A change of block formats only (the editor's spacing): the same styles, but the room of
-    // pictures depends on the spacing.
-    if (removed == added && text == m_text) {
-        m_changedBlocks = apply(position, position + added);
-        return;
+    // A change of block formats only (the editor's spacing, a composition's block): the same
+    // styles, but the room of pictures depends on the spacing. Such a change may count the
+    // closing paragraph mark: compared up to the text's end.
+    if (removed == added && position <= m_text.size() && m_text.size() == m_document->characterCount() - 1) {
+        const qsizetype end = std::min<qsizetype>(position + added, m_text.size());
+        if (QStringView(m_text).mid(position, end - position) == plainText(*m_document, position, end)) {
+            m_changedBlocks = apply(position, position + added);
+            return;
+        }
     }
     // The document counts its closing paragraph mark in some changes: take the text's word.
-    if (position + removed > m_text.size() || m_text.size() - removed + added != text.size() ||
-        touchesFenceLine(m_text, position, position + removed) || touchesFenceLine(text, position, position + added)) {
+    if (position + removed > m_text.size() || m_text.size() - removed + added != m_document->characterCount() - 1) {
+        restyle();
+        return;
+    }
+    // Only what changed is read again.
+    const QString inserted = plainText(*m_document, position, position + added);
+    if (touchesFenceLine(m_text, position, position + removed)) {
+        restyle();
+        return;
+    }
+    QString text = std::move(m_text);
+    text.replace(position, removed, inserted);
+    if (touchesFenceLine(text, position, position + added)) {
+        m_text = std::move(text);
         restyle();
         return;
     }
@@ -262,7 +326,8 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
         ranges.push_back(old);
     }
     m_result.edited(position, removed, added);
-    m_text = text;
+    movePending(position, removed, added);
+    m_text = std::move(text);
     m_active = currentActiveLine(m_text);
     if (m_active)
         ranges.push_back(*m_active);
@@ -337,6 +402,23 @@ void MarkdownHighlighter::restyle()
         return;
     m_text = m_document->toPlainText();
     m_active = currentActiveLine(m_text);
+    m_pending.clear();
+    if (!m_raw && m_text.size() > slicedLength) {
+        // The parts replace what the last pass left there as they come. Meanwhile nothing is
+        // laid out: every part would have the rest of the document laid out again.
+        m_styled = true;
+        m_pending = parts(m_text, partLength);
+        if (m_document->isLayoutEnabled()) {
+            m_document->setLayoutEnabled(false);
+            m_layoutHeld = true;
+        }
+        setStyling(true);
+        styleNextPart();
+        return;
+    }
+    if (std::exchange(m_layoutHeld, false))
+        m_document->setLayoutEnabled(true);
+    setStyling(false);
     StyleResult result = m_raw ? StyleResult{} : MarkdownStyler::decorate(m_text, m_active, m_width);
     const bool drawingChanged = !sameDrawing(result, m_result);
     m_result = std::move(result);
@@ -346,10 +428,117 @@ void MarkdownHighlighter::restyle()
         Q_EMIT this->drawingChanged();
 }
 
+void MarkdownHighlighter::styleNextPart()
+{
+    if (!m_document || m_pending.empty())
+        return;
+    const TextRange part = m_pending.front();
+    m_pending.erase(m_pending.begin());
+    m_result.replacePart(part, MarkdownStyler::decorate(m_text, m_active, m_width, part));
+    m_changedBlocks = apply(part.start, part.end());
+    if (m_pending.empty()) {
+        // Laid out from the start now, a step at a time as the layout goes.
+        if (std::exchange(m_layoutHeld, false))
+            m_document->setLayoutEnabled(true);
+        followLayout();
+    }
+    Q_EMIT drawingChanged();
+    if (m_pending.empty() || m_partAsked)
+        return;
+    m_partAsked = true;
+    QTimer::singleShot(0, this, [this] {
+        m_partAsked = false;
+        styleNextPart();
+    });
+}
+
+void MarkdownHighlighter::movePending(qsizetype position, qsizetype removed, qsizetype added)
+{
+    const qsizetype by = added - removed;
+    std::vector<TextRange> moved;
+    for (const TextRange &part : m_pending) {
+        TextRange now = part;
+        if (part.start >= position + removed)
+            now.start += by;
+        else if (part.end() > position)
+            // The edit lies in this part (or runs into it): the part holds what is there now.
+            now = {std::min(part.start, qsizetype(position)), std::max(part.end() + by, qsizetype(position) + added) - std::min(part.start, qsizetype(position))};
+        if (!moved.empty() && now.start < moved.back().end()) {
+            const qsizetype end = std::max(moved.back().end(), now.end());
+            moved.back().length = end - moved.back().start;
+        } else if (now.length > 0) {
+            moved.push_back(now);
+        }
+    }
+    m_pending = std::move(moved);
+}
+
+std::vector<TextRange> MarkdownHighlighter::parts(QStringView text, qsizetype length)
+{
+    // The fenced blocks, found as the fence pattern finds them: a line opening with three
+    // backquotes, to the next line that is exactly three backquotes.
+    std::vector<TextRange> fences;
+    qsizetype open = -1;
+    for (qsizetype line = 0; line < text.size();) {
+        const qsizetype feed = text.indexOf(u'\n', line);
+        const qsizetype end = feed < 0 ? text.size() : feed;
+        const QStringView content = text.mid(line, end - line);
+        if (open >= 0 && (content == u"```" || content == u"```\r")) {
+            fences.push_back({open, end - open});
+            open = -1;
+        } else if (open < 0 && feed >= 0 && content.startsWith(u"```")) {
+            open = line;
+        }
+        if (feed < 0)
+            break;
+        line = feed + 1;
+    }
+
+    std::vector<TextRange> found;
+    auto fence = fences.cbegin();
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype cut = start + length;
+        // On to the start of the next empty line that lies in no fenced block.
+        for (;;) {
+            if (cut >= text.size()) {
+                cut = text.size();
+                break;
+            }
+            while (fence != fences.cend() && fence->end() <= cut)
+                ++fence;
+            if (fence != fences.cend() && fence->start < cut) {
+                cut = fence->end();
+                continue;
+            }
+            const qsizetype lineStart = cut > 0 && text[cut - 1] != u'\n' ? text.indexOf(u'\n', cut) + 1 : cut;
+            if (lineStart <= 0) {
+                cut = text.size();
+                break;
+            }
+            const qsizetype feed = text.indexOf(u'\n', lineStart);
+            if (feed < 0) {
+                cut = text.size();
+                break;
+            }
+            if (isEmptyLine(text.mid(lineStart, feed - lineStart)) && !(fence != fences.cend() && fence->start < lineStart)) {
+                cut = lineStart;
+                break;
+            }
+            cut = feed + 1;
+        }
+        found.push_back({start, cut - start});
+        start = cut;
+    }
+    return found;
+}
+
 int MarkdownHighlighter::apply(qsizetype from, qsizetype to)
 {
     m_applying = true;
     int changed = 0;
+    qsizetype dirtyFrom = std::numeric_limits<qsizetype>::max(), dirtyTo = 0;
+    bool unlaid = false;
     // The formats of distinct styles, made once per pass.
     std::vector<std::pair<TextStyle, QTextCharFormat>> made;
     const auto format = [&](const TextStyle &style) {
@@ -389,12 +578,56 @@ int MarkdownHighlighter::apply(qsizetype from, qsizetype to)
         QTextLayout *layout = block.layout();
         if (layout->formats() != formats) {
             layout->setFormats(formats);
-            m_document->markContentsDirty(int(start), block.length());
+            // A block not laid out yet takes its formats when it is; marking it would lay out
+            // everything before it now.
+            if (layout->lineCount() > 0) {
+                dirtyFrom = std::min(dirtyFrom, start);
+                dirtyTo = std::max(dirtyTo, start + block.length());
+            } else {
+                unlaid = true;
+            }
             ++changed;
         }
     }
+    if (unlaid) {
+        // New formats are changes the layout hears of at the next edit, which would then lay
+        // out all they cover at once: heard now with the layout off, they lay out nothing, and
+        // the layout starts again from the top, a step at a time.
+        const bool enabled = m_document->isLayoutEnabled();
+        m_document->setLayoutEnabled(false);
+        m_document->markContentsDirty(0, 0);
+        if (enabled)
+            m_document->setLayoutEnabled(true);
+    } else if (dirtyFrom < dirtyTo) {
+        // One mark for all: each lays out again every block after it.
+        m_document->markContentsDirty(int(dirtyFrom), int(dirtyTo - dirtyFrom));
+    }
     m_applying = false;
     return changed;
+}
+
+void MarkdownHighlighter::setStyling(bool styling)
+{
+    if (styling == m_isStyling)
+        return;
+    m_isStyling = styling;
+    Q_EMIT stylingChanged();
+}
+
+void MarkdownHighlighter::followLayout()
+{
+    // A long text is styled once its last block is laid out too: until then an edit would have
+    // all the rest laid out at once.
+    if (!m_isStyling || !m_pending.empty())
+        return;
+    if (m_document->lastBlock().layout()->lineCount() > 0 || !m_document->isLayoutEnabled() || m_document->pageSize().isNull()) {
+        setStyling(false);
+        return;
+    }
+    if (!m_layoutFollowed) {
+        m_layoutFollowed = true;
+        connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, &MarkdownHighlighter::followLayout);
+    }
 }
 
 } // namespace zelk

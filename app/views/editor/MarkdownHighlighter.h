@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zelk {
 
@@ -39,8 +40,26 @@ public:
 
     // Restyles when the caret's line is no longer the one of the last pass.
     void caretMoved();
-    // Runs the styler over the whole text and applies what changed.
+    // Runs the styler over the whole text and applies what changed. A text longer than
+    // `slicedLength` is styled `partLength` characters at a time: the first at once, the others
+    // one per turn of the event loop, so that a long note never holds the window; it is laid out
+    // once every part has its formats.
     void restyle();
+    static constexpr qsizetype slicedLength = qsizetype(1) << 19;
+    static constexpr qsizetype partLength = qsizetype(1) << 16;
+    // A long text's styling is under way, or its layout after it: the editor takes no input
+    // meanwhile.
+    bool isStyling() const { return m_isStyling; }
+    // Parts wanting styling after a restyle of a long text, in order.
+    const std::vector<TextRange> &pendingParts() const { return m_pending; }
+    // `text` cut into parts of at least `length` characters (but the last), each starting at a
+    // line's start and ending where an empty line starts, outside fenced blocks: parts the styler
+    // can style apart from the rest.
+    static std::vector<TextRange> parts(QStringView text, qsizetype length);
+
+    // The document's text as the styling read it, the same as toPlainText() once `isCurrent`.
+    const QString &text() const { return m_text; }
+    bool isCurrent() const;
 
     const StyleResult &result() const { return m_result; }
     std::optional<TextRange> activeLine() const { return m_active; }
@@ -50,6 +69,7 @@ public:
 Q_SIGNALS:
     // After a pass whose badges, marks or pictures differ from the last one's.
     void drawingChanged();
+    void stylingChanged();
 
 private:
     void contentsChanged(int position, int removed, int added);
@@ -60,6 +80,13 @@ private:
     TextRange section(TextRange range) const;
     // Gives the blocks of [from, to) the formats of the current result; returns how many changed.
     int apply(qsizetype from, qsizetype to);
+    // Styles the first pending part and asks for the next turn while more wait.
+    void styleNextPart();
+    // After an edit of [position, position + removed) that now holds `added` characters.
+    void movePending(qsizetype position, qsizetype removed, qsizetype added);
+    void setStyling(bool styling);
+    // Ends the styling once the layout has reached the last block.
+    void followLayout();
 
     QPointer<QTextDocument> m_document;
     std::function<std::optional<qsizetype>()> m_caret;
@@ -72,6 +99,12 @@ private:
     bool m_styled = false;
     StyleResult m_result;
     int m_changedBlocks = 0;
+    std::vector<TextRange> m_pending;
+    bool m_partAsked = false;
+    bool m_isStyling = false;
+    // Layout is off for the parts' sake.
+    bool m_layoutHeld = false;
+    bool m_layoutFollowed = false;
 };
 
 } // namespace zelk

@@ -415,7 +415,6 @@ const StyleImage *StyleResult::imageAt(qsizetype index) const
 
 namespace {
 
-qsizetype startOf(const StyleRun &e) { return e.range.start; }
 qsizetype startOf(const StyleBadge &e) { return e.range.start; }
 qsizetype startOf(const StyleMark &e) { return e.index; }
 qsizetype startOf(const StyleLink &e) { return e.range.start; }
@@ -443,21 +442,18 @@ void shiftAll(std::vector<T> &entries, qsizetype by)
         move(entry, by);
 }
 
-// Entries starting in [from, to) go, those at or after `to` move by `by`.
+// Entries starting in [from, to) go, those at or after `to` move by `by`. The entries lie in
+// order of their starts: the cut is one stretch, and what lies before it stays untouched.
 template<typename T>
 void cutAndMove(std::vector<T> &entries, qsizetype from, qsizetype to, qsizetype by)
 {
-    std::vector<T> kept;
-    kept.reserve(entries.size());
-    for (T &entry : entries) {
-        const qsizetype at = startOf(entry);
-        if (at >= from && at < to)
-            continue;
-        if (at >= to)
-            move(entry, by);
-        kept.push_back(std::move(entry));
-    }
-    entries = std::move(kept);
+    const auto first = std::lower_bound(entries.begin(), entries.end(), from,
+                                        [](const T &entry, qsizetype at) { return startOf(entry) < at; });
+    const auto last = std::lower_bound(first, entries.end(), to, [](const T &entry, qsizetype at) { return startOf(entry) < at; });
+    const auto rest = entries.erase(first, last);
+    if (by != 0)
+        for (auto entry = rest; entry != entries.end(); ++entry)
+            move(*entry, by);
 }
 
 template<typename T>
@@ -490,21 +486,22 @@ void StyleResult::edited(qsizetype position, qsizetype removed, qsizetype added)
 {
     const qsizetype by = added - removed;
     // Runs crossing the edit keep their start and lose what lay in it; the caller styles that
-    // part again.
-    std::vector<StyleRun> kept;
-    kept.reserve(runs.size());
-    for (StyleRun &run : runs) {
-        if (run.range.end() <= position) {
-            kept.push_back(run);
-        } else if (run.range.start >= position + removed) {
-            run.range.start += by;
-            kept.push_back(run);
-        } else if (run.range.start < position) {
-            run.range.length = position - run.range.start;
-            kept.push_back(run);
+    // part again. The runs lie in order and apart: those before the edit stay untouched.
+    auto kept = std::lower_bound(runs.begin(), runs.end(), position,
+                                 [](const StyleRun &run, qsizetype at) { return run.range.end() <= at; });
+    for (auto run = kept; run != runs.end(); ++run) {
+        if (run->range.start >= position + removed) {
+            run->range.start += by;
+        } else if (run->range.start < position) {
+            run->range.length = position - run->range.start;
+        } else {
+            continue;
         }
+        if (kept != run)
+            *kept = *run;
+        ++kept;
     }
-    runs = std::move(kept);
+    runs.erase(kept, runs.end());
     cutAndMove(badges, position, position + removed, by);
     cutAndMove(marks, position, position + removed, by);
     cutAndMove(links, position, position + removed, by);
@@ -519,21 +516,21 @@ void StyleResult::edited(qsizetype position, qsizetype removed, qsizetype added)
 
 void StyleResult::replacePart(const TextRange &part, StyleResult &&inside)
 {
-    std::vector<StyleRun> kept;
-    kept.reserve(runs.size() + inside.runs.size());
-    for (const StyleRun &run : runs) {
-        if (!run.range.meets(part.start, part.end())) {
-            kept.push_back(run);
-            continue;
-        }
-        if (run.range.start < part.start)
-            kept.push_back({{run.range.start, part.start - run.range.start}, run.style});
-        if (run.range.end() > part.end())
-            kept.push_back({{part.end(), run.range.end() - part.end()}, run.style});
-    }
-    runs = std::move(kept);
-    std::stable_sort(runs.begin(), runs.end(), [](const StyleRun &a, const StyleRun &b) { return a.range.start < b.range.start; });
-    insertSorted(runs, std::move(inside.runs));
+    // The runs lie in order and apart: those meeting the part are one stretch, whose ends are
+    // kept where they stick out of it, with the part's own runs between them.
+    const auto first = std::lower_bound(runs.begin(), runs.end(), part.start,
+                                        [](const StyleRun &run, qsizetype at) { return run.range.end() <= at; });
+    const auto last = std::lower_bound(first, runs.end(), part.end(),
+                                       [](const StyleRun &run, qsizetype at) { return run.range.start < at; });
+    std::vector<StyleRun> middle;
+    middle.reserve(inside.runs.size() + 2);
+    if (first != last && first->range.start < part.start)
+        middle.push_back({{first->range.start, part.start - first->range.start}, first->style});
+    middle.insert(middle.end(), std::make_move_iterator(inside.runs.begin()), std::make_move_iterator(inside.runs.end()));
+    if (first != last && (last - 1)->range.end() > part.end())
+        middle.push_back({{part.end(), (last - 1)->range.end() - part.end()}, (last - 1)->style});
+    const auto at = runs.erase(first, last);
+    runs.insert(at, std::make_move_iterator(middle.begin()), std::make_move_iterator(middle.end()));
     cutAndMove(badges, part.start, part.end(), 0);
     insertSorted(badges, std::move(inside.badges));
     cutAndMove(marks, part.start, part.end(), 0);

@@ -13,9 +13,13 @@
 #include "design/PageElements.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
+#include "model/Background.h"
 #include "model/NoteExport.h"
 
 #include <QHBoxLayout>
+#include <QListView>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -87,6 +91,55 @@ Row *detailRow(const QString &name, QWidget *trailing, QWidget *parent)
 
 } // namespace
 
+namespace {
+
+constexpr int headingRole = Qt::UserRole + 1;
+
+// The headings: each row's text is the heading's name, its whole line under `headingRole`.
+class OutlineModel : public QStringListModel
+{
+public:
+    using QStringListModel::QStringListModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QString line = QStringListModel::data(index, Qt::DisplayRole).toString();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: return NoteDetailsPanel::headingName(line);
+        case headingRole: return line;
+        default: return {};
+        }
+    }
+};
+
+// An outline row: the heading's name at 13 points in ink2, cut to the column, a "###" heading
+// 12 further in; each row 26 high. Painted, so that a note of thousands of headings costs only
+// the rows in sight.
+class OutlineRow : public QStyledItemDelegate
+{
+public:
+    static constexpr int height = 26;
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {NoteDetailsPanel::width - 40, height}; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString heading = index.data(headingRole).toString();
+        const int indent = NoteDetailsPanel::headingIndent(heading);
+        const QFont font = Theme::font(13);
+        const QRectF room = QRectF(option.rect).adjusted(indent, 0, 0, 0);
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(Theme::ink2.color());
+        painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                          Button::fitted(font, NoteDetailsPanel::headingName(heading), NoteDetailsPanel::width - 40 - indent));
+        painter->restore();
+    }
+};
+
+} // namespace
+
 NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWidget *parent)
     : QScrollArea(parent), m_model(model), m_editor(editor)
 {
@@ -141,9 +194,25 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
     m_outlineBlock->setObjectName(QStringLiteral("noteOutline"));
     auto *outline = columnLayout(m_outlineBlock, 0);
     outline->addWidget(new SectionLabel(Catalog::tr("Outline"), m_outlineBlock));
-    m_outlineRows = new QVBoxLayout;
-    m_outlineRows->setSpacing(0);
-    outline->addLayout(m_outlineRows);
+    m_outlineRows = new OutlineModel(this);
+    m_outlineList = new QListView(m_outlineBlock);
+    m_outlineList->setObjectName(QStringLiteral("outlineRows"));
+    m_outlineList->setModel(m_outlineRows);
+    m_outlineList->setItemDelegate(new OutlineRow(m_outlineList));
+    m_outlineList->setUniformItemSizes(true);
+    m_outlineList->setFrameShape(QFrame::NoFrame);
+    m_outlineList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_outlineList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_outlineList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_outlineList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_outlineList->setFocusPolicy(Qt::NoFocus);
+    m_outlineList->viewport()->setAutoFillBackground(false);
+    m_outlineList->setAutoFillBackground(false);
+    m_outlineList->viewport()->setCursor(Qt::PointingHandCursor);
+    connect(m_outlineList, &QListView::clicked, this, [this](const QModelIndex &index) {
+        m_editor->jumpTo(index.data(headingRole).toString());
+    });
+    outline->addWidget(m_outlineList);
     blocks->addWidget(m_outlineBlock);
 
     m_linksBlock = new QWidget(content);
@@ -289,35 +358,29 @@ void NoteDetailsPanel::showTasks()
     m_tasksBlock->setVisible(m_tasks->count() > 0);
 }
 
+QString NoteDetailsPanel::headingName(const QString &heading)
+{
+    qsizetype marks = 0;
+    while (marks < heading.size() && (heading[marks] == QLatin1Char('#') || heading[marks] == QLatin1Char(' ')))
+        ++marks;
+    return heading.mid(marks);
+}
+
+int NoteDetailsPanel::headingIndent(const QString &heading) { return heading.startsWith(u"### ") ? 12 : 0; }
+
 void NoteDetailsPanel::showOutline()
 {
-    const QStringList found = headings(m_editor->text());
-    if (m_outlineShown && found == m_headings)
-        return;
-    m_outlineShown = true;
-    m_headings = found;
-    clear(m_outlineRows);
-    m_outlineBlock->setVisible(found.size() >= 2);
-    if (found.size() < 2)
-        return;
-    for (const QString &heading : found) {
-        auto *row = new Button(QString(), m_outlineBlock);
-        row->setObjectName(QStringLiteral("outlineRow"));
-        row->setMinimumHeight(26);
-        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto *label = new QHBoxLayout(row);
-        label->setContentsMargins(heading.startsWith(u"### ") ? 12 : 0, 0, 0, 0);
-        QString name = heading;
-        while (!name.isEmpty() && (name.front() == QLatin1Char('#') || name.front() == QLatin1Char(' ')))
-            name.remove(0, 1);
-        const QFont font = Theme::font(13);
-        auto *text = new Label(Button::fitted(font, name, width - 40 - label->contentsMargins().left()), font, Theme::ink2, row);
-        text->setAccessibleName(name);
-        label->addWidget(text, 1);
-        row->setAccessibleName(name);
-        connect(row, &QAbstractButton::clicked, this, [this, heading] { m_editor->jumpTo(heading); });
-        m_outlineRows->addWidget(row);
-    }
+    // Every line of the text is looked at: on a pool thread, the newest look shown.
+    const int look = ++m_outlineLooks;
+    Background::run(this, nullptr, [text = m_editor->text()] { return headings(text); }, [this, look](QStringList found) {
+        if (look != m_outlineLooks || (m_outlineShown && found == m_headings))
+            return;
+        m_outlineShown = true;
+        m_headings = std::move(found);
+        m_outlineBlock->setVisible(m_headings.size() >= 2);
+        m_outlineRows->setStringList(m_headings.size() >= 2 ? m_headings : QStringList());
+        m_outlineList->setFixedHeight(int(m_outlineRows->rowCount()) * OutlineRow::height);
+    });
 }
 
 void NoteDetailsPanel::showLinks()

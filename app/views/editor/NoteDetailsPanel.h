@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTimer>
 
+class QListView;
+class QStringListModel;
 class QVBoxLayout;
 
 namespace zelk {
@@ -32,6 +34,11 @@ public:
 
     // The lines of `text` that begin with "## " or "### ", in order.
     static QStringList headings(const QString &text);
+    // What an outline row shows of a heading line, and how far in it starts.
+    static QString headingName(const QString &heading);
+    static int headingIndent(const QString &heading);
+    // The outline's rows (one per heading, painted only where seen); none without a block.
+    QListView *outlineList() const { return m_outlineList; }
     // The location menu's title: the folder's last piece (translated), "Vault root" at the root.
     static QString locationTitle(const QString &folderPath);
 
@@ -62,9 +69,12 @@ private:
     bool m_tasksShown = false;
     TagEditor *m_tags = nullptr;
     QWidget *m_outlineBlock = nullptr;
-    QVBoxLayout *m_outlineRows = nullptr;
+    QListView *m_outlineList = nullptr;
+    QStringListModel *m_outlineRows = nullptr;
     QStringList m_headings;
     bool m_outlineShown = false;
+    // The headings are found on a pool thread; only the newest look is shown.
+    int m_outlineLooks = 0;
     QWidget *m_linksBlock = nullptr;
     QVBoxLayout *m_links = nullptr;
     // While typing goes on, the outline is looked at again at most once per wait.

@@ -10,6 +10,7 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DiagramSnapshot.h"
+#include "design/MarkdownStyler.h"
 #include "design/PageElements.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <mutex>
@@ -101,11 +103,61 @@ struct Saved
     std::optional<QString> keptAt;
 };
 
+// A document made on a pool thread and moved to the main thread, until the editor takes it;
+// one nobody took goes there.
+class PreparedDocument
+{
+public:
+    explicit PreparedDocument(std::unique_ptr<QTextDocument> document) : m_document(std::move(document)) {}
+    ~PreparedDocument()
+    {
+        if (m_document)
+            m_document.release()->deleteLater();
+    }
+    std::unique_ptr<QTextDocument> take() { return std::move(m_document); }
+
+private:
+    std::unique_ptr<QTextDocument> m_document;
+};
+
+} // namespace
+
+// What a file's text becomes on the screen, worked out on the pool thread: the heading, the
+// body in a document not laid out yet, the tags and the words.
+struct NoteEditorView::Opened
+{
+    QString fileText;
+    std::optional<QString> heading;
+    QString body;
+    QStringList tags;
+    qsizetype words = 0;
+    std::shared_ptr<PreparedDocument> document;
+
+    static Opened of(const QString &fileText, const QFont &font)
+    {
+        Opened opened;
+        opened.fileText = fileText;
+        const MarkdownFile file = MarkdownFile::parse(fileText);
+        MarkdownFile::HeadingSplit split = MarkdownFile::splitHeading(file.body);
+        opened.heading = std::move(split.heading);
+        opened.body = std::move(split.rest);
+        opened.tags = file.frontmatterTags();
+        opened.words = wordCount(opened.body);
+        std::unique_ptr<QTextDocument> document = RichEditor::prepare(opened.body, font);
+        document->moveToThread(QCoreApplication::instance()->thread());
+        opened.document = std::make_shared<PreparedDocument>(std::move(document));
+        return opened;
+    }
+};
+
+namespace {
+
 struct Checked
 {
     std::optional<DiagramEditorView::Stamp> stamp;
     bool unchanged = false;
     std::optional<QString> text;
+    std::optional<NoteEditorView::Opened> opened;
 };
 
 struct Renamed
@@ -159,7 +211,9 @@ Saved persist(const Vault &vault, const std::shared_ptr<NoteEditorView::Disk> &d
     return saved;
 }
 
-Checked check(const Vault &vault, const QString &id, const std::optional<DiagramEditorView::Stamp> &known)
+// The file when its stamp is not `known`; with `font`, made ready to be shown too.
+Checked check(const Vault &vault, const QString &id, const std::optional<DiagramEditorView::Stamp> &known,
+              const std::optional<QFont> &font = std::nullopt)
 {
     Checked checked;
     checked.stamp = DiagramEditorView::stampOf(vault, id);
@@ -171,6 +225,8 @@ Checked check(const Vault &vault, const QString &id, const std::optional<Diagram
         checked.text = vault.tryReadText(vault.resolve(id));
     } catch (const std::exception &) {
     }
+    if (font)
+        checked.opened = NoteEditorView::Opened::of(checked.text.value_or(QString()), *font);
     return checked;
 }
 
@@ -331,12 +387,19 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
 
     m_gone = !found;
     setCurrentIndex(m_gone ? 0 : 1);
+    // Nothing typed before the file is shown could be kept.
+    m_titleField->setReadOnly(true);
+    m_editor->setReadOnly(true);
 
     connect(m_formatBar, &FormatBar::showsMarkdownChanged, this, [this](bool shows) {
         m_formatBar->setShowsMarkdown(shows);
         m_editor->setShowsMarkdown(shows);
     });
     connect(m_editor, &RichEditor::textEdited, this, &NoteEditorView::markDirty);
+    connect(m_editor, &RichEditor::stylingChanged, this, [this] {
+        if (!m_editor->isStyling() && m_shown)
+            finishLoading();
+    });
     connect(m_titleField, &QPlainTextEdit::textChanged, this, &NoteEditorView::markDirty);
     connect(m_titleField, &TitleField::committed, this, &NoteEditorView::commitTitle);
     connect(m_useOther, &QAbstractButton::clicked, this, &NoteEditorView::useOtherVersion);
@@ -460,41 +523,56 @@ void NoteEditorView::load()
     m_busy = true;
     const Vault vault = *m_model->vault();
     const QString id = m_noteID;
-    Background::run(this, &writer(), [vault, id] { return check(vault, id, std::nullopt); }, [this](const Checked &read) {
+    const QFont font = MarkdownStyler::baseFont(m_editor->showsMarkdown());
+    Background::run(this, &writer(), [vault, id, font] { return check(vault, id, std::nullopt, font); }, [this](Checked read) {
         m_busy = false;
         release();
         // An unreadable file opens empty; a later check applies it once it reads.
-        apply(read.text.value_or(QString()));
+        apply(std::move(*read.opened));
         m_stamp = read.text ? read.stamp : std::nullopt;
-        m_loaded = true;
-        syncCompletions();
-        m_checkDue = clock().now().addMSecs(checkEveryMs);
-        m_poll.start(pollMs);
+        // A long text is ready once styled and laid out.
+        if (!m_editor->isStyling())
+            finishLoading();
     });
 }
 
-void NoteEditorView::apply(const QString &fileText)
+void NoteEditorView::finishLoading()
 {
-    const MarkdownFile file = MarkdownFile::parse(fileText);
-    const MarkdownFile::HeadingSplit split = MarkdownFile::splitHeading(file.body);
-    m_hasHeading = split.heading.has_value();
-    QString title = split.heading.value_or(this->title());
+    if (m_loaded || m_left)
+        return;
+    m_loaded = true;
+    m_titleField->setReadOnly(false);
+    m_editor->setReadOnly(false);
+    m_titleField->setPlaceholderText(Catalog::tr("Untitled"));
+    syncCompletions();
+    showState();
+    m_checkDue = clock().now().addMSecs(checkEveryMs);
+    m_poll.start(pollMs);
+}
+
+void NoteEditorView::apply(Opened &&opened)
+{
+    m_hasHeading = opened.heading.has_value();
+    QString title = opened.heading.value_or(this->title());
     if (!m_hasHeading && title.isEmpty())
         if (const std::optional<Note> found = note())
             title = found->title;
-    m_tags = file.frontmatterTags();
-    m_savedText = split.rest;
+    m_tags = opened.tags;
+    m_savedText = opened.body;
     m_savedTitle = title;
     m_savedTags = m_tags;
-    m_fileText = fileText;
-    m_disk->set(fileText);
+    m_fileText = opened.fileText;
+    m_disk->set(opened.fileText);
     m_conflict.reset();
     m_isSaved = true;
     m_saveDue.reset();
+    m_wordCount = opened.words;
+    m_countedWords = true;
+    m_shown = true;
     m_applying = true;
     if (m_titleField->toPlainText() != title)
         m_titleField->setPlainText(title);
-    m_editor->setText(split.rest);
+    m_editor->setDocumentText(opened.document->take());
     m_applying = false;
     showState();
     Q_EMIT textApplied();
@@ -504,6 +582,8 @@ void NoteEditorView::markDirty()
 {
     if (!m_loaded || m_applying)
         return;
+    if (sender() == m_editor)
+        countWords();
     m_isSaved = Text::exactlyEqual(text(), m_savedText) && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
     // Each change restarts the wait; back at the saved values there is nothing to write.
     if (m_isSaved || m_conflict)
@@ -639,10 +719,16 @@ void NoteEditorView::useOtherVersion()
 {
     if (!m_conflict || m_busy)
         return;
-    apply(*m_conflict);
-    m_stamp.reset();
-    if (m_model)
-        m_model->reload(true);
+    m_busy = true;
+    const QFont font = MarkdownStyler::baseFont(m_editor->showsMarkdown());
+    Background::run(this, &writer(), [other = *m_conflict, font] { return Opened::of(other, font); }, [this](Opened opened) {
+        m_busy = false;
+        apply(std::move(opened));
+        m_stamp.reset();
+        if (m_model)
+            m_model->reload(true);
+        release();
+    });
 }
 
 void NoteEditorView::commitTitle()
@@ -736,8 +822,9 @@ void NoteEditorView::checkDisk()
         return;
     m_busy = true;
     const Vault vault = *m_model->vault();
-    Background::run(this, &writer(), [vault, id = m_noteID, known = m_stamp] { return check(vault, id, known); },
-                    [this](const Checked &checked) {
+    const QFont font = MarkdownStyler::baseFont(m_editor->showsMarkdown());
+    Background::run(this, &writer(), [vault, id = m_noteID, known = m_stamp, font] { return check(vault, id, known, font); },
+                    [this](Checked checked) {
                         m_busy = false;
                         const auto free = qScopeGuard([this] { release(); });
                         if (checked.unchanged || m_left || m_conflict)
@@ -748,7 +835,7 @@ void NoteEditorView::checkDisk()
                         if (Text::exactlyEqual(*checked.text, m_fileText))
                             return;
                         if (m_isSaved) {
-                            apply(*checked.text);
+                            apply(std::move(*checked.opened));
                             if (m_model)
                                 m_model->reload(true);
                         } else {
@@ -809,12 +896,46 @@ void NoteEditorView::followSnapshot()
 void NoteEditorView::showState()
 {
     m_conflictBar->setVisible(m_conflict.has_value());
-    m_statusDot->setColor(m_isSaved ? Theme::green : Theme::amber);
     const std::optional<Note> found = note();
+    if (!m_loaded) {
+        // Until the file is read and made ready: what is coming, not an empty note.
+        m_statusDot->setColor(Theme::ink3);
+        m_status->setText(Catalog::tr("Opening…"));
+        m_words->setText(QString());
+        m_titleField->setPlaceholderText(found ? found->title : QFileInfo(m_noteID).completeBaseName());
+        Q_EMIT shownChanged();
+        return;
+    }
+    m_statusDot->setColor(m_isSaved ? Theme::green : Theme::amber);
     m_status->setText(m_isSaved ? Catalog::fill(Catalog::tr("Saved to %@"), {found ? QFileInfo(found->url).fileName() : QFileInfo(m_noteID).fileName()})
                                 : Catalog::tr("Saving"));
-    m_words->setText(Catalog::tr("%n words", nullptr, int(wordCount(text()))));
+    if (m_countedWords)
+        m_words->setText(Catalog::tr("%n words", nullptr, int(m_wordCount)));
     Q_EMIT shownChanged();
+}
+
+void NoteEditorView::countWords()
+{
+    // A long text is counted on a pool thread, one count at a time: its count must not hold
+    // typing. A short one costs less than the trip.
+    if (!m_counting && m_editor->document()->characterCount() <= countedHere) {
+        m_wordCount = wordCount(text());
+        return;
+    }
+    if (m_counting) {
+        m_countAgain = true;
+        return;
+    }
+    m_counting = true;
+    Background::run(this, nullptr, [text = text()] { return wordCount(text); }, [this](qsizetype words) {
+        m_counting = false;
+        if (std::exchange(m_countAgain, false)) {
+            countWords();
+            return;
+        }
+        m_wordCount = words;
+        showState();
+    });
 }
 
 void NoteEditorView::leave()

@@ -120,6 +120,8 @@ public:
 
     // What one write on the pool thread did; shared with results arriving after the screen.
     struct Disk;
+    // A file's text made ready for the screen on a pool thread.
+    struct Opened;
 
 Q_SIGNALS:
     // What the screen shows changed: the text, the tags, the saved state.
@@ -132,7 +134,12 @@ protected:
 
 private:
     void load();
-    void apply(const QString &fileText);
+    // The file's text is shown: typing, saving and looking at the file start.
+    void finishLoading();
+    void apply(Opened &&opened);
+    // The word count again after the text changed; off the main thread for a text longer than this.
+    static constexpr int countedHere = 200000;
+    void countWords();
     void markDirty();
     // `then` runs on the main thread once the save ended (also when none was needed).
     void save(std::function<void()> then = {});
@@ -172,6 +179,12 @@ private:
     QString m_savedTitle;
     QStringList m_savedTags;
     bool m_loaded = false;
+    // A file's text was put in the editor.
+    bool m_shown = false;
+    qsizetype m_wordCount = 0;
+    bool m_countedWords = false;
+    bool m_counting = false;
+    bool m_countAgain = false;
     bool m_isSaved = true;
     QString m_fileText;
     std::optional<QString> m_conflict;

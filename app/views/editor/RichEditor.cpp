@@ -50,8 +50,7 @@ bool holdsWhiteSpace(QStringView text)
 } // namespace
 
 RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *parent)
-    : QTextEdit(parent), m_controller(controller), m_highlighter(new MarkdownHighlighter(document())),
-      m_titles{LinkTitle::isFetchable, LinkTitleFetcher::title}
+    : QTextEdit(parent), m_controller(controller), m_titles{LinkTitle::isFetchable, LinkTitleFetcher::title}
 {
     setObjectName(QStringLiteral("RichEditor"));
     setAcceptRichText(false);
@@ -64,24 +63,13 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     document()->setDefaultFont(MarkdownStyler::baseFont(false));
+    followDocument();
     applyColors();
     connect(&Appearance::shared(), &Appearance::changed, this, &RichEditor::applyColors);
 
-    m_highlighter->setCaret([this]() -> std::optional<qsizetype> {
-        if (isReadOnly() || !hasFocus())
-            return std::nullopt;
-        return textCursor().position();
-    });
-    connect(m_highlighter, &MarkdownHighlighter::drawingChanged, viewport(), qOverload<>(&QWidget::update));
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::caretMoved);
     // The popup hangs from the trigger where it is seen now.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichEditor::updateCompletion);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (m_loading || (removed == 0 && added == 0))
-            return;
-        Q_EMIT textEdited();
-        updateCompletion();
-    });
 
     // Embeds resolve against the diagrams as they are now.
     DiagramSnapshot::clearFiles();
@@ -97,15 +85,82 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     }
 }
 
+void RichEditor::followDocument()
+{
+    m_highlighter = new MarkdownHighlighter(document());
+    m_highlighter->setWidth(m_styledWidth);
+    m_highlighter->setRaw(m_showsMarkdown);
+    m_highlighter->setCaret([this]() -> std::optional<qsizetype> {
+        if (isReadOnly() || !hasFocus())
+            return std::nullopt;
+        return textCursor().position();
+    });
+    connect(m_highlighter, &MarkdownHighlighter::drawingChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_highlighter, &MarkdownHighlighter::stylingChanged, this, [this] {
+        // No input while a long text is made ready: it would be laid out all at once.
+        if (m_highlighter->isStyling()) {
+            m_wasReadOnly = isReadOnly();
+            setReadOnly(true);
+        } else {
+            setReadOnly(m_wasReadOnly);
+        }
+        Q_EMIT stylingChanged();
+    });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (m_loading || (removed == 0 && added == 0))
+            return;
+        Q_EMIT textEdited();
+        updateCompletion();
+    });
+}
+
 void RichEditor::setText(const QString &text)
 {
-    if (text == toPlainText())
+    if (text == this->text())
         return;
     m_loading = true;
+    // The caret waits at the start while the text goes in: moved there afterwards from the
+    // old text's end, it would have all of the new text laid out at once.
+    QTextCursor start(document());
+    start.setKeepPositionOnInsert(true);
+    setTextCursor(start);
     MarkdownHighlighter::load(*document(), text);
+    start = textCursor();
+    start.setKeepPositionOnInsert(false);
+    setTextCursor(start);
     m_loading = false;
-    moveCursor(QTextCursor::Start);
+    ensureCursorVisible();
     updateCompletion();
+}
+
+std::unique_ptr<QTextDocument> RichEditor::prepare(const QString &text, const QFont &font)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(font);
+    MarkdownHighlighter::load(*document, text);
+    return document;
+}
+
+void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared)
+{
+    m_loading = true;
+    prepared->setParent(this);
+    // The document before was this editor's (its first, or one handed in): it goes with its
+    // highlighter.
+    setDocument(prepared.release());
+    if (document()->defaultFont() != MarkdownStyler::baseFont(m_showsMarkdown))
+        document()->setDefaultFont(MarkdownStyler::baseFont(m_showsMarkdown));
+    followDocument();
+    m_loading = false;
+    m_highlighter->restyle();
+    updateCompletion();
+}
+
+bool RichEditor::isStyling() const { return m_highlighter->isStyling(); }
+
+QString RichEditor::text() const
+{
+    return m_highlighter->isCurrent() ? m_highlighter->text() : toPlainText();
 }
 
 void RichEditor::setShowsMarkdown(bool shows)

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zelk {
@@ -34,10 +35,17 @@ public:
     // The user default that allows fetching a pasted address's page title (missing: allowed).
     static const QString fetchLinkTitlesKey;
 
-    QString text() const { return toPlainText(); }
+    // The plain text (QTextEdit's toPlainText), as the highlighter keeps it after each change.
+    QString text() const;
     // The text from outside (loading the note): the caret goes to the start, the history anew.
     // Nothing happens when the text is already the same.
     void setText(const QString &text);
+    // A document holding `text` as setText puts it, for any thread: what setDocumentText takes
+    // on the main thread, where it must be moved before.
+    static std::unique_ptr<QTextDocument> prepare(const QString &text, const QFont &font);
+    // The same as setText from such a document, which the editor takes over: a long text costs
+    // the main thread only what is shown of it.
+    void setDocumentText(std::unique_ptr<QTextDocument> prepared);
 
     bool showsMarkdown() const { return m_showsMarkdown; }
     // The plain monospaced source, without decoration and without completion.
@@ -48,6 +56,8 @@ public:
     MarkdownHighlighter *highlighter() const { return m_highlighter; }
     // The width the styling last used for pictures.
     qreal styledWidth() const { return m_styledWidth; }
+    // A long text is being styled and laid out: the editor is read-only meanwhile.
+    bool isStyling() const;
 
     // Where page titles come from: the guard on the address and the fetch.
     struct TitleSource
@@ -84,6 +94,7 @@ Q_SIGNALS:
     void openMail(const QString &messageID);
     // Diagram embeds open only while something is connected here.
     void openDiagram(const QString &name);
+    void stylingChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -97,6 +108,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Styling and change signals for the document it now shows.
+    void followDocument();
     void applyColors();
     void caretMoved();
     void updateCompletion();
@@ -112,7 +125,7 @@ private:
     void pasteTitled(const QString &address);
 
     QPointer<EditorController> m_controller;
-    MarkdownHighlighter *m_highlighter;
+    MarkdownHighlighter *m_highlighter = nullptr;
     CompletionPopup *m_popup = nullptr;
     TitleSource m_titles;
     QTimer m_widthTimer;
@@ -120,6 +133,7 @@ private:
     bool m_showsMarkdown = false;
     bool m_composing = false;
     bool m_loading = false;
+    bool m_wasReadOnly = false;
 };
 
 } // namespace zelk

@@ -34,6 +34,18 @@ QList<TaskItem> TaskRows::first(qsizetype count) const
     return tasks;
 }
 
+bool TaskRows::operator==(const TaskRows &other) const
+{
+    if (isSameAs(other))
+        return true;
+    if (size() != other.size())
+        return false;
+    for (qsizetype row = 0; row < size(); ++row)
+        if (!(at(row) == other.at(row)))
+            return false;
+    return true;
+}
+
 int dayNumber(QStringView text)
 {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')

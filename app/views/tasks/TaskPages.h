@@ -30,6 +30,10 @@ struct TaskRows
     const TaskItem &at(qsizetype row) const { return all.at(rows.at(row)); }
     // The first `count` tasks, copied.
     QList<TaskItem> first(qsizetype count) const;
+    // The same places in the very same list: what tells rows apart without reading the tasks.
+    bool isSameAs(const TaskRows &other) const { return rows == other.rows && (rows.isEmpty() || all.isSharedWith(other.all)); }
+    // Equal tasks row by row.
+    bool operator==(const TaskRows &other) const;
 };
 
 // The day an exact "YYYY-MM-DD" text names, as a number that sorts as the text does

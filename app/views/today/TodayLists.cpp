@@ -45,22 +45,19 @@ void TodaySpans::store(TodaySpan span) { defaults().setValue(u"todaySpan"_s, tex
 TodayLists TodayLists::derive(const QList<TaskItem> &tasks, const QList<AgendaEvent> &events, TodaySpan span,
                               const QDateTime &now)
 {
+    return derive(TaskDays(tasks), events, span, now);
+}
+
+TodayLists TodayLists::derive(const TaskDays &tasks, const QList<AgendaEvent> &events, TodaySpan span,
+                              const QDateTime &now)
+{
     TodayLists lists;
     lists.todayKey = TaskDay::string(now);
     lists.lastKey = TaskDay::string(now.addDays(span == TodaySpan::week ? 6 : 0));
 
-    for (const TaskItem &task : tasks) {
-        if (task.status != TaskStatus::done && task.due && *task.due < lists.todayKey)
-            lists.overdue << task;
-        if (task.due && lists.todayKey <= *task.due && *task.due <= lists.lastKey)
-            lists.due << task;
-    }
-    // Every entry has a due day; compared as optionals, which the optimiser sees through.
-    std::stable_sort(lists.due.begin(), lists.due.end(), [](const TaskItem &a, const TaskItem &b) {
-        if (a.due != b.due)
-            return a.due < b.due;
-        return a.line < b.line;
-    });
+    lists.overdue = TaskRows{tasks.tasks(), tasks.openBefore(lists.todayKey)};
+    for (const int place : tasks.dueBetween(lists.todayKey, lists.lastKey))
+        lists.due << tasks.tasks().at(place);
     for (const TaskItem &task : std::as_const(lists.due)) {
         if (task.status != TaskStatus::done)
             ++lists.toDo;

@@ -9,7 +9,9 @@
 #include "ai/MeetingNote.h"
 #include "design/Theme.h"
 #include "model/CalendarAgenda.h"
+#include "model/TaskDays.h"
 #include "vault/TaskLine.h"
+#include "views/tasks/TaskPages.h"
 
 #include <QDateTime>
 #include <QList>
@@ -43,8 +45,9 @@ struct TodayLists
     QString todayKey;
     // The span's last day, inclusive.
     QString lastKey;
-    // Open tasks due before today, in the model's order; the span plays no part.
-    QList<TaskItem> overdue;
+    // Open tasks due before today, in the model's order; the span plays no part. Places in
+    // the task list, which it shares.
+    TaskRows overdue;
     // Tasks of any status due from today to lastKey: by day, then line number, stable.
     QList<TaskItem> due;
     QList<TodayDayGroup> groups;
@@ -59,6 +62,9 @@ struct TodayLists
     bool operator==(const TodayLists &) const = default;
 
     static TodayLists derive(const QList<TaskItem> &tasks, const QList<AgendaEvent> &events, TodaySpan span,
+                             const QDateTime &now);
+    // The same from the tasks already sorted by day: reads only the tasks it lists.
+    static TodayLists derive(const TaskDays &tasks, const QList<AgendaEvent> &events, TodaySpan span,
                              const QDateTime &now);
 };
 

@@ -109,7 +109,7 @@ void TodayTasksCard::show(const TodayLists &lists, TodaySpan span, const QDateTi
     if (!lists.overdue.isEmpty()) {
         body->addWidget(sectionHeading(Catalog::tr("Overdue"), Theme::amber, m_body));
         m_overdue = pagedTasks(
-            TaskRows::every(lists.overdue), 0, [this, now](const TaskItem &task) { return new TodayTaskRow(m_model, task, now); }, m_body,
+            lists.overdue, 0, [this, now](const TaskItem &task) { return new TodayTaskRow(m_model, task, now); }, m_body,
             overduePage);
         body->addWidget(m_overdue);
     }

@@ -172,7 +172,9 @@ void TodayView::setSpan(TodaySpan span)
 void TodayView::refresh()
 {
     const QDateTime now = m_model->now();
-    TodayLists lists = TodayLists::derive(m_model->tasks(), m_model->agenda()->events(), m_span, now);
+    // The model's tasks come sorted by day from the pool thread that derived them.
+    const TaskDays &days = m_model->taskDays().isFor(m_model->tasks()) ? m_model->taskDays() : TaskDays(m_model->tasks());
+    TodayLists lists = TodayLists::derive(days, m_model->agenda()->events(), m_span, now);
     const TodayCounts counts{m_model->mail()->waiting().size(), m_model->proposals().size(), lists.toDo, lists.overdue.size(), lists.meetings.size()};
     const QString title = TodayText::title(now);
     const QString summary = TodayText::summary(counts);
@@ -181,7 +183,9 @@ void TodayView::refresh()
     if (summary != m_summary)
         m_summaryLabel->setText(m_summary = summary);
 
-    const bool tasksChanged = !m_drawn || lists.todayKey != m_lists.todayKey || lists.overdue != m_lists.overdue
+    // Overdue rows of another task list are laid out again without reading them: the card
+    // shows a page of them, and comparing them all would cost as much as the whole list.
+    const bool tasksChanged = !m_drawn || lists.todayKey != m_lists.todayKey || !lists.overdue.isSameAs(m_lists.overdue)
                               || lists.groups != m_lists.groups;
     const bool spanChanged = !m_drawn || lists.lastKey != m_lists.lastKey;
     m_lists = std::move(lists);

@@ -494,5 +494,27 @@ TEST_F(MapViewScreen, ARescanKeepsTheViewAndDropsAVanishedSelection)
     EXPECT_EQ(labelText(view->panel(), str("panelSubtitle")), str("2 connections"));
 }
 
+// The layout runs on a pool thread: a snapshot applied while one runs waits for it, the older
+// result is dropped unseen and the newest one is shown.
+TEST_F(MapViewScreen, ASnapshotAppliedDuringALayoutSupersedesIt)
+{
+    MapView *view = map("small");
+    ASSERT_NE(view, nullptr);
+    const int shown = view->mapsShown();
+    const VaultSnapshot before = model->snapshot();
+    ASSERT_TRUE(QDir(folder.path()).rename(str("Projects/App"), str("Archive-App")));
+    const VaultSnapshot after = model->vault()->scan();
+    model->setSnapshot(before);
+    model->setSnapshot(after);
+    // Both arrive before either layout ends: the labels still tell the first map's counts.
+    EXPECT_EQ(labelText(view->panel(), str("panelTitle")), str("4 subjects"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->mapsShown() > shown; }));
+    settle();
+    EXPECT_EQ(view->mapsShown(), shown + 1);
+    EXPECT_EQ(labelText(view->panel(), str("panelTitle")), str("3 subjects"));
+    EXPECT_EQ(labelText(view->panel(), str("panelSubtitle")), str("2 connections"));
+    EXPECT_EQ(view->canvas()->map().nodes.size(), 3);
+}
+
 } // namespace
 } // namespace zelk::test

@@ -13,6 +13,7 @@
 #include "views/tasks/TaskViews.h"
 
 #include <QFile>
+#include <QListView>
 #include <QMenu>
 #include <gmock/gmock.h>
 
@@ -243,23 +244,25 @@ TEST_F(NoteDetails, TheOutlineNeedsTwoHeadingsAndJumpsToTheFirstOccurrence)
         typeText(line);
         QTest::keyClick(view->editor(), Qt::Key_Return);
     }
-    QList<Button *> rows;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        rows = shown<Button>(panel()->outlineBlock(), QStringLiteral("outlineRow"));
-        return rows.size() == 3;
-    }));
+    QListView *rows = panel()->outlineList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->model()->rowCount() == 3; }));
     EXPECT_TRUE(panel()->outlineBlock()->isVisibleTo(panel()));
-    EXPECT_EQ(rows.at(0)->accessibleName(), QStringLiteral("Goal"));
-    EXPECT_EQ(rows.at(1)->accessibleName(), QStringLiteral("Steps"));
-    EXPECT_EQ(rows.at(1)->layout()->contentsMargins().left(), 12);
-    EXPECT_EQ(rows.at(0)->layout()->contentsMargins().left(), 0);
+    EXPECT_TRUE(rows->isVisibleTo(panel()));
+    EXPECT_EQ(rows->height(), 3 * 26);
+    const auto row = [&](int at) { return rows->model()->index(at, 0); };
+    EXPECT_EQ(row(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Goal"));
+    EXPECT_EQ(row(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Steps"));
+    EXPECT_EQ(NoteDetailsPanel::headingIndent(QStringLiteral("### Steps")), 12);
+    EXPECT_EQ(NoteDetailsPanel::headingIndent(QStringLiteral("## Goal")), 0);
+    EXPECT_EQ(rows->visualRect(row(1)).height(), 26);
 
     // The second "## Goal" row jumps to the first one.
-    QTest::mouseClick(rows.at(2), Qt::LeftButton);
+    const auto click = [&](int at) { QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(row(at)).center()); };
+    click(2);
     EXPECT_EQ(view->editor()->textCursor().position(), view->text().indexOf(QStringLiteral("## Goal")));
     EXPECT_FALSE(view->editor()->textCursor().hasSelection());
     EXPECT_TRUE(view->editor()->hasFocus());
-    QTest::mouseClick(rows.at(1), Qt::LeftButton);
+    click(1);
     EXPECT_EQ(view->editor()->textCursor().position(), view->text().indexOf(QStringLiteral("### Steps")));
 }
 

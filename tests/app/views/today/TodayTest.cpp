@@ -31,6 +31,8 @@ QStringList titles(const QList<TaskItem> &tasks)
     return result;
 }
 
+QStringList titles(const TaskRows &rows) { return titles(rows.first(rows.size())); }
+
 QString readText(const QString &path)
 {
     QFile file(path);

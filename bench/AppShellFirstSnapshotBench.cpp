@@ -1,0 +1,275 @@
+// The main window over vaults of 1,000, 10,000 and 100,000 notes (about 2.2 KB each, with tags,
+// links and task lines), from the end of the model's first scan until the window is idle again:
+// the main thread's own CPU time and its longest stall (the largest gap of a 1 ms heartbeat, in a
+// pass of its own so that the heartbeat's ticks are not counted as work), and how long letters
+// typed into the search field the moment the scan ends take to show there, each beside the first
+// scan's own time. Then the same after a rescan that finds one note changed. Goals at 100,000
+// notes: no stall over 100 ms, the main thread's work under 1 s, the letters at once.
+//
+//   bench_AppShellFirstSnapshotBench [--sizes 1000,10000,100000] [--route today]
+// (--route names the screen the window opens on, as the "startRoute" setting does.)
+#include "BenchVault.h"
+#include "MainThread.h"
+
+#include "model/AppModel.h"
+#include "views/AppEntry.h"
+#include "views/HeaderBar.h"
+#include "views/MainView.h"
+#include "views/RootView.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+using namespace zelk;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+pthread_t g_mainThread;
+QString g_route = u"today"_s;
+
+// The main thread's CPU time in milliseconds, read from any thread.
+double mainThreadCpuMs()
+{
+    clockid_t clock;
+    if (pthread_getcpuclockid(g_mainThread, &clock) != 0)
+        return 0;
+    timespec time{};
+    clock_gettime(clock, &time);
+    return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+}
+
+// Runs the event loop for this long, sleeping between events.
+void idle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the condition holds, asking every 10 ms and sleeping between: a
+// wait that spins would count as the main thread's work.
+void waitUntil(const std::function<bool()> &condition)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start(10);
+    if (!condition())
+        loop.exec();
+}
+
+enum class Measure { work, stall, typing };
+
+// Letters typed while the main thread takes the scan in: one every 20 ms for 1.5 s from the scan's
+// end, posted as a user's keys are. Each key's event is made on the main thread beforehand.
+class Typist
+{
+public:
+    static constexpr int letters = 75;
+
+    Typist()
+    {
+        for (int i = 0; i < letters; ++i)
+            m_keys.push_back(new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s));
+        m_posted.resize(letters);
+    }
+    ~Typist()
+    {
+        finish();
+        for (int i = m_sent; i < letters; ++i)
+            delete m_keys[i];
+    }
+    // From the scanning thread, the moment the scan ends.
+    void begin(QObject *field)
+    {
+        m_thread = std::thread([this, field] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < letters; ++i) {
+                while (clock.elapsed() < i * 20)
+                    QThread::msleep(1);
+                m_posted[i].start();
+                ++m_sent;
+                QCoreApplication::postEvent(field, m_keys[i]);
+            }
+        });
+    }
+    // Before the field goes.
+    void finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // On the main thread, as the field shows `count` letters.
+    void shown(qsizetype count)
+    {
+        if (count >= 1 && count <= letters)
+            m_longest = std::max(m_longest, m_posted[count - 1].nsecsElapsed() / 1e6);
+    }
+    double longest() const { return m_longest; }
+
+private:
+    std::vector<QKeyEvent *> m_keys;
+    std::vector<QElapsedTimer> m_posted;
+    std::atomic<int> m_sent = 0;
+    std::thread m_thread;
+    double m_longest = 0;
+};
+
+struct Figures
+{
+    double scanMs = 0;
+    double value = 0;
+};
+
+// One start of the application on `root`: the window settles before the first scan is let go.
+// With `rescan`, what is measured is the rescan after one note changed, once the first has settled.
+Figures onePass(const QString &root, qsizetype notes, Measure measure, bool rescan)
+{
+    QSettings(u"Zelk"_s, u"Zelk"_s).clear();
+    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"vaultPath"_s, root);
+    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"startRoute"_s, g_route);
+    AppModel model;
+    Typist typist;
+    std::atomic<QObject *> typeInto = nullptr;
+    QSemaphore gate;
+    std::atomic<double> scanMs = 0;
+    std::atomic<double> cpuAtScanEnd = 0;
+    model.scanner = [&](const Vault &vault) {
+        gate.acquire();
+        QElapsedTimer clock;
+        clock.start();
+        VaultSnapshot snapshot = vault.scan();
+        scanMs = clock.nsecsElapsed() / 1e6;
+        cpuAtScanEnd = mainThreadCpuMs();
+        if (QObject *field = typeInto.exchange(nullptr))
+            typist.begin(field);
+        return snapshot;
+    };
+    model.start();
+    AppEntry entry(&model, false);
+    entry.window()->show();
+    idle(1000);
+    QLineEdit *field = entry.window()->mainView()->header()->searchField();
+    QObject::connect(field, &QLineEdit::textChanged, field, [&](const QString &text) { typist.shown(text.size()); });
+
+    const QString changedID = u"Inbox/Topic 0/Note 0.md"_s;
+    const auto changed = [&] {
+        const std::optional<Note> note = model.note(changedID);
+        return note && note->body.utf8().endsWith("One more line.\n");
+    };
+    const auto firstApplied = [&] { return model.snapshot().notes.size() == notes; };
+    const auto settle = [&](const std::function<bool()> &applied) {
+        waitUntil(applied);
+        // Whatever the snapshot set off, workers' answers included, has ended by then.
+        idle(3000);
+    };
+    if (rescan) {
+        gate.release();
+        settle(firstApplied);
+    }
+    if (measure == Measure::typing)
+        typeInto = field;
+    bench::Heartbeat heartbeat;
+    if (measure == Measure::stall)
+        heartbeat.start();
+    const double cpuBefore = mainThreadCpuMs();
+    // Every later scan passes at once.
+    gate.release(1000);
+    if (rescan) {
+        // The watcher sees the change and the model scans again.
+        QFile file(root + u"/"_s + changedID);
+        file.open(QIODevice::Append);
+        file.write("One more line.\n");
+        file.close();
+    }
+    settle(rescan ? std::function<bool()>(changed) : std::function<bool()>(firstApplied));
+    typist.finish();
+    Figures figures{scanMs, 0};
+    switch (measure) {
+    case Measure::work: figures.value = mainThreadCpuMs() - std::max(cpuBefore, cpuAtScanEnd.load()); break;
+    case Measure::stall: figures.value = heartbeat.stop(); break;
+    case Measure::typing: figures.value = typist.longest(); break;
+    }
+    if (rescan) {
+        QFile file(root + u"/"_s + changedID);
+        file.open(QIODevice::ReadWrite);
+        file.resize(file.size() - qsizetype(sizeof("One more line.\n") - 1));
+    }
+    return figures;
+}
+
+// The median of three passes for the work and the stall, one pass for the typing.
+void report(const QString &root, qsizetype notes, bool rescan)
+{
+    std::vector<double> scans, work, stall;
+    for (int i = 0; i < 3; ++i) {
+        const Figures one = onePass(root, notes, Measure::work, rescan);
+        scans.push_back(one.scanMs);
+        work.push_back(one.value);
+        const Figures other = onePass(root, notes, Measure::stall, rescan);
+        scans.push_back(other.scanMs);
+        stall.push_back(other.value);
+    }
+    const double typing = onePass(root, notes, Measure::typing, rescan).value;
+    const double scan = bench::median(scans);
+    std::printf("%6lld notes, %s, %s: scan %.0f ms; main thread's work %.0f ms (%.2fx the scan), longest stall %.0f ms "
+                "(%.2fx), a typed letter shown at the latest after %.0f ms (%.2fx)\n",
+                qlonglong(notes), qPrintable(g_route), rescan ? "a rescan with one note changed" : "the first snapshot", scan,
+                bench::median(work), bench::median(work) / scan, bench::median(stall), bench::median(stall) / scan,
+                typing, typing / scan);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_mainThread = pthread_self();
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + u"/.config"_s).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + u"/.local/share"_s).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Zelk"_s);
+    QApplication::setOrganizationName(u"Zelk"_s);
+    AppEntry::registerScreens();
+
+    QList<qsizetype> sizes{1000, 10000, 100000};
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(u"--sizes"_s); at >= 0 && at + 1 < arguments.size()) {
+        sizes.clear();
+        for (const QString &size : arguments[at + 1].split(u','))
+            sizes << size.toLongLong();
+    }
+    if (const qsizetype at = arguments.indexOf(u"--route"_s); at >= 0 && at + 1 < arguments.size())
+        g_route = arguments[at + 1];
+    for (const qsizetype notes : sizes) {
+        const QString root = bench::vaultOnDisk(int(notes), 1500);
+        // Notes just written are read again by every scan: let them settle first.
+        QThread::msleep(2100);
+        report(root, notes, false);
+        report(root, notes, true);
+    }
+    std::printf("goals at 100,000 notes: no stall over 100 ms, the main thread's work under 1000 ms, the letters at once\n");
+    return 0;
+}
