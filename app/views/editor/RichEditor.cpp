@@ -145,9 +145,16 @@ void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared)
 {
     m_loading = true;
     prepared->setParent(this);
-    // The document before was this editor's (its first, or one handed in): it goes with its
-    // highlighter.
+    // The document before (its first, or one handed in) and its highlighter live through the
+    // switch, which reports the caret's move to them, and go after it.
+    QTextDocument *before = document();
+    before->setParent(nullptr);
+    // A styling the old highlighter had begun ends here, and with it the wait for input.
+    if (m_highlighter->isStyling())
+        setReadOnly(m_wasReadOnly);
+    m_highlighter->disconnect(this);
     setDocument(prepared.release());
+    before->deleteLater();
     if (document()->defaultFont() != MarkdownStyler::baseFont(m_showsMarkdown))
         document()->setDefaultFont(MarkdownStyler::baseFont(m_showsMarkdown));
     followDocument();

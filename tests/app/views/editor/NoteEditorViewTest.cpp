@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -328,6 +329,53 @@ TEST_F(NoteEditor, TheStatusRowNamesTheFileAndCountsWords)
     open(QStringLiteral("Projects/Ideas.md"));
     EXPECT_EQ(label(QStringLiteral("saveStatus")), QStringLiteral("Saved to Ideas.md"));
     EXPECT_EQ(label(QStringLiteral("wordCount")), QStringLiteral("3 words"));
+}
+
+// A long note is read, styled and counted away from the main thread or in slices: until it is
+// shown the screen says it is opening, never an empty note, and takes no typing that could be lost.
+TEST_F(NoteEditor, ALongNoteSaysItIsOpeningUntilItIsShown)
+{
+    QByteArray bytes = "# Big\n\n";
+    for (int line = 0; line < 40000; ++line)
+        bytes += line % 100 ? "alpha beta gamma delta\n" : "**alpha** beta [[gamma]] delta\n";
+    write(QStringLiteral("Big.md"), bytes);
+    openVault();
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    view = new NoteEditorView(model.get(), QStringLiteral("Big.md"), window.get());
+    view->setGeometry(0, 0, 1280, 800);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    view->editor()->setFocus();
+    int rounds = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (!view->isLoaded() && waited.elapsed() < 60000) {
+        ++rounds;
+        ASSERT_EQ(label(QStringLiteral("saveStatus")), QStringLiteral("Opening…"));
+        ASSERT_EQ(label(QStringLiteral("wordCount")), QString());
+        ASSERT_EQ(view->titleField()->placeholderText(), QStringLiteral("Big"));
+        ASSERT_TRUE(view->editor()->isReadOnly());
+        QTest::keyClick(view->editor(), Qt::Key_X);
+        QTest::qWait(5);
+    }
+    ASSERT_TRUE(view->isLoaded());
+    EXPECT_GT(rounds, 0);
+    idle();
+    EXPECT_EQ(label(QStringLiteral("saveStatus")), QStringLiteral("Saved to Big.md"));
+    EXPECT_EQ(label(QStringLiteral("wordCount")), QStringLiteral("160000 words"));
+    EXPECT_EQ(view->title(), QStringLiteral("Big"));
+    EXPECT_EQ(view->text(), QString::fromUtf8(bytes.mid(7)));
+    EXPECT_FALSE(view->editor()->isReadOnly());
+    pass(NoteEditorView::saveDelayMs);
+    EXPECT_TRUE(holds(QStringLiteral("Big.md"), bytes));
+
+    // Typing once it is shown counts on and saves.
+    typeText(QStringLiteral("omega"));
+    idle();
+    EXPECT_EQ(label(QStringLiteral("wordCount")), QStringLiteral("160001 words"));
+    pass(NoteEditorView::saveDelayMs);
+    EXPECT_TRUE(holds(QStringLiteral("Big.md"), bytes + "omega"));
 }
 
 TEST_F(NoteEditor, AnEmbedAndTheDiagramCommandOfferTheVaultsDiagrams)
