@@ -203,6 +203,7 @@ QWindow *MapCanvas::monitoredWindow() const
 void MapCanvas::setMap(const ConnectionMap &map)
 {
     m_map = map;
+    ++m_mapVersion;
     m_index.clear();
     m_index.reserve(m_map.nodes.size());
     for (qsizetype i = m_map.nodes.size() - 1; i >= 0; --i)
@@ -408,6 +409,10 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
         return postpone(camera);
     if (current && layerCovers(camera))
         return drawBehind(camera);
+    // A new map (the vault changed) leaves the picture before on the screen while its own is
+    // drawn on a thread: over many nodes, drawing it here would hold the window.
+    if (sameLayer && !dragging && m_layerMapVersion != m_mapVersion && layerCovers(camera))
+        return drawBehind(camera);
     rested();
     m_back = QImage();
     m_layerApprox = false;
@@ -419,6 +424,7 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
     m_layerVersion = m_version;
     m_layerStyle = style;
     m_layerCamera = camera;
+    m_layerMapVersion = m_mapVersion;
     renderLayer(m_layer, m_layer.rect(), camera);
     return true;
 }
@@ -435,6 +441,8 @@ bool MapCanvas::drawBehind(const MapCamera &camera)
             m_back = std::exchange(m_layer, std::move(done->image));
             m_layer.setDevicePixelRatio(m_layerRatio);
             m_layerCamera = camera;
+            m_layerVersion = done->version;
+            m_layerMapVersion = done->mapVersion;
             m_layerApprox = false;
             return rested();
         }
@@ -465,6 +473,7 @@ bool MapCanvas::drawBehind(const MapCamera &camera)
     // Then the whole picture on a thread of its own.
     m_backdrop = drawApart(camera, Part::all, m_back.size() == m_layer.size() ? std::exchange(m_back, QImage()) : QImage());
     m_backdrop->version = m_version;
+    m_backdrop->mapVersion = m_mapVersion;
     return false;
 }
 
@@ -527,6 +536,7 @@ bool MapCanvas::drawDragged(const MapCamera &camera)
     }
     renderLayer(m_layer, m_layer.rect(), camera, Part::dragged);
     m_layerVersion = m_version;
+    m_layerMapVersion = m_mapVersion;
     m_layerApprox = true;
     rested();
     return false;

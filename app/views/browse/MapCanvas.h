@@ -250,6 +250,8 @@ private:
     quint64 m_version = 0;      // anything drawn changed
     quint64 m_sceneVersion = 0; // anything but the dragged node's place changed
     quint64 m_layerVersion = 0;
+    quint64 m_mapVersion = 0;      // a map was set
+    quint64 m_layerMapVersion = 0; // the map the layer shows
     LayerStyle m_layerStyle{};
     MapRaster::DotStamp m_dot;
     QList<NodeSprite> m_sprites; // by node index
@@ -267,6 +269,7 @@ private:
         QImage image;
         MapCamera camera;
         quint64 version = 0;
+        quint64 mapVersion = 0;
         QString node; // a drag's: the node dragged
         std::future<void> done;
     };

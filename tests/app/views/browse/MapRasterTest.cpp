@@ -370,6 +370,31 @@ TEST_F(MapCanvasPicture, AZoomShowsTheLastPictureScaledUntilTheCameraRests)
     EXPECT_TRUE(zooming->isExact());
 }
 
+// A map set anew (the vault changed) is drawn on a thread, the picture before shown until it is
+// done; then the canvas shows exactly what a fresh canvas draws of the new map.
+TEST_F(MapCanvasPicture, ANewMapKeepsThePictureBeforeUntilItsOwnIsDrawn)
+{
+    auto shown = canvas();
+    const QImage before = picture(*shown);
+    ConnectionMap changed = crowdedMap();
+    changed.edges.remove(0, 100);
+    changed.nodes[7].name = QStringLiteral("Renamed subject");
+    shown->setMap(changed);
+    EXPECT_EQ(largestDifference(picture(*shown), before), 0);
+    EXPECT_FALSE(shown->isExact());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture(*shown);
+            return shown->isExact();
+        },
+        5000));
+    auto fresh = canvas();
+    fresh->setMap(changed);
+    const QImage after = picture(*shown);
+    EXPECT_LE(largestDifference(after, picture(*fresh)), 2);
+    EXPECT_GT(largestDifference(after, before), 50);
+}
+
 TEST_F(MapCanvasPicture, ASelectionOrADraggedNodeDrawsThePictureAgain)
 {
     auto shown = canvas();
