@@ -10,6 +10,7 @@
 // (--route names the screen the window opens on, as the "startRoute" setting does.)
 #include "BenchVault.h"
 #include "MainThread.h"
+#include "StyledNote.h"
 
 #include "model/AppModel.h"
 #include "views/AppEntry.h"
@@ -244,11 +245,7 @@ int main(int argc, char **argv)
 {
     g_mainThread = pthread_self();
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/.config"_s).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + u"/.local/share"_s).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOwnHome(home);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Zelk"_s);
     QApplication::setOrganizationName(u"Zelk"_s);

@@ -143,7 +143,6 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     bench::useOwnHome(home);
-    qputenv("XDG_DATA_HOME", home.filePath(u".local/share"_s).toUtf8());
     MarkdownStyler::drawsMermaid = false;
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Zelk"_s);

@@ -90,9 +90,6 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     bench::useOwnHome(home);
-    qputenv("XDG_DATA_HOME", home.filePath(u".local/share"_s).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Zelk"_s);
     QApplication::setOrganizationName(u"Zelk"_s);

@@ -6,6 +6,7 @@
 // each. Goal: no stall over 50 ms.
 #include "BenchVault.h"
 #include "MainThread.h"
+#include "StyledNote.h"
 
 #include "model/AppModel.h"
 #include "views/MainView.h"
@@ -97,11 +98,7 @@ Pass onePass(const QString &root)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + u"/.config"_s).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + u"/.local/share"_s).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOwnHome(home);
     QApplication app(argc, argv);
     const QString root = bench::vaultOnDisk(10000);
     const double scan = bench::warmScanMs(root);

@@ -27,6 +27,7 @@ inline void useOwnHome(const QTemporaryDir &home)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
 }
 
 } // namespace zelk::bench
