@@ -588,6 +588,10 @@ CalendarStore::CalendarStore(QObject *parent)
     m_pool = new QThreadPool(this);
     m_pool->setMaxThreadCount(1);
     m_pool->setExpiryTimeout(-1);
+    // GLib's type system deadlocks when one thread registers D-Bus connections' type while
+    // another, mid-way through a class of its own, waits for it (the keychain's lookups here and
+    // the store's thread reaching its bus at once): registered here first, neither waits.
+    g_type_ensure(G_TYPE_DBUS_CONNECTION);
 }
 
 CalendarStore::~CalendarStore()
