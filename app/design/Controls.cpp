@@ -4,7 +4,6 @@
 #include "design/Catalog.h"
 #include "design/DesignResources.h"
 #include "design/Shapes.h"
-#include "model/AppModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -341,8 +340,8 @@ void Logo::paintEvent(QPaintEvent *)
 
 // --- Breadcrumbs ---
 
-Breadcrumbs::Breadcrumbs(AppModel *model, const QString &path, QWidget *parent)
-    : QWidget(parent), m_model(model), m_parts(path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+Breadcrumbs::Breadcrumbs(const QString &path, Opener open, QWidget *parent)
+    : QWidget(parent), m_open(std::move(open)), m_parts(path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -360,24 +359,15 @@ Breadcrumbs::Breadcrumbs(AppModel *model, const QString &path, QWidget *parent)
         piece->setFont(Theme::font(12));
         piece->setTextColor(Theme::ink2);
         piece->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(piece, &QAbstractButton::clicked, this, [this, i] { open(i); });
+        connect(piece, &QAbstractButton::clicked, this, [this, i] {
+            if (m_open)
+                m_open(m_parts.mid(0, i + 1).join(QLatin1Char('/')));
+        });
         layout->addWidget(piece);
         m_pieces << piece;
     }
     // Room beyond the pieces stays after them.
     layout->addStretch(1);
-}
-
-void Breadcrumbs::open(int index)
-{
-    const QString path = m_parts.mid(0, index + 1).join(QLatin1Char('/'));
-    if (!path.contains(QLatin1Char('/'))) {
-        if (const auto place = m_model->place(path)) {
-            m_model->setRoute(m_model->route(*place));
-            return;
-        }
-    }
-    m_model->setRoute(Route::folder(path));
 }
 
 } // namespace zelk

@@ -18,7 +18,6 @@ class QMenu;
 
 namespace zelk {
 
-class AppModel;
 
 // Medium text 12 (13), ink, on the panel colour with a hairline, height 26 (30), horizontal
 // padding 12 (14), radius 6 (7), 0.7 opaque while pressed; the accent ring flush with its edge.
@@ -191,21 +190,20 @@ private:
 };
 
 // A vault-relative folder path as clickable pieces separated by "/", text 12: the first piece
-// translated. A click goes to the place of a top-level folder, or to the folder's page.
+// translated. A click hands `open` the path up to that piece.
 class Breadcrumbs : public QWidget
 {
     Q_OBJECT
 
 public:
-    Breadcrumbs(AppModel *model, const QString &path, QWidget *parent = nullptr);
+    using Opener = std::function<void(const QString &folderPath)>;
+    Breadcrumbs(const QString &path, Opener open, QWidget *parent = nullptr);
 
     // The piece buttons, in order.
     QList<Button *> pieces() const { return m_pieces; }
 
 private:
-    void open(int index);
-
-    AppModel *m_model;
+    Opener m_open;
     QStringList m_parts;
     QList<Button *> m_pieces;
 };

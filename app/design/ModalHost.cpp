@@ -7,7 +7,6 @@
 #include "design/PointerButton.h"
 #include "design/Shapes.h"
 #include "design/Theme.h"
-#include "model/AppModel.h"
 #include "support/Text.h"
 
 #include <QCalendarWidget>
@@ -19,6 +18,7 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -263,8 +263,8 @@ QHBoxLayout *buttonRow()
 
 } // namespace
 
-ModalHost::ModalHost(AppModel *model, QWidget *content, QWidget *parent)
-    : QWidget(parent), m_model(model), m_content(content)
+ModalHost::ModalHost(QWidget *content, QWidget *parent)
+    : QWidget(parent), m_content(content)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -282,9 +282,7 @@ ModalHost::ModalHost(AppModel *model, QWidget *content, QWidget *parent)
         update();
     });
     parent->installEventFilter(this);
-    connect(model, &AppModel::modalChanged, this, [this] { show(m_model->modal()); });
     QWidget::hide();
-    show(model->modal());
 }
 
 bool ModalHost::eventFilter(QObject *watched, QEvent *event)
@@ -294,7 +292,7 @@ bool ModalHost::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ModalHost::show(const std::optional<ModalRequest> &request)
+void ModalHost::present(const std::optional<ModalRequest> &request)
 {
     if (!request) {
         clear();
@@ -330,7 +328,7 @@ void ModalHost::clear()
 void ModalHost::dismiss()
 {
     clear();
-    m_model->setModal(std::nullopt);
+    Q_EMIT cleared();
 }
 
 void ModalHost::build(const ModalRequest &request)

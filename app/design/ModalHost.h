@@ -1,7 +1,8 @@
-// The one card through which the application asks its questions: whatever request the
-// application model's `modal` holds is shown over the whole window on a shaded backdrop, with
-// the content beneath disabled; the answer clears the request first and only then reaches the
-// request's action, so the action may post the next one. Main thread only.
+// The one card through which the application asks its questions: the request it is given is
+// shown over the whole window on a shaded backdrop, with the content beneath disabled; the
+// answer clears the card and says so (`cleared`, for whoever holds the request) first, and only
+// then reaches the request's action, so the action may post the next one. Main thread only.
+// Knows nothing of the application model: whoever holds the request presents it.
 #pragma once
 
 #include "design/ModalRequest.h"
@@ -16,7 +17,6 @@
 
 namespace zelk {
 
-class AppModel;
 class Button;
 class ZelkField;
 
@@ -31,9 +31,12 @@ public:
     static constexpr int focusDelayMs = 60;
 
     // Lies over the whole of `parent`; `content` is what it disables while a request is shown.
-    ModalHost(AppModel *model, QWidget *content, QWidget *parent);
+    ModalHost(QWidget *content, QWidget *parent);
 
-    // Clears the request at once, without an animation.
+    // Shows `request`, or clears the card for none; the same request again keeps its card.
+    void present(const std::optional<ModalRequest> &request);
+
+    // Clears the card at once, without an animation, and says so.
     void dismiss();
 
     // The card now shown, and its parts (null when the kind has none).
@@ -46,6 +49,10 @@ public:
     // The date picker's value.
     QDateTime date() const { return m_date; }
 
+Q_SIGNALS:
+    // The card was answered or dismissed: the request it showed is over.
+    void cleared();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -54,7 +61,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void show(const std::optional<ModalRequest> &request);
     void build(const ModalRequest &request);
     void clear();
     void place();
@@ -62,7 +68,6 @@ private:
     void updateConfirm();
     qreal progress() const { return m_progress; }
 
-    AppModel *m_model;
     QPointer<QWidget> m_content;
     QUuid m_shownID;
     QPointer<QWidget> m_card;

@@ -1,8 +1,10 @@
 #include "model/AppModel.h"
 
 #include "design/Catalog.h"
+#include "design/Controls.h"
 #include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
+#include "design/ModalHost.h"
 #include "model/AppUpdater.h"
 #include "model/Background.h"
 #include "model/InterfaceLanguage.h"
@@ -268,6 +270,21 @@ std::optional<Note> AppModel::note(const QString &id) const
     if (const auto found = m_notesByID.constFind(id); found != m_notesByID.cend())
         return *found;
     return std::nullopt;
+}
+
+Route AppModel::folderRoute(const QString &folderPath) const
+{
+    if (!folderPath.contains(QLatin1Char('/')))
+        if (const auto found = place(folderPath))
+            return route(*found);
+    return Route::folder(folderPath);
+}
+
+void AppModel::present(ModalHost *host)
+{
+    connect(this, &AppModel::modalChanged, host, [this, host] { host->present(m_modal); });
+    connect(host, &ModalHost::cleared, this, [this] { setModal(std::nullopt); });
+    host->present(m_modal);
 }
 
 Route AppModel::route(const Organization::Place &place) const

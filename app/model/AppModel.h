@@ -42,6 +42,7 @@ namespace zelk {
 
 class AppUpdater;
 class MailModel;
+class ModalHost;
 class MeetingModel;
 struct MailMessage;
 struct MailSummary;
@@ -138,6 +139,8 @@ public:
     void setToast(const std::optional<Toast> &toast);
     const std::optional<ModalRequest> &modal() const { return m_modal; }
     void setModal(const std::optional<ModalRequest> &modal);
+    // Shows every modal request in `host`, and clears the request once the host is answered.
+    void present(ModalHost *host);
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     // Every text assigned, also the same one again, shows the error notice.
     void setErrorMessage(const std::optional<QString> &message);
@@ -437,6 +440,8 @@ public:
     std::optional<Organization::Place> place(const QString &folderName) const;
     // The route of a place's sidebar row.
     Route route(const Organization::Place &place) const;
+    // Where a folder path leads: a top-level folder's place, else the folder's own page.
+    Route folderRoute(const QString &folderPath) const;
     // The sidebar row that is highlighted for the current route.
     Route sidebarRoute() const;
     // A place's display title: the translated role under PARA, else its folder's name.

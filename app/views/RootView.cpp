@@ -25,7 +25,8 @@ RootView::RootView(AppModel *model, ClockFactory noticeClock, QWidget *parent)
     m_frame = new QWidget(this);
     auto *layout = new QVBoxLayout(m_frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_host = new ModalHost(model, m_frame, this);
+    m_host = new ModalHost(m_frame, this);
+    model->present(m_host);
     m_identity = identity();
     m_hasVault = model->vault().has_value();
     // Before the palette: a new style resets it.

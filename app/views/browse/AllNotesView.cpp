@@ -244,7 +244,7 @@ QWidget *AllNotesView::notePage(const Note &note)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(40, 28, 40, 28);
     layout->setSpacing(12);
-    layout->addWidget(new Breadcrumbs(m_model, note.folderPath(), page));
+    layout->addWidget(new Breadcrumbs(note.folderPath(), [model = m_model](const QString &path) { model->setRoute(model->folderRoute(path)); }, page));
     auto *title = new Label(note.title, Theme::font(28, QFont::DemiBold), Theme::ink, page);
     title->setObjectName(QStringLiteral("previewTitle"));
     layout->addWidget(title);

@@ -193,7 +193,7 @@ QWidget *CollectionDetailView::header(const FolderNode &folder, const QList<Note
     auto *stack = new QVBoxLayout;
     stack->setSpacing(6);
     const qsizetype slash = folder.id.lastIndexOf(QLatin1Char('/'));
-    stack->addWidget(new Breadcrumbs(m_model, slash < 0 ? QString() : folder.id.left(slash), header));
+    stack->addWidget(new Breadcrumbs(slash < 0 ? QString() : folder.id.left(slash), [model = m_model](const QString &path) { model->setRoute(model->folderRoute(path)); }, header));
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
     const QMap<QString, QString> &icons = m_model->snapshot().appearance.folderIcons;

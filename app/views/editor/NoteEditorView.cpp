@@ -355,7 +355,7 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     column->setContentsMargins(56, 28, 56, 0);
     column->setSpacing(10);
     const std::optional<Note> found = model ? model->note(noteID) : std::nullopt;
-    column->addWidget(new Breadcrumbs(model, found ? found->folderPath() : QString(), page), 0, Qt::AlignLeft);
+    column->addWidget(new Breadcrumbs(found ? found->folderPath() : QString(), [model](const QString &path) { model->setRoute(model->folderRoute(path)); }, page), 0, Qt::AlignLeft);
     m_titleField = new TitleField(page);
     column->addWidget(m_titleField);
     m_editor = new RichEditor(m_controller, true, page);

@@ -1,5 +1,5 @@
 // The small controls driven as a user would: the paged list's "Show more", the menu's title
-// fonts, breadcrumbs routing through the application model, the dot meter's rounding, tag
+// fonts, the breadcrumbs' paths, the dot meter's rounding, tag
 // chips read back pixel by pixel, and the pointing hand on every clickable control.
 #include "DesignTestSupport.h"
 #include "TestSupport.h"
@@ -11,7 +11,6 @@
 #include "design/MarkdownStyler.h"
 #include "design/TagColors.h"
 #include "design/Toggle.h"
-#include "model/AppModel.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -155,40 +154,18 @@ TEST(ControlsTest, SelectMenuTitleFollowsItsHeight)
     EXPECT_NE(low.menu(), nullptr);
 }
 
-namespace {
-
-VaultSnapshot snapshotWith(const Organization &organization)
+TEST(ControlsTest, BreadcrumbsHandOverThePathUpToTheClickedPiece)
 {
-    VaultSnapshot snapshot;
-    snapshot.organization = organization;
-    return snapshot;
-}
-
-} // namespace
-
-TEST(ControlsTest, BreadcrumbsRouteToAPlaceOrAFolder)
-{
-    AppModel model;
-    model.setSnapshot(snapshotWith(Organization::para()));
-    Breadcrumbs crumbs(&model, QStringLiteral("Projects/Website//Assets/"));
+    QStringList opened;
+    Breadcrumbs crumbs(QStringLiteral("Projects/Website//Assets/"), [&opened](const QString &path) { opened << path; });
     crumbs.show();
     ASSERT_EQ(crumbs.pieces().size(), 3);
     EXPECT_EQ(crumbs.pieces()[1]->text(), str("Website"));
 
     QTest::mouseClick(crumbs.pieces()[1], Qt::LeftButton);
-    EXPECT_EQ(model.route(), Route::folder(QStringLiteral("Projects/Website")));
     QTest::mouseClick(crumbs.pieces()[0], Qt::LeftButton);
-    EXPECT_EQ(model.route(), Route(Route::projects));
-    // Each click went through the history.
-    EXPECT_EQ(model.history().size(), 2);
-
-    // Without a place for the folder, its own page.
-    Organization own;
-    own.method = Organization::Method::zelk;
-    own.places = {{Bucket::inbox, QStringLiteral("Inbox")}};
-    model.setSnapshot(snapshotWith(own));
-    QTest::mouseClick(crumbs.pieces()[0], Qt::LeftButton);
-    EXPECT_EQ(model.route(), Route::folder(QStringLiteral("Projects")));
+    QTest::mouseClick(crumbs.pieces()[2], Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({str("Projects/Website"), str("Projects"), str("Projects/Website/Assets")}));
 }
 
 TEST(ControlsTest, DotMeterRoundsHalvesAwayFromZero)
@@ -392,11 +369,10 @@ TEST(ControlsTest, AnAmpersandInAButtonsLabelIsNoShortcut)
 
 TEST(ControlsTest, EveryClickableControlShowsThePointingHand)
 {
-    AppModel model;
     QStringListModel items(numbered(60));
     QWidget page;
     auto *layout = new QVBoxLayout(&page);
-    auto *crumbs = new Breadcrumbs(&model, QStringLiteral("Areas/Health"));
+    auto *crumbs = new Breadcrumbs(QStringLiteral("Areas/Health"), {});
     auto *paged = new Paged(&items, 50);
     const QList<QWidget *> clickable = {
         new Button(QStringLiteral("Plain")), new PrimaryButton(QStringLiteral("Primary")),

@@ -31,7 +31,8 @@ protected:
         behind = new QPushButton(QStringLiteral("Behind"), content);
         behind->setGeometry(20, 20, 150, 40);
         QObject::connect(behind, &QPushButton::clicked, [this] { ++behindClicks; });
-        host = new ModalHost(&model, content, &window);
+        host = new ModalHost(content, &window);
+        model.present(host);
         window.show();
         window.activateWindow();
         QApplication::setActiveWindow(&window);

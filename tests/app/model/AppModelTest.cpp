@@ -136,6 +136,26 @@ TEST(AppModelModal, ALaterRequestReplacesTheFirstAndOnlyItsActionRuns)
     EXPECT_EQ(answers, QStringList({QStringLiteral("second:Plan")}));
 }
 
+TEST(AppModelRoutes, AFolderPathLeadsToItsPlaceOrItsOwnPage)
+{
+    AppModel model;
+    VaultSnapshot snapshot;
+    snapshot.organization = Organization::para();
+    model.setSnapshot(snapshot);
+    EXPECT_EQ(model.folderRoute(QStringLiteral("Projects")), Route(Route::projects));
+    EXPECT_EQ(model.folderRoute(QStringLiteral("projects")), Route(Route::projects));
+    EXPECT_EQ(model.folderRoute(QStringLiteral("Projects/Website")), Route::folder(QStringLiteral("Projects/Website")));
+
+    // Without a place for the folder, its own page.
+    Organization own;
+    own.method = Organization::Method::zelk;
+    own.places = {{Bucket::inbox, QStringLiteral("Inbox")}};
+    snapshot.organization = own;
+    model.setSnapshot(snapshot);
+    EXPECT_EQ(model.folderRoute(QStringLiteral("Projects")), Route::folder(QStringLiteral("Projects")));
+    EXPECT_EQ(model.folderRoute(QStringLiteral("Inbox")), Route(Route::inbox));
+}
+
 TEST(AppModelSnapshot, RecentNotesLeaveOutApplicationPages)
 {
     QList<Note> notes;

@@ -180,8 +180,7 @@ void controlsPage(const QString &suffix)
     icons->addWidget(new Icon(QStringLiteral("chevron-down"), 16, Theme::ink, &page));
     icons->addWidget(new Icon(QStringLiteral("inbox"), 20, Theme::ink2, &page));
     icons->addWidget(new Logo(QStringLiteral("zelk"), 24, &page));
-    static AppModel model;
-    icons->addWidget(new Breadcrumbs(&model, QStringLiteral("Projects/Website redesign/Assets"), &page));
+    icons->addWidget(new Breadcrumbs(QStringLiteral("Projects/Website redesign/Assets"), {}, &page));
     icons->addStretch(1);
     left->addLayout(icons);
     left->addStretch(1);
@@ -406,7 +405,8 @@ void modalPages(const QString &suffix)
         Page page;
         AppModel model;
         QWidget *content = pageContent(&page);
-        auto *host = new ModalHost(&model, content, &page);
+        auto *host = new ModalHost(content, &page);
+        model.present(host);
         activate(&page);
         model.setModal(kind.request);
         host->appearance()->setCurrentTime(host->appearance()->duration());

@@ -230,7 +230,8 @@ void questionPages(AppModel &model, const QString &suffix)
     for (const auto &[name, ask] : questions) {
         Page page;
         addRows(model, page);
-        auto *host = new ModalHost(&model, page.card, &page);
+        auto *host = new ModalHost(page.card, &page);
+        model.present(host);
         show(&page);
         ask();
         host->appearance()->setCurrentTime(host->appearance()->duration());
