@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QSettings>
 #include <QShortcut>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -85,7 +86,11 @@ struct Created
     std::optional<QString> error;
 };
 
+QSettings userDefaults() { return QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")); }
+
 } // namespace
+
+const QString NewNoteView::draftKey = QStringLiteral("newNoteDraft");
 
 QString NewNoteView::name(Template kind)
 {
@@ -238,6 +243,17 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
         showCount();
     });
     connect(m_save, &QAbstractButton::clicked, this, &NewNoteView::save);
+    // Each change reaches the settings shortly after, so a crash loses at most the last moment.
+    m_draftTimer.setSingleShot(true);
+    m_draftTimer.setInterval(400);
+    connect(&m_draftTimer, &QTimer::timeout, this, &NewNoteView::keepDraft);
+    const auto changed = [this] {
+        if (m_keepsDraft)
+            m_draftTimer.start();
+    };
+    connect(m_title, &QLineEdit::textChanged, this, changed);
+    connect(m_editor, &QTextEdit::textChanged, this, changed);
+    connect(m_tags, &TagEditor::tagsEdited, this, changed);
     auto *shortcut = new QShortcut(QKeySequence::Save, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, &NewNoteView::save);
@@ -245,6 +261,11 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     showTemplates({});
     setFolder(m_folder);
     showCount();
+}
+
+NewNoteView::~NewNoteView()
+{
+    keepDraft();
 }
 
 void NewNoteView::registerRoute()
@@ -278,6 +299,56 @@ void NewNoteView::setFolder(const QString &folder)
     m_folderMenu->setTitle(DisplayText::breadcrumb(folder));
     m_save->setText(folder == QStringLiteral("Inbox") ? Catalog::tr("Save to Inbox") : Catalog::tr("Save note"));
     m_save->updateGeometry();
+    if (m_keepsDraft)
+        m_draftTimer.start();
+}
+
+NewNoteView::Draft NewNoteView::current() const
+{
+    return Draft{title(), text(), m_folder, tags()};
+}
+
+void NewNoteView::keepDraft()
+{
+    if (!m_keepsDraft)
+        return;
+    m_draftTimer.stop();
+    const Draft draft = current();
+    QSettings settings = userDefaults();
+    if (draft.isEmpty() || draft == m_saved) {
+        settings.remove(draftKey);
+        return;
+    }
+    settings.beginGroup(draftKey);
+    settings.setValue(QStringLiteral("title"), draft.title);
+    settings.setValue(QStringLiteral("text"), draft.text);
+    settings.setValue(QStringLiteral("folder"), draft.folder);
+    settings.setValue(QStringLiteral("tags"), draft.tags);
+}
+
+void NewNoteView::restoreDraft()
+{
+    QSettings settings = userDefaults();
+    settings.beginGroup(draftKey);
+    if (settings.contains(QStringLiteral("title")) || settings.contains(QStringLiteral("text"))) {
+        m_title->setText(settings.value(QStringLiteral("title")).toString());
+        m_editor->setText(settings.value(QStringLiteral("text")).toString());
+        m_tags->setTags(settings.value(QStringLiteral("tags")).toStringList());
+        if (const QString folder = settings.value(QStringLiteral("folder")).toString(); !folder.isEmpty())
+            setFolder(folder);
+    }
+    m_keepsDraft = true;
+}
+
+void NewNoteView::forgetDraft(const Draft &saved)
+{
+    QSettings settings = userDefaults();
+    settings.beginGroup(draftKey);
+    const Draft stored{settings.value(QStringLiteral("title")).toString(), settings.value(QStringLiteral("text")).toString(),
+                       settings.value(QStringLiteral("folder")).toString(), settings.value(QStringLiteral("tags")).toStringList()};
+    settings.endGroup();
+    if (stored == saved)
+        settings.remove(draftKey);
 }
 
 void NewNoteView::showEvent(QShowEvent *event)
@@ -287,6 +358,7 @@ void NewNoteView::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     setFolder(m_model->newNoteFolder());
+    restoreDraft();
     // Typing starts the note: whatever held the focus went with the screen before.
     m_title->setFocus(Qt::OtherFocusReason);
 
@@ -373,25 +445,37 @@ void NewNoteView::save()
         return;
     m_saving = true;
     m_save->setEnabled(false);
-    Background::run(this, nullptr, [vault = *m_model->vault(), title = title(), body = text(), tags = tags(), folder = m_folder] {
+    const Draft saving = current();
+    // A text file ends with a line break.
+    QString body = saving.text;
+    if (!body.isEmpty() && !body.endsWith(u'\n'))
+        body += u'\n';
+    // The model outlives the screen: a note written after the screen went takes its draft along.
+    QPointer<NewNoteView> self(this);
+    Background::run(m_model.data(), nullptr, [vault = *m_model->vault(), saving, body] {
         Created created;
         try {
-            created.id = vault.createNote(title, body, tags, folder);
+            created.id = vault.createNote(saving.title, body, saving.tags, saving.folder);
         } catch (const std::exception &error) {
             created.error = Background::describe(error);
         }
         return created;
-    }, [this](const Created &created) {
-        m_saving = false;
-        m_save->setEnabled(true);
-        if (!m_model)
+    }, [self, saving](const Created &created) {
+        if (created.id)
+            forgetDraft(saving);
+        if (!self)
+            return;
+        self->m_saving = false;
+        self->m_save->setEnabled(true);
+        if (!self->m_model)
             return;
         if (!created.id) {
-            m_model->setErrorMessage(created.error);
+            self->m_model->setErrorMessage(created.error);
             return;
         }
+        self->m_saved = saving;
         // The route change replaces this screen.
-        const QPointer<AppModel> model = m_model;
+        const QPointer<AppModel> model = self->m_model;
         model->setRoute(Route::noteWith(*created.id));
         if (model)
             model->reload(true);

@@ -138,6 +138,8 @@ TEST_F(AppEntryTest, AfterNewNoteTypingGoesIntoTheTitle)
                 << (focused ? focused->metaObject()->className() + (u' ' + focused->objectName()).toStdString() : "nothing");
             QTest::keyClicks(QApplication::focusWidget(), str("Plan"));
             EXPECT_EQ(view->title(), str("Plan"));
+            // Left typed, the title would open the next new note.
+            view->titleField()->clear();
         }
 }
 
