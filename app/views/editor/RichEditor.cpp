@@ -126,6 +126,9 @@ void RichEditor::setText(const QString &text)
     setTextCursor(start);
     MarkdownHighlighter::load(*document(), text);
     start = textCursor();
+    // Only the caret kept its place: the anchor went on to the new text's end, which left all
+    // of it selected.
+    start.clearSelection();
     start.setKeepPositionOnInsert(false);
     setTextCursor(start);
     m_loading = false;
