@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QSettings>
 #include <QShortcut>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -58,19 +57,6 @@ protected:
         painter.setPen(Theme::ink.color());
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-// Keeps the title one line, whatever is pasted or dropped into it.
-class OneLine : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &position) const override
-    {
-        position = int(TitleField::oneLine(input.left(position)).size());
-        input = TitleField::oneLine(input);
-        return Acceptable;
     }
 };
 
@@ -156,17 +142,8 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     m_place = new Label(QString(), Theme::font(12), Theme::ink2, this);
     m_place->setObjectName(QStringLiteral("newNotePlace"));
     content->addWidget(m_place);
-    m_title = new QLineEdit(this);
+    m_title = new TitleField(this);
     m_title->setObjectName(QStringLiteral("newNoteTitle"));
-    m_title->setFrame(false);
-    m_title->setPlaceholderText(Catalog::tr("Untitled"));
-    m_title->setValidator(new OneLine(m_title));
-    m_title->setFont(Theme::font(30, QFont::DemiBold));
-    QPalette colours = m_title->palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Theme::ink.color());
-    colours.setColor(QPalette::PlaceholderText, Theme::ink3.color());
-    m_title->setPalette(colours);
     content->addWidget(m_title);
 
     m_starter = new QWidget(this);
@@ -251,7 +228,7 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
         if (m_keepsDraft)
             m_draftTimer.start();
     };
-    connect(m_title, &QLineEdit::textChanged, this, changed);
+    connect(m_title, &QPlainTextEdit::textChanged, this, changed);
     connect(m_editor, &QTextEdit::textChanged, this, changed);
     connect(m_tags, &TagEditor::tagsEdited, this, changed);
     auto *shortcut = new QShortcut(QKeySequence::Save, this);
@@ -331,7 +308,8 @@ void NewNoteView::restoreDraft()
     QSettings settings = userDefaults();
     settings.beginGroup(draftKey);
     if (settings.contains(QStringLiteral("title")) || settings.contains(QStringLiteral("text"))) {
-        m_title->setText(settings.value(QStringLiteral("title")).toString());
+        m_title->setPlainText(settings.value(QStringLiteral("title")).toString());
+        m_title->moveCursor(QTextCursor::End);
         m_editor->setText(settings.value(QStringLiteral("text")).toString());
         m_tags->setTags(settings.value(QStringLiteral("tags")).toStringList());
         if (const QString folder = settings.value(QStringLiteral("folder")).toString(); !folder.isEmpty())

@@ -7,8 +7,9 @@
 // Main thread only.
 #pragma once
 
+#include "views/editor/NoteEditorView.h"
+
 #include <QAbstractButton>
-#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -50,11 +51,12 @@ public:
 
     const QString &folder() const { return m_folder; }
     void setFolder(const QString &folder);
-    QString title() const { return m_title->text(); }
+    QString title() const { return m_title->toPlainText(); }
     QString text() const;
     const QStringList &tags() const;
 
-    QLineEdit *titleField() const { return m_title; }
+    // Wrapping as the editor's title does, one line all the same.
+    TitleField *titleField() const { return m_title; }
     RichEditor *editor() const { return m_editor; }
     SelectMenu *folderMenu() const { return m_folderMenu; }
     TagEditor *tagEditor() const { return m_tags; }
@@ -100,7 +102,7 @@ private:
     EditorController *m_controller;
     FormatBar *m_formatBar;
     Label *m_place;
-    QLineEdit *m_title;
+    TitleField *m_title;
     QWidget *m_starter;
     QWidget *m_chips;
     RichEditor *m_editor;

@@ -63,6 +63,8 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     document()->setDefaultFont(MarkdownStyler::baseFont(false));
+    // A text typed from nothing (a new note) spaces its lines as a loaded one does.
+    MarkdownHighlighter::load(*document(), QString());
     followDocument();
     applyColors();
     connect(&Appearance::shared(), &Appearance::changed, this, &RichEditor::applyColors);

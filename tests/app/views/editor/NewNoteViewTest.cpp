@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
@@ -315,6 +317,29 @@ TEST_F(NewNote, ASaveThatCannotWriteKeepsWhatWasTyped)
     EXPECT_EQ(model->route(), before);
     EXPECT_EQ(view->text(), QStringLiteral("keep me"));
     EXPECT_TRUE(view->saveButton()->isEnabled());
+}
+
+// A title longer than the column wraps onto a second line, as the editor's does: every letter
+// stays in sight, and the body moves down below it.
+TEST_F(NewNote, ALongTitleWrapsWithEveryLetterInSight)
+{
+    open();
+    const QString title = QStringLiteral("Quarterly planning for the garden, the kitchen and the long-delayed workshop");
+    QTest::keyClicks(view->titleField(), title);
+    settle();
+    TitleField *field = view->titleField();
+    EXPECT_EQ(view->title(), title);
+    const QTextBlock block = field->document()->begin();
+    ASSERT_TRUE(block.layout());
+    EXPECT_GE(block.layout()->lineCount(), 2);
+    EXPECT_GE(field->height(), 2 * field->fontMetrics().lineSpacing());
+    QTextCursor first(field->document());
+    QTextCursor last(field->document());
+    last.movePosition(QTextCursor::End);
+    const QRect shown = field->viewport()->rect();
+    EXPECT_TRUE(shown.contains(field->cursorRect(first).topLeft())) << field->cursorRect(first).x();
+    EXPECT_TRUE(shown.contains(field->cursorRect(last).bottomRight())) << field->cursorRect(last).x();
+    EXPECT_GE(view->editor()->mapTo(view, QPoint()).y(), field->mapTo(view, QPoint(0, field->height())).y());
 }
 
 // Ctrl+N, a title, Tab, a body, then another screen: no file yet, and the next new note (in a
