@@ -19,6 +19,7 @@
 #include "services/Templates.h"
 #include "services/VaultItems.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -305,6 +306,10 @@ void NewNoteView::keepDraft()
 
 void NewNoteView::restoreDraft()
 {
+    // A screen still about (the one a new appearance replaces) hands over its last keystrokes.
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *other = qobject_cast<NewNoteView *>(widget); other && other != this)
+            other->keepDraft();
     QSettings settings = userDefaults();
     settings.beginGroup(draftKey);
     if (settings.contains(QStringLiteral("title")) || settings.contains(QStringLiteral("text"))) {

@@ -6,6 +6,7 @@
 
 #include "model/MeetingModel.h"
 #include "model/SingleInstance.h"
+#include "design/Appearance.h"
 #include "design/Theme.h"
 #include "views/HeaderBar.h"
 #include "views/Sidebar.h"
@@ -205,6 +206,33 @@ TEST_F(AppEntryTest, ANewNoteLeftUnsavedComesBackWithTheNextOne)
     ASSERT_TRUE(view);
     EXPECT_EQ(view->title(), QString());
     EXPECT_EQ(view->text(), QString());
+}
+
+// The window is built anew for another appearance: the new note on it holds what was just
+// typed, the last keys included.
+TEST_F(AppEntryTest, ANewAppearanceKeepsTheNewNoteBeingTyped)
+{
+    QSettings(str("Zelk"), str("Zelk")).remove(NewNoteView::draftKey);
+    start(true);
+    pressNew();
+    settle();
+    auto *view = qobject_cast<NewNoteView *>(entry->window()->mainView()->detailArea()->detail()->screen());
+    ASSERT_TRUE(view);
+    QTest::keyClicks(QApplication::focusWidget(), str("Groceries"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), str("milk"));
+    const bool dark = Appearance::isDark();
+    QSettings(str("Zelk"), str("Zelk")).setValue(str("appearance"), dark ? str("light") : str("dark"));
+    Appearance::shared().refresh();
+    settle();
+    auto *rebuilt = qobject_cast<NewNoteView *>(entry->window()->mainView()->detailArea()->detail()->screen());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_NE(rebuilt, view);
+    EXPECT_EQ(rebuilt->title(), str("Groceries"));
+    EXPECT_EQ(rebuilt->text(), str("milk"));
+    QSettings(str("Zelk"), str("Zelk")).remove(str("appearance"));
+    Appearance::shared().refresh();
+    settle();
 }
 
 TEST_F(AppEntryTest, ClosingTheVaultIdlesNewNote)
