@@ -6,7 +6,9 @@
 #include "model/AppModel.h"
 #include "model/DocxWriter.h"
 #include "support/Errors.h"
+#include "support/Regex.h"
 #include "support/TextFile.h"
+#include "vault/MarkdownFile.h"
 #include "vault/MarkdownHtml.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -123,6 +125,30 @@ QByteArray printPdf(QTextDocument &document, const QString &title)
     return buffer.data();
 }
 
+// An embed ("![[Trip route.canvas]]") reads as the name of what it embeds, as a link reads
+// as its text: its "!" and a diagram's ".canvas" are the note's source, not its words. Fenced
+// code keeps every character.
+QString withoutEmbedMarks(const QString &body)
+{
+    static const Regex embed(QStringLiteral("!\\[\\[([^\\]|\\n]+?)(?:\\.canvas)?((?:\\|[^\\]\\n]*)?)\\]\\]"),
+                             Regex::CaseInsensitive);
+    if (!body.contains(u"![["))
+        return body;
+    QStringList lines = body.split(u'\n');
+    bool inFence = false;
+    for (QString &line : lines) {
+        if (line.startsWith(u"```")) {
+            inFence = !inFence;
+            continue;
+        }
+        if (!inFence && line.contains(u"![["))
+            line = embed.replaceAll(line, [](const RegexMatch &m) {
+                return QStringLiteral("[[") + m.captured(1) + m.captured(2) + QStringLiteral("]]");
+            });
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 QString NoteExporter::proposedFileName(const Note &note, Format format)
@@ -133,7 +159,10 @@ QString NoteExporter::proposedFileName(const Note &note, Format format)
 std::unique_ptr<QTextDocument> NoteExporter::document(const Note &note)
 {
     auto document = std::make_unique<QTextDocument>();
-    const QString page = MarkdownHTML::render(note.title, note.body);
+    // The page opens with the title: a body beginning with the same heading would print it twice.
+    const QString whole = note.body.text();
+    const MarkdownFile::HeadingSplit split = MarkdownFile::splitHeading(whole);
+    const QString page = MarkdownHTML::render(note.title, withoutEmbedMarks(split.heading && *split.heading == note.title ? split.rest : whole));
     document->setHtml(page);
     // Qt sizes headings from the document's default font, a browser from the page's body: with
     // the body's font as the default an h2 is half as large again as the text, as the page means.

@@ -19,11 +19,12 @@
 #include "services/Templates.h"
 #include "services/VaultItems.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QSettings>
 #include <QShortcut>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -60,19 +61,6 @@ protected:
     }
 };
 
-// Keeps the title one line, whatever is pasted or dropped into it.
-class OneLine : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &position) const override
-    {
-        position = int(TitleField::oneLine(input.left(position)).size());
-        input = TitleField::oneLine(input);
-        return Acceptable;
-    }
-};
-
 struct Installed
 {
     std::vector<VaultItem> templates;
@@ -85,7 +73,11 @@ struct Created
     std::optional<QString> error;
 };
 
+QSettings userDefaults() { return QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")); }
+
 } // namespace
+
+const QString NewNoteView::draftKey = QStringLiteral("newNoteDraft");
 
 QString NewNoteView::name(Template kind)
 {
@@ -151,17 +143,8 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     m_place = new Label(QString(), Theme::font(12), Theme::ink2, this);
     m_place->setObjectName(QStringLiteral("newNotePlace"));
     content->addWidget(m_place);
-    m_title = new QLineEdit(this);
+    m_title = new TitleField(this);
     m_title->setObjectName(QStringLiteral("newNoteTitle"));
-    m_title->setFrame(false);
-    m_title->setPlaceholderText(Catalog::tr("Untitled"));
-    m_title->setValidator(new OneLine(m_title));
-    m_title->setFont(Theme::font(30, QFont::DemiBold));
-    QPalette colours = m_title->palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Theme::ink.color());
-    colours.setColor(QPalette::PlaceholderText, Theme::ink3.color());
-    m_title->setPalette(colours);
     content->addWidget(m_title);
 
     m_starter = new QWidget(this);
@@ -238,6 +221,17 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
         showCount();
     });
     connect(m_save, &QAbstractButton::clicked, this, &NewNoteView::save);
+    // Each change reaches the settings shortly after, so a crash loses at most the last moment.
+    m_draftTimer.setSingleShot(true);
+    m_draftTimer.setInterval(400);
+    connect(&m_draftTimer, &QTimer::timeout, this, &NewNoteView::keepDraft);
+    const auto changed = [this] {
+        if (m_keepsDraft)
+            m_draftTimer.start();
+    };
+    connect(m_title, &QPlainTextEdit::textChanged, this, changed);
+    connect(m_editor, &QTextEdit::textChanged, this, changed);
+    connect(m_tags, &TagEditor::tagsEdited, this, changed);
     auto *shortcut = new QShortcut(QKeySequence::Save, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, &NewNoteView::save);
@@ -245,6 +239,11 @@ NewNoteView::NewNoteView(AppModel *model, QWidget *parent)
     showTemplates({});
     setFolder(m_folder);
     showCount();
+}
+
+NewNoteView::~NewNoteView()
+{
+    keepDraft();
 }
 
 void NewNoteView::registerRoute()
@@ -278,6 +277,61 @@ void NewNoteView::setFolder(const QString &folder)
     m_folderMenu->setTitle(DisplayText::breadcrumb(folder));
     m_save->setText(folder == QStringLiteral("Inbox") ? Catalog::tr("Save to Inbox") : Catalog::tr("Save note"));
     m_save->updateGeometry();
+    if (m_keepsDraft)
+        m_draftTimer.start();
+}
+
+NewNoteView::Draft NewNoteView::current() const
+{
+    return Draft{title(), text(), m_folder, tags()};
+}
+
+void NewNoteView::keepDraft()
+{
+    if (!m_keepsDraft)
+        return;
+    m_draftTimer.stop();
+    const Draft draft = current();
+    QSettings settings = userDefaults();
+    if (draft.isEmpty() || draft == m_saved) {
+        settings.remove(draftKey);
+        return;
+    }
+    settings.beginGroup(draftKey);
+    settings.setValue(QStringLiteral("title"), draft.title);
+    settings.setValue(QStringLiteral("text"), draft.text);
+    settings.setValue(QStringLiteral("folder"), draft.folder);
+    settings.setValue(QStringLiteral("tags"), draft.tags);
+}
+
+void NewNoteView::restoreDraft()
+{
+    // A screen still about (the one a new appearance replaces) hands over its last keystrokes.
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *other = qobject_cast<NewNoteView *>(widget); other && other != this)
+            other->keepDraft();
+    QSettings settings = userDefaults();
+    settings.beginGroup(draftKey);
+    if (settings.contains(QStringLiteral("title")) || settings.contains(QStringLiteral("text"))) {
+        m_title->setPlainText(settings.value(QStringLiteral("title")).toString());
+        m_title->moveCursor(QTextCursor::End);
+        m_editor->setText(settings.value(QStringLiteral("text")).toString());
+        m_tags->setTags(settings.value(QStringLiteral("tags")).toStringList());
+        if (const QString folder = settings.value(QStringLiteral("folder")).toString(); !folder.isEmpty())
+            setFolder(folder);
+    }
+    m_keepsDraft = true;
+}
+
+void NewNoteView::forgetDraft(const Draft &saved)
+{
+    QSettings settings = userDefaults();
+    settings.beginGroup(draftKey);
+    const Draft stored{settings.value(QStringLiteral("title")).toString(), settings.value(QStringLiteral("text")).toString(),
+                       settings.value(QStringLiteral("folder")).toString(), settings.value(QStringLiteral("tags")).toStringList()};
+    settings.endGroup();
+    if (stored == saved)
+        settings.remove(draftKey);
 }
 
 void NewNoteView::showEvent(QShowEvent *event)
@@ -287,6 +341,7 @@ void NewNoteView::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     setFolder(m_model->newNoteFolder());
+    restoreDraft();
     // Typing starts the note: whatever held the focus went with the screen before.
     m_title->setFocus(Qt::OtherFocusReason);
 
@@ -373,25 +428,37 @@ void NewNoteView::save()
         return;
     m_saving = true;
     m_save->setEnabled(false);
-    Background::run(this, nullptr, [vault = *m_model->vault(), title = title(), body = text(), tags = tags(), folder = m_folder] {
+    const Draft saving = current();
+    // A text file ends with a line break.
+    QString body = saving.text;
+    if (!body.isEmpty() && !body.endsWith(u'\n'))
+        body += u'\n';
+    // The model outlives the screen: a note written after the screen went takes its draft along.
+    QPointer<NewNoteView> self(this);
+    Background::run(m_model.data(), nullptr, [vault = *m_model->vault(), saving, body] {
         Created created;
         try {
-            created.id = vault.createNote(title, body, tags, folder);
+            created.id = vault.createNote(saving.title, body, saving.tags, saving.folder);
         } catch (const std::exception &error) {
             created.error = Background::describe(error);
         }
         return created;
-    }, [this](const Created &created) {
-        m_saving = false;
-        m_save->setEnabled(true);
-        if (!m_model)
+    }, [self, saving](const Created &created) {
+        if (created.id)
+            forgetDraft(saving);
+        if (!self)
+            return;
+        self->m_saving = false;
+        self->m_save->setEnabled(true);
+        if (!self->m_model)
             return;
         if (!created.id) {
-            m_model->setErrorMessage(created.error);
+            self->m_model->setErrorMessage(created.error);
             return;
         }
+        self->m_saved = saving;
         // The route change replaces this screen.
-        const QPointer<AppModel> model = m_model;
+        const QPointer<AppModel> model = self->m_model;
         model->setRoute(Route::noteWith(*created.id));
         if (model)
             model->reload(true);

@@ -1,15 +1,20 @@
 // The screen of the route "newNote": a title, a Markdown body in the live editor (begun, while
 // empty, from an installed or a built-in template), the folder it goes to and its tags. Nothing
 // is written until the user saves (the button or Ctrl+S); the file is then created off the main
-// thread and the note opens in the editor. Leaving without saving drops what was typed.
+// thread and the note opens in the editor. What was typed and not saved (title, text, folder,
+// tags) is kept in the user settings, never in the vault, so that leaving, quitting or a crash
+// loses none of it: the next new note opens with it, until it is saved or emptied.
 // Main thread only.
 #pragma once
 
+#include "views/editor/NoteEditorView.h"
+
 #include <QAbstractButton>
-#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <optional>
 
 namespace zelk {
 
@@ -38,15 +43,20 @@ public:
     static QString body(Template kind);
 
     explicit NewNoteView(AppModel *model, QWidget *parent = nullptr);
+    ~NewNoteView() override;
     static void registerRoute();
+
+    // The user settings' group holding the unsaved new note.
+    static const QString draftKey;
 
     const QString &folder() const { return m_folder; }
     void setFolder(const QString &folder);
-    QString title() const { return m_title->text(); }
+    QString title() const { return m_title->toPlainText(); }
     QString text() const;
     const QStringList &tags() const;
 
-    QLineEdit *titleField() const { return m_title; }
+    // Wrapping as the editor's title does, one line all the same.
+    TitleField *titleField() const { return m_title; }
     RichEditor *editor() const { return m_editor; }
     SelectMenu *folderMenu() const { return m_folderMenu; }
     TagEditor *tagEditor() const { return m_tags; }
@@ -69,6 +79,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Draft
+    {
+        QString title;
+        QString text;
+        QString folder;
+        QStringList tags;
+        bool operator==(const Draft &) const = default;
+        bool isEmpty() const { return title.isEmpty() && text.isEmpty() && tags.isEmpty(); }
+    };
+    Draft current() const;
+    // The settings' draft becomes what the screen holds (none when it holds nothing).
+    void keepDraft();
+    void restoreDraft();
+    // Removes the settings' draft while it is still `saved`.
+    static void forgetDraft(const Draft &saved);
+
     void showTemplates(const std::vector<VaultItem> &installed);
     void showCount();
 
@@ -76,7 +102,7 @@ private:
     EditorController *m_controller;
     FormatBar *m_formatBar;
     Label *m_place;
-    QLineEdit *m_title;
+    TitleField *m_title;
     QWidget *m_starter;
     QWidget *m_chips;
     RichEditor *m_editor;
@@ -88,6 +114,11 @@ private:
     bool m_shown = false;
     bool m_hasTemplates = false;
     bool m_saving = false;
+    // The draft is followed once the settings' one has been restored.
+    bool m_keepsDraft = false;
+    QTimer m_draftTimer;
+    // What the last successful save wrote.
+    std::optional<Draft> m_saved;
 };
 
 } // namespace zelk

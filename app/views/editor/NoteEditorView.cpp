@@ -362,6 +362,15 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     m_editor->setObjectName(QStringLiteral("noteText"));
     m_editor->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_editor, 1);
+    // Diagrams are no notes: one made since the lists were filled counts no note. Each embed
+    // completion opened lists them again.
+    connect(m_controller, &EditorController::completionChanged, this, [this] {
+        const std::optional<EditorController::Completion> &open = m_controller->completion();
+        const bool embeds = open && open->kind == EditorController::Kind::diagram;
+        if (embeds && !m_listsDiagrams)
+            listDiagrams();
+        m_listsDiagrams = embeds;
+    });
     main->addLayout(column, 1);
     main->addWidget(new DividerLine(Qt::Horizontal, page));
 
@@ -544,6 +553,9 @@ void NoteEditorView::finishLoading()
     m_titleField->setReadOnly(false);
     m_editor->setReadOnly(false);
     m_titleField->setPlaceholderText(Catalog::tr("Untitled"));
+    // Typing goes on in the text, where the caret waits.
+    if (isVisible() && !m_titleField->hasFocus())
+        m_editor->setFocus(Qt::OtherFocusReason);
     syncCompletions();
     showState();
     m_checkDue = clock().now().addMSecs(checkEveryMs);
@@ -866,9 +878,18 @@ void NoteEditorView::syncCompletions()
     for (const auto &tag : m_model->snapshot().tags())
         tags << tag.name;
     m_controller->setTags(tags);
+    listDiagrams();
+}
+
+void NoteEditorView::listDiagrams()
+{
+    if (!m_model)
+        return;
     if (const std::optional<Vault> &vault = m_model->vault())
-        Background::run(this, nullptr, [vault = *vault] { return diagramTitles(vault); },
-                        [this](const QStringList &titles) { m_controller->setDiagramTitles(titles); });
+        Background::run(this, nullptr, [vault = *vault] { return diagramTitles(vault); }, [this](const QStringList &titles) {
+            if (titles != m_controller->diagramTitles())
+                m_controller->setDiagramTitles(titles);
+        });
 }
 
 void NoteEditorView::followSnapshot()

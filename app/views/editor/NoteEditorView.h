@@ -154,6 +154,8 @@ private:
     // The file is free: runs what waited for it, in order.
     void release();
     void syncCompletions();
+    // The vault's diagrams for the embed completion, read off the main thread.
+    void listDiagrams();
     void showState();
     void followSnapshot();
     void leave();
@@ -193,6 +195,8 @@ private:
     bool m_left = false;
     bool m_applying = false;
     qsizetype m_noteCount = -1;
+    // An embed completion is open.
+    bool m_listsDiagrams = false;
     std::optional<DiagramEditorView::Stamp> m_stamp;
     std::optional<QDateTime> m_saveDue;
     std::optional<QDateTime> m_checkDue;

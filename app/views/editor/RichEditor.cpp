@@ -63,6 +63,8 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     document()->setDefaultFont(MarkdownStyler::baseFont(false));
+    // A text typed from nothing (a new note) spaces its lines as a loaded one does.
+    MarkdownHighlighter::load(*document(), QString());
     followDocument();
     applyColors();
     connect(&Appearance::shared(), &Appearance::changed, this, &RichEditor::applyColors);
@@ -126,6 +128,9 @@ void RichEditor::setText(const QString &text)
     setTextCursor(start);
     MarkdownHighlighter::load(*document(), text);
     start = textCursor();
+    // Only the caret kept its place: the anchor went on to the new text's end, which left all
+    // of it selected.
+    start.clearSelection();
     start.setKeepPositionOnInsert(false);
     setTextCursor(start);
     m_loading = false;

@@ -234,6 +234,59 @@ TEST(NoteExportDocx, PeersReadBackEveryBlock)
     expect("LINK|https://example.org/page");
 }
 
+// A body that opens with the title's own heading shows the title once, in both formats; a
+// heading other than the title stays, under it.
+TEST(NoteExport, TheTitleIsPrintedOnce)
+{
+    zelk::test::TempFolder folder;
+    const Note same = noteFrom(str("Trip.md"), str("Trip"), str("# Trip\n\nDay one in Lisbon.\n"));
+    const Note other = noteFrom(str("Trip.md"), str("Journey"), str("# Trip\n\nDay one in Lisbon.\n"));
+
+    const QString pdf = folder.file(str("same.pdf"));
+    NoteExporter::write(same, NoteExporter::Format::pdf, pdf);
+    const QString text = run(str("pdftotext"), {pdf, str("-")});
+    EXPECT_EQ(text.count(str("Trip")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(str("Day one in Lisbon."))) << text.toStdString();
+    const QString otherPdf = folder.file(str("other.pdf"));
+    NoteExporter::write(other, NoteExporter::Format::pdf, otherPdf);
+    const QString otherText = run(str("pdftotext"), {otherPdf, str("-")});
+    EXPECT_LT(otherText.indexOf(str("Journey")), otherText.indexOf(str("Trip"))) << otherText.toStdString();
+
+    const auto paragraphs = [&](const Note &note, const QString &name) {
+        const QString docx = folder.file(name);
+        NoteExporter::write(note, NoteExporter::Format::docx, docx);
+        return run(str("/usr/bin/python3"), {zelk::test::fixturePath(str("read_docx.py")), docx}).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList sameDocx = paragraphs(same, str("same.docx"));
+    EXPECT_EQ(sameDocx.filter(str("Trip")), QStringList{str("P|Heading 1|Trip")}) << sameDocx.join(u'\n').toStdString();
+    const QStringList otherDocx = paragraphs(other, str("other.docx"));
+    EXPECT_TRUE(otherDocx.contains(str("P|Heading 1|Journey"))) << otherDocx.join(u'\n').toStdString();
+    EXPECT_TRUE(otherDocx.contains(str("P|Heading 2|Trip"))) << otherDocx.join(u'\n').toStdString();
+}
+
+// An embedded diagram reads as its name in both formats; fenced code keeps its source as written.
+TEST(NoteExport, AnEmbedReadsAsTheNameOfItsDiagram)
+{
+    zelk::test::TempFolder folder;
+    const Note note = noteFrom(str("Trip.md"), str("Trip"),
+                               str("The way we go:\n\n![[Trip route.canvas]]\n\nOr ![[Backup.canvas|the other way]].\n\n```\n![[kept.canvas]]\n```\n"));
+    const QString pdf = folder.file(str("trip.pdf"));
+    NoteExporter::write(note, NoteExporter::Format::pdf, pdf);
+    const QStringList lines = run(str("pdftotext"), {pdf, str("-")}).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(str("Trip route"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(str("Or the other way."))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(str("![[kept.canvas]]"))) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(str("route.canvas")), QStringList());
+
+    const QString docx = folder.file(str("trip.docx"));
+    NoteExporter::write(note, NoteExporter::Format::docx, docx);
+    const QStringList paragraphs =
+        run(str("/usr/bin/python3"), {zelk::test::fixturePath(str("read_docx.py")), docx}).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(paragraphs.contains(str("P|Normal|Trip route"))) << paragraphs.join(u'\n').toStdString();
+    EXPECT_TRUE(paragraphs.contains(str("P|Normal|Or the other way."))) << paragraphs.join(u'\n').toStdString();
+    EXPECT_TRUE(paragraphs.contains(str("P|Source Code|![[kept.canvas]]"))) << paragraphs.join(u'\n').toStdString();
+}
+
 // The destination is replaced by a new, complete file: a second name for the old file keeps
 // the old bytes, which writing in place would have overwritten (or left half-written).
 class NoteExportReplace : public testing::TestWithParam<NoteExporter::Format> {};

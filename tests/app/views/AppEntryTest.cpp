@@ -6,6 +6,7 @@
 
 #include "model/MeetingModel.h"
 #include "model/SingleInstance.h"
+#include "design/Appearance.h"
 #include "design/Theme.h"
 #include "views/HeaderBar.h"
 #include "views/Sidebar.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QProcess>
+#include <QDirIterator>
+#include <QSettings>
 #include <gmock/gmock.h>
 
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -138,7 +141,98 @@ TEST_F(AppEntryTest, AfterNewNoteTypingGoesIntoTheTitle)
                 << (focused ? focused->metaObject()->className() + (u' ' + focused->objectName()).toStdString() : "nothing");
             QTest::keyClicks(QApplication::focusWidget(), str("Plan"));
             EXPECT_EQ(view->title(), str("Plan"));
+            // Left typed, the title would open the next new note.
+            view->titleField()->clear();
         }
+}
+
+// Ctrl+N, a title, Tab, a body, then Today: nothing is written, and the next Ctrl+N (also in a
+// new model and window, as after a restart) holds what was typed, until it is emptied.
+TEST_F(AppEntryTest, ANewNoteLeftUnsavedComesBackWithTheNextOne)
+{
+    QSettings(str("Zelk"), str("Zelk")).remove(NewNoteView::draftKey);
+    start(true);
+    const auto newNote = [&] {
+        pressNew();
+        settle();
+        auto *view = qobject_cast<NewNoteView *>(entry->window()->mainView()->detailArea()->detail()->screen());
+        EXPECT_TRUE(view);
+        return view;
+    };
+    const auto notes = [&] {
+        QStringList found;
+        QDirIterator it(folder.path(), {str("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found.size();
+    };
+    const qsizetype before = notes();
+    NewNoteView *view = newNote();
+    ASSERT_TRUE(view);
+    QTest::keyClicks(QApplication::focusWidget(), str("Groceries"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), str("milk and eggs"));
+    click(rowTitled(entry->window()->mainView()->sidebar()->rows(), str("Today")));
+    settle();
+    EXPECT_EQ(model->route(), Route(Route::today));
+    EXPECT_EQ(notes(), before);
+
+    view = newNote();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->title(), str("Groceries"));
+    EXPECT_EQ(view->text(), str("milk and eggs"));
+
+    entry.reset();
+    model.reset();
+    settle();
+    model = std::make_unique<AppModel>();
+    model->setVault(Vault(folder.path()));
+    model->rescan();
+    entry = std::make_unique<AppEntry>(model.get(), false);
+    entry->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(entry->window()));
+    settle();
+    view = newNote();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->title(), str("Groceries"));
+    EXPECT_EQ(view->text(), str("milk and eggs"));
+    EXPECT_EQ(notes(), before);
+
+    view->titleField()->clear();
+    view->editor()->clear();
+    click(rowTitled(entry->window()->mainView()->sidebar()->rows(), str("Today")));
+    settle();
+    view = newNote();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->title(), QString());
+    EXPECT_EQ(view->text(), QString());
+}
+
+// The window is built anew for another appearance: the new note on it holds what was just
+// typed, the last keys included.
+TEST_F(AppEntryTest, ANewAppearanceKeepsTheNewNoteBeingTyped)
+{
+    QSettings(str("Zelk"), str("Zelk")).remove(NewNoteView::draftKey);
+    start(true);
+    pressNew();
+    settle();
+    auto *view = qobject_cast<NewNoteView *>(entry->window()->mainView()->detailArea()->detail()->screen());
+    ASSERT_TRUE(view);
+    QTest::keyClicks(QApplication::focusWidget(), str("Groceries"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), str("milk"));
+    const bool dark = Appearance::isDark();
+    QSettings(str("Zelk"), str("Zelk")).setValue(str("appearance"), dark ? str("light") : str("dark"));
+    Appearance::shared().refresh();
+    settle();
+    auto *rebuilt = qobject_cast<NewNoteView *>(entry->window()->mainView()->detailArea()->detail()->screen());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_NE(rebuilt, view);
+    EXPECT_EQ(rebuilt->title(), str("Groceries"));
+    EXPECT_EQ(rebuilt->text(), str("milk"));
+    QSettings(str("Zelk"), str("Zelk")).remove(str("appearance"));
+    Appearance::shared().refresh();
+    settle();
 }
 
 TEST_F(AppEntryTest, ClosingTheVaultIdlesNewNote)

@@ -3,15 +3,20 @@
 // styled text and links, and the empty vault.
 #include "TreeFixture.h"
 
+#include "design/Appearance.h"
 #include "design/MarkdownStyler.h"
 #include "views/editor/RichEditor.h"
 #include "views/editor/EditorDrawing.h"
 #include "views/editor/MarkdownHighlighter.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QScrollBar>
 
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <cmath>
 #include <QTextDocument>
 
 namespace zelk::test {
@@ -155,6 +160,54 @@ TEST_F(AllNotes, PreviewsTheSelectedNoteWithItsStyledTextAndLinks)
     click(screen->preview()->findChildren<Button *>(str("previewTag")).first());
     EXPECT_EQ(model->route(), Route(Route::tags));
     EXPECT_EQ(model->selectedTag(), str("web"));
+}
+
+// The preview draws a note as the editor draws it: nothing selected (no band of the selection's
+// colour behind the lines), the markers of bullets, tasks and quotes out of sight, light and dark.
+TEST_F(AllNotes, ThePreviewDrawsTheNoteAsTheEditorDoes)
+{
+    folder.writeText(str("Plan.md"), str("# Plan\n\nFirst line of the plan\n\n- Bullet item\n- [ ] Open task\n\n> Quoted words\n"));
+    openFolder();
+    for (const bool dark : {false, true}) {
+        QSettings(str("Zelk"), str("Zelk")).setValue(str("appearance"), dark ? str("dark") : str("light"));
+        Appearance::shared().refresh();
+        settle();
+        AllNotesView *screen = allNotes();
+        tree()->setSelection(str("Plan.md"));
+        settle();
+        auto *text = screen->preview()->findChild<RichEditor *>(str("previewText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->textCursor().hasSelection()) << dark;
+        // The markers stay in the text, drawn in no colour, where the styler put its marks.
+        const QString plain = text->toPlainText();
+        for (const char *marker : {"- B", "- [ ] ", "> "}) {
+            const qsizetype at = plain.indexOf(str(marker));
+            ASSERT_GE(at, 0) << marker;
+            const QTextBlock block = text->document()->findBlock(int(at));
+            bool clear = false;
+            for (const QTextLayout::FormatRange &range : block.layout()->formats())
+                if (range.start <= at - block.position() && at - block.position() < range.start + range.length)
+                    clear = range.format.foreground().color().alpha() == 0;
+            EXPECT_TRUE(clear) << marker << " dark " << dark;
+        }
+        // No pixel of the drawn text has the selection's colour.
+        const QColor band = text->palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor ground = text->palette().color(QPalette::Base);
+        const auto over = [&](qreal a, qreal b) { return int(std::lround(255 * (b * band.alphaF() + a * (1 - band.alphaF())))); };
+        const QColor blended(over(ground.redF(), band.redF()), over(ground.greenF(), band.greenF()), over(ground.blueF(), band.blueF()));
+        const QImage drawn = text->viewport()->grab().toImage();
+        int banded = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (std::abs(pixel.red() - blended.red()) <= 2 && std::abs(pixel.green() - blended.green()) <= 2 &&
+                    std::abs(pixel.blue() - blended.blue()) <= 2)
+                    ++banded;
+            }
+        EXPECT_EQ(banded, 0) << "dark " << dark;
+    }
+    QSettings(str("Zelk"), str("Zelk")).remove(str("appearance"));
+    Appearance::shared().refresh();
 }
 
 TEST_F(AllNotes, AMissingNoteIsMadeInTheInboxAndADiagramOpens)

@@ -1,6 +1,7 @@
 // The new-note screen over a real temporary vault, driven by keys and clicks: the folder and the
 // button's words, the built-in and the installed templates, the word count, and what a save
-// leaves on disk (compared by cmp), by the button and by Ctrl+S, and when it cannot write.
+// leaves on disk (compared by cmp), by the button and by Ctrl+S, and when it cannot write; what
+// was typed and left unsaved, kept in the user settings and opened again.
 #include "MenuActions.h"
 #include "TestSupport.h"
 
@@ -14,11 +15,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,6 +34,8 @@ namespace {
 class NewNote : public ::testing::Test
 {
 protected:
+    // The tests share the program's settings: each starts with no unsaved note.
+    void SetUp() override { QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).remove(NewNoteView::draftKey); }
     void TearDown() override
     {
         window.reset();
@@ -84,6 +91,60 @@ protected:
         return QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), expected, folder.file(id)}) == 0;
     }
     QString label(const QString &name) { return view->findChild<QLabel *>(name)->text(); }
+    // Leaves the screen, as a route elsewhere does.
+    void leave()
+    {
+        window.reset();
+        view = nullptr;
+        settle();
+    }
+    QStringList notesOnDisk()
+    {
+        QStringList found;
+        QDirIterator it(folder.path(), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(folder.path()).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    }
+    // The settings file as it is on disk, where a later start reads it.
+    QByteArray settingsFile()
+    {
+        QFile file(QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void typeDraft()
+    {
+        EXPECT_EQ(QApplication::focusWidget(), view->titleField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Trip"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), view->editor());
+        QTest::keyClicks(view->editor(), QStringLiteral("Day one"));
+        QTest::keyClick(view->editor(), Qt::Key_Return);
+        QTest::keyClicks(view->editor(), QStringLiteral("Day two"));
+        QLineEdit *tag = view->tagEditor()->field()->lineEdit();
+        tag->setFocus();
+        QTest::keyClicks(tag, QStringLiteral("travel"));
+        QTest::keyClick(tag, Qt::Key_Return);
+        trigger(*view->folderMenu()->entries(), QStringLiteral("Projects"));
+    }
+    void expectDraft()
+    {
+        EXPECT_EQ(view->title(), QStringLiteral("Trip"));
+        EXPECT_EQ(view->text(), QStringLiteral("Day one\nDay two"));
+        EXPECT_EQ(view->tags(), strings({"travel"}));
+        EXPECT_EQ(view->folder(), QStringLiteral("Projects"));
+        EXPECT_EQ(view->saveButton()->text(), QStringLiteral("Save note"));
+        EXPECT_FALSE(view->starter()->isVisibleTo(view));
+    }
+    void expectEmpty()
+    {
+        EXPECT_EQ(view->title(), QString());
+        EXPECT_EQ(view->text(), QString());
+        EXPECT_EQ(view->tags(), QStringList());
+        EXPECT_EQ(view->folder(), QStringLiteral("Inbox"));
+        EXPECT_TRUE(view->starter()->isVisibleTo(view));
+    }
 
     TempFolder folder;
     TempFolder scratch;
@@ -236,10 +297,11 @@ TEST_F(NewNote, CtrlSSavesLikeTheButton)
     EXPECT_EQ(model->route(), Route::noteWith(QStringLiteral("Projects/Launch.md")));
     // What the button gives for the same note, in a vault of its own.
     TempFolder other;
-    const QString made = Vault(other.path()).createNote(QStringLiteral("Launch"), QStringLiteral("one\ntwo"), {QStringLiteral("Work")},
+    const QString made = Vault(other.path()).createNote(QStringLiteral("Launch"), QStringLiteral("one\ntwo\n"), {QStringLiteral("Work")},
                                                         QStringLiteral("Projects"));
     EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), other.file(made), folder.file(QStringLiteral("Projects/Launch.md"))}), 0);
-    EXPECT_TRUE(holds(QStringLiteral("Projects/Launch.md"), "---\ntags: [Work]\n---\none\ntwo"))
+    // The text as typed, ended by a line break.
+    EXPECT_TRUE(holds(QStringLiteral("Projects/Launch.md"), "---\ntags: [Work]\n---\none\ntwo\n"))
         << folder.read(QStringLiteral("Projects/Launch.md")).toStdString();
 }
 
@@ -255,6 +317,102 @@ TEST_F(NewNote, ASaveThatCannotWriteKeepsWhatWasTyped)
     EXPECT_EQ(model->route(), before);
     EXPECT_EQ(view->text(), QStringLiteral("keep me"));
     EXPECT_TRUE(view->saveButton()->isEnabled());
+}
+
+// A title longer than the column wraps onto a second line, as the editor's does: every letter
+// stays in sight, and the body moves down below it.
+TEST_F(NewNote, ALongTitleWrapsWithEveryLetterInSight)
+{
+    open();
+    const QString title = QStringLiteral("Quarterly planning for the garden, the kitchen and the long-delayed workshop");
+    QTest::keyClicks(view->titleField(), title);
+    settle();
+    TitleField *field = view->titleField();
+    EXPECT_EQ(view->title(), title);
+    const QTextBlock block = field->document()->begin();
+    ASSERT_TRUE(block.layout());
+    EXPECT_GE(block.layout()->lineCount(), 2);
+    EXPECT_GE(field->height(), 2 * field->fontMetrics().lineSpacing());
+    QTextCursor first(field->document());
+    QTextCursor last(field->document());
+    last.movePosition(QTextCursor::End);
+    const QRect shown = field->viewport()->rect();
+    EXPECT_TRUE(shown.contains(field->cursorRect(first).topLeft())) << field->cursorRect(first).x();
+    EXPECT_TRUE(shown.contains(field->cursorRect(last).bottomRight())) << field->cursorRect(last).x();
+    EXPECT_GE(view->editor()->mapTo(view, QPoint()).y(), field->mapTo(view, QPoint(0, field->height())).y());
+}
+
+// Ctrl+N, a title, Tab, a body, then another screen: no file yet, and the next new note (in a
+// new model and window, as after a restart) holds all of it.
+TEST_F(NewNote, WhatWasTypedComesBackAfterLeaving)
+{
+    folder.write(QStringLiteral("Projects/Plan.md"), "x");
+    open();
+    typeDraft();
+    leave();
+    EXPECT_EQ(notesOnDisk(), strings({"Projects/Plan.md"}));
+    EXPECT_TRUE(settingsFile().contains("Day one")) << settingsFile().toStdString();
+    open();
+    expectDraft();
+    // The title still comes first, the draft's title ready to go on with.
+    EXPECT_EQ(QApplication::focusWidget(), view->titleField());
+    leave();
+    open(QStringLiteral("Projects"));
+    expectDraft();
+}
+
+// Without leaving: shortly after the last keystroke the settings on disk hold it.
+TEST_F(NewNote, TypingReachesTheSettingsWhileTheScreenStays)
+{
+    open();
+    QTest::keyClicks(view->titleField(), QStringLiteral("Crash proof"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return settingsFile().contains("Crash proof"); }));
+    typeBody(QStringLiteral("second thought"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return settingsFile().contains("second thought"); }));
+    EXPECT_EQ(notesOnDisk(), QStringList());
+}
+
+TEST_F(NewNote, SavingTheDraftEndsIt)
+{
+    folder.write(QStringLiteral("Projects/Plan.md"), "x");
+    open();
+    typeDraft();
+    leave();
+    open();
+    expectDraft();
+    QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+    saved();
+    EXPECT_EQ(model->route(), Route::noteWith(QStringLiteral("Projects/Trip.md")));
+    EXPECT_TRUE(holds(QStringLiteral("Projects/Trip.md"), "---\ntags: [travel]\n---\nDay one\nDay two\n"))
+        << folder.read(QStringLiteral("Projects/Trip.md")).toStdString();
+    leave();
+    EXPECT_FALSE(settingsFile().contains("Day one")) << settingsFile().toStdString();
+    open();
+    expectEmpty();
+}
+
+TEST_F(NewNote, EmptyingTheDraftEndsIt)
+{
+    folder.write(QStringLiteral("Projects/Plan.md"), "x");
+    open();
+    typeDraft();
+    leave();
+    open();
+    expectDraft();
+    view->titleField()->setFocus();
+    view->titleField()->selectAll();
+    QTest::keyClick(view->titleField(), Qt::Key_Backspace);
+    view->editor()->setFocus();
+    view->editor()->selectAll();
+    QTest::keyClick(view->editor(), Qt::Key_Backspace);
+    ASSERT_EQ(view->tagEditor()->chips().size(), 1);
+    QTest::mouseClick(view->tagEditor()->chips().first(), Qt::LeftButton);
+    EXPECT_EQ(view->tags(), QStringList());
+    leave();
+    EXPECT_FALSE(settingsFile().contains("Trip")) << settingsFile().toStdString();
+    open();
+    expectEmpty();
+    EXPECT_EQ(notesOnDisk(), strings({"Projects/Plan.md"}));
 }
 
 } // namespace

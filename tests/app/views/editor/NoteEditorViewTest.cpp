@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QThreadPool>
@@ -407,6 +408,64 @@ TEST_F(NoteEditor, AnEmbedAndTheDiagramCommandOfferTheVaultsDiagrams)
     ASSERT_TRUE(view->controller()->completion());
     EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::diagram);
     EXPECT_EQ(offered(), (QStringList{QStringLiteral("Flow"), QStringLiteral("Site map")}));
+}
+
+// A note opened from elsewhere (the tree, Recent: a field outside the screen held the keys)
+// takes the typing into its text, at the caret.
+TEST_F(NoteEditor, AnOpenedNoteTypesIntoItsText)
+{
+    write(QStringLiteral("Plan.md"), "# Plan\n\nFirst line\n");
+    openVault();
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    auto *outside = new QLineEdit(window.get());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    outside->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), outside);
+    view = new NoteEditorView(model.get(), QStringLiteral("Plan.md"), window.get());
+    view->setGeometry(0, 0, 1280, 800);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->isLoaded(); }));
+    idle();
+    EXPECT_EQ(QApplication::focusWidget(), view->editor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Now "));
+    EXPECT_EQ(view->text(), QStringLiteral("Now First line\n"));
+    EXPECT_EQ(outside->text(), QString());
+}
+
+// A diagram made while the note is open (no note more or less in the vault) is offered by
+// the next embed.
+TEST_F(NoteEditor, ADiagramMadeMeanwhileIsOffered)
+{
+    write(QStringLiteral("Plan.md"), "# Plan\n\nIntro");
+    write(QStringLiteral("Flow.canvas"), R"({"nodes":[],"edges":[]})");
+    open(QStringLiteral("Plan.md"));
+    const auto offered = [this] {
+        QStringList names;
+        for (const EditorController::Item &item : view->controller()->items())
+            names << item.name;
+        names.sort();
+        return names;
+    };
+    typeText(QString());
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("![["));
+    ASSERT_TRUE(view->controller()->completion());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered() == QStringList{QStringLiteral("Flow")}; })) << offered().join(u',').toStdString();
+    QTest::keyClick(view->editor(), Qt::Key_Escape);
+
+    write(QStringLiteral("Trip route.canvas"), R"({"nodes":[],"edges":[]})");
+    model->reload(true);
+    idle();
+    ASSERT_EQ(model->snapshot().notes.size(), 1);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("![["));
+    ASSERT_TRUE(view->controller()->completion());
+    EXPECT_EQ(view->controller()->completion()->kind, EditorController::Kind::diagram);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offered() == QStringList({QStringLiteral("Flow"), QStringLiteral("Trip route")}); }))
+        << offered().join(u',').toStdString();
 }
 
 // Counts read right in each language: one word, then two, as the note is typed.

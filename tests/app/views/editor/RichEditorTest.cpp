@@ -12,6 +12,7 @@
 #include "views/editor/MarkdownHighlighter.h"
 #include "vault/LinkTitle.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QInputMethodEvent>
@@ -260,6 +261,36 @@ TEST(RichEditorPreedit, CompositionMovesNoStylingUntilItEnds)
     QApplication::sendEvent(f.editor, &done);
     ASSERT_TRUE(f.editor->highlighter()->activeLine());
     EXPECT_EQ(f.editor->highlighter()->activeLine()->start, 6);
+}
+
+// Lines typed into an empty editor (a new note's) stand as far apart as the same lines loaded,
+// a heading's included.
+TEST(RichEditorSpacing, TypedLinesAreSpacedAsLoadedOnes)
+{
+    const QString text = QStringLiteral("First line\n## Part\nSecond line\n- item");
+    EditorFixture typed;
+    for (const QString &line : text.split(u'\n')) {
+        if (typed.caret() > 0)
+            typed.press(Qt::Key_Return);
+        // Return after the item would continue the list.
+        typed.type(line);
+    }
+    ASSERT_EQ(typed.text(), text);
+    EditorFixture loaded;
+    loaded.load(text);
+    QCoreApplication::processEvents();
+    const auto tops = [](const EditorFixture &f) {
+        QList<int> found;
+        for (QTextBlock block = f.editor->document()->begin(); block.isValid(); block = block.next())
+            found << qRound(f.editor->document()->documentLayout()->blockBoundingRect(block).top());
+        return found;
+    };
+    EXPECT_EQ(tops(typed), tops(loaded));
+    for (QTextBlock block = typed.editor->document()->begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight)) << block.text().toStdString();
+        EXPECT_EQ(block.blockFormat().lineHeight(), 7) << block.text().toStdString();
+        EXPECT_EQ(block.blockFormat().bottomMargin(), 4) << block.text().toStdString();
+    }
 }
 
 TEST(RichEditorWidth, ARestyleForANewWidthWaitsForTheResizingToRest)

@@ -1,5 +1,6 @@
 // Draws the main window at 1280 by 800 over a copy of the tree fixture vault, light and dark:
-// the all-notes screen with a selected note and its preview with badges (tree-*.png), a folder
+// the all-notes screen with a selected note and its preview with badges (tree-*.png), the
+// preview of a note with a heading, lists, tasks, a quote and a rule (preview-*.png), a folder
 // row targeted by a drag (tree-target-*.png), and the tags screen with a tag selected and its
 // Color menu open (tags-color-*.png; the menu is a window of its own, drawn onto the picture
 // where it opens).
@@ -16,6 +17,7 @@
 #include "views/browse/VaultTree.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 
@@ -33,6 +35,16 @@ int main(int argc, char **argv)
 
     QTemporaryDir vault;
     copyTree(QStringLiteral(ZELK_TEST_DATA "/tree"), vault.path());
+    {
+        QFile note(vault.filePath(QStringLiteral("Projects/Web/Launch checklist.md")));
+        if (!note.open(QIODevice::WriteOnly))
+            return 1;
+        note.write("# Launch checklist\n\nWhat is left before the site goes live. #web\n\n## Pages\n\n"
+                   "- Home page with the **new** hero\n- About, with the team\n\n"
+                   "1. Check the links\n2. Ask [[Design]] for the icons\n\n"
+                   "- [ ] Write the release note\n- [x] Buy the domain\n\n"
+                   "> Ship small, ship often.\n\n---\n\nPlain closing line with `code`.\n");
+    }
 
     AppEntry::registerScreens();
     for (const bool dark : {false, true}) {
@@ -59,6 +71,12 @@ int main(int argc, char **argv)
         tree->setSelection(QStringLiteral("Projects/Web/Design.md"));
         settle();
         save(window->grab().toImage(), QStringLiteral("tree-") + suffix);
+
+        tree->setSelection(QStringLiteral("Projects/Web/Launch checklist.md"));
+        settle();
+        save(window->grab().toImage(), QStringLiteral("preview-") + suffix);
+        tree->setSelection(QStringLiteral("Projects/Web/Design.md"));
+        settle();
 
         tree->setTargeted(QStringLiteral("Projects/App"));
         settle();

@@ -1,8 +1,8 @@
 // Draws the note editor screen at 1280 by 800 over a temporary vault, light and dark: a clean
 // note (note-clean-*.png), the same with unsaved typing (note-dirty-*.png) and after an outside
 // write met that typing (note-conflict-*.png), the details column with a linked task, tags, the
-// outline and a linking note (note-details-*.png), and the empty new-note screen
-// (new-note-empty-*.png). Usage: note_editor_screenshots [output folder].
+// outline and a linking note (note-details-*.png), and the new-note screen empty
+// (new-note-empty-*.png) and with a long title and lines typed (new-note-typed-*.png). Usage: note_editor_screenshots [output folder].
 #include "ScreenshotSupport.h"
 #include "design/Controls.h"
 #include "design/MarkdownStyler.h"
@@ -143,7 +143,20 @@ int main(int argc, char **argv)
             return 1;
         settle();
         save(window.grab().toImage(), QStringLiteral("new-note-empty-") + suffix);
+        fresh->titleField()->setFocus();
+        QTest::keyClicks(fresh->titleField(), QStringLiteral("Quarterly planning for the garden, the kitchen and the long-delayed workshop"));
+        fresh->editor()->setFocus();
+        for (const QString &line : {QStringLiteral("First thoughts, typed line by line."), QStringLiteral("## Budget"),
+                                    QStringLiteral("Wood, paint and a new saw."), QStringLiteral("Ask the neighbours on Sunday.")}) {
+            if (!fresh->text().isEmpty())
+                QTest::keyClick(fresh->editor(), Qt::Key_Return);
+            QTest::keyClicks(fresh->editor(), line);
+        }
+        settle();
+        save(window.grab().toImage(), QStringLiteral("new-note-typed-") + suffix);
         delete fresh;
+        // Its unsaved text would open the next new note.
+        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).remove(NewNoteView::draftKey);
         settle();
     }
     NoteEditorView::setClock(nullptr);
