@@ -157,6 +157,10 @@ void MailReader::placeCorners()
 {
     // Only a web page reaching the card's bottom has corners to round.
     const bool shown = m_html && m_replyHolder && m_replyHolder->isHidden();
+    // The page keeps clear of the card's hairline along its sides (and its bottom when it
+    // reaches it).
+    if (m_html)
+        m_bodyArea->layout()->setContentsMargins(1, 0, 1, shown ? 1 : 0);
     for (Corner *corner : m_corners) {
         corner->setVisible(shown);
         if (shown)
@@ -435,6 +439,7 @@ void MailReader::buildBody(const MailDetail &detail)
     clear(m_bodyArea);
     m_html = nullptr;
     m_body = nullptr;
+    m_bodyArea->layout()->setContentsMargins(0, 0, 0, 0);
     if (!detail.html.isEmpty()) {
         m_html = new MailHtmlView(m_bodyArea);
         m_html->showMail(detail.html, m_showsImages);
