@@ -1,7 +1,8 @@
 // The mail list over a two-account store: the box menu's items and counts, picking a box (the
 // search emptied, the filter set, a folder synced once by the real Dovecot), the tabs with the
 // "Needs you" count per filter, "Others" without waiting mail, the search, paging by 50 never
-// on "Needs you", the empty texts, the assist card and the first account's problem.
+// on "Needs you" and without a widget per row, the empty texts, the assist card, the first
+// account's problem and the red Remove of an account.
 #include "MailListFixture.h"
 
 #include "design/ModalHost.h"
