@@ -255,6 +255,18 @@ int main(int argc, char **argv)
         menu->close();
         settle();
 
+        // Removing an account asks first, with a red Remove.
+        screen->list()->askToRemove(model.mail()->accounts().first());
+        {
+            QElapsedTimer shown;
+            shown.start();
+            waitFor([&] { return shown.elapsed() > 600; });
+        }
+        settle();
+        save(window->grab().toImage(), u"mail-remove-account"_s + suffix);
+        model.setModal(std::nullopt);
+        settle();
+
         // An HTML mail open: the light page inside the reader's rounded card.
         model.mail()->setBox(MailModel::Box::inFolder(u"A1"_s, u"Archive"_s));
         waitFor([&] { return model.mail()->messages().size() == 1; });
