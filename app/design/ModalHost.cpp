@@ -423,7 +423,8 @@ void ModalHost::build(const ModalRequest &request)
     } else if (const auto *confirm = std::get_if<ModalRequest::Confirm>(&request.kind)) {
         auto *row = buttonRow();
         cancelButton(row);
-        m_confirm = new PrimaryButton(Catalog::lookup(confirm->confirm), false, card);
+        m_confirm = confirm->destructive ? PrimaryButton::destructive(Catalog::lookup(confirm->confirm), card)
+                                         : new PrimaryButton(Catalog::lookup(confirm->confirm), false, card);
         row->addWidget(m_confirm);
         layout->addLayout(row);
         const auto action = confirm->action;

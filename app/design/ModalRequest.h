@@ -33,6 +33,8 @@ struct ModalRequest
     {
         QString confirm;
         std::function<void()> action;
+        // What it confirms cannot be taken back: the button says so in red.
+        bool destructive = false;
     };
     struct Notice
     {

@@ -338,15 +338,30 @@ QColor white()
     return Qt::white;
 }
 
+QColor destructiveFill()
+{
+    return ZColor{0xC8483C, 0xD6594D}.color();
+}
+
 } // namespace
 
 PrimaryButton::PrimaryButton(const QString &text, bool large, QWidget *parent)
+    : PrimaryButton(text, large, false, parent)
+{
+}
+
+PrimaryButton::PrimaryButton(const QString &text, bool large, bool destructive, QWidget *parent)
     : FilledButton(text,
                    {large ? 14.0 : 13.0, large ? 18 : 14, large ? 36 : 30, large ? 8.0 : 7.0, 0.8, 3, false,
-                    &Theme::accent, &white},
+                    destructive ? &destructiveFill : &Theme::accent, &white},
                    parent),
-      m_large(large)
+      m_large(large), m_destructive(destructive)
 {
+}
+
+PrimaryButton *PrimaryButton::destructive(const QString &text, QWidget *parent)
+{
+    return new PrimaryButton(text, false, true, parent);
 }
 
 // --- SurfaceButton ---

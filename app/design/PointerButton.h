@@ -208,11 +208,17 @@ class PrimaryButton : public FilledButton
 
 public:
     explicit PrimaryButton(const QString &text, bool large = false, QWidget *parent = nullptr);
+    // The same button filled in red, for an action that cannot be taken back.
+    static PrimaryButton *destructive(const QString &text, QWidget *parent = nullptr);
 
     bool isLarge() const { return m_large; }
+    bool isDestructive() const { return m_destructive; }
 
 private:
+    PrimaryButton(const QString &text, bool large, bool destructive, QWidget *parent);
+
     bool m_large;
+    bool m_destructive;
 };
 
 // A list-row surface: `Theme.shade` at 0.08 when selected, else 0.08 while pressed, 0.05 when

@@ -103,14 +103,19 @@ void MailModel::sendReply(std::function<void(bool)> done)
             done(false);
         return;
     }
+    const QString id = m_reply->draft.id;
     MailReply cleared = *m_reply;
-    cleared.problem.reset();
-    setReply(cleared);
+    if (!isSending(id)) {
+        cleared.problem.reset();
+        setReply(cleared);
+    }
     MailDraft draft = cleared.draft;
     draft.body = joined(draft.body, cleared.quoted);
-    send(draft, cleared.files, [this, done = std::move(done)](const std::optional<QString> &error) {
+    send(draft, cleared.files, [this, id, done = std::move(done)](const std::optional<QString> &error) {
         if (!error) {
-            setReply(std::nullopt);
+            // A reply begun for another mail meanwhile stays.
+            if (m_reply && m_reply->draft.id == id)
+                setReply(std::nullopt);
         } else if (m_reply) {
             // The user may have typed on meanwhile: only the problem changes.
             MailReply failed = *m_reply;
@@ -125,6 +130,12 @@ void MailModel::sendReply(std::function<void(bool)> done)
 void MailModel::send(const MailDraft &draft, const QList<OutgoingAttachment> &attachments,
                      std::function<void(const std::optional<QString> &)> done)
 {
+    if (const auto underWay = m_sends.find(draft.id); underWay != m_sends.end()) {
+        // Sending it again would hand a slow server the same mail twice.
+        if (done)
+            underWay->append(std::move(done));
+        return;
+    }
     const std::optional<MailAccount> from = account(draft.accountID);
     if (!m_store || !from) {
         if (done)
@@ -135,16 +146,24 @@ void MailModel::send(const MailDraft &draft, const QList<OutgoingAttachment> &at
                             MailAddress::list(draft.bcc), draft.subject, draft.body, draft.inReplyTo,
                             draft.references, attachments);
     const std::shared_ptr<AccountLink> accountLink = link(from->id);
+    QList<std::function<void(const std::optional<QString> &)>> waiting;
+    if (done)
+        waiting.append(std::move(done));
+    m_sends.insert(draft.id, waiting);
+    Q_EMIT sendingChanged();
     networkJob(
         [this, mail, account = *from, accountLink] {
             AccountLink::Use use(*accountLink);
             return Background::failureOf([&] { engine(accountLink)->send(mail, account); });
         },
-        [this, draft, done = std::move(done)](const std::optional<QString> &error) {
+        [this, draft](const std::optional<QString> &error) {
             if (!error)
                 discard(draft);
-            if (done)
-                done(error);
+            const QList<std::function<void(const std::optional<QString> &)>> told = m_sends.take(draft.id);
+            Q_EMIT sendingChanged();
+            Q_EMIT sendEnded(draft.id, !error, error.value_or(QString()));
+            for (const auto &each : told)
+                each(error);
         });
 }
 

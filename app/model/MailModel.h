@@ -180,9 +180,12 @@ public:
     void openReplyInWindow();
     // Sends the reply's text as it is now; `done` hears whether it went.
     void sendReply(std::function<void(bool sent)> done = {});
-    // `done` gets nothing when sent, else the error's text.
+    // `done` gets nothing when sent, else the error's text. A draft already being sent is not
+    // sent again: `done` hears the outcome of the send under way.
     void send(const MailDraft &draft, const QList<OutgoingAttachment> &attachments,
               std::function<void(const std::optional<QString> &error)> done = {});
+    // Whether the draft with this id (a reply's or the composer's) is being sent.
+    bool isSending(const QString &draftID) const { return m_sends.contains(draftID); }
     void startNew();
     // Stores the draft (updated now); a failure is signalled by draftProblem() and reaches
     // `done` as the error's text (nothing when stored).
@@ -224,6 +227,10 @@ Q_SIGNALS:
     void isAddingAccountChanged();
     // A reload's lists were applied.
     void reloaded();
+    // A draft began or ended being sent.
+    void sendingChanged();
+    // The send of the draft with this id ended; `error` is empty when it went.
+    void sendEnded(const QString &draftID, bool sent, const QString &error);
     // Storing a draft failed, with the store's text (for the composer).
     void draftProblem(const QString &draftID, const QString &text);
 
@@ -303,6 +310,8 @@ private:
     std::optional<MailDraft> m_composing;
     std::optional<MailReply> m_reply;
     bool m_isAddingAccount = false;
+    // The drafts being sent by id, with whoever waits for each outcome.
+    QHash<QString, QList<std::function<void(const std::optional<QString> &)>>> m_sends;
 };
 
 } // namespace zelk

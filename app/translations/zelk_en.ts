@@ -388,5 +388,13 @@
         <source>iCloud Drive is off</source>
         <translation>No iCloud Drive on this computer</translation>
     </message>
+    <message>
+        <source>Draft saved</source>
+        <translation>Draft saved</translation>
+    </message>
+    <message>
+        <source>That email isn&apos;t in Zelk&apos;s mail</source>
+        <translation>That email isn&apos;t in Zelk&apos;s mail</translation>
+    </message>
 </context>
 </TS>

@@ -3874,5 +3874,13 @@ Claro para ella, claro para ti.</translation>
         <source>Opening…</source>
         <translation>Abriendo…</translation>
     </message>
+    <message>
+        <source>Draft saved</source>
+        <translation>Borrador guardado</translation>
+    </message>
+    <message>
+        <source>That email isn&apos;t in Zelk&apos;s mail</source>
+        <translation>Ese correo no está en el correo de Zelk</translation>
+    </message>
 </context>
 </TS>

@@ -3874,5 +3874,13 @@ Claro para ela, claro para você.</translation>
         <source>Opening…</source>
         <translation>Abrindo…</translation>
     </message>
+    <message>
+        <source>Draft saved</source>
+        <translation>Rascunho salvo</translation>
+    </message>
+    <message>
+        <source>That email isn&apos;t in Zelk&apos;s mail</source>
+        <translation>Esse e-mail não está no correio do Zelk</translation>
+    </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <csignal>
 
 namespace zelk::test {
 
@@ -65,14 +66,17 @@ public:
         return MailServer{QStringLiteral("127.0.0.1"), m_port, security};
     }
 
-    // The next message the server received, waiting for it up to 30 s.
-    std::optional<QJsonObject> received()
+    // The next message the server received, waiting for it up to `ms`.
+    std::optional<QJsonObject> received(int ms = 30000)
     {
-        const std::optional<QByteArray> record = line(30000);
+        const std::optional<QByteArray> record = line(ms);
         if (!record)
             return std::nullopt;
         return QJsonDocument::fromJson(*record).object();
     }
+
+    // Accepts the messages to "held…" recipients received so far.
+    void release() { ::kill(pid_t(m_server.processId()), SIGUSR2); }
 
 private:
     QString tlsDir() const { return m_dir.filePath(QStringLiteral("tls")); }

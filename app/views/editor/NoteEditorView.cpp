@@ -434,8 +434,12 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
             if (!model)
                 return;
             model->mail()->openMessage(messageID, [model](bool found) {
-                if (found && model)
+                if (!model)
+                    return;
+                if (found)
                     model->setRoute(Route::mail);
+                else
+                    model->setToast(Toast(Catalog::tr("That email isn't in Zelk's mail")));
             });
         };
         if (m_isSaved)

@@ -7,6 +7,7 @@
 #include "design/PageElements.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
+#include "support/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ struct MailComposer::Read
 };
 
 MailComposer::MailComposer(AppModel *model, const MailDraft &draft, QWidget *parent)
-    : MailSheet(parent), m_model(model), m_mail(model->mail()), m_draft(draft)
+    : MailSheet(parent), m_model(model), m_mail(model->mail()), m_draft(draft), m_presented(draft)
 {
     chooseFiles = [](QWidget *over) { return FileChooser::openFiles(over, QString(), QString()); };
     setFixedSize(620, 560);
@@ -146,6 +147,8 @@ MailComposer::MailComposer(AppModel *model, const MailDraft &draft, QWidget *par
     QObject::connect(m_attach, &QAbstractButton::clicked, this, &MailComposer::attach);
     QObject::connect(m_save, &QAbstractButton::clicked, this, &MailComposer::saveDraft);
     QObject::connect(m_send, &QAbstractButton::clicked, this, &MailComposer::send);
+    QObject::connect(m_mail, &MailModel::sendingChanged, this, &MailComposer::refresh);
+    QObject::connect(m_mail, &MailModel::sendEnded, this, &MailComposer::sendEnded);
     refresh();
 }
 
@@ -173,27 +176,53 @@ bool MailComposer::canSend() const
     return !MailAddress::list(m_draft.to).isEmpty();
 }
 
+bool MailComposer::isSending() const
+{
+    return m_mail->isSending(m_draft.id);
+}
+
+bool MailComposer::hasUnsavedText() const
+{
+    const auto texts = [](const MailDraft &d) { return QStringList{d.to, d.cc, d.bcc, d.subject, d.body}; };
+    const QStringList typed = texts(m_draft);
+    if (std::all_of(typed.begin(), typed.end(), [](const QString &text) { return Text::trimWhiteSpace(text).isEmpty(); }))
+        return false;
+    const bool stored = std::any_of(m_mail->drafts().begin(), m_mail->drafts().end(),
+                                    [&](const MailDraft &each) { return each.id == m_draft.id; });
+    // A reply moved into this window was never stored: its text is kept too.
+    return !stored || typed != texts(m_presented) || m_draft.accountID != m_presented.accountID;
+}
+
 void MailComposer::send()
 {
-    if (isBusy() || !canSend() || isAttaching())
+    if (isBusy() || !canSend() || isAttaching() || isSending())
         return;
-    m_sending = true;
     m_problem.reset();
-    setWorking(true);
     QPointer<MailComposer> sheet(this);
-    m_mail->send(m_draft, m_files, [sheet](const std::optional<QString> &error) {
-        if (!sheet)
+    QPointer<AppModel> app(m_model);
+    m_mail->send(m_draft, m_files, [sheet, app](const std::optional<QString> &error) {
+        if (!app)
             return;
-        sheet->m_sending = false;
-        sheet->setWorking(false);
-        if (!error) {
-            sheet->m_model->setToast(Toast(Catalog::tr("Email sent")));
-            sheet->accept();
-            return;
-        }
-        sheet->m_problem = error;
-        sheet->refresh();
+        if (!error)
+            app->setToast(Toast(Catalog::tr("Email sent")));
+        else if (!sheet || sheet->isClosed())
+            // Nothing shows the failure once the sheet has gone.
+            app->setToast(Toast(*error));
     });
+    refresh();
+}
+
+void MailComposer::sendEnded(const QString &draftID, bool sent, const QString &error)
+{
+    if (draftID != m_draft.id || isClosed())
+        return;
+    if (sent) {
+        m_leaving = true;
+        accept();
+        return;
+    }
+    m_problem = error;
+    refresh();
 }
 
 void MailComposer::saveDraft()
@@ -201,16 +230,18 @@ void MailComposer::saveDraft()
     if (isBusy())
         return;
     // The files are no part of a draft: they stay behind.
-    m_saving = true;
+    setSaving(true);
     m_problem.reset();
-    setWorking(true);
     QPointer<MailComposer> sheet(this);
     m_mail->save(m_draft, [sheet](const std::optional<QString> &error) {
         if (!sheet)
             return;
-        sheet->m_saving = false;
-        sheet->setWorking(false);
+        sheet->setSaving(false);
+        const bool closing = std::exchange(sheet->m_closing, false);
         if (!error) {
+            if (closing)
+                sheet->m_model->setToast(Toast(Catalog::tr("Draft saved")));
+            sheet->m_leaving = true;
             sheet->accept();
             return;
         }
@@ -224,7 +255,19 @@ void MailComposer::discard()
     if (isBusy())
         return;
     m_mail->discard(m_draft);
-    reject();
+    m_leaving = true;
+    MailSheet::reject();
+}
+
+void MailComposer::reject()
+{
+    if (m_leaving || isBusy() || !hasUnsavedText()) {
+        MailSheet::reject();
+        return;
+    }
+    // Closing is no way to lose what was typed: it goes where Save draft puts it.
+    m_closing = true;
+    saveDraft();
 }
 
 void MailComposer::attach()
@@ -254,22 +297,20 @@ void MailComposer::finishRead()
     refresh();
 }
 
-void MailComposer::setWorking(bool working)
+void MailComposer::setSaving(bool saving)
 {
-    setBusy(working);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_to, m_cc, m_bcc, m_subject, m_body, m_discard, m_attach, m_save})
-        widget->setEnabled(!working);
-    if (m_accounts)
-        m_accounts->setEnabled(!working);
+    m_saving = saving;
+    setBusy(saving);
     refresh();
 }
 
 void MailComposer::refresh()
 {
-    m_send->setText(m_sending ? Catalog::tr("Sending…") : Catalog::tr("Send"));
-    const bool enabled = canSend() && !isBusy() && !isAttaching();
+    const bool sending = isSending();
+    m_send->setText(sending ? Catalog::tr("Sending…") : Catalog::tr("Send"));
+    const bool enabled = canSend() && !sending && !isBusy() && !isAttaching();
     m_send->setEnabled(enabled);
-    m_send->setDrawnOpacity(enabled || m_sending ? 1.0 : 0.5);
+    m_send->setDrawnOpacity(enabled || sending ? 1.0 : 0.5);
     m_send->updateGeometry();
     QStringList names;
     for (const OutgoingAttachment &file : m_files)

@@ -1,7 +1,8 @@
 // The compose sheet: To, Cc, Bcc, subject and body of one draft, files attached in the sheet,
 // and Discard, Attach, Save draft and Send, all handed to the mail model. Files are read on a
-// worker; a send or a save under way holds the sheet (nothing else responds, it cannot close)
-// until its outcome comes back. Main thread only.
+// worker. While the draft is being sent only Send waits; the rest stays usable and the sheet
+// may close, the send going on in the model. A save under way holds the sheet until its
+// outcome comes back. Closing the window over typed text keeps it as a draft. Main thread only.
 #pragma once
 
 #include "mail/OutgoingMail.h"
@@ -39,7 +40,8 @@ public:
 
     const MailDraft &draft() const { return m_draft; }
     const QList<OutgoingAttachment> &files() const { return m_files; }
-    bool isSending() const { return m_sending; }
+    // The draft is being sent, from this sheet or an earlier one.
+    bool isSending() const;
     // Files chosen whose bytes are still being read.
     bool isAttaching() const { return !m_reads.empty(); }
     const std::optional<QString> &problem() const { return m_problem; }
@@ -50,6 +52,10 @@ public:
     void saveDraft();
     void discard();
     void attach();
+    // The window's close and Escape: typed text is saved as a draft first, with a notice.
+    void reject() override;
+    // Some text is typed that no stored draft holds.
+    bool hasUnsavedText() const;
 
     // The files to attach; FileChooser::openFiles over the sheet unless replaced.
     std::function<QStringList(QWidget *parent)> chooseFiles;
@@ -77,14 +83,17 @@ private:
 
     void refresh();
     void finishRead();
-    void setWorking(bool working);
+    void setSaving(bool saving);
+    void sendEnded(const QString &draftID, bool sent, const QString &error);
 
     AppModel *m_model;
     MailModel *m_mail;
     MailDraft m_draft;
+    MailDraft m_presented;
     QList<OutgoingAttachment> m_files;
-    bool m_sending = false;
     bool m_saving = false;
+    bool m_closing = false; // the save under way was asked for by closing the window
+    bool m_leaving = false; // closing without keeping anything
     std::optional<QString> m_problem;
     std::list<std::shared_ptr<Read>> m_reads;
 

@@ -480,7 +480,8 @@ void MailList::askToRemove(const MailAccount &account)
                                              if (self)
                                                  self->m_removing.reset();
                                              mail->remove(account);
-                                         }};
+                                         },
+                                         true};
     m_model->setModal(request);
 }
 

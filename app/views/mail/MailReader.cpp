@@ -81,6 +81,43 @@ void showBuilt(QWidget *container)
 
 } // namespace
 
+// A bottom corner of the reader's card, laid over an HTML body that reaches it: the web page
+// is a square, so outside the card's rounding this paints what lies behind the card, and the
+// card's hairline over the page.
+class MailReader::Corner : public QWidget
+{
+public:
+    Corner(bool left, QWidget *parent) : QWidget(parent), m_left(left)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(radius, radius);
+    }
+    void place()
+    {
+        const QWidget *card = parentWidget();
+        move(m_left ? 0 : card->width() - radius, card->height() - radius);
+        raise();
+    }
+
+    static constexpr int radius = 12;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QWidget *card = parentWidget();
+        const QRectF shape(QPointF(-pos()), QSizeF(card->size()));
+        QPainterPath outside;
+        outside.addRect(rect());
+        painter.fillPath(outside.subtracted(Shapes::roundedRect(shape, radius)), Theme::surface().color());
+        Shapes::strokeInside(painter, shape, radius, Theme::line.color());
+    }
+
+private:
+    bool m_left;
+};
+
 MailReader::MailReader(AppModel *app, QWidget *parent) : QWidget(parent), m_app(app), m_mail(app->mail())
 {
     m_layout = new QVBoxLayout(this);
@@ -89,6 +126,7 @@ MailReader::MailReader(AppModel *app, QWidget *parent) : QWidget(parent), m_app(
     m_empty = new Label(Catalog::tr("Pick an email to read it"), Theme::font(13), Theme::ink2, this);
     m_empty->setAlignment(Qt::AlignCenter);
     m_layout->addWidget(m_empty);
+    m_corners = {new Corner(true, this), new Corner(false, this)};
     connect(m_mail, &MailModel::detailChanged, this, &MailReader::follow);
     connect(m_mail, &MailModel::replyChanged, this, &MailReader::followReply);
     connect(m_mail, &MailModel::writingForChanged, this, [this] {
@@ -103,6 +141,32 @@ MailReader::MailReader(AppModel *app, QWidget *parent) : QWidget(parent), m_app(
 }
 
 MailReader::~MailReader() = default;
+
+void MailReader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCorners();
+}
+
+bool MailReader::roundsCorners() const
+{
+    return !m_corners[0]->isHidden();
+}
+
+void MailReader::placeCorners()
+{
+    // Only a web page reaching the card's bottom has corners to round.
+    const bool shown = m_html && m_replyHolder && m_replyHolder->isHidden();
+    // The page keeps clear of the card's hairline along its sides (and its bottom when it
+    // reaches it).
+    if (m_html)
+        m_bodyArea->layout()->setContentsMargins(1, 0, 1, shown ? 1 : 0);
+    for (Corner *corner : m_corners) {
+        corner->setVisible(shown);
+        if (shown)
+            corner->place();
+    }
+}
 
 void MailReader::setShowsImages(bool shows)
 {
@@ -142,6 +206,7 @@ void MailReader::follow()
         m_shown.reset();
         m_shownID.reset();
         m_empty->show();
+        placeCorners();
         return;
     }
     m_empty->hide();
@@ -374,11 +439,13 @@ void MailReader::buildBody(const MailDetail &detail)
     clear(m_bodyArea);
     m_html = nullptr;
     m_body = nullptr;
+    m_bodyArea->layout()->setContentsMargins(0, 0, 0, 0);
     if (!detail.html.isEmpty()) {
         m_html = new MailHtmlView(m_bodyArea);
         m_html->showMail(detail.html, m_showsImages);
         m_bodyArea->layout()->addWidget(m_html);
         showBuilt(m_bodyArea);
+        placeCorners();
         return;
     }
     auto *scroll = new ScrollPage(QMargins(24, 24, 24, 24), 0, m_bodyArea);
@@ -390,6 +457,7 @@ void MailReader::buildBody(const MailDetail &detail)
     scroll->finish();
     m_bodyArea->layout()->addWidget(scroll);
     showBuilt(m_bodyArea);
+    placeCorners();
 }
 
 void MailReader::startReply(bool all)
@@ -418,6 +486,7 @@ void MailReader::followReply()
         m_replyHolder->hide();
         buildActions(*m_shown);
     }
+    placeCorners();
 }
 
 void MailReader::copyCode(const QString &code)

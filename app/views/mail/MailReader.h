@@ -8,6 +8,7 @@
 #include "mailstore/MailRecords.h"
 
 #include <QList>
+#include <array>
 #include <QWidget>
 #include <optional>
 
@@ -50,10 +51,19 @@ public:
     MailHtmlView *htmlView() const { return m_html; }
     MailReplyPane *replyPane() const { return m_reply; }
 
+    // The card's bottom corners laid over an HTML body that reaches them; hidden otherwise.
+    bool roundsCorners() const;
+
 Q_SIGNALS:
     void showsImagesChanged(bool shows);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    class Corner;
+
+    void placeCorners();
     void follow();
     void build(const MailDetail &detail);
     void buildActions(const MailDetail &detail);
@@ -87,6 +97,7 @@ private:
     Label *m_body = nullptr;
     MailHtmlView *m_html = nullptr;
     MailReplyPane *m_reply = nullptr;
+    std::array<Corner *, 2> m_corners{};
 };
 
 } // namespace zelk

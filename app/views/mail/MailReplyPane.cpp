@@ -381,6 +381,7 @@ MailReplyPane::MailReplyPane(AppModel *app, QWidget *parent) : QWidget(parent), 
 
     connect(m_mail, &MailModel::replyChanged, this, &MailReplyPane::refresh);
     connect(m_mail, &MailModel::writingForChanged, this, &MailReplyPane::refresh);
+    connect(m_mail, &MailModel::sendingChanged, this, &MailReplyPane::refresh);
     refresh();
 }
 
@@ -391,17 +392,22 @@ bool MailReplyPane::isWriting() const
     return m_mail->reply() && m_mail->writingFor() && *m_mail->writingFor() == m_mail->reply()->forID;
 }
 
+bool MailReplyPane::isSending() const
+{
+    return m_mail->reply() && m_mail->isSending(m_mail->reply()->draft.id);
+}
+
 bool MailReplyPane::canSend() const
 {
     const std::optional<MailReply> &reply = m_mail->reply();
     return reply && !MailAddress::list(reply->draft.to).isEmpty() && !Text::trimWhiteSpace(reply->draft.body).isEmpty()
-        && !m_sending && !isWriting() && !reply->before;
+        && !isSending() && !isWriting() && !reply->before;
 }
 
 MailReplyPane::State MailReplyPane::state() const
 {
     const std::optional<MailReply> &reply = m_mail->reply();
-    if (m_sending)
+    if (isSending())
         return State::sending;
     if (isWriting())
         return State::writing;
@@ -471,14 +477,10 @@ void MailReplyPane::send()
 {
     if (!canSend())
         return;
-    setSending(true);
-    QPointer<MailReplyPane> self(this);
     QPointer<AppModel> app(m_app);
-    m_mail->sendReply([self, app](bool sent) {
+    m_mail->sendReply([app](bool sent) {
         if (sent && app)
             app->setToast(Toast(Catalog::tr("Email sent")));
-        if (self)
-            self->setSending(false);
     });
 }
 
@@ -514,14 +516,6 @@ void MailReplyPane::attach()
             if (self)
                 Q_EMIT self->attached();
         });
-}
-
-void MailReplyPane::setSending(bool sending)
-{
-    if (m_sending == sending)
-        return;
-    m_sending = sending;
-    refresh();
 }
 
 bool MailReplyPane::eventFilter(QObject *watched, QEvent *event)

@@ -1,8 +1,8 @@
 // The inline reply card under the open mail: who it goes to, the AI's writing strip or its card
 // (review with Try again, Undo and Keep; the instruction row with ready-made asks), the text
 // bound to the model's reply, the files and the problem, and Write with AI, Discard, Attach,
-// Open in a window and Send. Every piece of the reply lives in the mail model; the pane keeps
-// only the instruction being typed and whether a send runs. While an AI change waits, an event
+// Open in a window and Send. Every piece of the reply lives in the mail model, whether it is
+// being sent too; the pane keeps only the instruction being typed. While an AI change waits, an event
 // filter gives Ctrl+Return (Keep) and Ctrl+Z (the AI's undo) precedence over the editor's own
 // keys; otherwise Ctrl+Return sends. Main thread only.
 #pragma once
@@ -70,7 +70,8 @@ public:
     State state() const;
     bool isWriting() const;
     bool canSend() const;
-    bool isSending() const { return m_sending; }
+    // The reply's send is under way, whichever pane started it.
+    bool isSending() const;
     // "To Ann, Bob, cc x@y.z": first words of names, whole addresses without one.
     QString recipients() const;
     static QString names(const QString &addresses);
@@ -107,11 +108,9 @@ protected:
 
 private:
     void refresh();
-    void setSending(bool sending);
 
     AppModel *m_app;
     MailModel *m_mail;
-    bool m_sending = false;
     bool m_wasAsking = false;
 
     Label *m_recipients;

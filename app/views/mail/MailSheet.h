@@ -1,6 +1,6 @@
 // What the mail sheets share: a window-modal dialog on the panel colour that knows whether it
 // was closed (results arriving later leave a closed sheet alone) and that refuses to close
-// while it is busy (a send under way). Main thread only.
+// while it is busy (the composer's save under way). Main thread only.
 #pragma once
 
 #include <QDialog>

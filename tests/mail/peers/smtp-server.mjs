@@ -3,6 +3,8 @@
 // The account's user name and password come on standard input (two lines). STARTTLS is
 // required before AUTH in starttls mode. Prints "PORT n", then one JSON line per message
 // received: the envelope, the login method, the raw bytes (base64) and what mailparser reads.
+// A message to a recipient whose address starts with "held" is printed at once, but its
+// acceptance waits until the server gets SIGUSR2: a slow server, for as long as a test needs.
 import { SMTPServer } from 'smtp-server';
 import { simpleParser } from 'mailparser';
 import fs from 'node:fs';
@@ -10,6 +12,8 @@ import path from 'node:path';
 
 const [tlsDir, mode, methods] = process.argv.slice(2);
 const [user, password] = fs.readFileSync(0, 'utf8').split('\n');
+const held = [];
+process.on('SIGUSR2', () => held.splice(0).forEach((accept) => accept()));
 
 const server = new SMTPServer({
   secure: mode === 'tls',
@@ -55,7 +59,10 @@ const server = new SMTPServer({
         },
       };
       process.stdout.write(JSON.stringify(record) + '\n');
-      callback();
+      if (session.envelope.rcptTo.some((r) => r.address.startsWith('held')))
+        held.push(() => callback());
+      else
+        callback();
     });
   },
 });

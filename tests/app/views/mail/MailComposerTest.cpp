@@ -1,8 +1,9 @@
 // The compose sheet driven by clicks and typing over a real account: when Send may be pressed,
 // files read off the main thread (one of them gone before it could be read), a mail with To,
 // Cc, Bcc, a non-ASCII subject and two files read back by mailparser from the npm SMTP sink, a
-// refused recipient, a sheet that holds still while "Sending…", and drafts saved or refused by
-// the store.
+// refused recipient, a sheet whose other buttons stay usable while "Sending…", a draft being sent
+// that no sheet sends twice, drafts saved or refused by the store, and typed text kept as a draft
+// when the window closes.
 #include "MailSheetsFixture.h"
 
 #include "design/PageElements.h"
@@ -226,7 +227,7 @@ TEST_P(MailComposerSilentServer, SendKeepsItsSizeAndLabelUntilTheTimeLimitEndsIt
 
 INSTANTIATE_TEST_SUITE_P(Modes, MailComposerSilentServer, testing::Values(MailSecurity::tls, MailSecurity::startTLS));
 
-TEST_F(MailComposerTest, SendingToCcAndBccReachesTheSinkWhileTheSheetHoldsStill)
+TEST_F(MailComposerTest, SendingToCcAndBccReachesTheSinkWhileOnlySendWaits)
 {
     connectAccount();
     MailDraft draft = newDraft(account.id);
@@ -247,15 +248,10 @@ TEST_F(MailComposerTest, SendingToCcAndBccReachesTheSinkWhileTheSheetHoldsStill)
     click(sheet->sendButton());
     EXPECT_EQ(sheet->sendButton()->text(), u"Sending…"_s);
     EXPECT_FALSE(sheet->sendButton()->isEnabled());
-    for (QWidget *held : std::initializer_list<QWidget *>{sheet->discardButton(), sheet->attachButton(),
-                                                          sheet->saveButton(), sheet->toField()})
-        EXPECT_FALSE(held->isEnabled());
-    // Neither Discard, Escape nor the window's close takes the sheet away mid-send.
-    sheet->discard();
-    QTest::keyClick(sheet, Qt::Key_Escape);
-    sheet->close();
-    sheet->reject();
-    EXPECT_TRUE(sheet->isVisible());
+    for (QWidget *usable : std::initializer_list<QWidget *>{sheet->discardButton(), sheet->attachButton(),
+                                                            sheet->saveButton(), sheet->toField(), sheet->ccField(),
+                                                            sheet->bccField(), sheet->subjectField(), sheet->bodyEditor()})
+        EXPECT_TRUE(usable->isEnabled());
 
     const std::optional<QJsonObject> got = smtp->received();
     ASSERT_TRUE(got);
@@ -307,6 +303,157 @@ TEST_F(MailComposerTest, ARefusedRecipientShowsTheServersTextAndKeepsTheFiles)
     EXPECT_TRUE(sheet->sendButton()->isEnabled());
     EXPECT_TRUE(sheet->discardButton()->isEnabled());
     EXPECT_FALSE(app->toast());
+}
+
+TEST_F(MailComposerTest, TwoAccountsKeepTheirChooserUsableWhileSending)
+{
+    storedAccounts(2);
+    MailComposer *sheet = compose(newDraft(accounts[0].id));
+    type(sheet->toField(), u"ana@example.org"_s);
+    // No password is kept for a stored account: the send fails, but only once it has run.
+    bool ran = false;
+    QObject::connect(mail, &MailModel::sendingChanged, sheet, [&] {
+        if (mail->isSending(sheet->draft().id)) {
+            ran = true;
+            EXPECT_TRUE(sheet->accountChooser()->isEnabled());
+            EXPECT_TRUE(sheet->discardButton()->isEnabled());
+        }
+    });
+    click(sheet->sendButton());
+    ASSERT_TRUE(waitFor([&] { return sheet->problem().has_value(); }, 60000));
+    EXPECT_TRUE(ran);
+}
+
+struct CloseCase
+{
+    const char *name;
+    bool stored; // the draft presented was stored first
+    bool typed; // something is typed in the sheet
+    bool escape; // Escape rather than the window's close
+    bool kept; // a draft is stored afterwards, with the notice
+};
+
+void PrintTo(const CloseCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class MailComposerClose : public MailComposerTest, public testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(MailComposerClose, ClosingTheWindowKeepsTypedTextAsADraft)
+{
+    const CloseCase &row = GetParam();
+    storedAccounts(1);
+    MailDraft draft = newDraft(accounts[0].id);
+    if (row.stored) {
+        draft.subject = u"Plan"_s;
+        seed->save(draft);
+        mail->reload();
+        ASSERT_TRUE(waitFor([&] { return mail->drafts().size() == 1; }));
+    }
+    MailComposer *sheet = compose(draft);
+    if (row.typed) {
+        type(sheet->toField(), u"Ana Lima <ana@example.org>"_s);
+        type(sheet->subjectField(), u"Plan for Monday"_s);
+        QTest::keyClicks(sheet->bodyEditor(), u"First the figures."_s);
+    }
+    if (row.escape)
+        QTest::keyClick(sheet->bodyEditor(), Qt::Key_Escape);
+    else
+        sheet->close();
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }, 30000)) << sheet->problem().value_or(QString()).toStdString();
+    EXPECT_FALSE(mail->composing());
+    const QList<MailDraft> stored = seed->drafts();
+    if (row.kept) {
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].id, draft.id);
+        EXPECT_EQ(stored[0].to, u"Ana Lima <ana@example.org>"_s);
+        EXPECT_EQ(stored[0].subject, u"Plan for Monday"_s);
+        EXPECT_EQ(stored[0].body, u"First the figures."_s);
+        ASSERT_TRUE(app->toast());
+        EXPECT_EQ(app->toast()->message, u"Draft saved"_s);
+    } else {
+        EXPECT_EQ(stored.size(), row.stored ? 1 : 0);
+        if (row.stored && !stored.isEmpty()) {
+            EXPECT_EQ(stored[0].subject, u"Plan"_s);
+        }
+        EXPECT_FALSE(app->toast());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MailComposerClose,
+                         testing::Values(CloseCase{"typed", false, true, false, true},
+                                         CloseCase{"typedEscape", false, true, true, true},
+                                         CloseCase{"typedIntoStored", true, true, false, true},
+                                         CloseCase{"empty", false, false, false, false},
+                                         CloseCase{"storedUntouched", true, false, false, false}),
+                         [](const testing::TestParamInfo<CloseCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MailComposerTest, AReplyMovedIntoTheWindowIsKeptWhenTheWindowCloses)
+{
+    storedAccounts(1);
+    MailDraft draft = newDraft(accounts[0].id);
+    draft.to = u"ann@example.org"_s;
+    draft.subject = u"Re: Lunch"_s;
+    draft.body = u"Friday works.\n\nAnn Lee:\n> Shall we?"_s;
+    MailComposer *sheet = compose(draft);
+    sheet->close();
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }, 30000));
+    ASSERT_EQ(seed->drafts().size(), 1);
+    EXPECT_EQ(seed->drafts()[0].body, draft.body);
+
+    // Discard still discards.
+    MailComposer *again = compose(seed->drafts()[0]);
+    type(again->subjectField(), u"Re: Lunch on Friday"_s);
+    click(again->discardButton());
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_TRUE(waitFor([&] { return seed->drafts().isEmpty(); }));
+}
+
+TEST_F(MailComposerTest, ADraftBeingSentCannotBeSentAgainFromAnotherSheetAndGoesOutOnce)
+{
+    connectAccount();
+    const MailDraft draft = newDraft(account.id);
+    MailComposer *sheet = compose(draft);
+    type(sheet->toField(), u"held@example.org"_s);
+    QTest::keyClicks(sheet->bodyEditor(), u"Once only."_s);
+    click(sheet->sendButton());
+    ASSERT_TRUE(sheet->isSending());
+    // The server has it and has not accepted it yet.
+    const std::optional<QJsonObject> first = smtp->received();
+    ASSERT_TRUE(first);
+    type(sheet->subjectField(), u"Typed while sending"_s);
+    sheet->close();
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return storedDraftIDs().contains(draft.id); }));
+    mail->reload();
+    ASSERT_TRUE(waitFor([&] { return mail->drafts().size() == 1; }));
+
+    MailComposer *again = compose(mail->drafts()[0]);
+    EXPECT_EQ(again->subjectField()->text(), u"Typed while sending"_s);
+    EXPECT_TRUE(again->isSending());
+    EXPECT_EQ(again->sendButton()->text(), u"Sending…"_s);
+    EXPECT_FALSE(again->sendButton()->isEnabled());
+    QTest::mouseClick(again->sendButton(), Qt::LeftButton);
+    again->send();
+
+    smtp->release();
+    ASSERT_TRUE(waitFor([&] { return !again->isVisible(); }, 60000)) << again->problem().value_or(QString()).toStdString();
+    ASSERT_TRUE(app->toast());
+    EXPECT_EQ(app->toast()->message, u"Email sent"_s);
+    EXPECT_TRUE(waitFor([&] { return !storedDraftIDs().contains(draft.id); }));
+    // The next mail is the next thing the server receives: no second copy came before it.
+    MailComposer *next = compose(newDraft(account.id));
+    type(next->toField(), u"ana@example.org"_s);
+    QTest::keyClicks(next->bodyEditor(), u"Something else."_s);
+    click(next->sendButton());
+    const std::optional<QJsonObject> got = smtp->received();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->value(u"parsed"_s).toObject().value(u"text"_s).toString().startsWith(u"Something else."_s))
+        << got->value(u"parsed"_s).toObject().value(u"text"_s).toString().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !next->isVisible(); }, 60000));
 }
 
 TEST_F(MailComposerTest, SaveDraftThatTheStoreRefusesKeepsTheSheetOpenWithTheRefusal)

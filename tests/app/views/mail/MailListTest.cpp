@@ -1,8 +1,11 @@
 // The mail list over a two-account store: the box menu's items and counts, picking a box (the
 // search emptied, the filter set, a folder synced once by the real Dovecot), the tabs with the
 // "Needs you" count per filter, "Others" without waiting mail, the search, paging by 50 never
-// on "Needs you", the empty texts, the assist card and the first account's problem.
+// on "Needs you" and without a widget per row, the empty texts, the assist card, the first
+// account's problem and the red Remove of an account.
 #include "MailListFixture.h"
+
+#include "design/ModalHost.h"
 
 #include "design/Controls.h"
 #include "design/ModalRequest.h"
@@ -207,6 +210,30 @@ TEST_F(MailListTest, PagesOfFiftyUntilTheEndButNeverOnNeedsYou)
     EXPECT_EQ(shownSubjects().size(), MailModel::waitingLimit);
 }
 
+TEST_F(MailListTest, ManyMailsMakeNoWidgetPerRow)
+{
+    one = addAccount(u"One"_s, u"one@example.org"_s);
+    addMail(one, u"INBOX"_s, 1, 5, u"Few"_s, true);
+    show();
+    ASSERT_EQ(shownSubjects().size(), 5);
+    const qsizetype few = view->findChildren<QWidget *>().size();
+
+    addMail(one, u"INBOX"_s, 6, 400, u"Many"_s, true);
+    QListView *rows = list()->listView();
+    for (const int expected : {50, 100, 150, 200}) {
+        again();
+        rows->scrollToBottom();
+        ASSERT_TRUE(waitFor([&] {
+            list()->refresh();
+            return shownSubjects().size() >= expected;
+        })) << shownSubjects().size();
+    }
+    QCoreApplication::processEvents();
+    // The rows are painted by the list's delegate: the screen holds as many widgets as with five.
+    EXPECT_EQ(view->findChildren<QWidget *>().size(), few);
+    EXPECT_FALSE(rows->indexWidget(rows->model()->index(0, 0)));
+}
+
 TEST_F(MailListTest, SearchShowsResultsAndNothingFoundAlsoInTheDraftsBox)
 {
     twoAccounts();
@@ -356,6 +383,21 @@ TEST_F(MailListTest, RemovingAnAccountAsksFirstAndCancellingLeavesItAlone)
     const auto *confirm = std::get_if<ModalRequest::Confirm>(&app->modal()->kind);
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->confirm, u"Remove"_s);
+    EXPECT_TRUE(confirm->destructive);
+    {
+        // The card's Remove is the red one, not the green of a safe choice.
+        QWidget frame;
+        QWidget content(&frame);
+        ModalHost host(app.get(), &content, &frame);
+        auto *button = qobject_cast<PrimaryButton *>(host.confirmButton());
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isDestructive());
+        EXPECT_EQ(button->text(), u"Remove"_s);
+        button->resize(button->sizeHint());
+        const QImage drawn = button->grab().toImage();
+        const QColor fill = drawn.pixelColor(6, drawn.height() / 2);
+        EXPECT_GT(fill.red(), fill.green() + 60) << fill.name().toStdString();
+    }
     const auto act = confirm->action;
     app->setModal(std::nullopt);
     act();

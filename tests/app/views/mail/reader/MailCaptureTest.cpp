@@ -259,12 +259,16 @@ TEST_F(MailCaptureToInbox, ControlClickOnASavedMailsLinkOpensThatMailInTheMailSc
     };
     const Route note = app->route();
 
-    // A plain click places the caret; a link to mail the store lacks opens nothing.
+    // A plain click places the caret; a link to mail the store lacks opens nothing and says so.
+    app->setToast(std::nullopt);
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, pointOf(u"Open email"_s));
+    settleStore();
+    EXPECT_FALSE(app->toast());
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(u"Older"_s));
     settleStore();
     EXPECT_EQ(app->route(), note);
     EXPECT_FALSE(mail->selectedID());
+    EXPECT_TRUE(waitFor([&] { return toastText() == u"That email isn't in Zelk's mail"_s; })) << toastText().toStdString();
 
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(u"Open email"_s));
     EXPECT_TRUE(waitFor([&] { return app->route() == Route(Route::mail); }));

@@ -1,14 +1,18 @@
 // The reader's images switch on the real web engine (xvfb-run): an HTML mail from Dovecot
 // reaches a loopback https port only after "Load images", and the next HTML mail at once; the
-// first HTML mail in the program's window leaves its native window as it was.
+// first HTML mail in the program's window leaves its native window as it was; in the dark, a
+// page reaching the card's bottom keeps the card's rounded corners on screen.
 #include "ReaderFixture.h"
 
+#include "design/Appearance.h"
+#include "design/Theme.h"
 #include "views/AppEntry.h"
 #include "views/RootView.h"
 #include "views/mail/MailHtmlView.h"
 #include "views/mail/MailReader.h"
 
 #include <QAbstractButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWindow>
@@ -116,6 +120,42 @@ TEST_F(MailReaderImages, HttpsImagesLoadOnlyAfterLoadImagesThenAtOnceInTheNextMa
     ASSERT_TRUE(QTest::qWaitFor([&] { return reader.shownID() == more.id; }, engineLimitMs));
     EXPECT_FALSE(reader.loadImagesButton());
     EXPECT_TRUE(QTest::qWaitFor([&] { return second.handshook(); }, engineLimitMs)) << "the next mail's image waited";
+}
+
+TEST_F(MailReaderImages, AnHtmlPageReachingTheCardsBottomKeepsItsRoundedCornersInTheDark)
+{
+    QSettings settings(u"Zelk"_s, u"Zelk"_s);
+    settings.setValue(u"appearance"_s, u"dark"_s);
+    settings.sync();
+    Appearance::shared().refresh();
+    HandshakeListener images;
+    connectTo();
+    const MailSummary news = deliver(htmlMail(u"Weekly news"_s, images.authority()), u"Weekly news"_s);
+    MailReader reader(app.get());
+    reader.resize(800, 600);
+    reader.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader));
+    open(news);
+    ASSERT_TRUE(pageLoaded(reader));
+    EXPECT_TRUE(reader.roundsCorners());
+    const QColor behind = Theme::surface().color();
+    // What the screen shows: the page is composed with the window's own painting.
+    QImage shown;
+    const auto corner = [&] { return shown.pixelColor(0, shown.height() - 1); };
+    const auto page = [&] { return shown.pixelColor(shown.width() / 2, shown.height() - 30); };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shown = reader.windowHandle()->screen()->grabWindow(reader.winId()).toImage();
+        return !shown.isNull() && page() == QColor(Qt::white);
+    }, engineLimitMs)) << page().name().toStdString();
+    EXPECT_EQ(corner(), behind) << corner().name().toStdString();
+
+    // Under a reply the page no longer reaches the card's corners.
+    reader.action(u"Reply"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.replyPane() != nullptr; }, engineLimitMs));
+    EXPECT_FALSE(reader.roundsCorners());
+    settings.setValue(u"appearance"_s, u"light"_s);
+    settings.sync();
+    Appearance::shared().refresh();
 }
 
 TEST_F(MailReaderImages, TheFirstHtmlMailOpensInTheSameNativeWindow)

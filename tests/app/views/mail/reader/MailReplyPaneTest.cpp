@@ -1,7 +1,8 @@
 // The inline reply pane in the reader over the real models: Dovecot, the SMTP sink and the chat's
 // scripted claude. Keys go to the focused editor as a user types them: Ctrl+J writes, Ctrl+Return
 // keeps an AI change (and only then sends), Ctrl+Z undoes it; the five states; the recipients
-// line; a ready-made ask; files at the sink and dropped by "Open in a window"; a refused send.
+// line; a ready-made ask; files at the sink and dropped by "Open in a window"; a refused send; a
+// reply held by a slow server that stays "Sending…" across another mail and reaches it once.
 #include "ReaderFixture.h"
 
 #include "ai/AIAccess.h"
@@ -236,6 +237,89 @@ TEST_P(MailReplyPaneSilentServer, SendKeepsItsSizeAndLabelUntilTheTimeLimitEndsI
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MailReplyPaneSilentServer, testing::Values(MailSecurity::tls, MailSecurity::startTLS));
+
+TEST_F(MailReplyPaneTest, AReplyBeingSentStaysSendingAcrossAnotherMailAndGoesOutOnce)
+{
+    const MailSummary other = deliver("From: Bob Stone <bob@example.org>\r\nTo: test@example.com\r\nSubject: Other\r\n"
+                                      "Message-ID: <other.1@example.org>\r\nDate: Fri, 25 Dec 2026 11:00:00 +0000\r\n\r\n"
+                                      "Something else.\r\n",
+                                      u"Other"_s);
+    MailReplyPane *pane = startReply();
+    ASSERT_TRUE(pane);
+    MailReply reply = *mail->reply();
+    reply.draft.to = u"held@example.org"_s;
+    mail->setReply(reply);
+    QTest::keyClicks(pane->editor(), u"Friday works."_s);
+    key(pane->editor(), Qt::Key_Return);
+    ASSERT_EQ(pane->state(), State::sending);
+    // The server has the mail and has not accepted it yet.
+    const std::optional<QJsonObject> first = smtp->received();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->value(u"parsed"_s).toObject().value(u"text"_s).toString().startsWith(u"Friday works."_s));
+
+    open(other);
+    ASSERT_TRUE(waitFor([&] { return reader->shownID() == other.id && !reader->replyPane(); }));
+    open(summary);
+    ASSERT_TRUE(waitFor([&] { return reader->shownID() == summary.id && reader->replyPane(); }));
+    pane = reader->replyPane();
+    EXPECT_EQ(pane->state(), State::sending);
+    EXPECT_EQ(pane->sendButton()->accessibleName(), u"Sending…"_s);
+    EXPECT_FALSE(pane->sendButton()->isEnabled());
+    pane->editor()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return pane->editor()->hasFocus(); }));
+    key(pane->editor(), Qt::Key_Return);
+    QTest::mouseClick(pane->sendButton(), Qt::LeftButton);
+    pane->send();
+    bool heard = false;
+    bool sentToo = false;
+    mail->sendReply([&](bool sent) {
+        heard = true;
+        sentToo = sent;
+    });
+    EXPECT_FALSE(heard) << "the model waits for the send under way";
+
+    smtp->release();
+    ASSERT_TRUE(waitFor([&] { return !mail->reply(); }, 60000));
+    EXPECT_EQ(toastText(), u"Email sent"_s);
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(sentToo);
+    // A later reply is the next thing the server receives: no second copy came before it.
+    pane = startReply();
+    ASSERT_TRUE(pane);
+    QTest::keyClicks(pane->editor(), u"And another thing."_s);
+    QTest::mouseClick(pane->sendButton(), Qt::LeftButton);
+    const std::optional<QJsonObject> next = smtp->received();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->value(u"parsed"_s).toObject().value(u"text"_s).toString().startsWith(u"And another thing."_s))
+        << next->value(u"parsed"_s).toObject().value(u"text"_s).toString().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !mail->reply(); }, 60000));
+}
+
+TEST_F(MailReplyPaneTest, ASentReplyLeavesAReplyBegunForAnotherMailMeanwhile)
+{
+    const MailSummary other = deliver("From: Bob Stone <bob@example.org>\r\nTo: test@example.com\r\nSubject: Other\r\n"
+                                      "Message-ID: <other.2@example.org>\r\nDate: Fri, 25 Dec 2026 11:00:00 +0000\r\n\r\n"
+                                      "Something else.\r\n",
+                                      u"Other"_s);
+    MailReplyPane *pane = startReply();
+    ASSERT_TRUE(pane);
+    MailReply reply = *mail->reply();
+    reply.draft.to = u"held@example.org"_s;
+    mail->setReply(reply);
+    QTest::keyClicks(pane->editor(), u"Friday works."_s);
+    QTest::mouseClick(pane->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(smtp->received());
+
+    open(other);
+    pane = startReply();
+    ASSERT_TRUE(pane);
+    QTest::keyClicks(pane->editor(), u"Half a thought"_s);
+    smtp->release();
+    ASSERT_TRUE(waitFor([&] { return toastText() == u"Email sent"_s; }, 60000));
+    ASSERT_TRUE(mail->reply());
+    EXPECT_EQ(mail->reply()->forID, other.id);
+    EXPECT_EQ(mail->reply()->draft.body, u"Half a thought"_s);
+}
 
 TEST_F(MailReplyPaneTest, NamesTheRecipientsAndAReadyMadeAskDropsTheTypedOne)
 {

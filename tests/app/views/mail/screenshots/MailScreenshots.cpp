@@ -15,11 +15,13 @@
 #include "design/PageElements.h"
 #include "views/AppEntry.h"
 #include "views/RootView.h"
+#include "views/mail/MailHtmlView.h"
 #include "views/mail/MailList.h"
 #include "views/mail/MailReader.h"
 #include "views/mail/MailView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QTranslator>
@@ -128,6 +130,13 @@ void seed(const QString &directory)
                   mailRecord(15, u"Dan Okafor"_s, u"dan@okafor.co"_s, u"Re: Dinner on Saturday?"_s,
                              u"Saturday works! Shall we say eight?"_s, at(1, 12, 30), true, true)},
                  gmail.id, u"INBOX"_s);
+    // An HTML mail out of the inboxes' way, for the reader's page.
+    MailRecord letter = mailRecord(16, u"Green Corner"_s, u"letters@greencorner.example"_s, u"The week in small gardens"_s,
+                                   u"What to sow in January."_s, at(3, 17, 40), true, false);
+    letter.mail.html = u"<div style=\"background:#e6efe8;padding:24px\"><h2>What to sow in January</h2>"
+                       "<p>Onions, leeks and sweet peas can start indoors now.</p></div>"
+                       "<p>Keep the trays at 15 °C and give them all the light you can.</p>"_s;
+    store.insert({letter}, gmail.id, u"Archive"_s);
     store.insert({mailRecord(21, u"Eva Lind"_s, u"eva@lind.se"_s, u"Contract draft"_s,
                              u"Attached is the draft we talked about. Two open points are marked in yellow."_s, at(0, 10, 48),
                              false, true),
@@ -177,6 +186,7 @@ void setTab(const QString &raw)
 int main(int argc, char **argv)
 {
     OwnHome home;
+    MailHtmlView::prepareEngine();
     QApplication app(argc, argv);
     useOutput(argc, argv);
     QLocale::setDefault(QLocale(u"en_US"_s));
@@ -244,6 +254,35 @@ int main(int argc, char **argv)
         save(withMenu(window, menu), u"mail-box-menu"_s + suffix);
         menu->close();
         settle();
+
+        // Removing an account asks first, with a red Remove.
+        screen->list()->askToRemove(model.mail()->accounts().first());
+        {
+            QElapsedTimer shown;
+            shown.start();
+            waitFor([&] { return shown.elapsed() > 600; });
+        }
+        settle();
+        save(window->grab().toImage(), u"mail-remove-account"_s + suffix);
+        model.setModal(std::nullopt);
+        settle();
+
+        // An HTML mail open: the light page inside the reader's rounded card.
+        model.mail()->setBox(MailModel::Box::inFolder(u"A1"_s, u"Archive"_s));
+        waitFor([&] { return model.mail()->messages().size() == 1; });
+        model.mail()->setSelectedID(model.mail()->messages().first().id);
+        waitFor([&] { return screen->reader()->htmlView() != nullptr; });
+        if (MailHtmlView *page = screen->reader()->htmlView()) {
+            bool loaded = false;
+            QObject::connect(page, &QWebEngineView::loadFinished, page, [&](bool) { loaded = true; });
+            waitFor([&] { return loaded; });
+            // Let the engine put its first frames on screen.
+            QElapsedTimer frames;
+            frames.start();
+            waitFor([&] { return frames.elapsed() > 700; });
+        }
+        settle();
+        save(window->grab().toImage(), u"mail-html"_s + suffix);
 
         // Servers that refuse: the first account's problem at the bottom.
         model.setRoute(Route::today);
