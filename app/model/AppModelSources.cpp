@@ -130,8 +130,9 @@ QStringList openFiles(const std::function<QStringList()> &seam, const QString &c
 
 void AppModel::chooseSources()
 {
+    // One filter for every kind the intake reads, so a text file can be chosen beside a PDF.
     const QStringList files = openFiles(chooseSourceFiles, QString(),
-                                        u"PDF (*.pdf);;Text (*.txt *.text *.md *.markdown);;All files (*)"_s);
+                                        Catalog::tr("PDF, text and Markdown files") + u" (*.pdf *.txt *.text *.md *.markdown)"_s);
     if (files.isEmpty())
         return;
     QList<QUrl> urls;

@@ -67,8 +67,10 @@ void AppModel::setMail(MailModel *mail)
 {
     delete m_mail;
     m_mail = mail;
-    if (m_mail)
+    if (m_mail) {
         m_mail->setParent(this);
+        connect(m_mail, &MailModel::changeGivenUp, this, [this](const QString &notice) { setToast(Toast(notice)); });
+    }
 }
 
 QList<MailSummary> AppModel::mailWithoutSteps()

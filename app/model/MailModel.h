@@ -233,6 +233,8 @@ Q_SIGNALS:
     void sendEnded(const QString &draftID, bool sent, const QString &error);
     // Storing a draft failed, with the store's text (for the composer).
     void draftProblem(const QString &draftID, const QString &text);
+    // A queued change the server kept refusing was given up; the notice says what it kept.
+    void changeGivenUp(const QString &notice);
 
 private:
     struct Snapshot

@@ -38,6 +38,13 @@ std::unique_ptr<MailEngine> MailModel::engine(const std::shared_ptr<AccountLink>
     options.continuous = m_options.clock;
     options.imapLimits = m_options.imapLimits;
     options.smtpLimits = m_options.smtpLimits;
+    QPointer<MailModel> self(const_cast<MailModel *>(this));
+    options.givenUp = [self](const QString &, const QString &notice) {
+        QMetaObject::invokeMethod(self, [self, notice] {
+            if (self)
+                Q_EMIT self->changeGivenUp(notice);
+        }, Qt::QueuedConnection);
+    };
     return std::make_unique<MailEngine>(*m_store, options);
 }
 

@@ -3881,6 +3881,28 @@ Claro para ella, claro para ti.</translation>
     <message>
         <source>That email isn&apos;t in Zelk&apos;s mail</source>
         <translation>Ese correo no está en el correo de Zelk</translation>
+        <source>The mail server kept refusing to mark "%1" as read, so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
+        <translation>El servidor de correo se negó una y otra vez a marcar "%1" como leído, así que Zelk dejó de pedirlo. En el servidor queda como estaba. El servidor dijo: %2</translation>
+    </message>
+    <message>
+        <source>The mail server kept refusing to mark "%1" as unread, so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
+        <translation>El servidor de correo se negó una y otra vez a marcar "%1" como no leído, así que Zelk dejó de pedirlo. En el servidor queda como estaba. El servidor dijo: %2</translation>
+    </message>
+    <message>
+        <source>The mail server kept refusing to flag "%1", so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
+        <translation>El servidor de correo se negó una y otra vez a marcar con bandera "%1", así que Zelk dejó de pedirlo. En el servidor queda como estaba. El servidor dijo: %2</translation>
+    </message>
+    <message>
+        <source>The mail server kept refusing to unflag "%1", so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
+        <translation>El servidor de correo se negó una y otra vez a quitar la bandera de "%1", así que Zelk dejó de pedirlo. En el servidor queda como estaba. El servidor dijo: %2</translation>
+    </message>
+    <message>
+        <source>The mail server kept refusing to move "%1", so Zelk stopped asking. On the server it stays where it was. The server said: %2</source>
+        <translation>El servidor de correo se negó una y otra vez a mover "%1", así que Zelk dejó de pedirlo. En el servidor queda donde estaba. El servidor dijo: %2</translation>
+    </message>
+    <message>
+        <source>PDF, text and Markdown files</source>
+        <translation>Archivos PDF, de texto y Markdown</translation>
     </message>
 </context>
 </TS>

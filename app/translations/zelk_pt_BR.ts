@@ -3881,6 +3881,28 @@ Claro para ela, claro para você.</translation>
     <message>
         <source>That email isn&apos;t in Zelk&apos;s mail</source>
         <translation>Esse e-mail não está no correio do Zelk</translation>
+        <source>The mail server kept refusing to mark "%1" as read, so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
+        <translation>O servidor de e-mail recusou várias vezes marcar "%1" como lida, então o Zelk parou de pedir. No servidor ela fica como estava. O servidor disse: %2</translation>
+    </message>
+    <message>
+        <source>The mail server kept refusing to mark "%1" as unread, so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
+        <translation>O servidor de e-mail recusou várias vezes marcar "%1" como não lida, então o Zelk parou de pedir. No servidor ela fica como estava. O servidor disse: %2</translation>
+    </message>
+    <message>
+        <source>The mail server kept refusing to flag "%1", so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
+        <translation>O servidor de e-mail recusou várias vezes sinalizar "%1", então o Zelk parou de pedir. No servidor ela fica como estava. O servidor disse: %2</translation>
+    </message>
+    <message>
+        <source>The mail server kept refusing to unflag "%1", so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
+        <translation>O servidor de e-mail recusou várias vezes tirar a sinalização de "%1", então o Zelk parou de pedir. No servidor ela fica como estava. O servidor disse: %2</translation>
+    </message>
+    <message>
+        <source>The mail server kept refusing to move "%1", so Zelk stopped asking. On the server it stays where it was. The server said: %2</source>
+        <translation>O servidor de e-mail recusou várias vezes mover "%1", então o Zelk parou de pedir. No servidor ela fica onde estava. O servidor disse: %2</translation>
+    </message>
+    <message>
+        <source>PDF, text and Markdown files</source>
+        <translation>Arquivos PDF, de texto e Markdown</translation>
     </message>
 </context>
 </TS>

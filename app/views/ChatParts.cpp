@@ -6,11 +6,15 @@
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
+#include "design/ToolTip.h"
 #include "model/ChatModel.h"
+#include "views/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelk {
 
@@ -150,14 +154,23 @@ void ProviderPicker::setOpen(bool open)
     palette.setColor(QPalette::Window, Theme::panel.color());
     list->setPalette(palette);
     list->adjustSize();
-    list->move(m_button->mapToGlobal(QPoint(0, m_button->height() + 4)));
+    // Below the button, or above it where the window ends too soon below, never past its edges.
+    const QRect window = this->window()->geometry();
+    const int gap = 4;
+    QPoint at = m_button->mapToGlobal(QPoint(0, m_button->height() + gap));
+    if (at.y() + list->height() + 2 * gap > window.bottom()) {
+        const int above = m_button->mapToGlobal(QPoint(0, 0)).y() - gap - list->height();
+        at.setY(above >= window.top() ? above : std::max(window.top(), window.bottom() - gap - list->height()));
+    }
+    // The place of its contents, whatever frame the platform puts around a popup.
+    list->setGeometry(QRect(at, list->size()));
     m_list = list;
     list->show();
 }
 
 HistoryRow::HistoryRow(const ChatConversation &conversation, bool isSelected, bool isRunning, QWidget *parent)
     : QWidget(parent), m_id(conversation.id), m_running(isRunning), m_main(new SurfaceButton(isSelected, 8, this)),
-      m_title(new Label(conversation.title, Theme::font(13, QFont::Medium), Theme::ink, m_main)),
+      m_title(new ElidedLabel(conversation.title, Theme::font(13, QFont::Medium), Theme::ink, m_main)),
       m_subtitle(new Label(subtitleFor(conversation), Theme::font(11), Theme::ink2, m_main)),
       m_delete(new Button(QString(), this))
 {
@@ -168,11 +181,12 @@ HistoryRow::HistoryRow(const ChatConversation &conversation, bool isSelected, bo
     column->setSpacing(2);
     column->addWidget(m_title);
     column->addWidget(m_subtitle);
-    for (Label *label : {m_title, m_subtitle}) {
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setMinimumWidth(0);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
+    // A long title ends in an ellipsis; the whole of it shows when the row is hovered.
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_main->setToolTip(ToolTip::plain(conversation.title));
+    m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_subtitle->setMinimumWidth(0);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(m_main, &QAbstractButton::clicked, this, &HistoryRow::selected);
 
     m_delete->setFixedSize(22, 22);

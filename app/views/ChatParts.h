@@ -13,6 +13,7 @@ namespace zelk {
 
 class AssistantBadge;
 class ChatModel;
+class ElidedLabel;
 class Label;
 class StatusDot;
 
@@ -29,6 +30,8 @@ public:
     void setOpen(bool open);
     Button *button() const { return m_button; }
     AssistantBadge *badge() const { return m_badge; }
+    // The open list; none while closed.
+    QWidget *list() const { return m_list; }
     // The open list's rows, in the order of the tools (empty while closed).
     QList<Button *> rows() const { return m_list ? m_rows : QList<Button *>(); }
     // The check and badge of each row, for what it shows.
@@ -80,7 +83,7 @@ private:
     bool m_running;
     bool m_hovering = false;
     SurfaceButton *m_main;
-    Label *m_title;
+    ElidedLabel *m_title;
     Label *m_subtitle;
     Button *m_delete;
     StatusDot *m_dot = nullptr;

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -59,11 +60,20 @@ void addFact(QWidget *column, const QString &title, const QString &value)
 
 } // namespace
 
-std::function<void(AppModel *)> SettingsView::refresh = [](AppModel *model) {
-    model->chat()->refreshStatus();
-    model->refreshClaude();
-    model->refreshSync();
-};
+void SettingsView::refreshInOrder(AppModel *model)
+{
+    QPointer<AppModel> self(model);
+    model->refreshClaude([self] {
+        if (!self)
+            return;
+        self->refreshSync([self] {
+            if (self)
+                self->chat()->refreshStatus();
+        });
+    });
+}
+
+std::function<void(AppModel *)> SettingsView::refresh = &SettingsView::refreshInOrder;
 
 void SettingsView::registerRoute()
 {

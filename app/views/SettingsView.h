@@ -31,6 +31,9 @@ public:
     static bool hasObsidian(const std::optional<Vault> &vault);
     // What showing the page runs each time: the assistants' probes.
     static std::function<void(AppModel *)> refresh;
+    // The refresh each showing starts: Claude's connection, then sync, then the chat's status,
+    // each once the one before it has landed.
+    static void refreshInOrder(AppModel *model);
 
     // Draws every row again from the model and the user defaults.
     void redraw();

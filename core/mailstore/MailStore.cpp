@@ -38,6 +38,7 @@ CREATE INDEX IF NOT EXISTS messages_by_date ON messages (account, folder, date D
 CREATE VIRTUAL TABLE IF NOT EXISTS message_search USING fts5(subject, sender, body, tokenize = 'unicode61 remove_diacritics 2');
 CREATE TABLE IF NOT EXISTS drafts (id TEXT PRIMARY KEY, account TEXT NOT NULL, json TEXT NOT NULL, updated REAL NOT NULL);
 CREATE TABLE IF NOT EXISTS changes (id INTEGER PRIMARY KEY, account TEXT NOT NULL, json TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS change_refusals (change INTEGER PRIMARY KEY, first INTEGER NOT NULL, passes INTEGER NOT NULL);
 )sql";
 
 using Value = MailDatabase::Value;
@@ -125,6 +126,8 @@ void MailStore::remove(const QString &accountID)
     m_database->transaction([&] {
         m_knownCorrespondents.reset();
         m_database->write("DELETE FROM message_search WHERE rowid IN (SELECT id FROM messages WHERE account = ?1)",
+                          {accountID});
+        m_database->write("DELETE FROM change_refusals WHERE change IN (SELECT id FROM changes WHERE account = ?1)",
                           {accountID});
         for (const char *sql : {"DELETE FROM messages WHERE account = ?1", "DELETE FROM folders WHERE account = ?1",
                                 "DELETE FROM drafts WHERE account = ?1", "DELETE FROM changes WHERE account = ?1",

@@ -27,6 +27,13 @@ namespace zelk {
 
 class MailDatabase;
 
+// How often the server has refused a queued change, one count per replay, and when it first did.
+struct MailRefusals
+{
+    QDateTime first;
+    int passes = 0;
+};
+
 class MailStore
 {
 public:
@@ -101,7 +108,11 @@ public:
     void queue(const MailChange &change);
     // The account's queued changes with their queue ids, oldest first; unreadable ones left out.
     QList<std::pair<qint64, MailChange>> pendingChanges(const QString &accountID) const;
+    // Removes the queued change, and what was counted of its refusals.
     void finishChange(qint64 id);
+    // Counts one more replay of the queued change `id` that the server refused, at `now`;
+    // returns every refusal counted so far and when the first was. Throws on failure.
+    MailRefusals countRefusal(qint64 id, const QDateTime &now);
 
 private:
     // What the changes still queued for `path` make of its mail: the UIDs (and, for changes

@@ -311,7 +311,26 @@ QList<std::pair<qint64, MailChange>> MailStore::pendingChanges(const QString &ac
 void MailStore::finishChange(qint64 id)
 {
     std::lock_guard guard(m_lock);
-    m_database->write("DELETE FROM changes WHERE id = ?1", {id});
+    m_database->transaction([&] {
+        m_database->write("DELETE FROM change_refusals WHERE change = ?1", {id});
+        m_database->write("DELETE FROM changes WHERE id = ?1", {id});
+    });
+}
+
+MailRefusals MailStore::countRefusal(qint64 id, const QDateTime &now)
+{
+    std::lock_guard guard(m_lock);
+    MailRefusals out;
+    m_database->transaction([&] {
+        m_database->write("INSERT INTO change_refusals (change, first, passes) VALUES (?1, ?2, 1) "
+                          "ON CONFLICT (change) DO UPDATE SET passes = passes + 1",
+                          {id, now.toMSecsSinceEpoch()});
+        m_database->query("SELECT first, passes FROM change_refusals WHERE change = ?1", {id}, [&](const Row &row) {
+            out.first = QDateTime::fromMSecsSinceEpoch(row.integer(0), Qt::UTC);
+            out.passes = int(row.integer(1));
+        });
+    });
+    return out;
 }
 
 } // namespace zelk

@@ -3,6 +3,7 @@
 #include "mail/MIME.h"
 #include "mail/MailStream.h"
 #include "mailstore/MailKeychain.h"
+#include "support/Catalog.h"
 #include "support/Text.h"
 
 #include <algorithm>
@@ -37,9 +38,11 @@ std::unique_ptr<IMAPClient> loggedIn(const MailConnector &connector, const MailA
 }
 
 // What the server refuses however often it is asked, by its answer alone: a folder or a
-// destination that is not there, an operation it can never carry out, a move with no
+// destination that is not there, an operation it can never carry out or will not allow, a
+// mailbox it keeps read-only, a command it calls wrong, a copy already there, a move with no
 // destination. Other refusals (a mailbox in use, a limit, a fault of the server's, a code not
-// known here or none) may pass, unless the folder the change is in is gone.
+// known here or none) may pass, unless the folder the change is in is gone, until they have
+// repeated for long enough.
 bool neverPasses(const MailError &error)
 {
     if (error.kind() == MailError::Kind::noFolder)
@@ -47,7 +50,31 @@ bool neverPasses(const MailError &error)
     if (error.kind() != MailError::Kind::refused)
         return false;
     const QString code = IMAPClient::responseCode(error.reply());
-    return code == u"NONEXISTENT" || code == u"TRYCREATE" || code == u"CANNOT";
+    for (const QStringView never : {u"NONEXISTENT", u"TRYCREATE", u"CANNOT", u"NOPERM", u"READ-ONLY", u"CLIENTBUG",
+                                    u"ALREADYEXISTS"})
+        if (code == never)
+            return true;
+    return false;
+}
+
+// The notice of a change given up on: the mail, what was asked of the server and its answer.
+QString givenUp(const MailChange &change, const QString &subject, const MailError &error)
+{
+    QString text;
+    switch (change.kind) {
+    case MailChange::Kind::read:
+        text = change.isOn ? Catalog::tr("The mail server kept refusing to mark \"%1\" as read, so Zelk stopped asking. On the server it stays as it was. The server said: %2")
+                           : Catalog::tr("The mail server kept refusing to mark \"%1\" as unread, so Zelk stopped asking. On the server it stays as it was. The server said: %2");
+        break;
+    case MailChange::Kind::flagged:
+        text = change.isOn ? Catalog::tr("The mail server kept refusing to flag \"%1\", so Zelk stopped asking. On the server it stays as it was. The server said: %2")
+                           : Catalog::tr("The mail server kept refusing to unflag \"%1\", so Zelk stopped asking. On the server it stays as it was. The server said: %2");
+        break;
+    case MailChange::Kind::move:
+        text = Catalog::tr("The mail server kept refusing to move \"%1\", so Zelk stopped asking. On the server it stays where it was. The server said: %2");
+        break;
+    }
+    return text.arg(subject, error.reply());
 }
 
 } // namespace
@@ -59,7 +86,8 @@ MailEngine::MailEngine(MailStore &store, Options options)
       m_clock(options.clock ? *options.clock : Clock::system()),
       m_continuous(options.continuous ? *options.continuous : ContinuousClock::system()),
       m_imapLimits(options.imapLimits),
-      m_smtpLimits(options.smtpLimits)
+      m_smtpLimits(options.smtpLimits),
+      m_givenUp(options.givenUp)
 {
 }
 
@@ -235,14 +263,42 @@ std::optional<MailError> MailEngine::replay(const MailAccount &account, IMAPClie
             // order. After a refusal the conversation goes on; any other error ends it.
             const bool refused = error.kind() == MailError::Kind::refused;
             if (!neverPasses(error) && !(refused && isGone(change.folder))) {
-                if (refused)
+                if (!refused)
+                    throw;
+                // Refused over enough replays and long enough, it ends, and the user is told
+                // that the server keeps the mail as it has it.
+                const QDateTime now = m_clock.now();
+                const MailRefusals refusals = m_store.countRefusal(id, now);
+                if (refusals.passes < refusalPasses || refusals.first.secsTo(now) < refusalSpan)
                     return error;
-                throw;
+                const QString notice = givenUp(change, subjectOf(change, client), error);
+                m_store.finishChange(id);
+                if (m_givenUp)
+                    m_givenUp(change.accountID, notice);
+                continue;
             }
         }
         m_store.finishChange(id);
     }
     return std::nullopt;
+}
+
+QString MailEngine::subjectOf(const MailChange &change, IMAPClient &client)
+{
+    // The server still holds the mail; its headers name it. A failure leaves its Message-ID.
+    try {
+        client.select(change.folder, true);
+        const QList<quint32> uids = change.uid ? QList<quint32>{*change.uid} : client.uids(change.messageID);
+        if (!uids.isEmpty())
+            for (const IMAPMessage &message : client.bodies({uids.first()}, headerLimit))
+                if (message.body)
+                    if (const QString subject = MIME::parse(*message.body).subject; !subject.isEmpty())
+                        return subject;
+    } catch (const MailError &error) {
+        if (error.kind() != MailError::Kind::refused)
+            throw;
+    }
+    return change.messageID;
 }
 
 void MailEngine::apply(const MailChange &change, IMAPClient &client)

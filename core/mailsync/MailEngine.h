@@ -35,6 +35,9 @@ struct MailEngineOptions
     const ContinuousClock *continuous = nullptr; // for pauses; the boot clock when null
     IMAPLimits imapLimits;
     SMTPLimits smtpLimits;
+    // Told, on the engine's thread, of a queued change the server kept refusing and that was
+    // given up: the account's id and the notice for the user.
+    std::function<void(const QString &accountID, const QString &notice)> givenUp;
 };
 
 class MailEngine
@@ -55,7 +58,9 @@ public:
     // a queued change the server refused for now is thrown once the folders are synced.
     void sync(const MailAccount &account, const std::optional<QString> &extra = std::nullopt);
     // Replays the account's queued changes; connects only when there are some. A change the
-    // server refuses for now stays queued with every later one, and its refusal is thrown.
+    // server refuses for now stays queued with every later one, and its refusal is thrown; one
+    // refused at `refusalPasses` replays or more over `refusalSpan` seconds or more (by the
+    // options' clock) is given up, and the options' `givenUp` told.
     void flush(const MailAccount &account);
     // True when new mail may have arrived within `seconds`, false when the time ran out quietly;
     // true at once when the Inbox holds recent mail the last sync did not take in.
@@ -76,6 +81,9 @@ public:
     static constexpr int fetchBatch = 25;
     static constexpr qint64 bodyLimit = 5242880;
     static constexpr double noInboxPause = 60;
+    static constexpr int refusalPasses = 10;
+    static constexpr qint64 refusalSpan = 86400; // a day
+    static constexpr qint64 headerLimit = 16384; // of a mail named in a notice
 
     // Consecutive slices of `size` (positive) in order, the last one shorter; none of an empty list.
     static QList<QList<quint32>> chunked(const QList<quint32> &values, int size);
@@ -90,6 +98,7 @@ private:
     std::optional<MailError> replay(const MailAccount &account, IMAPClient &client,
                                     const QList<IMAPFolder> *listed = nullptr);
     void apply(const MailChange &change, IMAPClient &client);
+    QString subjectOf(const MailChange &change, IMAPClient &client);
 
     MailStore &m_store;
     const MailConnector m_connector;
@@ -98,6 +107,7 @@ private:
     const ContinuousClock &m_continuous;
     const IMAPLimits m_imapLimits;
     const SMTPLimits m_smtpLimits;
+    const std::function<void(const QString &, const QString &)> m_givenUp;
 };
 
 } // namespace zelk

@@ -192,9 +192,10 @@ std::optional<QString> diagramPath(const ToolCall &call)
 }
 
 // The file as update_diagram writes it: the changes applied to the diagram as recorded. A change
-// the tool would refuse, or a file it cannot read, throws that refusal.
+// the tool would refuse, a diagram that isn't there or a file it cannot read, throws that refusal.
 std::optional<QString> updatedText(const ToolCall &call, const std::optional<QString> &before)
 {
+    findDiagram(call.arguments, call.vault);
     if (!before)
         return std::nullopt;
     return CanvasFormat::serialized(changed(CanvasFormat::parse(*before), call.arguments));

@@ -20,6 +20,7 @@ namespace {
 
 const QString noSuchFolder = QStringLiteral("That folder doesn't exist. Use list_folders to see the options.");
 const QString parentRequired = QStringLiteral("A parent from list_folders is required.");
+const QString newNameRequired = QStringLiteral("A new name is required.");
 
 QString answer(const char *key, const QString &path)
 {
@@ -83,7 +84,7 @@ QString createFolder(const ToolCall &call)
 QString renameFolder(const ToolCall &call)
 {
     const FolderNode &folder = movableFolder(call.arguments, call.snapshot);
-    const QString name = ToolArguments::text(call.arguments, QStringLiteral("name"), QStringLiteral("A new name is required."));
+    const QString name = ToolArguments::text(call.arguments, QStringLiteral("name"), newNameRequired);
     const QString path = call.vault.renameFolder(folder.id, name);
     if (path != folder.id)
         call.log.append(AIAction(AIAction::Kind::rename, folder.name, std::nullopt, path, folder.id, path));
@@ -114,6 +115,22 @@ std::optional<QString> folderPath(const ToolCall &call)
     return movableFolder(call.arguments, call.snapshot).id;
 }
 
+// A renamed or moved folder writes no note: its preview is nothing, but the call's own checks
+// run, so a change the tool would refuse never waits.
+std::optional<QString> renamedFolder(const ToolCall &call, const std::optional<QString> &)
+{
+    movableFolder(call.arguments, call.snapshot);
+    ToolArguments::text(call.arguments, QStringLiteral("name"), newNameRequired);
+    return std::nullopt;
+}
+
+std::optional<QString> movedFolder(const ToolCall &call, const std::optional<QString> &)
+{
+    movableFolder(call.arguments, call.snapshot);
+    parent(call.arguments, call.snapshot);
+    return std::nullopt;
+}
+
 } // namespace
 
 void ToolGroups::folders(ToolRegistry &registry)
@@ -128,6 +145,8 @@ void ToolGroups::folders(ToolRegistry &registry)
         steps.notePath = folderPath;
         steps.unchanged = ProposalSteps::folderStays;
     }
+    registry.entry(u"rename_folder").proposal.proposedText = renamedFolder;
+    registry.entry(u"move_folder").proposal.proposedText = movedFolder;
 }
 
 } // namespace zelk

@@ -31,9 +31,11 @@ QString folderOf(const QString &noteID)
 
 const QString textRequired = QStringLiteral("The text to add is required.");
 
-// The note after an append, byte for byte as the write leaves it; nothing without a note.
+// The note after an append, byte for byte as the write leaves it; nothing when the note can't
+// be read. A note that isn't there is refused as the call would refuse it.
 std::optional<QString> appended(const ToolCall &call, const std::optional<QString> &before)
 {
+    ToolLookups::find(call.arguments, call.snapshot);
     if (!before)
         return std::nullopt;
     return *before + Vault::appendedPiece(*before, ToolArguments::text(call.arguments, QStringLiteral("text"), textRequired));
@@ -133,9 +135,10 @@ Update update(const QJsonObject &arguments, const QString &read)
 }
 
 // The note's text once the update is made, as the write makes it: the diff the user approves.
-// A change the call would refuse throws that refusal.
+// A change the call would refuse throws that refusal, a note that isn't there first.
 std::optional<QString> updated(const ToolCall &call, const std::optional<QString> &before)
 {
+    ToolLookups::find(call.arguments, call.snapshot);
     if (!before)
         return std::nullopt;
     const Update change = update(call.arguments, *before);

@@ -310,16 +310,16 @@ std::optional<QString> withTaskAdded(const ToolCall &call, const std::optional<Q
 }
 
 // The task tools' previews that change the named task's line in the text recorded; nothing
-// without one (the note could not be read, or no task has that id: the call reports it when
-// it runs).
+// when its note could not be read. An id that names no task is refused as the call refuses it.
 using TaskText = std::function<QString(const ToolCall &, const TaskItem &, const QString &before)>;
 
 ProposalSteps::ProposedText taskText(const TaskText &text)
 {
     return [text](const ToolCall &call, const std::optional<QString> &before) -> std::optional<QString> {
+        const TaskItem &task = ToolLookups::findTask(call.arguments, call.snapshot);
         if (!before)
             return std::nullopt;
-        return text(call, ToolLookups::findTask(call.arguments, call.snapshot), *before);
+        return text(call, task, *before);
     };
 }
 

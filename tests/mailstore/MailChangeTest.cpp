@@ -157,6 +157,34 @@ TEST_F(ChangeTest, TheQueueKeepsItsOrderAndSkipsWhatItCannotRead)
     EXPECT_TRUE(store->pendingChanges(A).isEmpty());
 }
 
+// Refusals are counted per queued change from the first one on, and go with the change, or with
+// its account: a later change given the same queue id starts from nothing.
+TEST_F(ChangeTest, RefusalsAreCountedPerChangeAndGoWithIt)
+{
+    const MailChange flag = change(MailChange::Kind::flagged, true, summary(QStringLiteral("Read one")));
+    const QDateTime first(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    for (const bool byAccount : {false, true}) {
+        store->queue(flag);
+        const qint64 id = store->pendingChanges(A).front().first;
+        const MailRefusals once = store->countRefusal(id, first);
+        EXPECT_EQ(once.passes, 1);
+        EXPECT_EQ(once.first, first);
+        const MailRefusals twice = store->countRefusal(id, first.addSecs(3600));
+        EXPECT_EQ(twice.passes, 2);
+        EXPECT_EQ(twice.first, first);
+        if (byAccount)
+            store->remove(A);
+        else
+            store->finishChange(id);
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM change_refusals")), QStringLiteral("0"));
+        store->queue(flag);
+        const qint64 again = store->pendingChanges(A).front().first;
+        EXPECT_EQ(again, id);
+        EXPECT_EQ(store->countRefusal(again, first.addSecs(7200)).passes, 1);
+        store->finishChange(again);
+    }
+}
+
 TEST(MailChange, JsonLeavesOutWhatIsAbsentAndRequiresTheRest)
 {
     MailChange c;

@@ -222,8 +222,103 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"Nonexistent", "NO [NONEXISTENT] No such message", true},
                     RefusalCase{"TryCreate", "NO [TRYCREATE] Mailbox doesn't exist: Archive", true},
                     RefusalCase{"Cannot", "NO [CANNOT] Can't move into that mailbox", true},
-                    RefusalCase{"CannotLowerCase", "NO [cannot] Can't move into that mailbox", true}),
+                    RefusalCase{"CannotLowerCase", "NO [cannot] Can't move into that mailbox", true},
+                    RefusalCase{"NoPermission", "NO [NOPERM] Access denied", true},
+                    RefusalCase{"ReadOnly", "NO [READ-ONLY] Mailbox is read-only", true},
+                    RefusalCase{"ClientBug", "NO [CLIENTBUG] Bad command", true},
+                    RefusalCase{"AlreadyExists", "NO [ALREADYEXISTS] Already there", true}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The queued move refused with no response code, replayed under a clock of the test's own.
+class RepeatedRefusalTest : public QueuedMoveTest
+{
+protected:
+    void SetUp() override
+    {
+        QueuedMoveTest::SetUp();
+        clock = &now;
+        engine = makeEngine();
+        before = store->pendingChanges(account.id);
+        ASSERT_EQ(before.size(), 2);
+        ASSERT_TRUE(dovecot->script(QStringLiteral("UID MOVE"), QStringLiteral("NO Temporary system error")));
+    }
+
+    // One replay the server refuses, the queue as it was.
+    void heldOnce()
+    {
+        EXPECT_THROW(engine->flush(account), MailError);
+        EXPECT_EQ(store->pendingChanges(account.id), before);
+        EXPECT_TRUE(notices.isEmpty());
+    }
+
+    // The move given up with a notice, the flag behind it gone out, the mail where the server keeps it.
+    void ended()
+    {
+        engine->flush(account);
+        EXPECT_TRUE(store->pendingChanges(account.id).isEmpty());
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.front().first, account.id);
+        // Dovecot adds the command's timings to its answer.
+        EXPECT_TRUE(notices.front().second.startsWith(
+            QStringLiteral("The mail server kept refusing to move \"Archive me\", so Zelk stopped asking. On the "
+                           "server it stays where it was. The server said: Temporary system error")))
+            << notices.front().second.toStdString();
+        const QMap<QString, QString> inbox = serverSubjects();
+        EXPECT_TRUE(inbox.contains(QStringLiteral("Archive me")));
+        EXPECT_EQ(inbox.value(QStringLiteral("Flag me")), QStringLiteral("\\Flagged"));
+        engine->sync(account);
+        EXPECT_EQ(subjects(), QStringList({QStringLiteral("Archive me"), QStringLiteral("Flag me")}));
+    }
+
+    ManualClock now{QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)};
+    QList<std::pair<qint64, MailChange>> before;
+};
+
+} // namespace
+
+// Replays in quick succession, however many, hold the change until it has been refused for long enough.
+TEST_F(RepeatedRefusalTest, ManyReplaysInAMomentHoldTheQueue)
+{
+    for (int pass = 0; pass < 2 * MailEngine::refusalPasses; ++pass)
+        heldOnce();
+    now.advance((MailEngine::refusalSpan - 1) * 1000);
+    heldOnce();
+    now.advance(1000);
+    ended();
+}
+
+// A long time with few replays holds it too, until it has been refused often enough.
+TEST_F(RepeatedRefusalTest, ALongTimeWithFewReplaysHoldsTheQueue)
+{
+    heldOnce();
+    now.advance(2 * MailEngine::refusalSpan * 1000);
+    for (int pass = 2; pass < MailEngine::refusalPasses; ++pass)
+        heldOnce();
+    ended();
+}
+
+// A change that goes through forgets its refusals: the next one refused starts counting afresh.
+TEST_F(RepeatedRefusalTest, ARefusalOnceItPassedIsForgotten)
+{
+    for (int pass = 1; pass < MailEngine::refusalPasses; ++pass)
+        heldOnce();
+    now.advance(2 * MailEngine::refusalSpan * 1000);
+    ASSERT_TRUE(dovecot->script(QStringLiteral("UID MOVE"), QString()));
+    engine->flush(account);
+    EXPECT_TRUE(store->pendingChanges(account.id).isEmpty());
+    // The same mail moved back and refused: a single refusal only holds it.
+    ASSERT_TRUE(dovecot->script(QStringLiteral("UID MOVE"), QStringLiteral("NO Temporary system error")));
+    engine->sync(account, QStringLiteral("Archive"));
+    const MailSummary archived = summary(QStringLiteral("Archive me"));
+    MailChange back = change(MailChange::Kind::move, false, archived);
+    back.target = MailFolderRole::inbox;
+    store->apply(back, archived);
+    EXPECT_THROW(engine->flush(account), MailError);
+    EXPECT_EQ(store->pendingChanges(account.id).size(), 1);
+    EXPECT_TRUE(notices.isEmpty());
+}
 
 TEST_F(QueuedMoveTest, ARefusalForNowHoldsTheQueueButNotTheSync)
 {

@@ -133,6 +133,7 @@ protected:
         };
         options.imapLimits.reply = 30;
         options.clock = clock;
+        options.givenUp = [this](const QString &accountID, const QString &notice) { notices.append({accountID, notice}); };
         return std::make_unique<MailEngine>(*store, options);
     }
 
@@ -185,6 +186,7 @@ protected:
     std::shared_ptr<SentLines> sent = std::make_shared<SentLines>();
     bool hasPassword = true;
     const Clock *clock = nullptr; // the engine's time of day; the system's when null
+    QList<std::pair<QString, QString>> notices; // changes given up: the account and the notice
     std::unique_ptr<MailEngine> engine;
 };
 

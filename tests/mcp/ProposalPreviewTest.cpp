@@ -217,7 +217,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"add_email_without_id", "vault", "add_email", R"({"id": "<>", "subject": "Lunch"})",
                     "The email's id is required."},
         RefusalCase{"draft_email_without_account", "vault", "draft_email", R"({"to": "ana@example.org", "body": "Hello"})",
-                    "No email account is connected in Zelk."}),
+                    "No email account is connected in Zelk."},
+        // What the change is about is not there: approving could only fail.
+        RefusalCase{"update_no_note", "vault", "update_note", R"({"note": "Nowhere", "body": "New"})",
+                    "No note matches \"Nowhere\"."},
+        RefusalCase{"append_to_no_note", "vault", "append_to_note", R"({"note": "Nowhere", "text": "More"})",
+                    "No note matches \"Nowhere\"."},
+        RefusalCase{"update_no_task", "planning", "update_task", R"({"task": "Projects/Site/Tasks.md#40", "status": "done"})",
+                    "No task has that id. Use list_tasks to get a fresh one."},
+        RefusalCase{"remove_no_task", "planning", "remove_task", R"({"task": "Projects/Site/Tasks.md#40"})",
+                    "No task has that id. Use list_tasks to get a fresh one."},
+        RefusalCase{"move_no_folder", "vault", "move_folder", R"({"folder": "Projects/Nowhere", "parent": "Archive"})",
+                    "That folder doesn't exist. Use list_folders to see the options."},
+        RefusalCase{"move_folder_to_no_parent", "vault", "move_folder", R"({"folder": "Projects/Website", "parent": "Nowhere"})",
+                    "That folder doesn't exist. Use list_folders to see the options."},
+        RefusalCase{"rename_no_folder", "vault", "rename_folder", R"({"folder": "Projects/Nowhere", "name": "Site"})",
+                    "That folder doesn't exist. Use list_folders to see the options."},
+        RefusalCase{"rename_folder_without_name", "vault", "rename_folder", R"({"folder": "Projects/Website"})",
+                    "A new name is required."},
+        RefusalCase{"update_no_diagram", "planning", "update_diagram", R"({"diagram": "Nowhere", "add_nodes": [{"text": "Hall"}]})",
+                    "No diagram matches \"Nowhere\"."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A project's own note named Context is never written over: a context update is refused as
@@ -239,23 +258,18 @@ TEST(RefusedProposal, AUsersOwnContextNoteWaitsForNothing)
     EXPECT_TRUE(ProposalStore(run.support).all().empty());
 }
 
-// A task no id names any more is not looked for until the call runs: the proposal waits without
-// a note and reports it when approved.
-TEST(RefusedProposal, AnUnknownTaskWaitsAndIsReportedWhenApproved)
+// A task no id names any more is refused as it is asked for, under every level that makes it
+// wait, rather than leaving a card whose approval could only fail.
+TEST(RefusedProposal, AnUnknownTaskIsRefusedAtOnce)
 {
-    test::TempFolder temp;
-    const test::VaultRun run(temp, QStringLiteral("run"), QStringLiteral("planning"), ApprovalLevel::always);
-    const test::CallReply waiting = run.call(QStringLiteral("remove_task"), {{QStringLiteral("task"), QStringLiteral("Projects/Site/Tasks.md#40")}});
-    ASSERT_FALSE(waiting.isError) << waiting.text.toStdString();
-    const std::vector<Proposal> queue = ProposalStore(run.support).all();
-    ASSERT_EQ(queue.size(), 1u);
-    EXPECT_FALSE(queue.front().notePath);
-    EXPECT_TRUE(queue.front().diff().empty());
-    try {
-        MCPServer(run.support).apply(queue.front());
-        ADD_FAILURE() << "approved";
-    } catch (const Error &error) {
-        EXPECT_EQ(error.description(), QStringLiteral("No task has that id. Use list_tasks to get a fresh one."));
+    for (const ApprovalLevel level : {ApprovalLevel::always, ApprovalLevel::important}) {
+        test::TempFolder temp;
+        const test::VaultRun run(temp, QStringLiteral("run"), QStringLiteral("planning"), level);
+        const test::CallReply reply = run.call(QStringLiteral("remove_task"), {{QStringLiteral("task"), QStringLiteral("Projects/Site/Tasks.md#40")}});
+        EXPECT_TRUE(reply.isError) << reply.text.toStdString();
+        EXPECT_EQ(reply.text, QStringLiteral("No task has that id. Use list_tasks to get a fresh one."));
+        EXPECT_TRUE(ProposalStore(run.support).all().empty());
+        EXPECT_TRUE(run.entries().empty());
     }
 }
 

@@ -326,10 +326,11 @@ TEST_F(ServerTest, ATaskChangeRecordsItsNoteSoMovedLinesAreRefused)
     EXPECT_EQ(failure<VaultError>(remove), changedSince);
     EXPECT_EQ(queue().size(), 1u);
 
-    // An id that names no task is recorded without a note; the call reports it when it runs.
-    const Proposal unknown = propose(QStringLiteral("update_task"), {{QStringLiteral("task"), id + QStringLiteral("#99")}});
-    EXPECT_FALSE(unknown.notePath.has_value());
-    EXPECT_FALSE(unknown.before.has_value());
+    // An id that names no task is refused as it is asked for: nothing waits.
+    const Reply unknown = call(QStringLiteral("update_task"), {{QStringLiteral("task"), id + QStringLiteral("#99")}});
+    EXPECT_TRUE(unknown.isError);
+    EXPECT_EQ(unknown.text, QStringLiteral("No task has that id. Use list_tasks to get a fresh one."));
+    EXPECT_EQ(queue().size(), 1u);
 }
 
 TEST_F(ServerTest, AFailedApprovalKeepsTheProposalAndSaysWhy)
@@ -625,10 +626,6 @@ INSTANTIATE_TEST_SUITE_P(
         ProposedTextCase{"addSource", QStringLiteral("add_source"),
                          {{QStringLiteral("title"), QStringLiteral("Q")}, {QStringLiteral("text"), QStringLiteral("Quote")}},
                          fixed(QStringLiteral("Quote"))},
-        // Without a note there is no text to append to, and nothing to show.
-        ProposedTextCase{"appendToNoNote", QStringLiteral("append_to_note"),
-                         {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("text"), QStringLiteral("More")}},
-                         fixed(std::nullopt)},
         // What the write adds: a blank line before the text, a line break after it.
         ProposedTextCase{"append", QStringLiteral("append_to_note"),
                          {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("text"), QStringLiteral("More")}},
@@ -651,10 +648,6 @@ INSTANTIATE_TEST_SUITE_P(
                          [](const QString &idea) {
                              return std::optional<QString>(QString(idea).replace(QStringLiteral("plan"), QStringLiteral("sow")));
                          }},
-        // No note found, no text before it: nothing to show.
-        ProposedTextCase{"updateNoNote", QStringLiteral("update_note"),
-                         {{QStringLiteral("note"), QStringLiteral("Nowhere")}, {QStringLiteral("body"), QStringLiteral("B")}},
-                         fixed(std::nullopt)},
         // A rename or a move writes nothing: the text stays, and no line shows as removed.
         ProposedTextCase{"renameNote", QStringLiteral("rename_note"),
                          {{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("X")}},
@@ -732,7 +725,9 @@ TEST_P(ApprovalLevels, DecideWhichChangesWait)
     // refuse waits for nothing.
     const QJsonObject arguments{{QStringLiteral("note"), QStringLiteral("Idea")}, {QStringLiteral("title"), QStringLiteral("New")},
                                 {QStringLiteral("body"), QStringLiteral("New body")}, {QStringLiteral("text"), QStringLiteral("New task")},
-                                {QStringLiteral("id"), QStringLiteral("<new@example.org>")}, {QStringLiteral("to"), QStringLiteral("ana@example.org")}};
+                                {QStringLiteral("id"), QStringLiteral("<new@example.org>")}, {QStringLiteral("to"), QStringLiteral("ana@example.org")},
+                                {QStringLiteral("task"), QStringLiteral("Projects/Website/Plan.md#7")},
+                                {QStringLiteral("folder"), QStringLiteral("Projects/Website")}, {QStringLiteral("parent"), QStringLiteral("Archive")}};
     const MailServer imap{QStringLiteral("127.0.0.1"), 993, MailSecurity::tls};
     MailStore(support).save(MailAccount::make(QStringLiteral("3C0B0E7A-2D1F-4C55-9E8A-61D0F4B2A901"), QStringLiteral("Me"),
                                               QStringLiteral("me@example.com"), std::nullopt, std::nullopt, imap, imap, false));

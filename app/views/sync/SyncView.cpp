@@ -8,6 +8,7 @@
 #include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "design/Theme.h"
+#include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "services/GitSync.h"
 #include "services/ICloudDrive.h"
@@ -242,6 +243,7 @@ QWidget *SyncView::github(QWidget *parent)
         repository->setObjectName(u"repository"_s);
         repository->setElideMode(Qt::ElideMiddle);
         repository->setAlignment(Qt::AlignRight);
+        repository->setToolTip(ToolTip::plain(sync.remote.value_or(QString())));
         QWidget *repositoryRow = fact(card, Catalog::tr("Repository"), repository);
         static_cast<Row *>(repositoryRow)->content()->setStretchFactor(repository, 1);
         column->addWidget(repositoryRow);
@@ -258,11 +260,17 @@ QWidget *SyncView::github(QWidget *parent)
         QWidget *lastCommit = nullptr;
         if (!sync.history.isEmpty()) {
             const GitCommit &newest = sync.history.first();
-            auto *label = new Label(newest.subject + ", "_L1 + relative(newest.date), Theme::font(13, QFont::Medium), Theme::ink);
+            const QString text = newest.subject + ", "_L1 + relative(newest.date);
+            auto *label = new ElidedLabel(text, Theme::font(13, QFont::Medium), Theme::ink);
             label->setObjectName(u"lastCommit"_s);
+            label->setAlignment(Qt::AlignRight);
+            label->setToolTip(ToolTip::plain(text));
             lastCommit = label;
         }
-        column->addWidget(fact(card, Catalog::tr("Last commit"), lastCommit));
+        QWidget *lastCommitRow = fact(card, Catalog::tr("Last commit"), lastCommit);
+        if (lastCommit)
+            static_cast<Row *>(lastCommitRow)->content()->setStretchFactor(lastCommit, 1);
+        column->addWidget(lastCommitRow);
 
         column->addSpacing(12);
         auto *buttons = new QWidget(card);

@@ -18,9 +18,10 @@ class MailChangesTest : public MailModelTest
 protected:
     // A model over Dovecot (and the SMTP sink, which takes the same login) with the account
     // connected and its Inbox synced.
-    void connectTo(bool savesSent = false, const QString &smtpSecret = QString())
+    void connectTo(bool savesSent = false, const QString &smtpSecret = QString(),
+                   DovecotServer::Replies replies = DovecotServer::Replies::real)
     {
-        dovecot = std::make_unique<DovecotServer>();
+        dovecot = std::make_unique<DovecotServer>(DovecotServer::Extensions::all, QString(), replies);
         ASSERT_TRUE(dovecot->isRunning());
         smtp = std::make_unique<SMTPServer>(u"PLAIN,LOGIN"_s, false, dovecot->user(),
                                             smtpSecret.isEmpty() ? dovecot->password() : smtpSecret);
@@ -116,6 +117,35 @@ TEST_F(MailChangesTest, MarksAndMovesShowAtOnceReachDovecotAndWaitWhileItIsDown)
     EXPECT_TRUE(waitFor([&] { return shown(u"Later"_s).isFlagged; }));
     model->stop();
     EXPECT_EQ(seed->pendingChanges(account.id).size(), 1);
+}
+
+// A queued move the server has refused over enough replays and long enough is given up at the
+// next replay: the model tells the application, naming the mail and the server's answer, and the
+// mail stays where the server keeps it.
+TEST_F(MailChangesTest, AMoveRefusedForLongEnoughEndsWithANotice)
+{
+    connectTo(false, QString(), DovecotServer::Replies::scripted);
+    ASSERT_TRUE(dovecot->save(message(u"Archive me"_s)));
+    model->refresh();
+    const MailSummary archive = shown(u"Archive me"_s);
+    ASSERT_TRUE(dovecot->script(u"UID MOVE"_s, u"NO Temporary system error"_s));
+    QStringList notices;
+    QObject::connect(model.get(), &MailModel::changeGivenUp, model.get(), [&](const QString &notice) { notices << notice; });
+    // Queued through the store, so that the refusals counted so far can be set before a replay.
+    seed->apply(changeOf(MailChange::Kind::move, true, archive, MailFolderRole::archive), archive);
+    const qint64 id = seed->pendingChanges(account.id).front().first;
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addSecs(-2 * MailEngine::refusalSpan);
+    for (int pass = 1; pass < MailEngine::refusalPasses; ++pass)
+        seed->countRefusal(id, longAgo);
+    model->refresh();
+    ASSERT_TRUE(waitFor([&] { return !notices.isEmpty(); }, 60000));
+    EXPECT_TRUE(notices.front().startsWith(u"The mail server kept refusing to move \"Archive me\", so Zelk stopped asking."_s))
+        << notices.front().toStdString();
+    EXPECT_TRUE(notices.front().contains(u"Temporary system error"_s)) << notices.front().toStdString();
+    EXPECT_TRUE(seed->pendingChanges(account.id).isEmpty());
+    EXPECT_TRUE(serverFlags(u"INBOX"_s).contains(u"Archive me"_s));
+    EXPECT_TRUE(waitFor([&] { return subjects(model->messages()).contains(u"Archive me"_s); }, 60000));
+    model->stop();
 }
 
 TEST_F(MailChangesTest, RepliesGoToReplyToAndReplyAllLeavesTheOwnAddressOut)

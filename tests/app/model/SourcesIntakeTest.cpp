@@ -10,6 +10,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -112,6 +117,41 @@ TEST_F(SourcesIntake, APDFTwiceGivesNumberedNotesWithTheirCopies)
     EXPECT_TRUE(QFileInfo::exists(vault.file(u"Sources/Report 2.md"_s)));
     for (const QString &copy : {u"Sources/Report.pdf"_s, u"Sources/Report 2.pdf"_s})
         run(u"cmp"_s, {pdf, vault.file(copy)});
+}
+
+// "Add files" offers PDFs, text and Markdown files at once: the chooser's filter as it opens lets
+// each be chosen, and a text file chosen beside a PDF becomes a note beside it.
+TEST_F(SourcesIntake, AddFilesOffersPDFsTextAndMarkdownTogether)
+{
+    const QString pdf = outside.file(u"Report.pdf"_s);
+    writePDF(pdf, u"Quarterly numbers went up"_s, false);
+    outside.writeText(u"Notes.txt"_s, u"Plain words\n"_s);
+    outside.writeText(u"Draft.md"_s, u"Markdown words\n"_s);
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000))
+            return;
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const QString filter = dialog->selectedNameFilter();
+        const QString patterns = filter.mid(filter.indexOf(u'(') + 1).chopped(1);
+        for (const QString &name : {u"Report.pdf"_s, u"Notes.txt"_s, u"Draft.md"_s})
+            if (QDir::match(patterns, name))
+                offered << name;
+        dialog->setDirectory(outside.path());
+        if (auto *line = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s))
+            line->setText(u"\"Report.pdf\" \"Notes.txt\""_s);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    messages.clear();
+    model.chooseSources();
+    EXPECT_EQ(offered, (QStringList{u"Report.pdf"_s, u"Notes.txt"_s, u"Draft.md"_s}));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(vault.file(u"Sources/Notes.md"_s)) && !model.isReadingSources(); }, 120000));
+    settle();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(vault.read(u"Sources/Notes.md"_s), "Plain words\n");
+    EXPECT_TRUE(QFileInfo::exists(vault.file(u"Sources/Report.md"_s)));
 }
 
 TEST_F(SourcesIntake, ALonePDFOfTheSameNameKeepsItsCopyByNumbering)

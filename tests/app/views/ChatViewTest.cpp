@@ -3,8 +3,10 @@
 // problem line (also with the real Claude Code and Codex command lines) and the tool beside the box.
 #include "ChatFixture.h"
 #include "design/AssistantBadge.h"
+#include "design/ToolTip.h"
 #include "views/ChatMessageView.h"
 #include "views/ChatParts.h"
+#include "views/ElidedLabel.h"
 
 #include <QScrollArea>
 
@@ -75,6 +77,24 @@ TEST_F(ChatViewTest, TheAssistantChipHasItsSizeBeforeTheProbeAnswers)
     EXPECT_EQ(picker->geometry().size(), placed.size());
     EXPECT_GE(before.width(), 60);
     EXPECT_EQ(before.height(), 26);
+}
+
+// The tools' list opens within the window: below its button where there is room, else above it.
+TEST_F(ChatViewTest, TheToolListStaysInsideTheWindow)
+{
+    show();
+    ProviderPicker *picker = screen()->picker();
+    ASSERT_NE(picker, nullptr);
+    picker->setOpen(true);
+    settle();
+    ASSERT_NE(picker->list(), nullptr);
+    const QRect window = picker->window()->geometry();
+    const QRect list = picker->list()->geometry();
+    const QRect button(picker->button()->mapToGlobal(QPoint(0, 0)), picker->button()->size());
+    EXPECT_TRUE(window.contains(list)) << "window " << window.y() << "+" << window.height() << ", list " << list.y() << "+"
+                                       << list.height();
+    EXPECT_FALSE(list.intersects(button));
+    picker->setOpen(false);
 }
 
 TEST_F(ChatViewTest, BlankTextKeepsSendDisabledAndReturnSendsNothing)
@@ -237,6 +257,26 @@ TEST_F(ChatViewTest, DeletingAChatAsksThenRemovesItsFile)
     // Another conversation's deletion leaves the selection.
     EXPECT_EQ(chat()->selectedID(), kept.id);
     EXPECT_FALSE(screen()->showsWelcome());
+}
+
+// A title wider than the list ends in an ellipsis, and the row shows it whole as its tooltip.
+TEST_F(ChatViewTest, ALongTitleEndsInAnEllipsisAndShowsWholeOnHover)
+{
+    const ChatConversation wide = store(str("Which meetings about the quarterly plan mentioned the budget"), str("None."));
+    show();
+    HistoryRow *row = nullptr;
+    for (HistoryRow *candidate : screen()->historyRows())
+        if (candidate->id() == wide.id)
+            row = candidate;
+    ASSERT_NE(row, nullptr);
+    auto *title = row->mainButton()->findChild<ElidedLabel *>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), wide.title);
+    const QString shown = title->shownText();
+    EXPECT_LT(shown.size(), wide.title.size()) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u'\u2026')) << shown.toStdString();
+    EXPECT_TRUE(wide.title.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(row->mainButton()->toolTip(), ToolTip::plain(wide.title));
 }
 
 TEST_F(ChatViewTest, OtherVaultsChatsNeverShow)

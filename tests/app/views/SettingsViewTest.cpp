@@ -92,6 +92,55 @@ TEST_F(SettingsScreen, WithoutAVaultNothingIsFound)
     EXPECT_FALSE(model->vault().has_value());
 }
 
+// Showing the page refreshes Claude's connection, then sync, then the chat's status, each once the
+// one before it has landed. A scripted claude writes down each call and holds the connection check
+// until the test lets it go; sync landing is written down beside them.
+TEST_F(SettingsScreen, RefreshesClaudeThenSyncThenTheChat)
+{
+    open(str("para"));
+    run(str("git"), {str("init"), str("-q")}, folder.path());
+    run(str("git"), {str("remote"), str("add"), str("origin"), str("https://example.org/notes.git")}, folder.path());
+    TempFolder calls;
+    const QString log = calls.file(str("runs"));
+    const QString release = calls.file(str("release"));
+    const QString bin = QDir::homePath() + str("/.local/bin");
+    QDir().mkpath(bin);
+    QFile script(bin + str("/claude"));
+    QFile::remove(script.fileName());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write((str("#!/bin/bash\nprintf '%s\\n' \"$*\" >> '") + log + str("'\n") +
+                  str("if [ \"$1 $2\" = \"mcp get\" ]; then\n    for _ in $(seq 600); do [ -f '") + release +
+                  str("' ] && break; sleep 0.05; done\n    exit 1\nfi\nexit 0\n"))
+                     .toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto calledSoFar = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    };
+    const auto note = [&](const char *line) {
+        QFile file(log);
+        if (file.open(QIODevice::Append))
+            file.write(QByteArray(line) + '\n');
+    };
+    QObject::connect(model.get(), &AppModel::syncChanged, model.get(), [&] { note("sync"); });
+
+    SettingsView::refreshInOrder(model.get());
+    ASSERT_TRUE(waitFor([&] { return calledSoFar().contains(str("mcp get zelk")); }, 20000));
+    // While Claude's check is out, neither sync nor the chat's status has started.
+    EXPECT_FALSE(waitFor([&] { return calledSoFar().size() > 1; }, 1000)) << calledSoFar().join(u' ').toStdString();
+    QFile(release).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitFor([&] { return calledSoFar().contains(str("auth status")); }, 20000))
+        << calledSoFar().join(u' ').toStdString();
+    const QStringList order = calledSoFar();
+    const qsizetype claude = order.indexOf(str("mcp get zelk"));
+    const qsizetype sync = order.indexOf(str("sync"));
+    const qsizetype chat = order.indexOf(str("auth status"));
+    EXPECT_EQ(claude, 0) << order.join(u' ').toStdString();
+    EXPECT_GT(sync, claude) << order.join(u' ').toStdString();
+    EXPECT_GT(chat, sync) << order.join(u' ').toStdString();
+}
+
 TEST_F(SettingsScreen, AnObsidianFileCountsAsAVault)
 {
     folder.writeText(str(".obsidian"), str("not a folder"));

@@ -5,6 +5,7 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
+#include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "services/ICloudDrive.h"
 #include "support/FileMove.h"
@@ -160,7 +161,7 @@ TEST_F(SyncViewTest, TenCommitsListEightAndTheNewestIsTheLastCommit)
     status.history = commits(10);
     model.setSync(status);
     EXPECT_EQ(view().findChildren<Row *>(u"historyRow"_s).size(), 8);
-    EXPECT_TRUE(named<Label>("lastCommit")->text().startsWith(u"Update 10 notes, "_s));
+    EXPECT_TRUE(named<ElidedLabel>("lastCommit")->text().startsWith(u"Update 10 notes, "_s));
 }
 
 struct RemoteCase
@@ -186,6 +187,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyncViewRemote, ::testing::Values(
     RemoteCase{"dotGitElsewhere", "git@github.com:you/my.github.io.git", "you/myhub.io"},
     RemoteCase{"otherHost", "https://example.com/you/notes.git", "https://example.com/you/notes"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A repository path or a last commit longer than its row is cut with an ellipsis, and shows
+// whole as its tooltip.
+TEST_F(SyncViewTest, LongFactsEndInAnEllipsisAndShowWholeOnHover)
+{
+    SyncStatus status = connected();
+    status.remote = u"https://example.com/"_s + QString(u"deeply/nested/"_s).repeated(12) + u"notes.git"_s;
+    status.history = {{u"abc"_s, u"Update the weekly review with every note from the planning meetings of the last quarter"_s,
+                       QDateTime::currentDateTime().addSecs(-3600)}};
+    model.setSync(status);
+    view().show();
+    flush();
+    QCoreApplication::processEvents();
+    auto *repository = named<ElidedLabel>("repository");
+    ASSERT_NE(repository, nullptr);
+    EXPECT_TRUE(repository->shownText().contains(u'\u2026')) << repository->shownText().toStdString();
+    EXPECT_TRUE(repository->shownText().endsWith(u"notes"_s)) << repository->shownText().toStdString();
+    EXPECT_EQ(repository->toolTip(), ToolTip::plain(*status.remote));
+    auto *last = named<ElidedLabel>("lastCommit");
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->shownText().endsWith(u'\u2026')) << last->shownText().toStdString();
+    EXPECT_LT(last->shownText().size(), last->text().size());
+    EXPECT_EQ(last->toolTip(), ToolTip::plain(last->text()));
+    view().hide();
+}
 
 TEST_F(SyncViewTest, TheMoveQuestionsComeInOrder)
 {
