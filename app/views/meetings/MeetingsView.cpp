@@ -205,9 +205,11 @@ MeetingsView::~MeetingsView()
         delete m_popup.data();
 }
 
+void MeetingsView::storeSpan(MeetingsSpan span) { defaults().setValue(u"meetingsSpan"_s, MeetingsSpans::text(span)); }
+
 void MeetingsView::setSpan(MeetingsSpan span)
 {
-    defaults().setValue(u"meetingsSpan"_s, MeetingsSpans::text(span));
+    storeSpan(span);
     m_switch->setSpan(span);
     m_span = span;
     m_selection.reset();
