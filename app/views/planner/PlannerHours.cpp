@@ -161,7 +161,8 @@ void HoursGrid::paintEvent(QPaintEvent *)
         const qreal top = PlannerHours::inset + (hour - PlannerHours::firstHour) * PlannerHours::hourHeight;
         painter.setPen(Theme::ink3.color());
         const QString label = u"%1:00"_s.arg(hour, 2, 10, QChar(u'0'));
-        painter.drawText(QRectF(0, top - 8, PlannerHours::gutter - 8, metrics.height()), Qt::AlignRight | Qt::AlignTop, label);
+        painter.drawText(QRectF(0, top - PlannerHours::labelRise, PlannerHours::gutter - 8, metrics.height()),
+                         Qt::AlignRight | Qt::AlignTop, label);
         painter.fillRect(QRectF(PlannerHours::gutter, top, width() - PlannerHours::gutter, 1), Theme::line.color());
     }
     if (m_target) {
@@ -489,7 +490,9 @@ void PlannerHours::scrollToNow()
 {
     m_scrollPending = false;
     const int hour = std::max(m_model->now().toLocalTime().time().hour() - 1, firstHour);
-    m_scroll->verticalScrollBar()->setValue(inset + (hour - firstHour) * hourHeight);
+    // The row's label stands 8 above its line, in the room the inset gives the first one: at the
+    // top with its row, not cut in half.
+    m_scroll->verticalScrollBar()->setValue(inset - labelRise + (hour - firstHour) * hourHeight);
 }
 
 } // namespace zelk

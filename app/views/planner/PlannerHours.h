@@ -100,6 +100,8 @@ public:
     static constexpr int hourHeight = 44;
     static constexpr int gutter = 44;
     static constexpr int inset = 8;
+    // How far an hour's label stands above its line.
+    static constexpr int labelRise = 8;
     static constexpr int gridHeight = (endHour - firstHour) * hourHeight;
 
     struct Placed

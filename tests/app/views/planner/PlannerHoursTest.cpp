@@ -151,14 +151,43 @@ TEST_F(PlannerHoursTest, TheNowLineShowsOnlyTodayAndTheFirstScrollShowsTheHourBe
     PlannerHours *panel = hours(400);
     ASSERT_TRUE(panel->nowLine());
     EXPECT_NEAR(*panel->nowLine(), (14 - 6 + 20 / 60.0) * 44, 1e-9);
-    EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset + (13 - 6) * 44);
+    EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset - PlannerHours::labelRise + (13 - 6) * 44);
     EXPECT_EQ(panel->titleLabel()->text(), u"Wed, Mar 4"_s);
 
     panel->nextButton()->click();
     EXPECT_EQ(model->plannerDay(), QDate(2026, 3, 5));
     EXPECT_FALSE(panel->nowLine());
     // The day changed; the scroll stays.
-    EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset + (13 - 6) * 44);
+    EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset - PlannerHours::labelRise + (13 - 6) * 44);
+}
+
+// The label of the hour at the top shows whole: early in the day "06:00", later the hour before now.
+TEST_F(PlannerHoursTest, TheTopHoursLabelIsNotCut)
+{
+    const QFontMetrics metrics(Theme::font(12));
+    for (const int hour : {6, 14}) {
+        SCOPED_TRACE(hour);
+        widgets.clear();
+        open(QDateTime(QDate(2026, 3, 4), QTime(hour, 20)));
+        model->agenda()->setStatus(CalendarAgenda::Status::fullAccess);
+        PlannerHours *panel = hours(400);
+        settle();
+        const QImage shown = panel->scroller()->viewport()->grab().toImage();
+        const QColor ground = shown.pixelColor(2, shown.height() / 2 + 20);
+        // The rows of the label column with the digits' ink in them, from the top of the view.
+        int first = -1, last = -1;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < PlannerHours::gutter - 8; ++x)
+                if (std::abs(shown.pixelColor(x, y).lightness() - ground.lightness()) > 40) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+        ASSERT_GE(first, 0);
+        EXPECT_GT(first, 0);
+        EXPECT_GE(last - first + 1, metrics.capHeight() - 1);
+    }
 }
 
 TEST_F(PlannerHoursTest, NotDeterminedOffersToConnectAndEveryOtherStatusTheServicePrompt)
