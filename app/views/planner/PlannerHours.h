@@ -165,6 +165,9 @@ private:
     void placeBlocks();
     void buildBlocks();
     void scrollToNow();
+    // The furthest row the grid can scroll to the top with its label whole.
+    int furthestRow() const;
+    void keepTheTopLabelWhole();
 
     AppModel *m_model;
     Label *m_title;

@@ -161,20 +161,16 @@ TEST_F(PlannerHoursTest, TheNowLineShowsOnlyTodayAndTheFirstScrollShowsTheHourBe
     EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset - PlannerHours::labelRise + (13 - 6) * 44);
 }
 
-// The label of the hour at the top shows whole: early in the day "06:00", later the hour before now.
+// The label of the hour at the top shows whole: early in the day "06:00", later the hour before
+// now, and late in the evening, where the grid ends before that hour reaches the top, a row a
+// little earlier; also when the view grows after that and pulls the grid's end down.
 TEST_F(PlannerHoursTest, TheTopHoursLabelIsNotCut)
 {
     const QFontMetrics metrics(Theme::font(12));
-    for (const int hour : {6, 14}) {
-        SCOPED_TRACE(hour);
-        widgets.clear();
-        open(QDateTime(QDate(2026, 3, 4), QTime(hour, 20)));
-        model->agenda()->setStatus(CalendarAgenda::Status::fullAccess);
-        PlannerHours *panel = hours(400);
-        settle();
+    // The rows of the label column with the digits' ink in them, from the top of the view.
+    const auto expectWholeLabelAtTop = [&](PlannerHours *panel) {
         const QImage shown = panel->scroller()->viewport()->grab().toImage();
         const QColor ground = shown.pixelColor(2, shown.height() / 2 + 20);
-        // The rows of the label column with the digits' ink in them, from the top of the view.
         int first = -1, last = -1;
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < PlannerHours::gutter - 8; ++x)
@@ -187,6 +183,22 @@ TEST_F(PlannerHoursTest, TheTopHoursLabelIsNotCut)
         ASSERT_GE(first, 0);
         EXPECT_GT(first, 0);
         EXPECT_GE(last - first + 1, metrics.capHeight() - 1);
+    };
+    for (const int hour : {6, 14, 22}) {
+        SCOPED_TRACE(hour);
+        widgets.clear();
+        open(QDateTime(QDate(2026, 3, 4), QTime(hour, 20)));
+        model->agenda()->setStatus(CalendarAgenda::Status::fullAccess);
+        // A height whose grid ends a few points into an hour's label.
+        PlannerHours *panel = hours(385);
+        settle();
+        expectWholeLabelAtTop(panel);
+        if (hour == 22) {
+            EXPECT_LT(panel->scroller()->verticalScrollBar()->value(), (21 - 6) * 44);
+        }
+        panel->resize(268, 560);
+        settle();
+        expectWholeLabelAtTop(panel);
     }
 }
 
