@@ -167,13 +167,26 @@ void MeetingModel::shareScreen(int share)
         Background::run(this, nullptr, [path] { return QFile::remove(path); }, [](bool) {});
         return;
     }
-    m_capture->grabScreen([self = QPointer<MeetingModel>(this), share](QImage screen) {
+    // Not even asked for where the panel could not be blanked in it.
+    if (panelRect && !panelRect()) {
+        stopSharingForThePanel();
+        return;
+    }
+    m_capture->grabScreen([self = QPointer<MeetingModel>(this), share](ScreenPicture picture) {
         if (self)
-            self->sharePicture(share, std::move(screen));
+            self->sharePicture(share, std::move(picture));
     });
 }
 
-void MeetingModel::sharePicture(int share, QImage screen)
+void MeetingModel::stopSharingForThePanel()
+{
+    appendMessage(MeetingMessage::Role::failure,
+                  Catalog::tr("The meeting panel can't be kept out of the pictures of this desktop's screen, so "
+                              "sharing is off."));
+    setSharingScreen(false);
+}
+
+void MeetingModel::sharePicture(int share, ScreenPicture picture)
 {
     if (share != m_screenLoop)
         return;
@@ -181,6 +194,14 @@ void MeetingModel::sharePicture(int share, QImage screen)
         shareScreen(share);
         return;
     }
+    if (!picture.answered) {
+        // The loop would wait on the desktop again at every turn, with the switch on.
+        appendMessage(MeetingMessage::Role::failure,
+                      Catalog::tr("The desktop didn't answer the request for a picture of the screen, so sharing is off."));
+        setSharingScreen(false);
+        return;
+    }
+    QImage &screen = picture.image;
     if (screen.isNull() && !m_screenPictured) {
         // Not one picture (no portal, or the desktop refused): a switch left on while nothing is
         // shared would mislead the user and, through the live file, the assistant.
@@ -190,8 +211,13 @@ void MeetingModel::sharePicture(int share, QImage screen)
     }
     m_screenPictured = m_screenPictured || !screen.isNull();
     const QString path = LiveMeeting::screenPath(m_directory);
-    if (panelRect)
-        MeetingCapture::blank(screen, panelRect());
+    if (panelRect) {
+        const std::optional<QRect> panel = panelRect();
+        if (!panel || !MeetingCapture::blank(screen, picture.area, *panel)) {
+            stopSharingForThePanel();
+            return;
+        }
+    }
     Background::run(this, nullptr,
         [screen, path] {
             const QByteArray picture = MeetingCapture::jpeg(screen);

@@ -125,9 +125,10 @@ public:
     // The floating panel (shown when a meeting goes live, hidden at its end); nothing until set.
     std::function<void(bool isConfirmingEnd)> showPanel;
     std::function<void()> hidePanel;
-    // Where the panel stands on the screen (logical, global), empty while hidden: the pictures of
-    // the shared screen blank it, as the desktop cannot keep it out of them.
-    std::function<QRect()> panelRect;
+    // Where the panel stands on the screen (logical, global), empty while hidden, nothing while
+    // it shows where the desktop does not tell (Wayland): the pictures of the shared screen
+    // blank it, as the desktop cannot keep it out of them, and sharing stops where they cannot.
+    std::function<std::optional<QRect>()> panelRect;
     // Brings the application to the front at a meeting's end.
     std::function<void()> activateApplication;
 
@@ -202,7 +203,9 @@ private:
     void run(const QString &prompt, AssistantMode mode, const std::optional<QString> &status);
     void receive(const MeetingAgentReply &reply);
     void shareScreen(int share);
-    void sharePicture(int share, QImage screen);
+    void sharePicture(int share, ScreenPicture picture);
+    // Says why, then turns sharing off.
+    void stopSharingForThePanel();
 
     // Summary (MeetingSummary.cpp): whether a summary run started.
     bool summarize(const LiveMeeting &meeting, const QString &transcriptID, const QString &folder, const Vault &vault);

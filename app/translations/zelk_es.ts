@@ -3903,6 +3903,12 @@ Claro para ella, claro para ti.</translation>
     <message>
         <source>PDF, text and Markdown files</source>
         <translation>Archivos PDF, de texto y Markdown</translation>
+        <source>The meeting panel can&apos;t be kept out of the pictures of this desktop&apos;s screen, so sharing is off.</source>
+        <translation>No se puede mantener el panel de la reunión fuera de las imágenes de la pantalla de este escritorio, así que se dejó de compartir.</translation>
+    </message>
+    <message>
+        <source>The desktop didn&apos;t answer the request for a picture of the screen, so sharing is off.</source>
+        <translation>El escritorio no respondió a la petición de una imagen de la pantalla, así que se dejó de compartir.</translation>
     </message>
 </context>
 </TS>

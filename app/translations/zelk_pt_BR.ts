@@ -3903,6 +3903,12 @@ Claro para ela, claro para você.</translation>
     <message>
         <source>PDF, text and Markdown files</source>
         <translation>Arquivos PDF, de texto e Markdown</translation>
+        <source>The meeting panel can&apos;t be kept out of the pictures of this desktop&apos;s screen, so sharing is off.</source>
+        <translation>Não é possível manter o painel da reunião fora das imagens da tela desta área de trabalho, então o compartilhamento foi desligado.</translation>
+    </message>
+    <message>
+        <source>The desktop didn&apos;t answer the request for a picture of the screen, so sharing is off.</source>
+        <translation>A área de trabalho não respondeu ao pedido de uma imagem da tela, então o compartilhamento foi desligado.</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <cmath>
 
 namespace zelk {
 
@@ -67,16 +68,20 @@ public:
         m_theirs.stop();
     }
 
-    void grabScreen(std::function<void(QImage)> done) override
+    void grabScreen(std::function<void(ScreenPicture)> done) override
     {
+        QScreen *screen = QGuiApplication::primaryScreen();
         if (readsScreenItself()) {
-            QScreen *screen = QGuiApplication::primaryScreen();
-            done(screen ? screen->grabWindow(0).toImage() : QImage());
+            done(screen ? ScreenPicture{screen->grabWindow(0).toImage(), screen->geometry()} : ScreenPicture());
             return;
         }
         if (!m_portal)
-            m_portal.reset(new ScreenPortal);
-        m_portal->take(std::move(done));
+            m_portal.reset(new ScreenPortal(QDBusConnection::sessionBus(), m_inputs.waits));
+        // The portal's picture is of the whole desktop, every monitor side by side.
+        const QRect desktop = screen ? screen->virtualGeometry() : QRect();
+        m_portal->take([done = std::move(done), desktop](QImage picture, bool answered) {
+            done({std::move(picture), desktop, answered});
+        });
     }
 
 private:
@@ -153,23 +158,26 @@ std::unique_ptr<MeetingCapture> MeetingCapture::create(Callbacks callbacks, Inpu
     return std::make_unique<SystemCapture>(std::move(callbacks), std::move(inputs));
 }
 
-void MeetingCapture::blank(QImage &screen, const QRect &area)
+bool MeetingCapture::blank(QImage &screen, const QRect &shown, const QRect &window)
 {
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    if (screen.isNull() || area.isEmpty() || !primary)
-        return;
-    // The picture is of the primary screen in device pixels.
-    const QRect room = primary->geometry();
-    if (room.isEmpty())
-        return;
-    const qreal scaleX = qreal(screen.width()) / room.width();
-    const qreal scaleY = qreal(screen.height()) / room.height();
-    const QRectF inPicture((area.x() - room.x()) * scaleX, (area.y() - room.y()) * scaleY, area.width() * scaleX,
-                           area.height() * scaleY);
+    if (screen.isNull() || window.isEmpty())
+        return true;
+    if (shown.isEmpty())
+        return false;
+    // One scale both ways, the picture in device pixels: anything else is not a picture of `shown`.
+    const qreal scale = qreal(screen.width()) / shown.width();
+    if (std::abs(shown.height() * scale - screen.height()) > std::max(1.0, scale))
+        return false;
+    const QRect inside = window.intersected(shown);
+    if (inside.isEmpty())
+        return true;
+    const QRectF inPicture((inside.x() - shown.x()) * scale, (inside.y() - shown.y()) * scale, inside.width() * scale,
+                           inside.height() * scale);
     if (screen.format() != QImage::Format_RGB32 && screen.format() != QImage::Format_ARGB32_Premultiplied)
         screen = screen.convertToFormat(QImage::Format_RGB32);
     QPainter painter(&screen);
     painter.fillRect(inPicture.toAlignedRect(), Qt::black);
+    return true;
 }
 
 QByteArray MeetingCapture::jpeg(const QImage &screen)

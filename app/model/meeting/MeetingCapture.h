@@ -7,6 +7,7 @@
 
 #include "ai/LiveMeeting.h"
 #include "model/meeting/AudioInput.h"
+#include "model/meeting/Waits.h"
 #include "support/Errors.h"
 
 #include <QImage>
@@ -30,6 +31,17 @@ private:
     Kind m_kind;
 };
 
+// A picture of the screen and the part of the desktop it shows.
+struct ScreenPicture
+{
+    // Null when none could be taken.
+    QImage image;
+    // Logical, global coordinates, as windows' geometries are.
+    QRect area;
+    // False when the desktop took the request and never answered it.
+    bool answered = true;
+};
+
 class MeetingCapture
 {
 public:
@@ -44,11 +56,12 @@ public:
         // optional, called just before onPartial and onLine.
         std::function<void(MeetingSpeaker, qint64 heardMs)> onHeard;
     };
-    // Where the two sources' sound comes from.
+    // Where the two sources' sound comes from, and how long the desktop is waited for.
     struct Inputs
     {
         std::function<std::unique_ptr<AudioInput>()> me = &AudioInput::microphone;
         std::function<std::unique_ptr<AudioInput>()> others = &AudioInput::callSound;
+        Waits *waits = &Waits::timers();
     };
 
     virtual ~MeetingCapture() = default;
@@ -60,9 +73,10 @@ public:
     // safe in every state.
     virtual void stop() = 0;
     // Main thread: the screen as it is now, or a null image when none can be taken, handed to
-    // `done` on the main thread (at once, or when the desktop answers). Under X11 the screen is
-    // read directly; elsewhere the desktop portal is asked for it.
-    virtual void grabScreen(std::function<void(QImage)> done) = 0;
+    // `done` on the main thread (at once, or when the desktop answers). Under X11 the primary
+    // screen is read directly; elsewhere the desktop portal is asked for a picture of every
+    // monitor.
+    virtual void grabScreen(std::function<void(ScreenPicture)> done) = 0;
 
     // Transcription can run here: a speech model is installed.
     static bool isAvailable();
@@ -72,8 +86,10 @@ public:
     static std::unique_ptr<MeetingCapture> create(Callbacks callbacks);
     static std::unique_ptr<MeetingCapture> create(Callbacks callbacks, Inputs inputs);
 
-    // Paints `area` (logical, global coordinates) black in a picture of the primary screen.
-    static void blank(QImage &screen, const QRect &area);
+    // Paints `window` (logical, global coordinates) black in the picture of `shown`. False, and
+    // nothing painted, when the picture cannot be of that area (it has none, or its sides are
+    // not in the area's proportions), so where the window is in it is not known.
+    static bool blank(QImage &screen, const QRect &shown, const QRect &window);
     // The picture the assistant gets: at most 1440 pixels wide (never enlarged), JPEG quality 70.
     static QByteArray jpeg(const QImage &screen);
 };

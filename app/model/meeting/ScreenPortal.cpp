@@ -21,7 +21,10 @@ const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request"
 
 } // namespace
 
-ScreenPortal::ScreenPortal(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) {}
+ScreenPortal::ScreenPortal(const QDBusConnection &bus, Waits *waits, QObject *parent)
+    : QObject(parent), m_bus(bus), m_waits(waits)
+{
+}
 
 QString ScreenPortal::requestPath(const QString &uniqueName, const QString &token)
 {
@@ -32,7 +35,7 @@ QString ScreenPortal::requestPath(const QString &uniqueName, const QString &toke
     return portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
-void ScreenPortal::take(std::function<void(QImage)> done)
+void ScreenPortal::take(Done done)
 {
     // Unique for the whole process: an answer to an older request never reaches a newer one.
     const QString token = QStringLiteral("zelk") + QUuid::createUuid().toString(QUuid::Id128);
@@ -54,9 +57,10 @@ void ScreenPortal::take(std::function<void(QImage)> done)
         else
             request->listen(reply.value().path());
     });
+    m_waits->after(answerLimit, request, [request] { request->giveUp(); });
 }
 
-ScreenPortalRequest::ScreenPortalRequest(const QDBusConnection &bus, std::function<void(QImage)> done, QObject *parent)
+ScreenPortalRequest::ScreenPortalRequest(const QDBusConnection &bus, ScreenPortal::Done done, QObject *parent)
     : QObject(parent), m_bus(bus), m_done(std::move(done))
 {
 }
@@ -80,6 +84,17 @@ void ScreenPortalRequest::fail()
     finish({});
 }
 
+void ScreenPortalRequest::giveUp()
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    if (!m_path.isEmpty())
+        m_bus.disconnect(QString(), m_path, requestInterface, QStringLiteral("Response"), this,
+                         SLOT(response(uint,QVariantMap)));
+    finish({}, false);
+}
+
 void ScreenPortalRequest::response(uint code, const QVariantMap &results)
 {
     if (m_answered)
@@ -100,10 +115,10 @@ void ScreenPortalRequest::response(uint code, const QVariantMap &results)
         [this](const QImage &picture) { finish(picture); });
 }
 
-void ScreenPortalRequest::finish(QImage picture)
+void ScreenPortalRequest::finish(QImage picture, bool answered)
 {
     if (m_done)
-        std::exchange(m_done, {})(std::move(picture));
+        std::exchange(m_done, {})(std::move(picture), answered);
     deleteLater();
 }
 

@@ -206,7 +206,9 @@ QWidget *InboxView::row(const Note &note)
     open->setAccessibleName(note.title);
     open->setFixedHeight(24);
     auto *inside = new QHBoxLayout(open);
-    inside->setContentsMargins(4, 0, 4, 0);
+    // The left padding hangs out of the row, where nothing is drawn: the text starts where the
+    // preview's does.
+    inside->setContentsMargins(0, 0, 4, 0);
     Label *title = browseLabel(note.title, Theme::font(14, QFont::Medium), Theme::ink, open, "rowTitleText");
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setMinimumWidth(std::min(Button::textWidth(title->font(), note.title), 420));

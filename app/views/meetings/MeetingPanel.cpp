@@ -180,7 +180,13 @@ MeetingPanelController::MeetingPanelController(MeetingModel *meeting) : QObject(
 {
     meeting->showPanel = [this](bool isConfirmingEnd) { show(isConfirmingEnd); };
     meeting->hidePanel = [this] { hide(); };
-    meeting->panelRect = [this] { return shownRect(); };
+    meeting->panelRect = [this]() -> std::optional<QRect> {
+        const QRect shown = shownRect();
+        // A Wayland window never learns where the compositor put it.
+        if (!shown.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            return std::nullopt;
+        return shown;
+    };
 }
 
 // The model goes first (this is its child): its callbacks are gone with it.

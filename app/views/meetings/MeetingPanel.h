@@ -5,7 +5,8 @@
 // screen's free area with a new view, and hides it at the end; the window's size, once the user
 // changed it, stays. Dragging the background moves the window, its edges resize it. Screen
 // sharing and capture by other programs cannot be kept from seeing it on this desktop: the
-// pictures of the screen the assistant gets blank its rectangle instead. Main thread only.
+// pictures of the screen the assistant gets blank its rectangle instead, and where the desktop
+// does not say where the panel is (Wayland), sharing stops. Main thread only.
 #pragma once
 
 #include <QObject>

@@ -5,6 +5,7 @@
 #include "design/Controls.h"
 #include "design/Mascot.h"
 #include "design/PageElements.h"
+#include "design/Popups.h"
 #include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
@@ -64,6 +65,52 @@ protected:
         painter.fillPath(Shapes::capsule(rect()), well.color());
         Icon::paint(painter, u"plus"_s, QRectF(6.5, 6.5, 15, 15), Theme::ink2.color());
     }
+};
+
+// The new-meeting popover: the form on a card with the popups' hairline and, where a compositor
+// shows what lies beneath, a soft shadow below it; square and without a shadow elsewhere.
+class NewMeetingPopup : public QWidget
+{
+public:
+    static constexpr int shadow = 12;
+    static constexpr qreal corner = 10;
+
+    explicit NewMeetingPopup(QWidget *parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    {
+        Popups::prepare(this);
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(this);
+        // The form paints a square ground: inside the rounded corners, clear of the hairline.
+        const int inset = radius() > 0 ? 4 : 1;
+        const QMargins room = shadowRoom();
+        layout->setContentsMargins(room.left() + inset, room.top() + inset, room.right() + inset, room.bottom() + inset);
+    }
+    // Where the card lies in the window.
+    QRectF card() const { return QRectF(rect()).marginsRemoved(shadowRoom().toMarginsF()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ground = card();
+        if (soft()) {
+            painter.setPen(Qt::NoPen);
+            for (int ring = shadow; ring > 0; --ring) {
+                const qreal fade = 1.0 - qreal(ring) / shadow;
+                painter.setBrush(QColor(0, 0, 0, int(9 * fade * fade) + 1));
+                painter.drawRoundedRect(ground.adjusted(-ring, -ring + 4, ring, ring + 4), corner + ring, corner + ring);
+            }
+        }
+        Shapes::fill(painter, ground, radius(), Theme::surface().color());
+        Shapes::strokeInside(painter, ground, radius(), Theme::line.color());
+    }
+
+private:
+    bool soft() const { return testAttribute(Qt::WA_TranslucentBackground); }
+    // The shadow falls 4 lower than it spreads.
+    QMargins shadowRoom() const { return soft() ? QMargins(shadow, shadow - 4, shadow, shadow + 4) : QMargins(); }
+    qreal radius() const { return Popups::radius(this, corner); }
 };
 
 } // namespace
@@ -205,9 +252,11 @@ MeetingsView::~MeetingsView()
         delete m_popup.data();
 }
 
+void MeetingsView::storeSpan(MeetingsSpan span) { defaults().setValue(u"meetingsSpan"_s, MeetingsSpans::text(span)); }
+
 void MeetingsView::setSpan(MeetingsSpan span)
 {
-    defaults().setValue(u"meetingsSpan"_s, MeetingsSpans::text(span));
+    storeSpan(span);
     m_switch->setSpan(span);
     m_span = span;
     m_selection.reset();
@@ -436,10 +485,8 @@ void MeetingsView::openNewMeeting()
 {
     if (!m_newMeeting || !isIdle() || m_popup)
         return;
-    auto *popup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *popup = new NewMeetingPopup(this);
+    auto *layout = static_cast<QVBoxLayout *>(popup->layout());
     const auto close = [this] {
         if (m_popup)
             m_popup->close();
@@ -458,8 +505,10 @@ void MeetingsView::openNewMeeting()
     connect(form, &NewMeetingForm::languageChosen, this, &MeetingsView::setLanguage);
     layout->addWidget(form);
     popup->adjustSize();
-    // Under the button, its middle on the button's middle, kept on the screen.
+    // Under the button, its middle on the button's middle, kept on the screen; the card, not
+    // its shadow, 6 below the button.
     QPoint at = m_newMeeting->mapToGlobal(QPoint(m_newMeeting->width() / 2, m_newMeeting->height() + 6));
+    at.ry() -= int(popup->card().top());
     at.rx() -= popup->width() / 2;
     if (const QScreen *screen = m_newMeeting->screen()) {
         const QRect room = screen->availableGeometry();

@@ -58,6 +58,8 @@ public:
     explicit MeetingsView(AppModel *model, QWidget *parent = nullptr);
     ~MeetingsView() override;
     static void registerRoute();
+    // The span the screen opens on next.
+    static void storeSpan(MeetingsSpan span);
 
     MeetingsSpan span() const { return m_span; }
     // Stores the span and clears the choice, so the other list opens on its first item.

@@ -161,7 +161,8 @@ void HoursGrid::paintEvent(QPaintEvent *)
         const qreal top = PlannerHours::inset + (hour - PlannerHours::firstHour) * PlannerHours::hourHeight;
         painter.setPen(Theme::ink3.color());
         const QString label = u"%1:00"_s.arg(hour, 2, 10, QChar(u'0'));
-        painter.drawText(QRectF(0, top - 8, PlannerHours::gutter - 8, metrics.height()), Qt::AlignRight | Qt::AlignTop, label);
+        painter.drawText(QRectF(0, top - PlannerHours::labelRise, PlannerHours::gutter - 8, metrics.height()),
+                         Qt::AlignRight | Qt::AlignTop, label);
         painter.fillRect(QRectF(PlannerHours::gutter, top, width() - PlannerHours::gutter, 1), Theme::line.color());
     }
     if (m_target) {
@@ -482,14 +483,34 @@ bool PlannerHours::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_scrollPending
         && m_scroll->viewport()->height() > 0 && m_scroll->verticalScrollBar()->maximum() > 0)
         scrollToNow();
+    else if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && !m_scrollPending)
+        keepTheTopLabelWhole();
     return QWidget::eventFilter(watched, event);
+}
+
+int PlannerHours::furthestRow() const
+{
+    // The scroll bar may not know the new height yet: the furthest the grid can scroll.
+    const int most = std::max(0, inset + gridHeight - m_scroll->viewport()->height());
+    return std::max(0, (most - (inset - labelRise)) / hourHeight);
+}
+
+void PlannerHours::keepTheTopLabelWhole()
+{
+    // A taller view pulls a grid scrolled to its end down with it: onto a row whose label shows.
+    const int most = std::max(0, inset + gridHeight - m_scroll->viewport()->height());
+    if (most > 0 && m_scroll->verticalScrollBar()->value() >= most)
+        m_scroll->verticalScrollBar()->setValue(inset - labelRise + furthestRow() * hourHeight);
 }
 
 void PlannerHours::scrollToNow()
 {
     m_scrollPending = false;
     const int hour = std::max(m_model->now().toLocalTime().time().hour() - 1, firstHour);
-    m_scroll->verticalScrollBar()->setValue(inset + (hour - firstHour) * hourHeight);
+    // The row's label stands 8 above its line, in the room the inset gives the first one: at the
+    // top with its row, not cut in half. Late in the day the grid ends first: the row highest
+    // up whose label still shows whole.
+    m_scroll->verticalScrollBar()->setValue(inset - labelRise + std::min(hour - firstHour, furthestRow()) * hourHeight);
 }
 
 } // namespace zelk

@@ -100,6 +100,8 @@ public:
     static constexpr int hourHeight = 44;
     static constexpr int gutter = 44;
     static constexpr int inset = 8;
+    // How far an hour's label stands above its line.
+    static constexpr int labelRise = 8;
     static constexpr int gridHeight = (endHour - firstHour) * hourHeight;
 
     struct Placed
@@ -163,6 +165,9 @@ private:
     void placeBlocks();
     void buildBlocks();
     void scrollToNow();
+    // The furthest row the grid can scroll to the top with its label whole.
+    int furthestRow() const;
+    void keepTheTopLabelWhole();
 
     AppModel *m_model;
     Label *m_title;

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <algorithm>
 #include <tuple>
 
 namespace zelk {
@@ -73,8 +74,8 @@ protected:
 };
 
 // A long block's status chip under its time range, at its natural size: where the block is
-// shorter than its label it hangs below the block's ground, as the label's column places it.
-// It takes no clicks; a later block covers it, as the later block covers the earlier one.
+// shorter than its label it hangs below the block's ground, as the label's column places it,
+// unless a later block would cover it there. It takes no clicks.
 class BlockChip : public QWidget
 {
 public:
@@ -134,6 +135,20 @@ QPointF TimelineBlock::chipPlace() const
     const QRectF area = inner();
     return {area.left() + 3 + 8, area.top() + titleShown().size() * QFontMetricsF(titleFont()).height() + 2
                                      + QFontMetricsF(rangeFont()).height() + 2};
+}
+
+std::optional<QPointF> TimelineBlock::chipBesideTheRange(QSize chip) const
+{
+    if (!m_long)
+        return std::nullopt;
+    const QRectF area = inner();
+    const QFontMetricsF range(rangeFont());
+    const qreal line = area.top() + titleShown().size() * QFontMetricsF(titleFont()).height() + 2;
+    const QPointF place(area.left() + 3 + 8 + range.horizontalAdvance(rangeText()) + 8,
+                        line + (range.height() - chip.height()) / 2);
+    if (place.x() + chip.width() > area.right() || place.y() + chip.height() > height())
+        return std::nullopt;
+    return place;
 }
 
 void TimelineBlock::paintEvent(QPaintEvent *)
@@ -271,6 +286,7 @@ void DayTimeline::layOut()
         discard(chip);
     m_chips.clear();
     const QHash<QString, TimelineColumn> layout = columns(m_events);
+    QList<std::pair<TimelineBlock *, QWidget *>> chipped;
     const qreal available = std::max(0, width() - m_ruler);
     for (const AgendaEvent &event : std::as_const(m_events)) {
         const TimelineColumn place = layout.value(MeetingsText::selectionKey(event));
@@ -290,7 +306,20 @@ void DayTimeline::layOut()
             chip->move(block->geometry().topLeft() + block->chipPlace().toPoint());
             chip->show();
             m_chips << chip;
+            chipped << std::pair{block, chip};
         }
+    }
+    // A chip hanging below its block where a later block covers it goes up beside its time
+    // range instead, where its own block has room for it.
+    for (const auto &[block, chip] : std::as_const(chipped)) {
+        const qsizetype index = m_blocks.indexOf(block);
+        const bool covered = std::any_of(m_blocks.begin() + index + 1, m_blocks.end(), [chip = chip](const TimelineBlock *later) {
+            return later->geometry().intersects(chip->geometry());
+        });
+        if (!covered)
+            continue;
+        if (const std::optional<QPointF> beside = block->chipBesideTheRange(chip->size()))
+            chip->move(block->geometry().topLeft() + beside->toPoint());
     }
     if (const std::optional<qreal> line = nowY()) {
         m_nowLine->setGeometry(QRectF(m_ruler - 4, inset + *line - 4, std::max(0, width() - m_ruler + 4), 8).toRect());

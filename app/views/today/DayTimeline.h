@@ -47,6 +47,9 @@ public:
     // Where the chip's top left corner goes, under the title and the time range, in the block's
     // coordinates; below the block's bottom when the block is too short to hold it.
     QPointF chipPlace() const;
+    // Where a chip of that size goes on the time range's line, right of the range, when it fits
+    // there inside the block.
+    std::optional<QPointF> chipBesideTheRange(QSize chip) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,6 +10,7 @@
 #include "model/MeetingModel.h"
 #include "views/ElidedLabel.h"
 #include "views/meetings/MeetingsText.h"
+#include "views/meetings/MeetingsView.h"
 #include "views/today/DayTimeline.h"
 
 #include <QPainter>
@@ -147,6 +148,8 @@ void TodayNextCard::show(const AgendaEvent &event, const QList<MeetingEntry> &en
     m_brief = new SecondaryButton(Catalog::tr("Prepare brief"), true, m_body);
     connect(m_brief, &QAbstractButton::clicked, this, [this, title = event.title] {
         m_model->meetings()->prepareBrief(title);
+        // The brief shows under the event, in the coming events' list.
+        MeetingsView::storeSpan(MeetingsSpan::upcoming);
         m_model->setRoute(Route::meetings);
     });
     row->addWidget(m_brief, 0, Qt::AlignVCenter);

@@ -204,7 +204,7 @@ class DesktopScreenCapture : public StandInCapture
 {
 public:
     using StandInCapture::StandInCapture;
-    void grabScreen(std::function<void(QImage)> done) override { desktop->grabScreen(std::move(done)); }
+    void grabScreen(std::function<void(ScreenPicture)> done) override { desktop->grabScreen(std::move(done)); }
     std::unique_ptr<MeetingCapture> desktop = MeetingCapture::create({});
 };
 

@@ -5,6 +5,9 @@
 // words.
 #include "MeetingSupport.h"
 
+#include "model/meeting/ScreenPortal.h"
+#include "views/meetings/MeetingPanel.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -307,7 +310,7 @@ TEST(MeetingCaptureChild, WritesThePicture)
         GTEST_SKIP();
     auto capture = MeetingCapture::create({});
     std::optional<QImage> screen;
-    capture->grabScreen([&](QImage taken) { screen = std::move(taken); });
+    capture->grabScreen([&](ScreenPicture taken) { screen = std::move(taken.image); });
     ASSERT_TRUE(waitFor([&] { return screen.has_value(); }, 30000));
     const QByteArray picture = MeetingCapture::jpeg(*screen);
     QFile file(qEnvironmentVariable("ZELK_PICTURE"));
@@ -358,6 +361,8 @@ public:
 
     uint code = 0;
     QString uri;
+    // Takes the request and never answers it.
+    bool silent = false;
     QList<QVariantMap> asked;
 
 public Q_SLOTS:
@@ -368,6 +373,8 @@ public Q_SLOTS:
         sender.replace(u'.', u'_');
         const QString path = u"/org/freedesktop/portal/desktop/request/"_s + sender + u'/'
                              + options.value(u"handle_token"_s).toString();
+        if (silent)
+            return QDBusObjectPath(path);
         // As the real portal: the answer comes after the reply naming the request.
         QTimer::singleShot(20, this, [this, path] {
             QDBusMessage response = QDBusMessage::createSignal(path, u"org.freedesktop.portal.Request"_s, u"Response"_s);
@@ -382,17 +389,17 @@ private:
 };
 
 // The stand-in on a connection of its own, owning the portal's name on the test's session bus.
-class PortalScreen : public MeetingCaptureTest
+class PortalStand
 {
-protected:
-    void TearDown() override
+public:
+    ~PortalStand()
     {
         if (bus) {
             bus->unregisterService(u"org.freedesktop.portal.Desktop"_s);
             QDBusConnection::disconnectFromBus(bus->name());
         }
     }
-    ScreenshotPortal &startPortal()
+    ScreenshotPortal &start()
     {
         bus.emplace(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"screenshot-portal"_s));
         portal = std::make_unique<ScreenshotPortal>(*bus);
@@ -400,17 +407,26 @@ protected:
         EXPECT_TRUE(bus->registerService(u"org.freedesktop.portal.Desktop"_s));
         return *portal;
     }
-    // The picture the capture hands over.
-    static QImage grab(MeetingCapture &capture)
-    {
-        std::optional<QImage> screen;
-        capture.grabScreen([&](QImage taken) { screen = std::move(taken); });
-        EXPECT_TRUE(waitFor([&] { return screen.has_value(); }, 30000));
-        return screen.value_or(QImage());
-    }
 
     std::optional<QDBusConnection> bus;
     std::unique_ptr<ScreenshotPortal> portal;
+};
+
+class PortalScreen : public MeetingCaptureTest
+{
+protected:
+    ScreenshotPortal &startPortal() { return stand.start(); }
+    // The picture the capture hands over.
+    static ScreenPicture take(MeetingCapture &capture)
+    {
+        std::optional<ScreenPicture> screen;
+        capture.grabScreen([&](ScreenPicture taken) { screen = std::move(taken); });
+        EXPECT_TRUE(waitFor([&] { return screen.has_value(); }, 30000));
+        return screen.value_or(ScreenPicture());
+    }
+    static QImage grab(MeetingCapture &capture) { return take(capture).image; }
+
+    PortalStand stand;
 };
 
 // Without an X11 screen (here the offscreen platform) the portal is asked, without a dialog; its
@@ -424,7 +440,11 @@ TEST_F(PortalScreen, WithoutAnX11ScreenThePortalsPictureIsTaken)
     ASSERT_TRUE(screen.save(file));
     stand.uri = QUrl::fromLocalFile(file).toString();
     auto capture = MeetingCapture::create({});
-    const QImage taken = grab(*capture);
+    const ScreenPicture picture = take(*capture);
+    const QImage &taken = picture.image;
+    EXPECT_TRUE(picture.answered);
+    // The portal's picture is of every monitor at once.
+    EXPECT_EQ(picture.area, QGuiApplication::primaryScreen()->virtualGeometry());
     EXPECT_EQ(taken.size(), QSize(800, 500));
     EXPECT_EQ(taken.pixel(400, 250), QColor(Qt::darkCyan).rgb());
     EXPECT_FALSE(QFile::exists(file));
@@ -447,6 +467,221 @@ TEST_F(PortalScreen, ARefusalOrNoPortalGivesNoPicture)
     stand.uri = QUrl::fromLocalFile(speech.file(u"never.png"_s)).toString();
     EXPECT_TRUE(grab(*capture).isNull());
     EXPECT_EQ(stand.asked.size(), 1);
+}
+
+// A portal that takes the request and never answers is given up after its time, never before,
+// and says it was not answered; a refusal is an answer.
+TEST_F(PortalScreen, AnUnansweredRequestIsGivenUpAfterItsTime)
+{
+    ScreenshotPortal &portal = startPortal();
+    portal.silent = true;
+    HandWaits waits;
+    MeetingCapture::Inputs inputs;
+    inputs.waits = &waits;
+    auto capture = MeetingCapture::create({}, inputs);
+    std::optional<ScreenPicture> picture;
+    capture->grabScreen([&](ScreenPicture taken) { picture = std::move(taken); });
+    ASSERT_TRUE(waitFor([&] { return portal.asked.size() == 1; }));
+    settle();
+    EXPECT_FALSE(picture.has_value());
+    EXPECT_EQ(waits.pass(std::chrono::seconds(5)), 0);
+    EXPECT_FALSE(picture.has_value());
+    EXPECT_EQ(waits.pass(ScreenPortal::answerLimit), 1);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_FALSE(picture->answered);
+    EXPECT_TRUE(picture->image.isNull());
+
+    portal.silent = false;
+    portal.code = 1;
+    picture.reset();
+    capture->grabScreen([&](ScreenPicture taken) { picture = std::move(taken); });
+    ASSERT_TRUE(waitFor([&] { return picture.has_value(); }));
+    EXPECT_TRUE(picture->answered);
+    EXPECT_TRUE(picture->image.isNull());
+    // The answered request's limit passing later changes nothing.
+    waits.pass(ScreenPortal::answerLimit);
+    settle();
+    EXPECT_TRUE(picture->answered);
+}
+
+struct BlankCase
+{
+    const char *name;
+    QSize picture;
+    QRect shown;
+    QRect window;
+    bool placed;
+    // In the picture: a point that turns black, and one that stays white (none: (-1, -1)).
+    QPoint black;
+    QPoint white;
+};
+
+void PrintTo(const BlankCase &c, std::ostream *out) { *out << c.name; }
+
+class MeetingCaptureBlank : public ::testing::TestWithParam<BlankCase>
+{
+};
+
+TEST_P(MeetingCaptureBlank, PaintsTheWindowWhereItIsInThePicture)
+{
+    const BlankCase &c = GetParam();
+    QImage picture(c.picture, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    EXPECT_EQ(MeetingCapture::blank(picture, c.shown, c.window), c.placed);
+    auto lightness = [&](QPoint at) { return picture.pixelColor(at).lightness(); };
+    if (c.black != QPoint(-1, -1)) {
+        EXPECT_EQ(lightness(c.black), 0);
+    }
+    if (c.white != QPoint(-1, -1)) {
+        EXPECT_EQ(lightness(c.white), 255);
+    }
+    if (!c.placed) {
+        QImage white(c.picture, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        EXPECT_EQ(picture, white);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, MeetingCaptureBlank,
+    ::testing::Values(
+        // One screen in device pixels twice its logical size.
+        BlankCase{"doubleScale", {2560, 1600}, {0, 0, 1280, 800}, {860, 20, 400, 500}, true, {1720 + 2, 40 + 2}, {1718, 40}},
+        // Two monitors side by side, the window on the right one: the picture spans both.
+        BlankCase{"secondMonitor", {3200, 1080}, {0, 0, 3200, 1080}, {2760, 20, 400, 500}, true, {2761, 21}, {2759, 21}},
+        // The desktop starting left of the origin (a monitor at negative coordinates).
+        BlankCase{"negativeOrigin", {2560, 800}, {-1280, 0, 2560, 800}, {-1260, 20, 400, 500}, true, {21, 21}, {19, 21}},
+        // A window partly off the pictured area is blanked where it is inside.
+        BlankCase{"partlyOutside", {1280, 800}, {0, 0, 1280, 800}, {1100, 700, 400, 500}, true, {1279, 799}, {1099, 799}},
+        BlankCase{"wholeOutside", {1280, 800}, {0, 0, 1280, 800}, {1400, 20, 400, 500}, true, {-1, -1}, {1279, 20}},
+        // Not a picture of that area: where the window is in it is not known.
+        BlankCase{"otherProportions", {1280, 400}, {0, 0, 1280, 800}, {860, 20, 400, 500}, false, {-1, -1}, {-1, -1}},
+        BlankCase{"unknownArea", {1280, 800}, {}, {860, 20, 400, 500}, false, {-1, -1}, {-1, -1}},
+        // A hidden window needs nothing.
+        BlankCase{"hiddenWindow", {1280, 800}, {}, {}, true, {-1, -1}, {0, 0}}),
+    [](const ::testing::TestParamInfo<BlankCase> &info) { return std::string(info.param.name); });
+
+// The real capture's screen pictures through the portal stand-in, over the meeting model with
+// the real floating panel (offscreen, where the window's place is known).
+class PortalCapture : public StandInCapture
+{
+public:
+    PortalCapture(Callbacks callbacks, Waits *waits) : StandInCapture(std::move(callbacks))
+    {
+        MeetingCapture::Inputs inputs;
+        inputs.waits = waits;
+        desktop = MeetingCapture::create({}, inputs);
+    }
+    void grabScreen(std::function<void(ScreenPicture)> done) override { desktop->grabScreen(std::move(done)); }
+    std::unique_ptr<MeetingCapture> desktop;
+};
+
+class PortalSharing : public MeetingTest
+{
+protected:
+    void SetUp() override
+    {
+        MeetingTest::SetUp();
+        meetings->makeCapture = [this](MeetingCapture::Callbacks callbacks) {
+            auto made = std::make_shared<PortalCapture>(std::move(callbacks), &waits);
+            capture = made;
+            return made;
+        };
+        controller = MeetingPanelController::attach(meetings);
+        portal = &stand.start();
+        // The desktop in device pixels at twice its logical size.
+        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+        serve(QImage(desktop.size() * 2, QImage::Format_RGB32));
+    }
+    // The portal's next picture: white, of that size.
+    void serve(QImage picture)
+    {
+        picture.fill(Qt::white);
+        ASSERT_TRUE(picture.save(portalFile));
+        portal->uri = QUrl::fromLocalFile(portalFile).toString();
+    }
+    QString sharedPath() const { return LiveMeeting::screenPath(AIAccess::defaultDirectory()); }
+    // Sharing turned itself off with the one line that says why.
+    void expectStoppedWith(const QString &line)
+    {
+        ASSERT_TRUE(waitFor([&] { return !meetings->isSharingScreen(); }, 30000));
+        ASSERT_EQ(meetings->messages().size(), 1);
+        EXPECT_EQ(meetings->messages()[0].role, MeetingMessage::Role::failure);
+        EXPECT_EQ(meetings->messages()[0].text, line);
+        EXPECT_FALSE(LiveMeeting::load(AIAccess::defaultDirectory())->isSharingScreen);
+        settle();
+        EXPECT_FALSE(QFile::exists(sharedPath()));
+        EXPECT_EQ(waits.waiting(MeetingModel::screenInterval), 0);
+    }
+
+    PortalStand stand;
+    ScreenshotPortal *portal = nullptr;
+    MeetingPanelController *controller = nullptr;
+    TempFolder folder;
+    QString portalFile = folder.file(u"Screenshot.png"_s);
+};
+
+TEST_F(PortalSharing, ThePanelIsBlackWhereItStandsInThePortalsPicture)
+{
+    startApp();
+    listen();
+    ASSERT_TRUE(controller->panel() && controller->panel()->isVisible());
+    meetings->setSharingScreen(true);
+    ASSERT_TRUE(waitFor([&] { return waits.waiting(MeetingModel::screenInterval) == 1; }, 30000));
+    EXPECT_TRUE(meetings->isSharingScreen());
+    EXPECT_TRUE(meetings->messages().isEmpty());
+    const QImage shared = QImage::fromData(readFile(sharedPath()));
+    ASSERT_FALSE(shared.isNull());
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const qreal scale = qreal(shared.width()) / desktop.width();
+    const QRect panel = controller->shownRect().translated(-desktop.topLeft());
+    auto at = [&](QPoint logical) { return shared.pixelColor((QPointF(logical) * scale).toPoint()).lightness(); };
+    EXPECT_LT(at(panel.center()), 20);
+    EXPECT_LT(at(panel.topLeft() + QPoint(4, 4)), 20);
+    EXPECT_GT(at(panel.topLeft() + QPoint(-8, 4)), 235);
+    EXPECT_GT(at(QPoint(4, desktop.height() - 4)), 235);
+}
+
+// As on Wayland, where a window never learns where it is: the portal is not even asked.
+TEST_F(PortalSharing, WhereThePanelsPlaceIsNotKnownSharingStopsAndSaysWhy)
+{
+    startApp();
+    listen();
+    const auto shown = meetings->panelRect;
+    meetings->panelRect = [shown]() -> std::optional<QRect> {
+        if (shown().value_or(QRect()).isEmpty())
+            return QRect();
+        return std::nullopt;
+    };
+    meetings->setSharingScreen(true);
+    expectStoppedWith(u"The meeting panel can't be kept out of the pictures of this desktop's screen, so sharing is off."_s);
+    EXPECT_TRUE(portal->asked.isEmpty());
+}
+
+// A picture whose sides are not the desktop's proportions cannot show where the panel is.
+TEST_F(PortalSharing, APictureNotOfTheDesktopStopsSharing)
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    serve(QImage(desktop.width(), desktop.height() / 2, QImage::Format_RGB32));
+    startApp();
+    listen();
+    meetings->setSharingScreen(true);
+    expectStoppedWith(u"The meeting panel can't be kept out of the pictures of this desktop's screen, so sharing is off."_s);
+    EXPECT_EQ(portal->asked.size(), 1);
+}
+
+TEST_F(PortalSharing, AnUnansweredRequestStopsSharingAfterItsTimeAndThePanelSaysSo)
+{
+    portal->silent = true;
+    startApp();
+    listen();
+    meetings->setSharingScreen(true);
+    ASSERT_TRUE(waitFor([&] { return portal->asked.size() == 1; }, 30000));
+    settle();
+    EXPECT_TRUE(meetings->isSharingScreen());
+    EXPECT_TRUE(meetings->messages().isEmpty());
+    ASSERT_EQ(waits.pass(ScreenPortal::answerLimit), 1);
+    expectStoppedWith(u"The desktop didn't answer the request for a picture of the screen, so sharing is off."_s);
 }
 
 } // namespace

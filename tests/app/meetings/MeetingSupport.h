@@ -8,7 +8,9 @@
 #include "model/InterfaceLanguage.h"
 #include "model/MeetingModel.h"
 
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <mutex>
 
@@ -26,7 +28,12 @@ public:
             throw MeetingCaptureError(*failure);
     }
     void stop() override { stopped = true; }
-    void grabScreen(std::function<void(QImage)> done) override { done(screen); }
+    // The stand-in's picture is of the primary screen.
+    void grabScreen(std::function<void(ScreenPicture)> done) override
+    {
+        const QScreen *primary = QGuiApplication::primaryScreen();
+        done({screen, primary ? primary->geometry() : QRect()});
+    }
 
     void partial(MeetingSpeaker speaker, const QString &text) { callbacks.onPartial(speaker, text); }
     void line(MeetingSpeaker speaker, const QString &text) { callbacks.onLine(speaker, text); }

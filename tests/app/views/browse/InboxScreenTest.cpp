@@ -152,6 +152,25 @@ TEST_F(InboxScreen, RowsShowThreeOfFiveTagsAndNoHeadingAsPreview)
     EXPECT_TRUE(labels(rowTitled("Podcast idea"), "rowPreview").isEmpty());
 }
 
+// The title's text starts where its preview's does.
+TEST_F(InboxScreen, ARowsTitleTextStartsWhereItsPreviewDoes)
+{
+    copyDated("collections");
+    openFolder();
+    InboxView *view = inbox();
+    view->window()->resize(1280, 800);
+    view->window()->show();
+    settle();
+    Row *row = rowTitled("Call the plumber");
+    ASSERT_TRUE(row);
+    const QList<Label *> titles = named<Label>(row, "rowTitleText");
+    const QList<Label *> previews = named<Label>(row, "rowPreview");
+    ASSERT_EQ(titles.size(), 1);
+    ASSERT_EQ(previews.size(), 1);
+    const auto textLeft = [row](const Label *label) { return label->mapTo(row, label->contentsRect().topLeft()).x(); };
+    EXPECT_EQ(textLeft(titles[0]), textLeft(previews[0]));
+}
+
 TEST_F(InboxScreen, ListShowsFiftyAtATime)
 {
     for (int i = 0; i < 120; ++i)

@@ -10,6 +10,7 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
+#include "design/Popups.h"
 #include "model/ReminderScheduler.h"
 #include "design/ChatBlocks.h"
 #include "design/Chip.h"
@@ -258,6 +259,43 @@ TEST_F(MeetingsScreen, NoSettingsOpenUpcomingAndAMeetingFromThePopupUsesTheSyste
     ASSERT_TRUE(card() && card()->transcribeButton());
     EXPECT_FALSE(card()->transcribeButton()->isEnabled());
     EXPECT_TRUE(card()->joinButton()->isEnabled());
+}
+
+// The popover stands out from the list under it: a hairline around the form's ground, and where
+// a compositor shows what lies beneath, a shadow below it that fades out before the window ends.
+TEST_F(MeetingsScreen, TheNewMeetingPopoverHasItsHairlineAndWhereCompositedItsShadow)
+{
+    showScreen(false);
+    const QColor ground = Theme::surface().color();
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "composited" : "opaque");
+        Popups::pinComposited(composited);
+        view->newMeetingButton()->click();
+        settle();
+        ASSERT_TRUE(view->popup() && view->form());
+        const QImage popup = view->popup()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect form = view->form()->geometry();
+        const int middle = form.center().y();
+        // The form's own ground just inside its edge.
+        EXPECT_EQ(popup.pixelColor(form.left() + 2, middle).rgb(), ground.rgb());
+        // The card's edge: left of the form by its inset, the hairline, darker than the ground.
+        const int inset = composited ? 4 : 1;
+        const QColor edge = popup.pixelColor(form.left() - inset, middle);
+        EXPECT_EQ(edge.alpha(), 255);
+        EXPECT_LT(edge.lightness(), ground.lightness());
+        if (composited) {
+            EXPECT_EQ(popup.pixelColor(0, 0).alpha(), 0);
+            const QColor below = popup.pixelColor(form.center().x(), form.bottom() + inset + 4);
+            EXPECT_GT(below.alpha(), 0);
+            EXPECT_LT(below.alpha(), 128);
+            EXPECT_LE(popup.pixelColor(form.center().x(), popup.height() - 1).alpha(), 2);
+        } else {
+            EXPECT_FALSE(view->popup()->testAttribute(Qt::WA_TranslucentBackground));
+        }
+        view->popup()->close();
+        settle();
+    }
+    Popups::pinComposited(std::nullopt);
 }
 
 TEST_F(MeetingsScreen, TheFormsLanguageIsStoredAndTranscribeUsesIt)

@@ -151,14 +151,55 @@ TEST_F(PlannerHoursTest, TheNowLineShowsOnlyTodayAndTheFirstScrollShowsTheHourBe
     PlannerHours *panel = hours(400);
     ASSERT_TRUE(panel->nowLine());
     EXPECT_NEAR(*panel->nowLine(), (14 - 6 + 20 / 60.0) * 44, 1e-9);
-    EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset + (13 - 6) * 44);
+    EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset - PlannerHours::labelRise + (13 - 6) * 44);
     EXPECT_EQ(panel->titleLabel()->text(), u"Wed, Mar 4"_s);
 
     panel->nextButton()->click();
     EXPECT_EQ(model->plannerDay(), QDate(2026, 3, 5));
     EXPECT_FALSE(panel->nowLine());
     // The day changed; the scroll stays.
-    EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset + (13 - 6) * 44);
+    EXPECT_EQ(panel->scroller()->verticalScrollBar()->value(), PlannerHours::inset - PlannerHours::labelRise + (13 - 6) * 44);
+}
+
+// The label of the hour at the top shows whole: early in the day "06:00", later the hour before
+// now, and late in the evening, where the grid ends before that hour reaches the top, a row a
+// little earlier; also when the view grows after that and pulls the grid's end down.
+TEST_F(PlannerHoursTest, TheTopHoursLabelIsNotCut)
+{
+    const QFontMetrics metrics(Theme::font(12));
+    // The rows of the label column with the digits' ink in them, from the top of the view.
+    const auto expectWholeLabelAtTop = [&](PlannerHours *panel) {
+        const QImage shown = panel->scroller()->viewport()->grab().toImage();
+        const QColor ground = shown.pixelColor(2, shown.height() / 2 + 20);
+        int first = -1, last = -1;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < PlannerHours::gutter - 8; ++x)
+                if (std::abs(shown.pixelColor(x, y).lightness() - ground.lightness()) > 40) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+        ASSERT_GE(first, 0);
+        EXPECT_GT(first, 0);
+        EXPECT_GE(last - first + 1, metrics.capHeight() - 1);
+    };
+    for (const int hour : {6, 14, 22}) {
+        SCOPED_TRACE(hour);
+        widgets.clear();
+        open(QDateTime(QDate(2026, 3, 4), QTime(hour, 20)));
+        model->agenda()->setStatus(CalendarAgenda::Status::fullAccess);
+        // A height whose grid ends a few points into an hour's label.
+        PlannerHours *panel = hours(385);
+        settle();
+        expectWholeLabelAtTop(panel);
+        if (hour == 22) {
+            EXPECT_LT(panel->scroller()->verticalScrollBar()->value(), (21 - 6) * 44);
+        }
+        panel->resize(268, 560);
+        settle();
+        expectWholeLabelAtTop(panel);
+    }
 }
 
 TEST_F(PlannerHoursTest, NotDeterminedOffersToConnectAndEveryOtherStatusTheServicePrompt)

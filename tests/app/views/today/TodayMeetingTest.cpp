@@ -10,8 +10,11 @@
 
 #include "design/Chip.h"
 #include "design/Controls.h"
+#include "ai/MeetingNote.h"
 #include "model/MeetingModel.h"
 #include "views/ElidedLabel.h"
+#include "views/meetings/MeetingEventDetail.h"
+#include "views/meetings/MeetingsView.h"
 #include "views/today/DayTimeline.h"
 #include "views/today/TodayMeeting.h"
 #include "views/today/TodayView.h"
@@ -138,6 +141,33 @@ TEST_F(TodayMeeting, PrepareBriefInAFreshSessionPreparesTheBriefAndOpensMeetings
     EXPECT_EQ(*model.meetings()->brief(), u"They want the launch date."_s);
     EXPECT_EQ(*model.meetings()->briefTitle(), u"Planning"_s);
     EXPECT_TRUE(scenario.read(u"prompts"_s).contains("Planning"));
+}
+
+// The Meetings screen last left on its recorded meetings, one of them this event's summary:
+// "Prepare brief" still opens it on the event, whose detail holds the brief.
+TEST_F(TodayMeeting, PrepareBriefOpensMeetingsOnTheEventEvenWhenLeftOnPast)
+{
+    TempFolder scenario;
+    qputenv("ZELK_CHAT", scenario.path().toUtf8());
+    ASSERT_TRUE(installChatTool(u"claude"_s));
+    scenario.write(u"stream"_s, claudeSession("s-1") + claudeText("They want the launch date."));
+    vault.writeText(u"Resources/Meetings/Planning - Summary.md"_s, u"---\ntags: [meeting]\n---\n# Planning\n\nDone.\n"_s);
+    userDefaults().setValue(u"meetingsSpan"_s, u"past"_s);
+    start(vevent(u"plan"_s, u"Planning"_s, at(0, 11, 0), at(0, 11, 45)));
+    connectCalendar();
+    model.meetings()->setApp(&model);
+    ASSERT_FALSE(MeetingNote::meetings(model.snapshot()).isEmpty());
+    TodayView view(&model);
+    QTest::mouseClick(view.nextCard()->briefButton(), Qt::LeftButton);
+    EXPECT_EQ(model.route(), Route::meetings);
+    MeetingsView screen(&model);
+    EXPECT_EQ(screen.span(), MeetingsSpan::upcoming);
+    ASSERT_TRUE(screen.current().has_value());
+    EXPECT_EQ(screen.current()->kind, MeetingsSelection::Kind::event);
+    ASSERT_TRUE(screen.eventDetail());
+    EXPECT_EQ(screen.eventDetail()->event().title, u"Planning"_s);
+    EXPECT_TRUE(screen.eventDetail()->brief());
+    ASSERT_TRUE(waitUntil([&] { return model.meetings()->brief().has_value(); }, 30000));
 }
 
 TEST_F(TodayMeeting, RecordedMeetingsOfTheEventsDayGiveChipsAndOpenTheirNote)

@@ -224,6 +224,39 @@ TEST(TodayTimeline, AnHourLongBlockShowsItsChipUnderItsTimes)
     EXPECT_TRUE(dotFound);
 }
 
+// Back to back, the next block would cover the chip hanging below the first: it stands beside
+// the first's time range instead, inside its block, painted whole; a block with nothing after it
+// keeps its chip under its times.
+TEST(TodayTimeline, BackToBackTheNextBlockLeavesTheChipWhole)
+{
+    cleanDefaults();
+    const quint32 accent = Theme::palette().accent;
+    const StatusChip happening{u"Happening now"_s, ZColor{accent, accent}};
+    Shown shown({event(u"a"_s, QTime(10, 0), QTime(11, 0)), event(u"b"_s, QTime(11, 0), QTime(12, 0))}, at(10, 20),
+                [&](const AgendaEvent &event) {
+                    return event.id == u"a"_s ? std::optional<StatusChip>(happening) : std::nullopt;
+                });
+    const QRect first = shown.timeline.blocks().at(0)->geometry();
+    const QRect next = shown.timeline.blocks().at(1)->geometry();
+    ASSERT_EQ(next.top(), first.bottom() + 3);
+
+    const QImage picture = shown.timeline.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb capsule = Theme::surface().color().rgb();
+    QRect found;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = first.left() + 12; x < picture.width(); ++x)
+            if (picture.pixel(x, y) == capsule)
+                found |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(found.isNull()) << "no chip painted";
+    EXPECT_NEAR(found.height(), Chip::chipHeight, 1);
+    EXPECT_TRUE(first.contains(found)) << "the chip lies inside its own block";
+    EXPECT_FALSE(found.intersects(next));
+    // Right of the time range, on its line.
+    const QFontMetrics range(Theme::font(11));
+    EXPECT_GT(found.left(), first.left() + 5 + 3 + 8 + range.horizontalAdvance(u"10:00 – 11:00"_s));
+    EXPECT_LT(found.top(), first.top() + 5 + QFontMetrics(Theme::font(12, QFont::Medium)).height() + range.height());
+}
+
 TEST(TodayTimeline, TheTooltipShowsMarkupAsTyped)
 {
     for (const QString &title : markupLikeTexts()) {

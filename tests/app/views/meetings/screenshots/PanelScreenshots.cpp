@@ -36,7 +36,7 @@ public:
     explicit ScriptedCapture(Callbacks callbacks) : callbacks(std::move(callbacks)) {}
     void start(const QLocale &) override {}
     void stop() override {}
-    void grabScreen(std::function<void(QImage)> done) override { done({}); }
+    void grabScreen(std::function<void(ScreenPicture)> done) override { done({}); }
     Callbacks callbacks;
 };
 
