@@ -3881,6 +3881,8 @@ Claro para ella, claro para ti.</translation>
     <message>
         <source>That email isn&apos;t in Zelk&apos;s mail</source>
         <translation>Ese correo no está en el correo de Zelk</translation>
+    </message>
+    <message>
         <source>The mail server kept refusing to mark "%1" as read, so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
         <translation>El servidor de correo se negó una y otra vez a marcar "%1" como leído, así que Zelk dejó de pedirlo. En el servidor queda como estaba. El servidor dijo: %2</translation>
     </message>
@@ -3903,6 +3905,8 @@ Claro para ella, claro para ti.</translation>
     <message>
         <source>PDF, text and Markdown files</source>
         <translation>Archivos PDF, de texto y Markdown</translation>
+    </message>
+    <message>
         <source>The meeting panel can&apos;t be kept out of the pictures of this desktop&apos;s screen, so sharing is off.</source>
         <translation>No se puede mantener el panel de la reunión fuera de las imágenes de la pantalla de este escritorio, así que se dejó de compartir.</translation>
     </message>

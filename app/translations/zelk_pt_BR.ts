@@ -3881,6 +3881,8 @@ Claro para ela, claro para você.</translation>
     <message>
         <source>That email isn&apos;t in Zelk&apos;s mail</source>
         <translation>Esse e-mail não está no correio do Zelk</translation>
+    </message>
+    <message>
         <source>The mail server kept refusing to mark "%1" as read, so Zelk stopped asking. On the server it stays as it was. The server said: %2</source>
         <translation>O servidor de e-mail recusou várias vezes marcar "%1" como lida, então o Zelk parou de pedir. No servidor ela fica como estava. O servidor disse: %2</translation>
     </message>
@@ -3903,6 +3905,8 @@ Claro para ela, claro para você.</translation>
     <message>
         <source>PDF, text and Markdown files</source>
         <translation>Arquivos PDF, de texto e Markdown</translation>
+    </message>
+    <message>
         <source>The meeting panel can&apos;t be kept out of the pictures of this desktop&apos;s screen, so sharing is off.</source>
         <translation>Não é possível manter o painel da reunião fora das imagens da tela desta área de trabalho, então o compartilhamento foi desligado.</translation>
     </message>
