@@ -131,7 +131,8 @@ QStringList openFiles(const std::function<QStringList()> &seam, const QString &c
 void AppModel::chooseSources()
 {
     const QStringList files = openFiles(chooseSourceFiles, QString(),
-                                        u"PDF (*.pdf);;Text (*.txt *.text *.md *.markdown);;All files (*)"_s);
+                                        u"PDF (*.pdf);;"_s + Catalog::tr("Text (*.txt *.text *.md *.markdown)") + u";;"_s
+                                            + Catalog::tr("All files (*)"));
     if (files.isEmpty())
         return;
     QList<QUrl> urls;
@@ -171,7 +172,7 @@ void AppModel::chooseConversations()
     const QStringList files =
         openFiles(chooseConversationFiles,
                   Catalog::tr("Choose the .zip from your ChatGPT or Claude export, or its conversations.json."),
-                  u"ChatGPT or Claude export (*.zip *.json)"_s);
+                  Catalog::tr("ChatGPT or Claude export (*.zip *.json)"));
     if (!files.isEmpty())
         importConversations(files);
 }

@@ -31,6 +31,8 @@ public:
     static bool hasObsidian(const std::optional<Vault> &vault);
     // What showing the page runs each time: the assistants' probes.
     static std::function<void(AppModel *)> refresh;
+    // Whether the desktop has a system tray, where the quick capture lives.
+    static std::function<bool()> hasSystemTray;
 
     // Draws every row again from the model and the user defaults.
     void redraw();

@@ -190,6 +190,9 @@ SidebarRow *Sidebar::addRow(QVBoxLayout *layout, const SidebarRow::Facts &facts,
 {
     const bool selected = highlight ? *highlight : m_model->sidebarRoute() == facts.route;
     auto *row = new SidebarRow(facts, selected, layout->parentWidget());
+    // Rows are made anew on every change of route, under a pointer that may rest where a
+    // popup row or the onboarding's button was: only moving there lights one.
+    row->tracker()->waitForPointerToMove();
     connect(row, &Button::clicked, this, [this, route = facts.route] { navigate(route); });
     layout->addWidget(row);
     return row;
