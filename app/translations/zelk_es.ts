@@ -1729,7 +1729,7 @@
     </message>
     <message>
         <source>Open Inbox</source>
-        <translation>Abrir Bandeja de entrada</translation>
+        <translation>Abrir la bandeja</translation>
     </message>
     <message>
         <source>Nothing to sort</source>
