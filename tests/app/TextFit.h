@@ -26,16 +26,20 @@ inline QString where(const QWidget *widget, const QString &text)
         .arg(widget->height());
 }
 
-// The holder that clips `widget`, else null. Inside a scroll area's viewport only the width
-// counts: what lies above or below is scrolled to, not cut.
+// The holder that clips `widget`, else null. Inside a scroll area's viewport a direction it
+// scrolls in does not count: what lies beyond is scrolled to, not cut.
 inline const QWidget *clippedBy(const QWidget *widget)
 {
     QRect area = widget->geometry();
     for (const QWidget *host = widget->parentWidget(); host; host = host->parentWidget()) {
-        const bool scrolls = host->parentWidget() && qobject_cast<const QAbstractScrollArea *>(host->parentWidget())
-            && static_cast<const QAbstractScrollArea *>(host->parentWidget())->viewport() == host;
+        const auto *scrollArea = host->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(host->parentWidget()) : nullptr;
+        const bool scrolls = scrollArea && scrollArea->viewport() == host;
+        const bool across = scrolls && scrollArea->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        const bool down = scrolls && scrollArea->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
         const QRect room = host->rect();
-        const bool fits = scrolls ? area.left() >= room.left() && area.right() <= room.right() : room.contains(area);
+        const bool fitsAcross = across || (area.left() >= room.left() && area.right() <= room.right());
+        const bool fitsDown = down || (area.top() >= room.top() && area.bottom() <= room.bottom());
+        const bool fits = fitsAcross && fitsDown;
         if (!fits)
             return host;
         if (host->isWindow() || scrolls)
