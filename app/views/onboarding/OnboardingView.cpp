@@ -535,6 +535,8 @@ QWidget *OnboardingView::welcome(QWidget *parent)
     auto *title = new WrappingLabel(Catalog::tr("Your AI's context.\nClear to it, clear to you."),
                                     Theme::font(60 * m_scale, QFont::DemiBold), Theme::ink, texts);
     title->setObjectName(u"welcomeTitle"_s);
+    // A longer language wraps the headline before the mascot (centred at 0.84 of the width).
+    title->setMaximumWidth(std::max(200, int(0.84 * width() - 165 * m_scale / 2) - side - 16));
     column->addWidget(title);
     auto *detail = new WrappingLabel(Catalog::tr("Zelk organizes your notes in a folder of Markdown files. Write here, in "
                                                  "Obsidian, or in any editor you like."),
