@@ -2,6 +2,7 @@
 // organising, its badges and highlights, the header, the detail area's screens and when they
 // are built anew, the search results, the notices, and the root view's rebuilds.
 #include "ShellFixture.h"
+#include "app/ShownToolTip.h"
 
 #include "design/Controls.h"
 #include "design/IconPicker.h"
@@ -219,6 +220,27 @@ TEST_F(ShellSidebar, ARecentRowIsLitOnlyWhileItsNoteIsShown)
     model->setRoute(Route::allNotes);
     settle();
     EXPECT_THAT(selectedTexts(sidebar()->rows()), ElementsAreArray({str("Notes")}));
+}
+
+// A title too long for its one line ends with an ellipsis and shows whole as the tooltip; a
+// short one has none.
+TEST_F(ShellSidebar, ALongRecentTitleShowsWholeAsItsTooltip)
+{
+    open(str("para"));
+    const QString title = str("The quarterly planning notes for the whole team and the board");
+    QFile note(folder.writeText(title + str(".md"), str("Text\n")));
+    ASSERT_TRUE(note.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(note.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    note.close();
+    model->rescan();
+    settle();
+    SidebarRow *row = rowTitled(sidebar()->rows(), title);
+    ASSERT_NE(row, nullptr);
+    row->repaint();
+    EXPECT_EQ(shownToolTip(row->toolTip()), title);
+    SidebarRow *today = rowTitled(sidebar()->rows(), str("Today"));
+    today->repaint();
+    EXPECT_EQ(today->toolTip(), QString());
 }
 
 TEST_F(ShellSidebar, GuidesLightTheirPopupRow)
