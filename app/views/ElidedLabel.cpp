@@ -44,11 +44,15 @@ void ElidedLabel::showWholeWhenCut()
 {
     // A cut text shows whole as the tooltip; only then does the label take the pointer (its
     // clicks still go on to what holds it).
-    const bool cut = m_lines == 1 && width() > 0 && shownText() != oneLine(m_text);
-    if (cut == m_showsWhole && (!cut || toolTip() == ToolTip::plain(m_text)))
+    // A tooltip the view gave the label itself stays as it is.
+    if (!toolTip().isEmpty() && toolTip() != m_wholeTip)
         return;
-    m_showsWhole = cut;
-    setToolTip(cut ? ToolTip::plain(m_text) : QString());
+    const bool cut = m_lines == 1 && width() > 0 && shownText() != oneLine(m_text);
+    const QString tip = cut ? ToolTip::plain(m_text) : QString();
+    if (tip == m_wholeTip)
+        return;
+    m_wholeTip = tip;
+    setToolTip(tip);
     setAttribute(Qt::WA_TransparentForMouseEvents, !cut);
 }
 

@@ -52,7 +52,8 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_lines = 1;
     Qt::TextElideMode m_mode = Qt::ElideRight;
-    bool m_showsWhole = false;
+    // The tooltip this label set to show its cut text whole; empty while it is not cut.
+    QString m_wholeTip;
 };
 
 } // namespace zelk
