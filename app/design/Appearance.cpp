@@ -39,6 +39,9 @@ struct Palettes
 {
     QColor own;
     bool platformDark = false;
+    // While the platform's palette is read from under Zelk's, and while that read waits.
+    bool probing = false;
+    bool probeQueued = false;
 };
 
 Palettes &palettes()
@@ -137,8 +140,27 @@ void Appearance::settingChanged(const QString &group, const QString &key, const 
 
 bool Appearance::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !palettes().probing)
         decide();
+    // The desktop changed its theme: its palette lies under the one Zelk set, which hides it.
+    // Read once for all the widgets told.
+    Palettes &state = palettes();
+    if (event->type() == QEvent::ThemeChange && !state.probeQueued && !state.probing) {
+        state.probeQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            Palettes &state = palettes();
+            state.probeQueued = false;
+            if (state.own.isValid() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+                // An empty palette resolves to the platform's own; Zelk's comes back at once.
+                state.probing = true;
+                const QPalette zelk = QGuiApplication::palette();
+                QApplication::setPalette(QPalette());
+                setApplicationPalette(zelk);
+                state.probing = false;
+            }
+            decide();
+        }, Qt::QueuedConnection);
+    }
     return false;
 }
 

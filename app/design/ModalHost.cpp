@@ -78,24 +78,28 @@ protected:
 private:
     qreal layOut(int width, QPainter *painter) const
     {
-        QTextLayout layout(m_text, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
+        // Each line of the text on lines of its own (git's messages come in lines); a line
+        // feed inside one layout would be drawn as a blank.
         qreal y = 0;
         bool first = true;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            if (!first)
-                y += m_spacing;
-            first = false;
-            line.setLineWidth(std::max(width, 1));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
+        for (const QString &paragraph : m_text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                if (!first)
+                    y += m_spacing;
+                first = false;
+                line.setLineWidth(std::max(width, 1));
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+            }
+            layout.endLayout();
+            if (painter)
+                layout.draw(painter, QPointF(0, 0));
         }
-        layout.endLayout();
-        if (painter)
-            layout.draw(painter, QPointF(0, 0));
         return y;
     }
 

@@ -2,7 +2,10 @@
 
 #include "design/Shapes.h"
 
+#include <QApplication>
 #include <QCache>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLayout>
@@ -28,21 +31,42 @@ HoverTracker::HoverTracker(QWidget *target) : QObject(target), m_target(target)
 
 bool HoverTracker::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_waiting && event->type() == QEvent::MouseMove) {
+        // Watched on the whole application while waiting: the first move of the pointer.
+        const QPointF at = static_cast<QMouseEvent *>(event)->globalPosition();
+        if ((at - m_waitingAt).manhattanLength() >= 1) {
+            stopWaiting();
+            m_fresh = false;
+            m_hovering = m_target->isVisible() && m_target->rect().contains(m_target->mapFromGlobal(at.toPoint()));
+            update();
+        }
+    }
     if (watched == m_target) {
         switch (event->type()) {
         case QEvent::Enter:
+            // Entered while the pointer rests (the widget appeared under it): lit once it moves.
+            if (m_fresh) {
+                if (!m_waiting) {
+                    m_waitingAt = static_cast<QEnterEvent *>(event)->globalPosition();
+                    m_waiting = true;
+                    qApp->installEventFilter(this);
+                }
+                break;
+            }
             m_hovering = true;
             update();
             break;
         case QEvent::Leave:
         case QEvent::Hide:
+            stopWaiting();
             m_hovering = false;
+            m_fresh = false;
             update();
             break;
         case QEvent::WindowActivate:
+        case QEvent::Show:
         case QEvent::WindowDeactivate:
         case QEvent::ActivationChange:
-        case QEvent::Show:
             update();
             break;
         default:
@@ -50,6 +74,19 @@ bool HoverTracker::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void HoverTracker::waitForPointerToMove()
+{
+    m_fresh = true;
+}
+
+void HoverTracker::stopWaiting()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    qApp->removeEventFilter(this);
 }
 
 void HoverTracker::update()

@@ -7,6 +7,7 @@
 #include "design/Theme.h"
 
 #include <QAbstractButton>
+#include <QPointF>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -30,6 +31,10 @@ public:
     bool isHovering() const { return m_hovering; }
     // Hovering in the active window.
     bool isLit() const { return m_lit; }
+    // For a widget made anew where the pointer may rest (a list rebuilt under it, a popup that
+    // closed over it): being entered without the pointer moving does not light it; the first
+    // move of the pointer does, when it is over the widget.
+    void waitForPointerToMove();
 
 Q_SIGNALS:
     void litChanged(bool lit);
@@ -39,10 +44,15 @@ protected:
 
 private:
     void update();
+    void stopWaiting();
 
     QWidget *m_target;
     bool m_hovering = false;
     bool m_lit = false;
+    // Set by waitForPointerToMove until the widget is first left: an Enter waits for a move.
+    bool m_fresh = false;
+    bool m_waiting = false;
+    QPointF m_waitingAt;
 };
 
 // The ease-out curve every hover animation uses.

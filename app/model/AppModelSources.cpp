@@ -172,7 +172,7 @@ void AppModel::chooseConversations()
     const QStringList files =
         openFiles(chooseConversationFiles,
                   Catalog::tr("Choose the .zip from your ChatGPT or Claude export, or its conversations.json."),
-                  u"ChatGPT or Claude export (*.zip *.json)"_s);
+                  Catalog::tr("ChatGPT or Claude export (*.zip *.json)"));
     if (!files.isEmpty())
         importConversations(files);
 }

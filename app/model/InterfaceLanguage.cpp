@@ -1,6 +1,7 @@
 #include "model/InterfaceLanguage.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QTranslator>
@@ -38,6 +39,18 @@ QString firstMatch(const QStringList &codes)
 }
 
 } // namespace
+
+bool loadQtCatalog(const QString &language)
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QString name = QStringLiteral("qtbase_") + QString(language).replace(QLatin1Char('-'), QLatin1Char('_'));
+    if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        return true;
+    }
+    delete translator;
+    return false;
+}
 
 QStringList supported()
 {
@@ -77,6 +90,9 @@ QString start()
         else
             delete translator;
     }
+    // Qt's own texts (file dialogs, a text field's context menu) in the same language.
+    if (chosen() != QLatin1String("en"))
+        loadQtCatalog(chosen());
     return chosen();
 }
 

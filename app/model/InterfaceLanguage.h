@@ -19,6 +19,9 @@ QString choose(const QStringList &pinned, const QStringList &system);
 // application and makes the default locale speak that language in the user's region. Call once,
 // after the application object exists; later calls keep the choice.
 QString start();
+// Installs Qt's own catalog (its dialogs' and context menus' texts) for a language ("pt-BR",
+// "es"); false when the system has none for it.
+bool loadQtCatalog(const QString &language);
 // The chosen language ("en" before start).
 QString current();
 

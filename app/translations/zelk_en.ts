@@ -83,7 +83,7 @@
     </message>
     <message>
         <source>The vault moves from iCloud Drive to your Documents folder, on this Mac only. It stops reaching your iPhone and iPad.</source>
-        <translation>The vault moves from iCloud Drive to your Documents folder, on this computer only. It stops reaching your iPhone and iPad.</translation>
+        <translation>The vault moves from the iCloud Drive folder to your Documents folder, on this computer only. Where another program kept that folder in step, the vault stops reaching other devices.</translation>
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings, then try again.</source>
@@ -395,6 +395,26 @@
     <message>
         <source>That email isn&apos;t in Zelk&apos;s mail</source>
         <translation>That email isn&apos;t in Zelk&apos;s mail</translation>
+    </message>
+    <message>
+        <source>Keep the vault in iCloud Drive to reach it on your iPhone and iPad.</source>
+        <translation>Keep the vault in the iCloud Drive folder. It reaches other devices only where another program keeps that folder in step.</translation>
+    </message>
+    <message>
+        <source>This vault is in iCloud Drive, so it reaches your iPhone and iPad.</source>
+        <translation>This vault is in the iCloud Drive folder. It reaches other devices only where another program keeps that folder in step.</translation>
+    </message>
+    <message>
+        <source>The vault moves to iCloud Drive and reaches your iPhone and iPad.</source>
+        <translation>The vault moves to the iCloud Drive folder, which another program must keep in step.</translation>
+    </message>
+    <message>
+        <source>Turn on iCloud</source>
+        <translation>Use the iCloud Drive folder</translation>
+    </message>
+    <message>
+        <source>Synced with iCloud</source>
+        <translation>In the iCloud Drive folder</translation>
     </message>
 </context>
 </TS>

@@ -353,7 +353,7 @@
     </message>
     <message>
         <source>Rename or merge #</source>
-        <translation>Renombrar o combinar #</translation>
+        <translation>Renombrar o fusionar #</translation>
     </message>
     <message>
         <source>Every note changes. If the new tag already exists, the two become one.</source>
@@ -1729,7 +1729,7 @@
     </message>
     <message>
         <source>Open Inbox</source>
-        <translation>Abrir Bandeja de entrada</translation>
+        <translation>Abrir la bandeja</translation>
     </message>
     <message>
         <source>Nothing to sort</source>
@@ -2315,7 +2315,7 @@
     </message>
     <message>
         <source>Edited %@</source>
-        <translation>Editada %@</translation>
+        <translation>Última edición: %@</translation>
     </message>
     <message>
         <source>Edit note</source>
@@ -2797,7 +2797,7 @@
     </message>
     <message>
         <source>Synced with iCloud</source>
-        <translation>Sincronizado con iCloud</translation>
+        <translation>En la carpeta de iCloud Drive</translation>
     </message>
     <message>
         <source>Keep a safe copy</source>
@@ -2865,15 +2865,15 @@
     </message>
     <message>
         <source>This vault is in iCloud Drive, so it reaches your iPhone and iPad.</source>
-        <translation>Esta bóveda está en iCloud Drive, así que llega a tu iPhone y tu iPad.</translation>
+        <translation>Esta bóveda está en la carpeta de iCloud Drive. Solo llega a otros dispositivos donde otro programa mantiene esa carpeta sincronizada.</translation>
     </message>
     <message>
         <source>Keep the vault in iCloud Drive to reach it on your iPhone and iPad.</source>
-        <translation>Guarda la bóveda en iCloud Drive para tenerla en tu iPhone y tu iPad.</translation>
+        <translation>Guarda la bóveda en la carpeta de iCloud Drive. Solo llega a otros dispositivos donde otro programa mantiene esa carpeta sincronizada.</translation>
     </message>
     <message>
         <source>Turn on iCloud</source>
-        <translation>Activar iCloud</translation>
+        <translation>Usar la carpeta de iCloud Drive</translation>
     </message>
     <message>
         <source>History</source>
@@ -2905,7 +2905,7 @@
     </message>
     <message>
         <source>The vault moves from iCloud Drive to your Documents folder, on this Mac only. It stops reaching your iPhone and iPad.</source>
-        <translation>La bóveda pasa de iCloud Drive a tu carpeta Documentos, solo en este equipo. Deja de llegar a tu iPhone y tu iPad.</translation>
+        <translation>La bóveda pasa de la carpeta de iCloud Drive a tu carpeta Documentos, solo en este equipo. Donde otro programa sincronizaba esa carpeta, la bóveda deja de llegar a otros dispositivos.</translation>
     </message>
     <message>
         <source>iCloud Drive is off</source>
@@ -3746,7 +3746,7 @@ Claro para ella, claro para ti.</translation>
     </message>
     <message>
         <source>The vault moves to iCloud Drive and reaches your iPhone and iPad.</source>
-        <translation>La bóveda pasa a iCloud Drive y llega a tu iPhone y iPad.</translation>
+        <translation>La bóveda pasa a la carpeta de iCloud Drive, que otro programa debe sincronizar.</translation>
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings first.</source>
@@ -3913,6 +3913,38 @@ Claro para ella, claro para ti.</translation>
     <message>
         <source>The desktop didn&apos;t answer the request for a picture of the screen, so sharing is off.</source>
         <translation>El escritorio no respondió a la petición de una imagen de la pantalla, así que se dejó de compartir.</translation>
+    </message>
+    <message>
+        <source>There is no repository at this address. Check the address and that the repository exists.</source>
+        <translation>No hay ningún repositorio en esta dirección. Revisa la dirección y que el repositorio exista.</translation>
+    </message>
+    <message>
+        <source>The server in this address could not be found. Check the address.</source>
+        <translation>No se encontró el servidor de esta dirección. Revisa la dirección.</translation>
+    </message>
+    <message>
+        <source>The server refused the login. Zelk uses the Git login already on this computer: check that it may reach this repository.</source>
+        <translation>El servidor rechazó el inicio de sesión. Zelk usa el inicio de sesión de Git que ya está en este ordenador: comprueba que tenga acceso a este repositorio.</translation>
+    </message>
+    <message>
+        <source>The server could not be reached. Check the connection to the internet, then try again.</source>
+        <translation>No se pudo llegar al servidor. Revisa la conexión a internet y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>ChatGPT or Claude export (*.zip *.json)</source>
+        <translation>Exportación de ChatGPT o Claude (*.zip *.json)</translation>
+    </message>
+    <message>
+        <source>No file manager answered</source>
+        <translation>Ningún gestor de archivos respondió</translation>
+    </message>
+    <message>
+        <source>Nothing on this computer shows folders, so the vault can&apos;t be shown. It is in %@.</source>
+        <translation>Nada en este equipo muestra carpetas, así que no se puede mostrar la bóveda. Está en %@.</translation>
+    </message>
+    <message>
+        <source>No system tray here: New Note, Ctrl+N</source>
+        <translation>Sin bandeja del sistema aquí: Nueva nota, Ctrl+N</translation>
     </message>
 </context>
 </TS>

@@ -353,7 +353,7 @@
     </message>
     <message>
         <source>Rename or merge #</source>
-        <translation>Renomear ou juntar #</translation>
+        <translation>Renomear ou mesclar #</translation>
     </message>
     <message>
         <source>Every note changes. If the new tag already exists, the two become one.</source>
@@ -2272,7 +2272,7 @@
     </message>
     <message>
         <source>A tag starts with a letter and holds only letters, numbers, “_”, “/” and “-”.</source>
-        <translation>Uma etiqueta começa com uma letra e só tem letras, números, “_”, “/” e “-”.</translation>
+        <translation>Uma tag começa com uma letra e só tem letras, números, “_”, “/” e “-”.</translation>
     </message>
     <message>
         <source>Create note</source>
@@ -2315,7 +2315,7 @@
     </message>
     <message>
         <source>Edited %@</source>
-        <translation>Editada %@</translation>
+        <translation>Última edição: %@</translation>
     </message>
     <message>
         <source>Edit note</source>
@@ -2337,11 +2337,11 @@
     </message>
     <message>
         <source>Pick a tag to see its notes.</source>
-        <translation>Escolha uma etiqueta para ver suas notas.</translation>
+        <translation>Escolha uma tag para ver suas notas.</translation>
     </message>
     <message>
         <source>No tags yet</source>
-        <translation>Ainda não há etiquetas</translation>
+        <translation>Ainda não há tags</translation>
     </message>
     <message>
         <source>Type # in a note to add one.</source>
@@ -2797,7 +2797,7 @@
     </message>
     <message>
         <source>Synced with iCloud</source>
-        <translation>Sincronizado com o iCloud</translation>
+        <translation>Na pasta do iCloud Drive</translation>
     </message>
     <message>
         <source>Keep a safe copy</source>
@@ -2865,15 +2865,15 @@
     </message>
     <message>
         <source>This vault is in iCloud Drive, so it reaches your iPhone and iPad.</source>
-        <translation>Este cofre está no iCloud Drive, então chega ao seu iPhone e iPad.</translation>
+        <translation>Este cofre está na pasta do iCloud Drive. Ele só chega a outros aparelhos onde outro programa mantém essa pasta sincronizada.</translation>
     </message>
     <message>
         <source>Keep the vault in iCloud Drive to reach it on your iPhone and iPad.</source>
-        <translation>Mantenha o cofre no iCloud Drive para acessá-lo no iPhone e no iPad.</translation>
+        <translation>Mantenha o cofre na pasta do iCloud Drive. Ele só chega a outros aparelhos onde outro programa mantém essa pasta sincronizada.</translation>
     </message>
     <message>
         <source>Turn on iCloud</source>
-        <translation>Ativar o iCloud</translation>
+        <translation>Usar a pasta do iCloud Drive</translation>
     </message>
     <message>
         <source>History</source>
@@ -2905,7 +2905,7 @@
     </message>
     <message>
         <source>The vault moves from iCloud Drive to your Documents folder, on this Mac only. It stops reaching your iPhone and iPad.</source>
-        <translation>O cofre sai do iCloud Drive para a sua pasta Documentos, só neste computador. Ele deixa de chegar ao seu iPhone e iPad.</translation>
+        <translation>O cofre sai da pasta do iCloud Drive para a sua pasta Documentos, só neste computador. Onde outro programa sincronizava essa pasta, o cofre deixa de chegar a outros aparelhos.</translation>
     </message>
     <message>
         <source>iCloud Drive is off</source>
@@ -3746,7 +3746,7 @@ Claro para ela, claro para você.</translation>
     </message>
     <message>
         <source>The vault moves to iCloud Drive and reaches your iPhone and iPad.</source>
-        <translation>O cofre vai para o iCloud Drive e chega ao seu iPhone e iPad.</translation>
+        <translation>O cofre vai para a pasta do iCloud Drive, que outro programa precisa sincronizar.</translation>
     </message>
     <message>
         <source>Turn on iCloud Drive in System Settings first.</source>
@@ -3840,7 +3840,7 @@ Claro para ela, claro para você.</translation>
     </message>
     <message>
         <source>A tag can't be empty or contain spaces, line breaks, commas or square brackets.</source>
-        <translation>Uma etiqueta não pode ficar vazia nem ter espaços, quebras de linha, vírgulas ou colchetes.</translation>
+        <translation>Uma tag não pode ficar vazia nem ter espaços, quebras de linha, vírgulas ou colchetes.</translation>
     </message>
     <message>
         <source>%@ stopped unexpectedly.</source>
@@ -3913,6 +3913,38 @@ Claro para ela, claro para você.</translation>
     <message>
         <source>The desktop didn&apos;t answer the request for a picture of the screen, so sharing is off.</source>
         <translation>A área de trabalho não respondeu ao pedido de uma imagem da tela, então o compartilhamento foi desligado.</translation>
+    </message>
+    <message>
+        <source>There is no repository at this address. Check the address and that the repository exists.</source>
+        <translation>Não há repositório neste endereço. Confira o endereço e se o repositório existe.</translation>
+    </message>
+    <message>
+        <source>The server in this address could not be found. Check the address.</source>
+        <translation>O servidor deste endereço não foi encontrado. Confira o endereço.</translation>
+    </message>
+    <message>
+        <source>The server refused the login. Zelk uses the Git login already on this computer: check that it may reach this repository.</source>
+        <translation>O servidor recusou o login. O Zelk usa o login do Git que já está neste computador: confira se ele tem acesso a este repositório.</translation>
+    </message>
+    <message>
+        <source>The server could not be reached. Check the connection to the internet, then try again.</source>
+        <translation>Não foi possível alcançar o servidor. Confira a conexão com a internet e tente de novo.</translation>
+    </message>
+    <message>
+        <source>ChatGPT or Claude export (*.zip *.json)</source>
+        <translation>Exportação do ChatGPT ou do Claude (*.zip *.json)</translation>
+    </message>
+    <message>
+        <source>No file manager answered</source>
+        <translation>Nenhum gerenciador de arquivos respondeu</translation>
+    </message>
+    <message>
+        <source>Nothing on this computer shows folders, so the vault can&apos;t be shown. It is in %@.</source>
+        <translation>Nada neste computador mostra pastas, então o cofre não pode ser mostrado. Ele está em %@.</translation>
+    </message>
+    <message>
+        <source>No system tray here: New Note, Ctrl+N</source>
+        <translation>Sem bandeja do sistema aqui: Nova nota, Ctrl+N</translation>
     </message>
 </context>
 </TS>

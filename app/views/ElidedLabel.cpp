@@ -1,6 +1,7 @@
 #include "views/ElidedLabel.h"
 
 #include "design/PointerButton.h"
+#include "design/ToolTip.h"
 #include "support/Text.h"
 
 #include <QPainter>
@@ -23,12 +24,36 @@ void ElidedLabel::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
+    showWholeWhenCut();
 }
 
 void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_mode = mode;
     update();
+    showWholeWhenCut();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showWholeWhenCut();
+}
+
+void ElidedLabel::showWholeWhenCut()
+{
+    // A cut text shows whole as the tooltip; only then does the label take the pointer (its
+    // clicks still go on to what holds it).
+    // A tooltip the view gave the label itself stays as it is.
+    if (!toolTip().isEmpty() && toolTip() != m_wholeTip)
+        return;
+    const bool cut = m_lines == 1 && width() > 0 && shownText() != oneLine(m_text);
+    const QString tip = cut ? ToolTip::plain(m_text) : QString();
+    if (tip == m_wholeTip)
+        return;
+    m_wholeTip = tip;
+    setToolTip(tip);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !cut);
 }
 
 void ElidedLabel::setAlignment(Qt::Alignment alignment)

@@ -1,7 +1,7 @@
 // Text in a theme colour, cut with an ellipsis when its width is short; it asks for no width of
 // its own, so a long text never widens what holds it. One line by default (the text's own line
 // breaks shown as spaces); with more lines allowed it wraps at word boundaries and cuts only its
-// last line.
+// last line. A one-line text that is cut shows whole as its tooltip.
 #pragma once
 
 #include "design/Theme.h"
@@ -39,8 +39,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showWholeWhenCut();
+
     QStringList lines(int width) const;
     static QString oneLine(const QString &text);
 
@@ -49,6 +52,8 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_lines = 1;
     Qt::TextElideMode m_mode = Qt::ElideRight;
+    // The tooltip this label set to show its cut text whole; empty while it is not cut.
+    QString m_wholeTip;
 };
 
 } // namespace zelk

@@ -69,6 +69,11 @@ void RootView::rebuild()
         return;
     }
     if (m_content) {
+        // Focus inside the old screen would be handed on as if by Tab when it hides, and the
+        // new screen would ring a button the user never went to.
+        if (QWidget *focused = QApplication::focusWidget(); focused && m_content->isAncestorOf(focused))
+            m_frame->setFocus(Qt::OtherFocusReason);
+        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
         m_content->hide();
         m_content->deleteLater();
     }

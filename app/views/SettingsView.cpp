@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -59,6 +60,8 @@ void addFact(QWidget *column, const QString &title, const QString &value)
 }
 
 } // namespace
+
+std::function<bool()> SettingsView::hasSystemTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
 void SettingsView::refreshInOrder(AppModel *model)
 {
@@ -155,8 +158,16 @@ QWidget *SettingsView::general()
         auto *show = new SecondaryButton(Catalog::tr("Show"), true, row);
         show->setObjectName(u"showVault"_s);
         connect(show, &Button::clicked, this, [this] {
-            if (m_model->vault())
-                Obsidian::reveal(m_model->vault()->root());
+            if (!m_model->vault())
+                return;
+            const QString root = m_model->vault()->root();
+            Obsidian::reveal(root, [model = QPointer<AppModel>(m_model), root] {
+                if (model)
+                    model->setModal(ModalRequest::notice(
+                        Catalog::tr("No file manager answered"),
+                        Catalog::fill(Catalog::tr("Nothing on this computer shows folders, so the vault can't be shown. It is in %@."), {root}),
+                        Mascot::Pose::think));
+            });
         });
         row->content()->addWidget(show);
         auto *change = new SecondaryButton(Catalog::tr("Change"), true, row);
@@ -215,7 +226,9 @@ QWidget *SettingsView::general()
         layout->addWidget(row);
     }
     addFact(column, Catalog::tr("Weekly review"), Catalog::tr("Sunday"));
-    addFact(column, Catalog::tr("Quick capture"), Catalog::tr("Menu bar"));
+    // Without a tray there is no icon to capture from; a new note is the window's Ctrl+N.
+    addFact(column, Catalog::tr("Quick capture"),
+            hasSystemTray() ? Catalog::tr("Menu bar") : Catalog::tr("No system tray here: New Note, Ctrl+N"));
     {
         Row *row = SettingsRows::row(column, "appearanceRow");
         row->content()->addWidget(SettingsRows::title(Catalog::tr("Appearance"), row));
@@ -269,6 +282,14 @@ QWidget *SettingsView::connections()
     connection(column, "icloudRow", u"iCloud"_s, u"icloud"_s,
                [this] { return m_model->vault() && ICloudDrive::contains(m_model->vault()->root()); }, Catalog::tr("On"),
                Catalog::tr("Off"), Route::sync);
+    // The statuses share one column, 92 wide or as wide as the longest of them in a longer
+    // language, so none is cut.
+    int statusWidth = 92;
+    const QList<Label *> statuses = column->findChildren<Label *>(u"status"_s);
+    for (Label *status : statuses)
+        statusWidth = std::max(statusWidth, status->property("textWidth").toInt());
+    for (Label *status : statuses)
+        status->setFixedWidth(statusWidth);
     layout->addWidget(AssistantSettings::aiModels(m_model, m_refreshers, column));
     return column;
 }
@@ -296,6 +317,7 @@ void SettingsView::connection(QWidget *column, const char *name, const QString &
     auto *status = new Label(QString(), Theme::font(12, QFont::Medium), Theme::ink2, row);
     status->setObjectName(u"status"_s);
     status->setFixedWidth(92);
+    status->setProperty("textWidth", std::max(Button::textWidth(status->font(), onText), Button::textWidth(status->font(), offText)));
     row->content()->addWidget(status);
     if (button) {
         button->layout()->addWidget(row);

@@ -34,6 +34,8 @@ public:
     // The refresh each showing starts: Claude's connection, then sync, then the chat's status,
     // each once the one before it has landed.
     static void refreshInOrder(AppModel *model);
+    // Whether the desktop has a system tray, where the quick capture lives.
+    static std::function<bool()> hasSystemTray;
 
     // Draws every row again from the model and the user defaults.
     void redraw();

@@ -5,6 +5,7 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
+#include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
 
@@ -82,8 +83,12 @@ void SidebarRow::paintEvent(QPaintEvent *event)
     painter.setFont(font);
     painter.setPen((selected ? Theme::ink : Theme::ink2).color());
     const qreal textWidth = std::max<qreal>(0, right - x);
-    painter.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     Button::fitted(font, m_facts.text, textWidth));
+    const QString shown = Button::fitted(font, m_facts.text, textWidth);
+    painter.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    // A title cut to its one line shows whole as the tooltip.
+    const QString tip = shown == m_facts.text ? QString() : ToolTip::plain(m_facts.text);
+    if (toolTip() != tip)
+        setToolTip(tip);
 }
 
 MorePopup::MorePopup(QWidget *parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
@@ -190,6 +195,9 @@ SidebarRow *Sidebar::addRow(QVBoxLayout *layout, const SidebarRow::Facts &facts,
 {
     const bool selected = highlight ? *highlight : m_model->sidebarRoute() == facts.route;
     auto *row = new SidebarRow(facts, selected, layout->parentWidget());
+    // Rows are made anew on every change of route, under a pointer that may rest where a
+    // popup row or the onboarding's button was: only moving there lights one.
+    row->tracker()->waitForPointerToMove();
     connect(row, &Button::clicked, this, [this, route = facts.route] { navigate(route); });
     layout->addWidget(row);
     return row;

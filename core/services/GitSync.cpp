@@ -80,10 +80,51 @@ QProcessEnvironment gitEnvironment()
 const QString GitSync::ignored = QStringLiteral(".DS_Store\n.trash/\n.obsidian/workspace*\n");
 const QString GitSync::program = QStringLiteral("/usr/bin/git");
 
+GitError::Reason GitError::reasonOf(const QString &message)
+{
+    // git and ssh speak English here (LC_ALL=C.UTF-8); a name that cannot be looked up for want
+    // of any network is no network, not an unknown host.
+    static const Regex unreachable(QStringLiteral(
+        "temporary failure in name resolution|network is unreachable|no route to host|connection refused|"
+        "connection timed out|operation timed out|failed to connect to|couldn't connect to server|"
+        "could not connect to server|connection reset by peer"), Regex::CaseInsensitive);
+    static const Regex unknownHost(QStringLiteral(
+        "could not resolve hostname|could not resolve host|name or service not known|"
+        "no address associated with hostname"), Regex::CaseInsensitive);
+    static const Regex loginRefused(QStringLiteral(
+        "permission denied \\(|authentication failed|could not read username|could not read password|"
+        "terminal prompts disabled|host key verification failed|invalid username or password|"
+        "the requested url returned error: 40[13]"), Regex::CaseInsensitive);
+    static const Regex noRepository(QStringLiteral(
+        "does not appear to be a git repository|repository not found|repository '[^']*' not found|"
+        "the requested url returned error: 404"), Regex::CaseInsensitive);
+    if (unreachable.contains(message))
+        return Reason::unreachable;
+    if (unknownHost.contains(message))
+        return Reason::unknownHost;
+    if (loginRefused.contains(message))
+        return Reason::loginRefused;
+    if (noRepository.contains(message))
+        return Reason::noRepository;
+    return Reason::other;
+}
+
 QString GitError::text(Kind kind, const QString &message)
 {
     switch (kind) {
     case Kind::failed:
+        switch (reasonOf(message)) {
+        case Reason::noRepository:
+            return Catalog::tr("There is no repository at this address. Check the address and that the repository exists.");
+        case Reason::unknownHost:
+            return Catalog::tr("The server in this address could not be found. Check the address.");
+        case Reason::loginRefused:
+            return Catalog::tr("The server refused the login. Zelk uses the Git login already on this computer: check that it may reach this repository.");
+        case Reason::unreachable:
+            return Catalog::tr("The server could not be reached. Check the connection to the internet, then try again.");
+        case Reason::other:
+            break;
+        }
         return message;
     case Kind::unsafeRemote:
         return Catalog::tr("Use an https or SSH address, without a password or token in it.");

@@ -18,6 +18,9 @@ class GitError : public Error
 {
 public:
     enum class Kind { failed, unsafeRemote, conflict };
+    // What a failed command's output says went wrong, for the usual failures; `other` shows
+    // git's own words.
+    enum class Reason { other, noRepository, unknownHost, loginRefused, unreachable };
 
     // `message` is git's own error output, shown as it is.
     static GitError failed(const QString &message) { return GitError(Kind::failed, message); }
@@ -27,6 +30,8 @@ public:
     Kind kind() const { return m_kind; }
     // The message of `failed`; empty for the other kinds.
     const QString &message() const { return m_message; }
+    Reason reason() const { return m_kind == Kind::failed ? reasonOf(m_message) : Reason::other; }
+    static Reason reasonOf(const QString &message);
 
     bool operator==(const GitError &other) const
     {

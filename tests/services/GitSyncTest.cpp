@@ -247,8 +247,87 @@ TEST_F(GitSyncTest, AFailingCommandGivesGitsOwnMessage)
     EXPECT_TRUE(error.message().startsWith(QStringLiteral("fatal: '") + remote + QStringLiteral("' does not appear to be a git repository\n"
                                                                                           "fatal: Could not read from remote repository.")))
         << error.message().toStdString();
-    EXPECT_EQ(error.description(), error.message());
+    EXPECT_EQ(error.reason(), GitError::Reason::noRepository);
+    EXPECT_EQ(error.description(),
+              QStringLiteral("There is no repository at this address. Check the address and that the repository exists."));
 }
+
+struct FailureCase
+{
+    const char *name;
+    // Where "origin" points; "%1" stands for the test's own folder.
+    const char *address;
+    GitError::Reason reason;
+    const char *description;
+};
+
+void PrintTo(const FailureCase &row, std::ostream *out) { *out << row.name; }
+
+class GitFailures : public ::testing::TestWithParam<FailureCase> {};
+
+// Real git against remotes that fail the usual ways, with no network needed: a path that holds
+// no repository, host names that cannot resolve, a port on this machine that nothing serves.
+TEST_P(GitFailures, TheUsualFailuresHaveTextsOfTheirOwn)
+{
+    TempFolder folder;
+    const QString vault = folder.mkdir(QStringLiteral("Vault"));
+    folder.writeText(QStringLiteral("Vault/Note.md"), QStringLiteral("One\n"));
+    const QString address = QString::fromUtf8(GetParam().address).replace(QStringLiteral("%1"), folder.path());
+    const GitSync sync(vault, std::chrono::seconds(60));
+    const GitError error = gitError([&] { sync.connect(address); });
+    ASSERT_EQ(error.kind(), GitError::Kind::failed);
+    EXPECT_EQ(error.reason(), GetParam().reason) << error.message().toStdString();
+    EXPECT_EQ(error.description(), QString::fromUtf8(GetParam().description));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GitFailures,
+    ::testing::Values(
+        FailureCase{"MissingRepository", "%1/nowhere.git", GitError::Reason::noRepository,
+                    "There is no repository at this address. Check the address and that the repository exists."},
+        FailureCase{"UnknownHostOverHttps", "https://nowhere.invalid/me/notes.git", GitError::Reason::unknownHost,
+                    "The server in this address could not be found. Check the address."},
+        FailureCase{"UnknownHostOverSsh", "git@nowhere.invalid:me/notes.git", GitError::Reason::unknownHost,
+                    "The server in this address could not be found. Check the address."},
+        FailureCase{"NothingAnswers", "https://127.0.0.1:1/me/notes.git", GitError::Reason::unreachable,
+                    "The server could not be reached. Check the connection to the internet, then try again."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct OutputCase
+{
+    const char *name;
+    const char *output;
+    GitError::Reason reason;
+};
+
+void PrintTo(const OutputCase &row, std::ostream *out) { *out << row.name; }
+
+class GitFailureOutput : public ::testing::TestWithParam<OutputCase> {};
+
+// What hosting services and ssh print for failures a test here cannot bring about.
+TEST_P(GitFailureOutput, IsReadAsItsReason)
+{
+    EXPECT_EQ(GitError::reasonOf(QString::fromUtf8(GetParam().output)), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GitFailureOutput,
+    ::testing::Values(
+        OutputCase{"SshKeyRefused", "git@github.com: Permission denied (publickey).\nfatal: Could not read from remote repository.\n\n"
+                                    "Please make sure you have the correct access rights\nand the repository exists.",
+                   GitError::Reason::loginRefused},
+        OutputCase{"HttpsNeedsALogin", "fatal: could not read Username for 'https://github.com': terminal prompts disabled",
+                   GitError::Reason::loginRefused},
+        OutputCase{"HttpsLoginWrong", "remote: Invalid username or token.\nfatal: Authentication failed for 'https://github.com/me/notes.git/'",
+                   GitError::Reason::loginRefused},
+        OutputCase{"HostedRepositoryMissing", "remote: Repository not found.\nfatal: repository 'https://github.com/me/notes.git/' not found",
+                   GitError::Reason::noRepository},
+        OutputCase{"Offline", "ssh: Could not resolve hostname github.com: Temporary failure in name resolution\n"
+                              "fatal: Could not read from remote repository.",
+                   GitError::Reason::unreachable},
+        OutputCase{"Rejected", " ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs to '/srv/notes.git'",
+                   GitError::Reason::other}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GitSyncTest, UnsafeAddressChangesNothing)
 {

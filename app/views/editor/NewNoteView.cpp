@@ -277,6 +277,11 @@ void NewNoteView::setFolder(const QString &folder)
     m_folderMenu->setTitle(DisplayText::breadcrumb(folder));
     m_save->setText(folder == QStringLiteral("Inbox") ? Catalog::tr("Save to Inbox") : Catalog::tr("Save note"));
     m_save->updateGeometry();
+    // The side column is 260 wide, wider when a longer language needs it for the whole label.
+    if (QWidget *side = m_save->parentWidget()) {
+        const QMargins margins = side->layout()->contentsMargins();
+        side->setFixedWidth(std::max(260, m_save->sizeHint().width() + margins.left() + margins.right()));
+    }
     if (m_keepsDraft)
         m_draftTimer.start();
 }

@@ -58,7 +58,7 @@ void Obsidian::open(const QString &path, const QString &file, const std::optiona
     query->start();
 }
 
-void Obsidian::reveal(const QString &file)
+void Obsidian::reveal(const QString &file, std::function<void()> unanswered)
 {
     const QFileInfo info(file);
     const QUrl item = QUrl::fromLocalFile(info.absoluteFilePath());
@@ -68,10 +68,36 @@ void Obsidian::reveal(const QString &file)
                                                        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{item.toString(QUrl::FullyEncoded)} << QString();
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
-        if (watcher->isError())
-            UrlOpener::open(folder);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, folder, unanswered = std::move(unanswered)] {
         watcher->deleteLater();
+        if (!watcher->isError())
+            return;
+        if (!unanswered) {
+            UrlOpener::open(folder);
+            return;
+        }
+        // The desktop's opener hands a folder to its file manager; with none for folders it
+        // opens nothing, silently, so the caller is told.
+        auto *query = new QProcess;
+        query->setProgram(QStringLiteral("xdg-mime"));
+        query->setArguments({QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+        query->setStandardInputFile(QProcess::nullDevice());
+        QObject::connect(query, &QProcess::finished, query, [query, folder, unanswered](int code, QProcess::ExitStatus status) {
+            const QString handler = QString::fromUtf8(query->readAllStandardOutput()).trimmed();
+            query->deleteLater();
+            if (status == QProcess::NormalExit && code == 0 && !handler.isEmpty())
+                UrlOpener::open(folder);
+            else
+                unanswered();
+        });
+        QObject::connect(query, &QProcess::errorOccurred, query, [query, unanswered](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            query->deleteLater();
+            unanswered();
+        });
+        query->start();
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace zelk {
@@ -21,8 +22,9 @@ struct Obsidian
     // `path` is vault-relative, `file` the item on disk.
     static void open(const QString &path, const QString &file, const std::optional<Vault> &vault);
     // Shows the file or folder selected in the file manager, else opens the folder that holds
-    // a file (or the folder itself).
-    static void reveal(const QString &file);
+    // a file (or the folder itself). With `unanswered`, the folder is opened only when the
+    // desktop names a file manager for folders; otherwise `unanswered` runs.
+    static void reveal(const QString &file, std::function<void()> unanswered = {});
 };
 
 } // namespace zelk

@@ -231,16 +231,20 @@ QList<OnboardingView::TreeRow> OnboardingView::tree() const
 {
     QList<TreeRow> rows;
     const QStringList areas = suggestedAreas();
-    for (const Organization::Place &place : organization().places) {
+    const Organization chosen = organization();
+    // PARA names its places by their roles, as the sidebar will; every other method shows the
+    // folders as they will be made (the Inbox keeps its English name in every language).
+    const bool byRole = m_method == Organization::Method::para;
+    for (const Organization::Place &place : chosen.places) {
         if (place.role == Bucket::inbox)
             continue;
-        const QString header = m_method == Organization::Method::para ? place.role.rawValue() : place.folder;
-        rows.append({TreeRow::header, Catalog::lookup(header)});
+        rows.append({TreeRow::header, byRole ? Catalog::lookup(place.role.rawValue()) : place.folder});
         if (place.role == Bucket::areas)
             for (const QString &area : areas)
                 rows.append({TreeRow::item, area});
     }
-    rows.append({TreeRow::inbox, Catalog::tr("Inbox")});
+    const std::optional<Organization::Place> inbox = chosen.place(Bucket::inbox);
+    rows.append({TreeRow::inbox, byRole || !inbox ? Catalog::tr("Inbox") : inbox->folder});
     return rows;
 }
 
@@ -480,7 +484,8 @@ QWidget *OnboardingView::stepHeader(const QString &eyebrow, const QString &title
     auto *header = new QWidget(parent);
     auto *layout = columnLayout(header, 10);
     layout->addWidget(new Label(eyebrow, Theme::font(13, QFont::Medium), Theme::ink2, header));
-    auto *titleLabel = new Label(title, Theme::font(44, QFont::DemiBold), Theme::ink, header);
+    // A headline wraps in a longer language rather than run past the column.
+    auto *titleLabel = new WrappingLabel(title, Theme::font(44, QFont::DemiBold), Theme::ink, header);
     titleLabel->setObjectName(u"stepTitle"_s);
     layout->addWidget(titleLabel);
     if (!detail.isEmpty()) {
@@ -527,9 +532,11 @@ QWidget *OnboardingView::welcome(QWidget *parent)
     auto *texts = new QWidget(page);
     auto *column = columnLayout(texts, 14);
     column->addWidget(new Label(Catalog::tr("Zelk"), Theme::font(22, QFont::DemiBold), Theme::accentText(), texts));
-    auto *title = new Label(Catalog::tr("Your AI's context.\nClear to it, clear to you."), Theme::font(60 * m_scale, QFont::DemiBold),
-                            Theme::ink, texts);
+    auto *title = new WrappingLabel(Catalog::tr("Your AI's context.\nClear to it, clear to you."),
+                                    Theme::font(60 * m_scale, QFont::DemiBold), Theme::ink, texts);
     title->setObjectName(u"welcomeTitle"_s);
+    // A longer language wraps the headline before the mascot (centred at 0.84 of the width).
+    title->setMaximumWidth(std::max(200, int(0.84 * width() - 165 * m_scale / 2) - side - 16));
     column->addWidget(title);
     auto *detail = new WrappingLabel(Catalog::tr("Zelk organizes your notes in a folder of Markdown files. Write here, in "
                                                  "Obsidian, or in any editor you like."),
@@ -584,7 +591,7 @@ QWidget *OnboardingView::context(QWidget *parent)
     auto *header = new QWidget(form);
     auto *headerColumn = columnLayout(header, 10);
     headerColumn->addWidget(new Label(Catalog::tr("Step 2 of 5"), Theme::font(13, QFont::Medium), Theme::ink2, header));
-    auto *title = new Label(Catalog::tr("What's on your plate?"), Theme::font(44, QFont::DemiBold), Theme::ink, header);
+    auto *title = new WrappingLabel(Catalog::tr("What's on your plate?"), Theme::font(44, QFont::DemiBold), Theme::ink, header);
     title->setObjectName(u"stepTitle"_s);
     headerColumn->addWidget(title);
     layout->addWidget(header);

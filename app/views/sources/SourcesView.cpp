@@ -178,12 +178,19 @@ QWidget *SourcesView::header()
 {
     auto *box = new QWidget(m_page->page());
     QHBoxLayout *layout = rowLayout(box, 8);
-    layout->addWidget(new PageTitle(m_model->title(),
-                                    Catalog::tr("Original material, kept as it is. What's worth keeping becomes knowledge, "
-                                                "with your approval."),
-                                    box),
-                      0, Qt::AlignBottom);
-    layout->addStretch(1);
+    // The title's line takes the room the buttons leave and wraps its sentence in a longer
+    // language, so the buttons keep their whole labels.
+    auto *title = new QWidget(box);
+    auto *titleColumn = new QVBoxLayout(title);
+    titleColumn->setContentsMargins(0, 0, 0, 0);
+    titleColumn->setSpacing(4);
+    titleColumn->addWidget(new Label(m_model->title(), Theme::font(30, QFont::DemiBold), Theme::ink, title));
+    auto *subtitle = new Label(Catalog::tr("Original material, kept as it is. What's worth keeping becomes knowledge, "
+                                           "with your approval."),
+                               Theme::font(13), Theme::ink2, title);
+    subtitle->setWordWrap(true);
+    titleColumn->addWidget(subtitle);
+    layout->addWidget(title, 1, Qt::AlignBottom);
     auto *import = new SecondaryButton(Catalog::tr("Import AI conversations"), false, box);
     import->setObjectName(u"importConversations"_s);
     connect(import, &Button::clicked, this, [this] { m_model->askToImportConversations(); });

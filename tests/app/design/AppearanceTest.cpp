@@ -12,6 +12,8 @@
 #include <QPalette>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -179,6 +181,36 @@ TEST_F(ThemePortal, WithoutAPortalThePaletteDecides)
     QApplication::setPalette(before);
     EXPECT_FALSE(appearance.dark());
     EXPECT_EQ(changes.size(), 2);
+}
+
+// Zelk's palette lies over the platform's, so a theme change of the desktop would go unseen:
+// it is read from under Zelk's palette when Qt tells the windows, and Zelk's stays on top.
+TEST_F(ThemePortal, ADesktopThemeChangeIsSeenUnderZelksPalette)
+{
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.freedesktop.portal.Desktop")));
+    const QPalette before = QApplication::palette();
+    ASSERT_GE(before.color(QPalette::Window).lightness(), 128);
+    Appearance appearance(QDBusConnection::sessionBus());
+    waitForAnswer(appearance);
+    // A dark desktop, with Zelk's dark palette laid over it.
+    QPalette desktop = before;
+    desktop.setColor(QPalette::Window, QColor(0x1E1E1E));
+    QApplication::setPalette(desktop);
+    ASSERT_TRUE(appearance.dark());
+    QPalette zelk = desktop;
+    zelk.setColor(QPalette::Window, QColor(0x19191C));
+    Appearance::setApplicationPalette(zelk);
+    ASSERT_TRUE(appearance.dark());
+
+    // The desktop's light theme is back underneath: Qt tells its windows.
+    QWidget window;
+    window.show();
+    QEvent change(QEvent::ThemeChange);
+    QApplication::sendEvent(window.windowHandle(), &change);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !appearance.dark(); }, 2000));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x19191C));
+    QApplication::setPalette(before);
 }
 
 // GNOME's default answer is "no preference": then the platform's palette decides, never the

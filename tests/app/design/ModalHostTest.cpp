@@ -293,3 +293,16 @@ TEST_F(ModalHostTest, LongTextsWrapAndTheCardGrowsInHeightOnly)
     // Centred in the window.
     EXPECT_EQ(host->card()->geometry().center().x(), window.rect().center().x());
 }
+
+TEST_F(ModalHostTest, AMessageInLinesKeepsItsLines)
+{
+    // git's words come in lines; laid out as one run they would read "repositoryfatal:".
+    const QString oneRun = QStringLiteral("fatal: one fatal: two");
+    model.setModal(ModalRequest::notice(QStringLiteral("Something went wrong"), oneRun, Mascot::Pose::think));
+    const int runHeight = host->card()->height();
+    model.setModal(ModalRequest::notice(QStringLiteral("Something went wrong"),
+                                        QString(oneRun).replace(QStringLiteral(" fatal"), QStringLiteral("\nfatal")),
+                                        Mascot::Pose::think));
+    const int lineSpacing = QFontMetrics(Theme::font(13)).lineSpacing();
+    EXPECT_GE(host->card()->height(), runHeight + lineSpacing);
+}

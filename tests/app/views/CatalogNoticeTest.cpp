@@ -60,5 +60,16 @@ TEST_F(CatalogNotices, VaultAndGitRefusalsSpeakPortuguese)
     EXPECT_FALSE(QFileInfo::exists(folder.file(str(".git"))));
 }
 
+TEST_F(CatalogNotices, AMissingRepositoryIsSaidInPortuguese)
+{
+    open(str("para"));
+    TempFolder elsewhere;
+    bool done = false;
+    model->connectGitHub(elsewhere.file(str("nowhere.git")), [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    EXPECT_EQ(notice(), (QStringList{str("Algo deu errado"),
+                                     str("Não há repositório neste endereço. Confira o endereço e se o repositório existe.")}));
+}
+
 } // namespace
 } // namespace zelk::test

@@ -3,6 +3,7 @@
 // row in a build without updates, the refresh each time the page shows, and "Show" through a
 // file manager on the session bus or, without one, the desktop's opener.
 #include "ScenesSupport.h"
+#include "app/TextFit.h"
 
 #include "design/Controls.h"
 #include "design/Toggle.h"
@@ -14,6 +15,9 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QTranslator>
+#include <QScopeGuard>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace zelk::test {
@@ -76,6 +80,36 @@ protected:
     }
     int refreshes = 0;
 };
+
+class SettingsInLanguage : public SettingsScreen, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        SettingsScreen::SetUp();
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&catalog);
+        SettingsScreen::TearDown();
+    }
+    QTranslator catalog;
+};
+
+// Every row's title, value, status and button shows whole in the window's usual size.
+TEST_P(SettingsInLanguage, NoTextIsCut)
+{
+    open(str("para"));
+    SettingsView *view = settings();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(cutTexts(view), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SettingsInLanguage,
+                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
 
 TEST_F(SettingsScreen, WithoutAVaultNothingIsFound)
 {
@@ -151,8 +185,26 @@ TEST_F(SettingsScreen, AnObsidianFileCountsAsAVault)
     EXPECT_EQ(statusOf(view, "obsidianRow"), str("Vault found"));
 }
 
+QStringList factsOf(SettingsView *view)
+{
+    QStringList facts;
+    for (QWidget *row : view->findChildren<QWidget *>(str("factRow")))
+        facts.append(row->findChildren<Label *>().first()->text() + str(": ") + row->findChildren<Label *>().last()->text());
+    return facts;
+}
+
+TEST_F(SettingsScreen, WithoutATrayTheQuickCaptureFactSaysWhatThereIs)
+{
+    const auto restore = qScopeGuard([] { SettingsView::hasSystemTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); }; });
+    SettingsView::hasSystemTray = [] { return false; };
+    open(str("para"));
+    EXPECT_EQ(factsOf(settings()), (QStringList{str("Weekly review: Sunday"), str("Quick capture: No system tray here: New Note, Ctrl+N")}));
+}
+
 TEST_F(SettingsScreen, ABuildWithoutUpdatesHasNoUpdatesRowAndNoMailCapture)
 {
+    SettingsView::hasSystemTray = [] { return true; };
+    const auto restore = qScopeGuard([] { SettingsView::hasSystemTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); }; });
     open(str("para"));
     SettingsView *view = settings();
     EXPECT_EQ(view->findChild<QWidget *>(str("updatesRow")), nullptr);
@@ -222,14 +274,69 @@ TEST_F(SettingsScreen, ShowAsksTheFileManagerOnTheBus)
     QDBusConnection::disconnectFromBus(bus.name());
 }
 
-TEST_F(SettingsScreen, WithoutAFileManagerTheDesktopOpensTheFolder)
+// The desktop's own folders of the test: none of the system's handlers, and, when asked, a
+// file manager named for folders as xdg-mime reads it.
+class FolderHandlers
 {
+public:
+    explicit FolderHandlers(bool withFileManager)
+        : m_configDirs("XDG_CONFIG_DIRS", m_empty.mkdir(str("config"))),
+          m_dataDirs("XDG_DATA_DIRS", m_empty.mkdir(str("data")))
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + str("/applications");
+        m_files = {config + str("/mimeapps.list"), applications + str("/files.desktop")};
+        if (!withFileManager)
+            return;
+        QDir().mkpath(config);
+        QDir().mkpath(applications);
+        writeFile(m_files[0], "[Default Applications]\ninode/directory=files.desktop\n");
+        writeFile(m_files[1], "[Desktop Entry]\nType=Application\nName=Files\nExec=true %U\nMimeType=inode/directory;\n");
+    }
+    ~FolderHandlers()
+    {
+        for (const QString &file : m_files)
+            QFile::remove(file);
+    }
+
+private:
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    TempFolder m_empty;
+    ScopedEnvironment m_configDirs;
+    ScopedEnvironment m_dataDirs;
+    QStringList m_files;
+};
+
+TEST_F(SettingsScreen, WithoutAFileManagerOnTheBusTheDesktopOpensTheFolder)
+{
+    const FolderHandlers handlers(true);
     OpenerStandIn opener;
     QDesktopServices::setUrlHandler(str("file"), &opener, "open");
     open(str("para"));
     click(settings()->findChild<Button *>(str("showVault")));
     ASSERT_TRUE(waitFor([&] { return !opener.opened.isEmpty(); }));
     EXPECT_EQ(opener.opened.first(), QUrl::fromLocalFile(folder.path()));
+    EXPECT_FALSE(model->modal().has_value());
+    QDesktopServices::unsetUrlHandler(str("file"));
+}
+
+TEST_F(SettingsScreen, WhereNothingShowsFoldersANoticeSaysSo)
+{
+    const FolderHandlers handlers(false);
+    OpenerStandIn opener;
+    QDesktopServices::setUrlHandler(str("file"), &opener, "open");
+    open(str("para"));
+    click(settings()->findChild<Button *>(str("showVault")));
+    ASSERT_TRUE(waitFor([&] { return model->modal().has_value(); }));
+    EXPECT_EQ(model->modal()->title, str("No file manager answered"));
+    EXPECT_TRUE(model->modal()->message.value_or(QString()).endsWith(folder.path() + str(".")));
+    EXPECT_TRUE(opener.opened.isEmpty());
     QDesktopServices::unsetUrlHandler(str("file"));
 }
 

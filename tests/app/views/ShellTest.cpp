@@ -2,6 +2,7 @@
 // organising, its badges and highlights, the header, the detail area's screens and when they
 // are built anew, the search results, the notices, and the root view's rebuilds.
 #include "ShellFixture.h"
+#include "app/ShownToolTip.h"
 
 #include "design/Controls.h"
 #include "design/IconPicker.h"
@@ -16,6 +17,7 @@
 #include "views/Sidebar.h"
 #include "views/onboarding/OnboardingView.h"
 
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -220,6 +222,27 @@ TEST_F(ShellSidebar, ARecentRowIsLitOnlyWhileItsNoteIsShown)
     EXPECT_THAT(selectedTexts(sidebar()->rows()), ElementsAreArray({str("Notes")}));
 }
 
+// A title too long for its one line ends with an ellipsis and shows whole as the tooltip; a
+// short one has none.
+TEST_F(ShellSidebar, ALongRecentTitleShowsWholeAsItsTooltip)
+{
+    open(str("para"));
+    const QString title = str("The quarterly planning notes for the whole team and the board");
+    QFile note(folder.writeText(title + str(".md"), str("Text\n")));
+    ASSERT_TRUE(note.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(note.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    note.close();
+    model->rescan();
+    settle();
+    SidebarRow *row = rowTitled(sidebar()->rows(), title);
+    ASSERT_NE(row, nullptr);
+    row->repaint();
+    EXPECT_EQ(shownToolTip(row->toolTip()), title);
+    SidebarRow *today = rowTitled(sidebar()->rows(), str("Today"));
+    today->repaint();
+    EXPECT_EQ(today->toolTip(), QString());
+}
+
 TEST_F(ShellSidebar, GuidesLightTheirPopupRow)
 {
     open(str("para"));
@@ -251,6 +274,70 @@ TEST_F(ShellSidebar, APopupRowNavigatesAndCloses)
     EXPECT_FALSE(sidebar()->showsMore());
     EXPECT_EQ(model->route(), Route(Route::sync));
     EXPECT_TRUE(sidebar()->moreButton()->isSelected());
+}
+
+// The rows drawn lit: the highlighted one and any the pointer is over.
+QStringList litTexts(const QList<SidebarRow *> &rows)
+{
+    QStringList texts;
+    for (const SidebarRow *row : rows)
+        if (row->targetFillOpacity() > 0)
+            texts.append(row->facts().text);
+    return texts;
+}
+
+TEST_F(ShellSidebar, APopupRowLeavesNoOtherRowLit)
+{
+    open(str("para"));
+    root->activateWindow();
+    QApplication::setActiveWindow(root.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    click(rowTitled(sidebar()->rows(), str("Resources")));
+    ASSERT_EQ(model->route(), Route(Route::resources));
+    click(sidebar()->moreButton());
+    ASSERT_TRUE(sidebar()->showsMore());
+    click(rowTitled(sidebar()->morePopup()->rows(), str("Overview")));
+    ASSERT_EQ(model->route(), Route(Route::home));
+    // The pointer goes on to the screen: whatever row it crossed is no longer lit.
+    QWidget *detail = root->mainView()->detailArea();
+    QTest::mouseMove(detail, detail->rect().center());
+    settle();
+    EXPECT_EQ(litTexts(sidebar()->rows()), QStringList());
+    EXPECT_TRUE(sidebar()->moreButton()->isSelected());
+    // Going to a row still lights it.
+    SidebarRow *projects = rowTitled(sidebar()->rows(), str("Projects"));
+    ASSERT_NE(projects, nullptr);
+    QTest::mouseMove(projects, QPoint(20, 10));
+    QTest::mouseMove(projects, QPoint(30, 12));
+    settle();
+    EXPECT_EQ(litTexts(sidebar()->rows()), QStringList{str("Projects")});
+}
+
+// Right after a popup row was chosen, the row that came to lie under the resting pointer is
+// not lit: it was never pointed at.
+TEST_F(ShellSidebar, ARowMadeUnderTheRestingPointerIsNotLit)
+{
+    open(str("para"));
+    root->activateWindow();
+    QApplication::setActiveWindow(root.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    click(sidebar()->moreButton());
+    SidebarRow *overview = rowTitled(sidebar()->morePopup()->rows(), str("Overview"));
+    ASSERT_NE(overview, nullptr);
+    // The rows' places before the click, to find the one under the pointer after it.
+    const QPoint pointer = overview->mapToGlobal(overview->rect().center());
+    click(overview);
+    ASSERT_EQ(model->route(), Route(Route::home));
+    SidebarRow *under = nullptr;
+    for (SidebarRow *row : sidebar()->rows())
+        if (row->rect().contains(row->mapFromGlobal(pointer)))
+            under = row;
+    // The row that lies there now is entered as the screen is built, and stays unlit.
+    ASSERT_NE(under, nullptr);
+    QEnterEvent enter(under->mapFromGlobal(pointer), under->mapFromGlobal(pointer), pointer);
+    QApplication::sendEvent(under, &enter);
+    settle();
+    EXPECT_EQ(litTexts(sidebar()->rows()), QStringList());
 }
 
 class ShellHeader : public ShellTest
@@ -582,6 +669,34 @@ TEST_F(ShellRoot, WithoutAVaultTheOnboardingAndThenTheMainView)
     model->open(folder.path());
     settle();
     ASSERT_NE(root->mainView(), nullptr);
+}
+
+// The onboarding was left from the keyboard (Tab to a button, Return): the main window that
+// follows rings no button the user never went to, and lights no sidebar row but Today.
+TEST_F(ShellRoot, AfterTheOnboardingNothingIsRingedOrLitButToday)
+{
+    model = std::make_unique<AppModel>();
+    showRoot();
+    root->activateWindow();
+    QApplication::setActiveWindow(root.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    auto *onboarding = qobject_cast<OnboardingView *>(root->content());
+    ASSERT_NE(onboarding, nullptr);
+    // The pointer rests over where the sidebar's rows will be.
+    QTest::mouseMove(root.get(), QPoint(120, 300));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : root.get(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_TRUE(root->testAttribute(Qt::WA_KeyboardFocusChange));
+    copyFolder(fixturePath(str("para")), folder.path());
+    model->open(folder.path());
+    settle();
+    ASSERT_NE(root->mainView(), nullptr);
+    EXPECT_FALSE(root->testAttribute(Qt::WA_KeyboardFocusChange));
+    QStringList lit;
+    for (const SidebarRow *row : root->mainView()->sidebar()->rows())
+        if (row->targetFillOpacity() > 0)
+            lit.append(row->facts().text);
+    EXPECT_EQ(lit, QStringList{str("Today")});
 }
 
 TEST_F(ShellRoot, TheIconPickerStoresThePickAndCloses)

@@ -5,6 +5,7 @@
 #include "MenuActions.h"
 #include "TestSupport.h"
 
+#include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
@@ -25,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -154,6 +156,36 @@ protected:
 };
 
 // A folder named "R&D" shows as R&D in the "Save to" menu, not as RD with D a shortcut.
+class NewNoteInLanguage : public NewNote, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    void TearDown() override
+    {
+        NewNote::TearDown();
+        QCoreApplication::removeTranslator(&catalog);
+    }
+    QTranslator catalog;
+};
+
+// "Save to Inbox" keeps its whole label in every language: the side column widens for it.
+TEST_P(NewNoteInLanguage, TheSaveButtonShowsItsWholeLabel)
+{
+    open();
+    auto *save = view->findChild<PrimaryButton *>(QStringLiteral("saveNewNote"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), Catalog::tr("Save to Inbox"));
+    EXPECT_GE(save->width(), save->sizeHint().width()) << save->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NewNoteInLanguage,
+                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).section(QLatin1Char('_'), 1).toStdString(); });
+
 TEST_F(NewNote, TheSaveToMenuShowsAFolderNamedWithAnAmpersand)
 {
     folder.write(QStringLiteral("Projects/R&D/Plan.md"), "x");

@@ -8,6 +8,7 @@
 #include "views/GuidesView.h"
 
 #include <QProcess>
+#include <QTranslator>
 
 namespace zelk::test {
 namespace {
@@ -205,7 +206,24 @@ TEST_F(LessonTest, TheDonePageOffersTheNextGuideOrAllGuides)
     EXPECT_EQ(onwardText(content), str("All guides"));
 }
 
-TEST_F(LessonTest, ContinuesRingShowsWhole)
+class LessonInLanguage : public LessonTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        LessonTest::SetUp();
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    void TearDown() override
+    {
+        LessonTest::TearDown();
+        QCoreApplication::removeTranslator(&catalog);
+    }
+    QTranslator catalog;
+};
+
+TEST_P(LessonInLanguage, ContinuesRingShowsWhole)
 {
     open(str("zelk"));
     GuideLessonContent *content = lesson(str("zelk-method"))->content();
@@ -214,6 +232,10 @@ TEST_F(LessonTest, ContinuesRingShowsWhole)
     ASSERT_TRUE(next);
     EXPECT_EQ(ringCut(next), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LessonInLanguage,
+                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
 
 TEST_F(LessonTest, AnUnknownIdShowsTheGuidesList)
 {

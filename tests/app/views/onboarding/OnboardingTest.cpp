@@ -5,6 +5,7 @@
 #include "app/model/ModelFixture.h"
 #include "app/ChatTools.h"
 #include "app/HoverRing.h"
+#include "app/TextFit.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
 #include "views/RootView.h"
@@ -26,6 +27,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTranslator>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -220,8 +223,26 @@ TEST_F(OnboardingTest, WithoutAFolderCreateDoesNothing)
     EXPECT_FALSE(model->modal());
 }
 
+// Every step in each language of the interface, at the window's usual size.
+class OnboardingInLanguage : public OnboardingTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        OnboardingTest::SetUp();
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&catalog);
+        OnboardingTest::TearDown();
+    }
+    QTranslator catalog;
+};
+
 // Continue lights its ring whole on every step that has one.
-TEST_F(OnboardingTest, ContinuesRingShowsWhole)
+TEST_P(OnboardingInLanguage, ContinuesRingShowsWhole)
 {
     QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"onboardingStep"_s, u"context"_s);
     showRoot();
@@ -233,6 +254,23 @@ TEST_F(OnboardingTest, ContinuesRingShowsWhole)
         press("continue");
     }
 }
+
+// Headlines wrap, buttons keep their whole labels, nothing runs past its holder.
+TEST_P(OnboardingInLanguage, NoTextIsCut)
+{
+    showRoot();
+    for (const Step step : Step::allCases()) {
+        view()->setStep(step);
+        if (step == Step::sync)
+            view()->setSyncChoice(SyncChoice::github);
+        settle();
+        EXPECT_EQ(cutTexts(root.get()), QStringList()) << step.rawValue().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OnboardingInLanguage,
+                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
 
 // --- Folders and methods ---
 
@@ -422,6 +460,35 @@ TEST_F(OnboardingTest, AFreshVaultGetsTheTemplateFoldersAndOpens)
     EXPECT_EQ(model->vault()->root(), folder);
     EXPECT_EQ(model->route(), Route(Route::today));
 }
+
+class OnboardingPreviewLanguage : public OnboardingTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(OnboardingPreviewLanguage, NamesTheFoldersAsTheyWillBeMade)
+{
+    QTranslator catalog;
+    ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
+    QCoreApplication::installTranslator(&catalog);
+    const auto removed = qScopeGuard([&] { QCoreApplication::removeTranslator(&catalog); });
+    showRoot();
+    const QString folder = place.file(u"Zelk"_s);
+    choose("startFresh", folder);
+    toPreview();
+    QStringList shown = treeTexts();
+    // The Inbox keeps its English name in every language.
+    EXPECT_TRUE(shown.contains(u"Inbox"_s)) << shown.join(u", "_s).toStdString();
+    createVault();
+    QStringList made = topFolders(folder);
+    made.removeAll(u".zelk"_s);
+    shown.sort();
+    made.sort();
+    EXPECT_EQ(shown, made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OnboardingPreviewLanguage,
+                         ::testing::Values(":/i18n/zelk_pt_BR", ":/i18n/zelk_es", ":/i18n/zelk_en"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
 
 TEST_F(OnboardingTest, AnAdoptedFolderKeepsItsNotesAndShowsTheirCount)
 {

@@ -17,6 +17,9 @@
 #include "views/MainView.h"
 #include "views/planner/PlannerHours.h"
 #include "views/tasks/TasksView.h"
+#include "app/TextFit.h"
+
+#include <QTranslator>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -65,6 +68,46 @@ TEST_F(PlannerBoardTest, TheTasksScreensDayModeShowsTheBoardWithItsPicker)
     }));
     EXPECT_EQ(screen->plannerPage()->findChild<PlannerBoard *>()->columns().size(), 7);
 }
+
+class PlannerInLanguage : public PlannerBoardTest, public ::testing::WithParamInterface<std::pair<const char *, const char *>>
+{
+protected:
+    void SetUp() override
+    {
+        PlannerBoardTest::SetUp();
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam().first)));
+        QCoreApplication::installTranslator(&catalog);
+        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().second)));
+    }
+    void TearDown() override
+    {
+        PlannerBoardTest::TearDown();
+        QCoreApplication::removeTranslator(&catalog);
+        QLocale::setDefault(before);
+    }
+    QTranslator catalog;
+    QLocale before;
+};
+
+// A week across the turn of the year, as wide as the detail area of a 1280-point window: the
+// header's buttons keep their labels, and the range, when it must be cut, shows whole as its
+// tooltip.
+TEST_P(PlannerInLanguage, TheHeaderCutsNoButtonAndTheRangeShowsWhole)
+{
+    userDefaults().setValue(u"plannerMode"_s, u"week"_s);
+    open();
+    model->setPlannerDay(QDate(2026, 12, 30));
+    auto *screen = shown(new TasksView(model.get()), QSize(1040, 760));
+    auto *week = screen->plannerPage()->findChild<PlannerBoard *>();
+    ASSERT_TRUE(week);
+    const QStringList cuts = cutTexts(week);
+    EXPECT_EQ(cuts, QStringList()) << cuts.join(u"; "_s).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlannerInLanguage,
+                         ::testing::Values(std::pair{":/i18n/zelk_en", "en_US"}, std::pair{":/i18n/zelk_pt_BR", "pt_BR"},
+                                           std::pair{":/i18n/zelk_es", "es_ES"}),
+                         [](const auto &info) { return QString::fromLatin1(info.param.second).toStdString(); });
 
 TEST_F(PlannerBoardTest, TheShellsHoursPanelSharesTheDayAndTheHoursButtonHidesItAtOnce)
 {

@@ -4,6 +4,7 @@
 // with focus texts into the review note.
 #include "ReviewFixture.h"
 #include "app/HoverRing.h"
+#include "app/TextFit.h"
 #include "design/Controls.h"
 #include "vault/MarkdownFile.h"
 #include "views/review/ReviewView.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QTranslator>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -240,15 +242,41 @@ TEST_F(ReviewScreen, FinishingWritesTheFocusAsTasksAndShowsTheDoneView)
     EXPECT_EQ(model.reviewFocus(), (QStringList{QString(), QString(), QString()}));
 }
 
-// Continue on the first steps and Finish review on the last light their ring whole.
-TEST_F(ReviewScreen, TheFooterButtonsRingsShowWhole)
+class ReviewInLanguage : public ReviewScreen, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        ReviewScreen::SetUp();
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    void TearDown() override
+    {
+        ReviewScreen::TearDown();
+        QCoreApplication::removeTranslator(&catalog);
+    }
+    QTranslator catalog;
+};
+
+// Continue on the first steps and Finish review on the last light their ring whole, and no
+// step cuts a text, in every language.
+TEST_P(ReviewInLanguage, TheFooterButtonsRingsShowWholeAndNoTextIsCut)
 {
     step(0);
     auto *next = view().findChild<FilledButton *>(u"continue"_s);
     ASSERT_TRUE(next && next->isVisible());
     EXPECT_EQ(ringCut(next), QString());
+    for (int each = 0; each <= 3; ++each) {
+        step(each);
+        EXPECT_EQ(cutTexts(&view()), QStringList()) << each;
+    }
     step(3);
     auto *finish = view().findChild<FilledButton *>(u"finishReview"_s);
     ASSERT_TRUE(finish && finish->isVisible());
     EXPECT_EQ(ringCut(finish), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReviewInLanguage,
+                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });

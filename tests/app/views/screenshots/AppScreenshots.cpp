@@ -85,9 +85,13 @@ int main(int argc, char **argv)
     QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("completedGuides"), QStringLiteral("capture"));
 
     AppEntry::registerScreens();
+    for (const QString &language : languages())
     for (const bool dark : {false, true}) {
+        if (!language.isEmpty() && dark)
+            continue;
+        const Speaking speaking(language);
         useAppearance(dark);
-        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString suffix = (dark ? QStringLiteral("dark") : QStringLiteral("light"));
 
         AppModel model;
         model.setVault(Vault(vault.path()));
@@ -100,7 +104,18 @@ int main(int argc, char **argv)
             model.setRoute(route);
             settle();
             save(window->grab().toImage(), QString::fromLatin1(name) + suffix);
+            // The settings in a longer language at the larger size too.
+            if (!language.isEmpty() && route == Route::settings) {
+                const QSize before = window->size();
+                window->resize(1600, 1000);
+                settle();
+                save(window->grab().toImage(), QString::fromLatin1(name) + QStringLiteral("1600-") + suffix);
+                window->resize(before);
+                settle();
+            }
         }
+        if (!language.isEmpty())
+            continue;
 
         model.setRoute(Route::home);
         settle();

@@ -13,10 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
+#include <QLibraryInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QTranslator>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -26,6 +29,8 @@ namespace zelk::screenshots {
 
 inline QString outputDir;
 inline bool failed = false;
+// Appended to every picture's name while a longer language is spoken ("-pt_BR", "-es").
+inline QString languageSuffix;
 
 // The pictures show what an English user reads, whatever this computer speaks: as the application
 // object is made, English is chosen as the interface language and its catalog loaded (the words
@@ -43,6 +48,47 @@ inline void speakEnglish()
         settings.remove(QStringLiteral("AppleLanguages"));
 }
 inline const bool englishAtStart = (qAddPreRoutine(speakEnglish), true);
+
+// For as long as it lives, the screens speak another of the interface's languages ("pt_BR",
+// "es"): its catalog and Qt's own over the English ones, and its dates and numbers. The
+// pictures' names end with the language; English pictures keep their plain names.
+class Speaking
+{
+public:
+    explicit Speaking(const QString &language) : m_language(language), m_locale(QLocale())
+    {
+        if (language.isEmpty())
+            return;
+        languageSuffix = QLatin1Char('-') + language;
+        QLocale::setDefault(QLocale(language == QLatin1String("es") ? QStringLiteral("es_ES") : language));
+        if (m_catalog.load(QStringLiteral(":/i18n/zelk_") + language))
+            QCoreApplication::installTranslator(&m_catalog);
+        else
+            std::fprintf(stderr, "no catalog for %s\n", qPrintable(language));
+        if (m_qt.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&m_qt);
+    }
+    ~Speaking()
+    {
+        if (m_language.isEmpty())
+            return;
+        QCoreApplication::removeTranslator(&m_catalog);
+        QCoreApplication::removeTranslator(&m_qt);
+        QLocale::setDefault(m_locale);
+        languageSuffix.clear();
+    }
+    Speaking(const Speaking &) = delete;
+    Speaking &operator=(const Speaking &) = delete;
+
+private:
+    QString m_language;
+    QLocale m_locale;
+    QTranslator m_catalog;
+    QTranslator m_qt;
+};
+
+// English, then the two longer languages.
+inline QStringList languages() { return {QString(), QStringLiteral("pt_BR"), QStringLiteral("es")}; }
 
 // A calendar service of its own: runs the program again under `withEds` (scripts/with-eds) when
 // it has none; returns only beside one, or false when the script could not be run.
@@ -115,7 +161,7 @@ inline bool waitFor(const std::function<bool()> &condition, int milliseconds = 6
 
 inline void save(const QImage &image, const QString &name)
 {
-    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
+    const QString path = QDir(outputDir).filePath(name + languageSuffix + QStringLiteral(".png"));
     if (!image.save(path)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         failed = true;

@@ -4,6 +4,7 @@
 #include "app/HoverRing.h"
 #include "../../model/ModelFixture.h"
 #include "app/ShownToolTip.h"
+#include "app/TextFit.h"
 #include "ai/AIAccess.h"
 #include "design/Controls.h"
 #include "design/Paged.h"
@@ -16,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QJsonArray>
 #include <QMimeData>
+#include <QTranslator>
 
 using namespace zelk;
 using namespace zelk::test;
@@ -276,6 +278,47 @@ TEST_F(SourcesViewTest, TheHeaderButtonsRingsShowWhole)
         EXPECT_EQ(ringCut(button), QString()) << name;
     }
 }
+
+class SourcesInLanguage : public SourcesViewTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        SourcesViewTest::SetUp();
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&catalog);
+        SourcesViewTest::TearDown();
+    }
+    QTranslator catalog;
+};
+
+// In every language the header's buttons keep their whole labels and their rings, the title's
+// sentence wraps beside them, and the lists cut no text: the screen as wide as the detail area
+// of a 1280-point window.
+TEST_P(SourcesInLanguage, NoTextOrRingIsCut)
+{
+    source(u"Alpha"_s, 2);
+    source(u"Beta"_s, 1);
+    conversation(1);
+    view().resize(1040, 800);
+    view().show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    for (const FilledButton *button : view().findChildren<FilledButton *>()) {
+        if (button->isVisibleTo(&view())) {
+            EXPECT_EQ(ringCut(button), QString()) << button->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(cutTexts(&view()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SourcesInLanguage,
+                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
 
 TEST_F(SourcesViewTest, TheWaitingListsButtonsRingsShowWhole)
 {

@@ -94,7 +94,7 @@ TEST_F(SyncViewTest, AFreshVaultOffersBothWays)
     EXPECT_EQ(titleShown(), u"Keep a safe copy"_s);
     ASSERT_TRUE(named("connectGitHub"));
     EXPECT_EQ(named("connectGitHub")->text(), u"Connect GitHub"_s);
-    EXPECT_EQ(named("icloudButton")->text(), u"Turn on iCloud"_s);
+    EXPECT_EQ(named("icloudButton")->text(), u"Use the iCloud Drive folder"_s);
     EXPECT_FALSE(view().findChild<QWidget *>(u"history"_s));
     EXPECT_FALSE(view().findChild<QWidget *>(u"problem"_s));
     EXPECT_EQ(stateShown(), u"(none)"_s);
@@ -115,7 +115,7 @@ TEST_F(SyncViewTest, TheFiveTitles)
     model.setSync(SyncStatus{});
     EXPECT_EQ(titleShown(), u"Keep a safe copy"_s);
     model.setVault(Vault(ICloudDrive::directory() + u"/Notes"_s));
-    EXPECT_EQ(titleShown(), u"Synced with iCloud"_s);
+    EXPECT_EQ(titleShown(), u"In the iCloud Drive folder"_s);
     EXPECT_EQ(named("icloudButton")->text(), u"Turn off"_s);
 }
 

@@ -3,6 +3,7 @@
 // today's journal note from the "daily" template and opening it; the meetings card's connect
 // prompt before the calendar is connected.
 #include "TodayFixture.h"
+#include "app/TextFit.h"
 
 #include "design/Controls.h"
 #include "model/AppModel.h"
@@ -14,6 +15,7 @@
 #include "views/today/TodayView.h"
 
 #include <QFile>
+#include <QTranslator>
 #include <gmock/gmock.h>
 
 namespace zelk::test {
@@ -54,6 +56,43 @@ TEST_F(TodaySide, EightUnsortedShowTheCountFiveRowsAndOpenInbox)
     QTest::mouseClick(inbox->openLink(), Qt::LeftButton);
     EXPECT_EQ(model.route(), Route(Route::inbox));
 }
+
+class TodayInLanguage : public TodaySide, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        TodaySide::SetUp();
+        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
+        QCoreApplication::installTranslator(&catalog);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&catalog);
+        TodaySide::TearDown();
+    }
+    QTranslator catalog;
+};
+
+// The screen as wide as the detail area of a 1280-point window: no text cut in any language,
+// "Open Inbox" whole beside the card's title.
+TEST_P(TodayInLanguage, NoTextIsCut)
+{
+    writeInbox(8);
+    open(u"empty"_s);
+    model.rescan();
+    ASSERT_TRUE(waitUntil([&] { return model.unsorted().size() >= 8; }));
+    TodayView view(&model);
+    view.resize(1040, 800);
+    view.show();
+    settleEvents();
+    ASSERT_TRUE(view.inboxCard()->openLink());
+    EXPECT_EQ(cutTexts(&view), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TodayInLanguage,
+                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
 
 TEST_F(TodaySide, NoUnsortedNotesSayNothingToSortWithoutALink)
 {

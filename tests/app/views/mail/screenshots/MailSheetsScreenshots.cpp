@@ -229,7 +229,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    for (const QString &language : languages())
     for (const bool dark : {false, true}) {
+        if (!language.isEmpty() && dark)
+            continue;
+        const Speaking speaking(language);
         useAppearance(dark);
         const QString suffix = dark ? u"dark"_s : u"light"_s;
         shootAccountSheets(mail, suffix);

@@ -1,7 +1,8 @@
 // Draws the first-run flow in the main window at 1280 by 800, light and dark: the five steps
 // (an existing folder with two role folders and a few notes, claude signed in and codex
 // missing, GitHub chosen with a remote typed), and the welcome and context steps again at
-// 900 by 600, where the insets, the title and the mascot shrink.
+// 900 by 600, where the insets, the title and the mascot shrink; and every step in Portuguese and
+// Spanish, light, at 1280 by 800 and 1600 by 1000.
 #include "ScreenshotSupport.h"
 
 #include "design/Toggle.h"
@@ -84,10 +85,31 @@ int main(int argc, char **argv)
     }
     OnboardingView::chooser = [&](QWidget *, OnboardingView::Panel, std::function<void(const QString &)> chosen) { chosen(notes); };
     using Step = OnboardingView::Step;
+    for (const QString &language : languages())
     for (const bool dark : {false, true}) {
+        // The longer languages once, light, at both sizes the window is used at.
+        if (!language.isEmpty() && dark)
+            continue;
+        const Speaking speaking(language);
         useAppearance(dark);
-        const QString suffix = dark ? u"dark"_s : u"light"_s;
+        const QString suffix = (dark ? u"dark"_s : u"light"_s);
         for (const Step step : Step::allCases()) {
+            if (!language.isEmpty()) {
+                for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+                    AppModel model;
+                    RootView window(&model);
+                    window.resize(size);
+                    window.show();
+                    auto *view = qobject_cast<OnboardingView *>(window.content());
+                    if (!view)
+                        return 1;
+                    walk(view, step);
+                    settle();
+                    save(window.grab().toImage(),
+                         u"onboarding-%1-%2-%3"_s.arg(step.rawValue()).arg(size.width()).arg(suffix));
+                }
+                continue;
+            }
             AppModel model;
             RootView window(&model);
             window.resize(1280, 800);

@@ -111,7 +111,11 @@ int main(int argc, char **argv)
     }
     AppEntry::registerScreens();
     ManualClock clock(wednesday);
+    for (const QString &language : languages())
     for (const bool dark : {false, true}) {
+        if (!language.isEmpty() && dark)
+            continue;
+        const Speaking speaking(language);
         QSettings settings(u"Zelk"_s, u"Zelk"_s);
         settings.setValue(u"appearance"_s, dark ? u"dark"_s : u"light"_s);
         settings.remove(u"calendarConnected"_s);

@@ -55,16 +55,24 @@ int main(int argc, char **argv)
     write(vault.path(), QStringLiteral("Sources/Old survey.md"), QStringLiteral("Text\n"), 3000);
     write(vault.path(), QStringLiteral("Knowledge/Survey findings.md"), QStringLiteral("From [[Old survey]].\n"), 2000);
     AppEntry::registerScreens();
+    for (const QString &language : languages())
     for (const bool dark : {false, true}) {
+        // The longer languages light only, each at both sizes the window is used at.
+        if (!language.isEmpty() && dark)
+            continue;
+        const Speaking speaking(language);
         useAppearance(dark);
-        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString suffix = (dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)})
         for (const char *state : {"idle", "hovered", "reading", "scrolled"}) {
+            if (size.width() != 1280 && (language.isEmpty() || QLatin1String(state) != QLatin1String("idle")))
+                continue;
             AppModel model;
             model.setVault(Vault(vault.path()));
             model.rescan();
             AppEntry entry(&model, false);
             RootView *window = entry.window();
-            window->resize(1280, 800);
+            window->resize(size);
             window->show();
             model.setRoute(Route::sources);
             settle();
@@ -111,7 +119,8 @@ int main(int argc, char **argv)
                 if (auto *page = view->findChild<QScrollArea *>())
                     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
             settle();
-            save(window->grab().toImage(), QStringLiteral("sources-%1-%2").arg(QLatin1String(state), suffix));
+            save(window->grab().toImage(), QStringLiteral("sources-%1%2-%3")
+                                               .arg(QLatin1String(state), size.width() == 1280 ? QString() : QStringLiteral("-1600"), suffix));
         }
     }
     return failed ? 1 : 0;

@@ -235,7 +235,12 @@ int main(int argc, char **argv)
     }
     const ManualClock clock(tuesday);
     const ManualClock early(QDateTime(tuesday.date(), QTime(7, 51)));
+    for (const QString &language : languages())
     for (const bool dark : {false, true}) {
+        // The longer languages light only.
+        if (!language.isEmpty() && dark)
+            continue;
+        const Speaking speaking(language);
         useAppearance(dark);
         shoot(QStringLiteral("lists"), {{QStringLiteral("day"), TodaySpan::today}, {QStringLiteral("week"), TodaySpan::week}},
               QString(), dark);
