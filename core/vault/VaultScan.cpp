@@ -740,12 +740,33 @@ struct Vault::Scan
             if (task.title == task.text)
                 task.title = task.text;
         }
-        for (QString &open : note.openTasks)
-            for (const TaskItem &task : std::as_const(note.tasks))
-                if (task.text == open) {
-                    open = task.text;
+        // An open task's text is that of one of the task lines, mostly the next in line order
+        // (the done ones and those in code between): a few are tried from there, and only a note
+        // where that fails looks its texts up in a table, made once.
+        const QList<TaskItem> &tasks = note.tasks;
+        constexpr qsizetype tried = 4;
+        qsizetype next = 0;
+        QHash<QStringView, qsizetype> byText;
+        for (QString &open : note.openTasks) {
+            qsizetype found = -1;
+            for (qsizetype at = next, end = std::min(tasks.size(), next + tried); at < end; ++at)
+                if (tasks[at].text == open) {
+                    found = at;
                     break;
                 }
+            if (found < 0) {
+                if (byText.isEmpty()) {
+                    byText.reserve(tasks.size());
+                    for (qsizetype at = tasks.size() - 1; at >= 0; --at)
+                        byText.insert(tasks[at].text, at); // the first of equal texts stays
+                }
+                found = byText.value(open, -1);
+            }
+            if (found >= 0) {
+                open = tasks[found].text;
+                next = found + 1;
+            }
+        }
     }
 
     // Grows the thread's heap ahead of the notes it parses, in steps of a few megabytes, once
