@@ -163,26 +163,35 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
     const MarkdownFile::Split split = MarkdownFile::locate(text);
     const qsizetype firstLine = split.hasFrontmatter ? split.frontmatterLines + 2 : 0;
 
-    bool fenced = false;
-    qsizetype index = 0;
-    qsizetype start = 0;
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    while (start <= text.size()) {
-        const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
-        const QStringView line = text.mid(start, end - start);
-        const qsizetype lineIndex = index++;
-        start = end + 1;
-        if (lineIndex < firstLine)
-            continue;
-        if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
-            fenced = !fenced;
-            continue;
+    // Calls visit(line, index) for each line outside front matter and code fences.
+    const auto forEachLine = [&](auto visit) {
+        bool fenced = false;
+        qsizetype index = 0;
+        qsizetype start = 0;
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+        while (start <= text.size()) {
+            const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
+            const QStringView line = text.mid(start, end - start);
+            const qsizetype lineIndex = index++;
+            start = end + 1;
+            if (lineIndex < firstLine)
+                continue;
+            if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
+                fenced = !fenced;
+                continue;
+            }
+            if (!fenced)
+                visit(line, lineIndex);
         }
-        if (fenced)
-            continue;
+    };
+    // The boxes counted first: a list of many tasks is made once, not grown and copied again.
+    qsizetype boxes = 0;
+    forEachLine([&](QStringView line, qsizetype) { boxes += NoteText::matchBox(line) ? 1 : 0; });
+    items.reserve(boxes);
+    forEachLine([&](QStringView line, qsizetype lineIndex) {
         auto parts = parse(line);
         if (!parts || parts->text.isEmpty())
-            continue;
+            return;
 
         TaskItem item;
         item.noteID = noteID;
@@ -217,7 +226,7 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
         if (item.title.isEmpty())
             item.title = item.text;
         items << std::move(item);
-    }
+    });
     return items;
 }
 
