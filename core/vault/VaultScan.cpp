@@ -342,7 +342,11 @@ QStringList tagsOf(const MarkdownFile &file, QStringView prose, bool mayHoldTags
             // Every meta tag holds a "/": the others are spared the scan for one.
             if (tag.contains(QLatin1Char('/'))) {
                 bool meta = false;
-                NoteText::forEachMeta(QLatin1Char('#') + tag.toString(), [&](qsizetype, qsizetype) { meta = true; });
+                thread_local QString marked; // its room kept: many tags hold a "/"
+                marked.resize(0);
+                marked += QLatin1Char('#');
+                marked += tag;
+                NoteText::forEachMeta(marked, [&](qsizetype, qsizetype) { meta = true; });
                 if (meta)
                     return;
             }
