@@ -208,6 +208,9 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
         item.start = std::move(parts->start);
         item.block = std::move(parts->block);
         item.text = std::move(parts->text);
+        // A text that ends the line (no meta tags after it, as most are) is held as the line's end.
+        if (item.rawLine.size() > item.text.size() && line.endsWith(item.text))
+            item.text = NoteText::sharedTail(item.rawLine, item.rawLine.size() - item.text.size());
         item.tags = MarkdownScanner::inlineTags(item.text);
 
         QString stripped = item.text;

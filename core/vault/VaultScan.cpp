@@ -733,7 +733,8 @@ struct Vault::Scan
     }
 
     // One string for each text a note's tasks hold again: their tags and days among all the
-    // thread's notes, and a task's text where its title or an open task's text is the same.
+    // thread's notes, and a task's text or title where its title or an open task's text is the
+    // same.
     static void shareTexts(Note &note)
     {
         SharedTexts &shared = sharedTexts();
@@ -744,32 +745,37 @@ struct Vault::Scan
             if (task.title == task.text)
                 task.title = task.text;
         }
-        // An open task's text is that of one of the task lines, mostly the next in line order
-        // (the done ones and those in code between): a few are tried from there, and only a note
-        // where that fails looks its texts up in a table, made once.
+        // An open task's text is that of one of the task lines (or its title, where links show
+        // as their words), mostly the next in line order (the done ones and those in code
+        // between): a few are tried from there, and only a note where that fails looks its texts
+        // up in a table, made once.
         const QList<TaskItem> &tasks = note.tasks;
         constexpr qsizetype tried = 4;
         qsizetype next = 0;
         QHash<QStringView, qsizetype> byText;
         for (QString &open : note.openTasks) {
-            qsizetype found = -1;
-            for (qsizetype at = next, end = std::min(tasks.size(), next + tried); at < end; ++at)
-                if (tasks[at].text == open) {
-                    found = at;
-                    break;
-                }
-            if (found < 0) {
+            const QString *same = nullptr;
+            for (qsizetype at = next, end = std::min(tasks.size(), next + tried); at < end && !same; ++at) {
+                if (tasks[at].text == open)
+                    same = &tasks[at].text;
+                else if (tasks[at].title == open)
+                    same = &tasks[at].title;
+                if (same)
+                    next = at + 1;
+            }
+            if (!same) {
                 if (byText.isEmpty()) {
                     byText.reserve(tasks.size());
                     for (qsizetype at = tasks.size() - 1; at >= 0; --at)
                         byText.insert(tasks[at].text, at); // the first of equal texts stays
                 }
-                found = byText.value(open, -1);
+                if (const qsizetype found = byText.value(open, -1); found >= 0) {
+                    same = &tasks[found].text;
+                    next = found + 1;
+                }
             }
-            if (found >= 0) {
-                open = tasks[found].text;
-                next = found + 1;
-            }
+            if (same)
+                open = *same;
         }
     }
 
