@@ -40,6 +40,18 @@ inline QStringView trimmedBlanks(QStringView text)
 // case for task texts): no white space at the ends, only single plain spaces inside.
 inline QString collapsed(QString text)
 {
+    // Plain spaces at the ends (a meta tag taken from the end of a task leaves one) are cut
+    // where they are.
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    qsizetype begin = 0;
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    if (end < text.size())
+        text.truncate(end);
+    if (begin > 0)
+        text.remove(0, begin);
     const qsizetype size = text.size();
     const QChar *data = text.constData();
     for (qsizetype i = 0; i < size; ++i) {

@@ -5,6 +5,7 @@
 #include "vault/NoteText_p.h"
 
 #include <QDate>
+#include <QVarLengthArray>
 
 namespace zelk {
 
@@ -121,15 +122,22 @@ QString TaskLine::render(const Parts &parts)
 
 QString TaskLine::stripMeta(QStringView text)
 {
-    QString stripped;
-    qsizetype copied = 0;
-    NoteText::forEachMeta(text, [&](qsizetype start, qsizetype end) {
-        stripped += text.mid(copied, start - copied);
-        copied = end;
-    });
-    if (copied == 0)
+    // The tags found first: the text without them is made once, at its size.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> tags;
+    NoteText::forEachMeta(text, [&](qsizetype start, qsizetype end) { tags.append({start, end}); });
+    if (tags.isEmpty())
         return NoteText::collapsed(text.toString());
-    stripped += text.mid(copied);
+    qsizetype size = text.size();
+    for (const auto &[start, end] : tags)
+        size -= end - start;
+    QString stripped(size, Qt::Uninitialized);
+    QChar *out = stripped.data();
+    qsizetype copied = 0;
+    for (const auto &[start, end] : tags) {
+        out = std::copy(text.begin() + copied, text.begin() + start, out);
+        copied = end;
+    }
+    std::copy(text.begin() + copied, text.end(), out);
     return NoteText::collapsed(std::move(stripped));
 }
 
