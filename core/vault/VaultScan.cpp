@@ -857,6 +857,22 @@ struct Vault::Scan
             stampFrom(attributes, slot.stamp.bucket, slot);
             // One buffer per parsing thread, grown to the largest note it met.
             thread_local QByteArray buffer;
+            // A large note is read and decoded into storage made at its size, in huge pages.
+            constexpr qsizetype large = qsizetype(4) << 20;
+            if ((attributes.stx_mask & STATX_SIZE) && qint64(attributes.stx_size) >= large
+                && qint64(attributes.stx_size) <= FileSystem::noteLimit) {
+                const qsizetype size = qsizetype(attributes.stx_size);
+                if (buffer.capacity() < size + 1) {
+                    buffer = QByteArray();
+                    buffer.reserve(size + 1);
+                    Memory::adviseHugePages(buffer.data(), size_t(size));
+                }
+                if (text.capacity() < size + 16) {
+                    text = QString();
+                    text.reserve(size + 16);
+                    Memory::adviseHugePages(text.data(), size_t(size) * sizeof(QChar));
+                }
+            }
             FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
                                     (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
             decoded = TextFile::decodeInto(buffer, text);

@@ -790,3 +790,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<OpenTaskNote, int>> &info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
     });
+
+// A note of many megabytes is read into storage made at its size: it scans to what the scanners
+// give for its text, with and without a mark of byte order before it.
+TEST(VaultScan, ANoteOfManyMegabytesGivesTheScannersRecords)
+{
+    QString text = QStringLiteral("---\ntitle: Large\ntags: [export]\n---\n# Large\n\n");
+    for (int i = 0; text.size() < (6 << 20); ++i)
+        text += QStringLiteral("- [ ] Step %1 about [[Note %2]] #due/2025-03-01\nProse with #topic%3 and é.\n- [x] Done %1\n")
+                    .arg(i).arg(i % 500).arg(i % 40);
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without a mark" : "with a mark");
+        test::TempFolder temp;
+        writeFile(temp.file(QStringLiteral("vault/Inbox/Large.md")), mark + text.toUtf8());
+        const VaultSnapshot snapshot = Vault(temp.file(QStringLiteral("vault"))).scan();
+        ASSERT_EQ(snapshot.notes.size(), 1);
+        const Note &note = snapshot.notes[0];
+        const MarkdownFile file = MarkdownFile::parse(text);
+        EXPECT_EQ(note.title, QStringLiteral("Large"));
+        EXPECT_TRUE(note.body.text() == file.body);
+        const TaskCounts counts = MarkdownScanner::tasks(file.body);
+        EXPECT_EQ(note.openTasks, counts.open);
+        EXPECT_EQ(note.doneTaskCount, counts.done);
+        EXPECT_EQ(note.links, MarkdownScanner::links(file.body));
+        EXPECT_EQ(note.tags.size(), 41);
+        EXPECT_EQ(note.tasks, TaskLine::tasks(text, note.id, note.title, QStringLiteral("Inbox"), Bucket::inbox));
+    }
+}
