@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <benchmark/benchmark.h>
 
@@ -16,9 +17,18 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            // A benchmark run several times counts by its median (a shared machine's load
+            // comes and goes).
+            if (run.run_type == Run::RT_Iteration)
                 times[QString::fromStdString(run.benchmark_name()).remove(QStringLiteral("/real_time"))] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                times[QString::fromStdString(run.run_name.str())
+                          .remove(QRegularExpression(QStringLiteral("/repeats:[0-9]+")))
+                          .remove(QStringLiteral("/real_time"))] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 

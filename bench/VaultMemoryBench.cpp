@@ -2,10 +2,13 @@
 // bench/mcp-latency.mjs, byte for byte: about 2.2 KB of prose each) are scanned as zelk-mcp scans
 // them, and the heap each structure holds is printed beside the vault's Markdown bytes: the note
 // records, bodies, search forms, titles, link, tag and task lists, ids and paths, each lookup
-// index once built, the parse cache. Each size is measured in a child process of its own.
+// index once built, the parse cache. Each size is measured in a child process of its own. With
+// --uniform, the vault is that of the application's memory benchmark instead (bench/BenchVault.h's
+// notes of 2.2 KB, each with four task lines).
 //
-//   bench_VaultMemoryBench [--sizes 10000,100000]
+//   bench_VaultMemoryBench [--sizes 10000,100000] [--uniform]
 #include "BenchReport.h"
+#include "BenchVault.h"
 
 #include "support/Memory.h"
 #include "vault/NoteSearch.h"
@@ -14,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -143,12 +147,22 @@ void print(const QList<Row> &rows, qint64 vaultBytes, qsizetype notes)
                     double(row.bytes) / double(notes), double(row.bytes) / double(vaultBytes));
 }
 
-int measure(int count)
+// The Markdown bytes below `root`.
+qint64 bytesOf(const QString &root)
+{
+    qint64 bytes = 0;
+    QDirIterator files(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        bytes += files.nextFileInfo().size();
+    return bytes;
+}
+
+int measure(int count, bool uniform)
 {
     Memory::settleForLongRun();
     QTemporaryDir base(QDir::tempPath() + QStringLiteral("/zelk-memory-XXXXXX"));
-    const QString root = base.path() + QStringLiteral("/vault");
-    const qint64 vaultBytes = writeVault(root, count);
+    const QString root = uniform ? bench::vaultOnDisk(count, 1500) : base.path() + QStringLiteral("/vault");
+    const qint64 vaultBytes = uniform ? bytesOf(root) : writeVault(root, count);
     if (vaultBytes <= 0)
         return 1;
     Memory::returnFreed();
@@ -257,8 +271,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const qsizetype sizeAt = arguments.indexOf(QStringLiteral("--size"));
+    const bool uniform = arguments.contains(QStringLiteral("--uniform"));
     if (sizeAt >= 0 && sizeAt + 1 < arguments.size())
-        return measure(arguments[sizeAt + 1].toInt());
+        return measure(arguments[sizeAt + 1].toInt(), uniform);
     const qsizetype sizesAt = arguments.indexOf(QStringLiteral("--sizes"));
     const QStringList sizes = sizesAt >= 0 && sizesAt + 1 < arguments.size()
         ? arguments[sizesAt + 1].split(QLatin1Char(','))
@@ -267,7 +282,10 @@ int main(int argc, char **argv)
     for (const QString &size : sizes) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--size"), size});
+        QStringList childArguments{QStringLiteral("--size"), size};
+        if (uniform)
+            childArguments << QStringLiteral("--uniform");
+        child.start(QCoreApplication::applicationFilePath(), childArguments);
         child.waitForFinished(-1);
         if (child.exitCode() != 0)
             return 1;

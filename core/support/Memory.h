@@ -28,4 +28,8 @@ void settleForLongRun();
 // allocating at once (a cold scan's parses) then wait on each other.
 void prepareThreadHeap(std::size_t bytes);
 
+// Asks for huge pages over the whole 2 MB stretches of a large block not written yet: filled
+// page by page, a block of many megabytes costs a page fault every 4 kB, more than reading it.
+void adviseHugePages(void *block, std::size_t bytes);
+
 } // namespace zelk::Memory

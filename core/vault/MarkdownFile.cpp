@@ -85,7 +85,9 @@ MarkdownFile MarkdownFile::parse(const QString &text)
         frontmatter << text.mid(start, end - start);
         start = end + 1;
     }
-    return MarkdownFile(std::move(frontmatter), text.mid(split.bodyStart));
+    // The body is the end of the text: it holds the text's storage rather than a copy of it.
+    return MarkdownFile(std::move(frontmatter), split.bodyStart < text.size() ? NoteText::sharedTail(text, split.bodyStart)
+                                                                              : text.mid(split.bodyStart));
 }
 
 QString MarkdownFile::serialized() const

@@ -40,6 +40,18 @@ inline QStringView trimmedBlanks(QStringView text)
 // case for task texts): no white space at the ends, only single plain spaces inside.
 inline QString collapsed(QString text)
 {
+    // Plain spaces at the ends (a meta tag taken from the end of a task leaves one) are cut
+    // where they are.
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    qsizetype begin = 0;
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    if (end < text.size())
+        text.truncate(end);
+    if (begin > 0)
+        text.remove(0, begin);
     const qsizetype size = text.size();
     const QChar *data = text.constData();
     for (qsizetype i = 0; i < size; ++i) {
@@ -370,13 +382,20 @@ public:
     CharacterPlaces(QStringView text, char16_t character) : m_text(text), m_character(character) {}
     CharacterPlaces(const std::vector<qsizetype> &places, qsizetype offset) : m_places(&places), m_offset(offset) {}
 
-    // The first place at or after `from`, -1 when there is none.
+    // The first place at or after `from`, -1 when there is none. The scanners ask for places
+    // further on each time: the places are walked from the last one found, so that a note's
+    // scan costs one pass over them, whatever their number.
     qsizetype next(qsizetype from) const
     {
         if (!m_places)
             return m_text.indexOf(QChar(m_character), from);
-        const auto found = std::lower_bound(m_places->begin(), m_places->end(), from + m_offset);
-        return found == m_places->end() ? -1 : *found - m_offset;
+        const std::vector<qsizetype> &places = *m_places;
+        const qsizetype wanted = from + m_offset;
+        if (m_at > 0 && places[m_at - 1] >= wanted)
+            m_at = size_t(std::lower_bound(places.begin(), places.end(), wanted) - places.begin());
+        while (m_at < places.size() && places[m_at] < wanted)
+            ++m_at;
+        return m_at == places.size() ? -1 : places[m_at] - m_offset;
     }
 
 private:
@@ -384,6 +403,7 @@ private:
     char16_t m_character = 0;
     const std::vector<qsizetype> *m_places = nullptr;
     qsizetype m_offset = 0;
+    mutable size_t m_at = 0;
 };
 
 inline bool isLetter(char32_t c)
@@ -450,22 +470,38 @@ void forEachLink(QStringView view, const CharacterPlaces &brackets, Visit visit)
                 return at;
         return qsizetype(-1);
     };
+    // Where the last searches for the target's end and for the closing "]" stopped: a later
+    // start before those places stops there too (what lies between holds none), so that many
+    // "[[" left open cost one pass, not one each.
+    qsizetype targetEnd = -1;
+    qsizetype closeFrom = -1, close = -1;
     qsizetype i = next(0);
     while (i >= 0) {
         qsizetype j = i + 2;
-        while (j < size) {
-            const QChar c = view[j];
-            if (c == QLatin1Char(']') || c == QLatin1Char('|') || c == QLatin1Char('#'))
-                break;
-            ++j;
+        if (targetEnd >= j) {
+            j = targetEnd;
+        } else {
+            while (j < size) {
+                const QChar c = view[j];
+                if (c == QLatin1Char(']') || c == QLatin1Char('|') || c == QLatin1Char('#'))
+                    break;
+                ++j;
+            }
+            targetEnd = j;
         }
         qsizetype matchEnd = -1;
         if (j > i + 2 && j < size) {
             qsizetype k = j;
             if (view[k] != QLatin1Char(']')) {
                 ++k;
-                while (k < size && view[k] != QLatin1Char(']'))
-                    ++k;
+                if (closeFrom >= 0 && closeFrom <= k && close >= k) {
+                    k = close;
+                } else {
+                    closeFrom = k;
+                    while (k < size && view[k] != QLatin1Char(']'))
+                        ++k;
+                    close = k;
+                }
             }
             if (k + 1 < size && view[k] == QLatin1Char(']') && view[k + 1] == QLatin1Char(']'))
                 matchEnd = k + 2;

@@ -5,6 +5,7 @@
 #include "vault/NoteText_p.h"
 
 #include <QDate>
+#include <QVarLengthArray>
 
 namespace zelk {
 
@@ -121,15 +122,22 @@ QString TaskLine::render(const Parts &parts)
 
 QString TaskLine::stripMeta(QStringView text)
 {
-    QString stripped;
-    qsizetype copied = 0;
-    NoteText::forEachMeta(text, [&](qsizetype start, qsizetype end) {
-        stripped += text.mid(copied, start - copied);
-        copied = end;
-    });
-    if (copied == 0)
+    // The tags found first: the text without them is made once, at its size.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> tags;
+    NoteText::forEachMeta(text, [&](qsizetype start, qsizetype end) { tags.append({start, end}); });
+    if (tags.isEmpty())
         return NoteText::collapsed(text.toString());
-    stripped += text.mid(copied);
+    qsizetype size = text.size();
+    for (const auto &[start, end] : tags)
+        size -= end - start;
+    QString stripped(size, Qt::Uninitialized);
+    QChar *out = stripped.data();
+    qsizetype copied = 0;
+    for (const auto &[start, end] : tags) {
+        out = std::copy(text.begin() + copied, text.begin() + start, out);
+        copied = end;
+    }
+    std::copy(text.begin() + copied, text.end(), out);
     return NoteText::collapsed(std::move(stripped));
 }
 
@@ -163,26 +171,35 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
     const MarkdownFile::Split split = MarkdownFile::locate(text);
     const qsizetype firstLine = split.hasFrontmatter ? split.frontmatterLines + 2 : 0;
 
-    bool fenced = false;
-    qsizetype index = 0;
-    qsizetype start = 0;
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    while (start <= text.size()) {
-        const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
-        const QStringView line = text.mid(start, end - start);
-        const qsizetype lineIndex = index++;
-        start = end + 1;
-        if (lineIndex < firstLine)
-            continue;
-        if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
-            fenced = !fenced;
-            continue;
+    // Calls visit(line, index) for each line outside front matter and code fences.
+    const auto forEachLine = [&](auto visit) {
+        bool fenced = false;
+        qsizetype index = 0;
+        qsizetype start = 0;
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+        while (start <= text.size()) {
+            const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
+            const QStringView line = text.mid(start, end - start);
+            const qsizetype lineIndex = index++;
+            start = end + 1;
+            if (lineIndex < firstLine)
+                continue;
+            if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
+                fenced = !fenced;
+                continue;
+            }
+            if (!fenced)
+                visit(line, lineIndex);
         }
-        if (fenced)
-            continue;
+    };
+    // The boxes counted first: a list of many tasks is made once, not grown and copied again.
+    qsizetype boxes = 0;
+    forEachLine([&](QStringView line, qsizetype) { boxes += NoteText::matchBox(line) ? 1 : 0; });
+    items.reserve(boxes);
+    forEachLine([&](QStringView line, qsizetype lineIndex) {
         auto parts = parse(line);
         if (!parts || parts->text.isEmpty())
-            continue;
+            return;
 
         TaskItem item;
         item.noteID = noteID;
@@ -199,6 +216,9 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
         item.start = std::move(parts->start);
         item.block = std::move(parts->block);
         item.text = std::move(parts->text);
+        // A text that ends the line (no meta tags after it, as most are) is held as the line's end.
+        if (item.rawLine.size() > item.text.size() && line.endsWith(item.text))
+            item.text = NoteText::sharedTail(item.rawLine, item.rawLine.size() - item.text.size());
         item.tags = MarkdownScanner::inlineTags(item.text);
 
         QString stripped = item.text;
@@ -217,7 +237,7 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
         if (item.title.isEmpty())
             item.title = item.text;
         items << std::move(item);
-    }
+    });
     return items;
 }
 

@@ -342,7 +342,11 @@ QStringList tagsOf(const MarkdownFile &file, QStringView prose, bool mayHoldTags
             // Every meta tag holds a "/": the others are spared the scan for one.
             if (tag.contains(QLatin1Char('/'))) {
                 bool meta = false;
-                NoteText::forEachMeta(QLatin1Char('#') + tag.toString(), [&](qsizetype, qsizetype) { meta = true; });
+                thread_local QString marked; // its room kept: many tags hold a "/"
+                marked.resize(0);
+                marked += QLatin1Char('#');
+                marked += tag;
+                NoteText::forEachMeta(marked, [&](qsizetype, qsizetype) { meta = true; });
                 if (meta)
                     return;
             }
@@ -729,7 +733,8 @@ struct Vault::Scan
     }
 
     // One string for each text a note's tasks hold again: their tags and days among all the
-    // thread's notes, and a task's text where its title or an open task's text is the same.
+    // thread's notes, and a task's text or title where its title or an open task's text is the
+    // same.
     static void shareTexts(Note &note)
     {
         SharedTexts &shared = sharedTexts();
@@ -740,12 +745,38 @@ struct Vault::Scan
             if (task.title == task.text)
                 task.title = task.text;
         }
-        for (QString &open : note.openTasks)
-            for (const TaskItem &task : std::as_const(note.tasks))
-                if (task.text == open) {
-                    open = task.text;
-                    break;
+        // An open task's text is that of one of the task lines (or its title, where links show
+        // as their words), mostly the next in line order (the done ones and those in code
+        // between): a few are tried from there, and only a note where that fails looks its texts
+        // up in a table, made once.
+        const QList<TaskItem> &tasks = note.tasks;
+        constexpr qsizetype tried = 4;
+        qsizetype next = 0;
+        QHash<QStringView, qsizetype> byText;
+        for (QString &open : note.openTasks) {
+            const QString *same = nullptr;
+            for (qsizetype at = next, end = std::min(tasks.size(), next + tried); at < end && !same; ++at) {
+                if (tasks[at].text == open)
+                    same = &tasks[at].text;
+                else if (tasks[at].title == open)
+                    same = &tasks[at].title;
+                if (same)
+                    next = at + 1;
+            }
+            if (!same) {
+                if (byText.isEmpty()) {
+                    byText.reserve(tasks.size());
+                    for (qsizetype at = tasks.size() - 1; at >= 0; --at)
+                        byText.insert(tasks[at].text, at); // the first of equal texts stays
                 }
+                if (const qsizetype found = byText.value(open, -1); found >= 0) {
+                    same = &tasks[found].text;
+                    next = found + 1;
+                }
+            }
+            if (same)
+                open = *same;
+        }
     }
 
     // Grows the thread's heap ahead of the notes it parses, in steps of a few megabytes, once
@@ -826,6 +857,22 @@ struct Vault::Scan
             stampFrom(attributes, slot.stamp.bucket, slot);
             // One buffer per parsing thread, grown to the largest note it met.
             thread_local QByteArray buffer;
+            // A large note is read and decoded into storage made at its size, in huge pages.
+            constexpr qsizetype large = qsizetype(4) << 20;
+            if ((attributes.stx_mask & STATX_SIZE) && qint64(attributes.stx_size) >= large
+                && qint64(attributes.stx_size) <= FileSystem::noteLimit) {
+                const qsizetype size = qsizetype(attributes.stx_size);
+                if (buffer.capacity() < size + 1) {
+                    buffer = QByteArray();
+                    buffer.reserve(size + 1);
+                    Memory::adviseHugePages(buffer.data(), size_t(size));
+                }
+                if (text.capacity() < size + 16) {
+                    text = QString();
+                    text.reserve(size + 16);
+                    Memory::adviseHugePages(text.data(), size_t(size) * sizeof(QChar));
+                }
+            }
             FileSystem::readAllInto(fd.get(), FileSystem::noteLimit, location, buffer,
                                     (attributes.stx_mask & STATX_SIZE) ? qint64(attributes.stx_size) : -1);
             decoded = TextFile::decodeInto(buffer, text);

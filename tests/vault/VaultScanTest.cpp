@@ -1,4 +1,6 @@
 #include "support/Errors.h"
+#include "vault/MarkdownFile.h"
+#include "vault/TaskLine.h"
 #include "vault/Vault.h"
 #include "TestSupport.h"
 #include "VaultTesting.h"
@@ -721,3 +723,97 @@ INSTANTIATE_TEST_SUITE_P(
         ScannedBody{"LinkWithAliasAndABracket", "see [[Note A|alias]] and [not a link]\n", "Body", {},
                     {QStringLiteral("Note A")}, {}, 0, 0}),
     [](const ::testing::TestParamInfo<ScannedBody> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A note of `count` repeats of a few task lines (`%1` is the repeat's number), and the first of
+// its open task texts. The scan keeps one string for an open task's text and its task line's
+// where they are equal; whether they are or not, the records are those the scanners give.
+struct OpenTaskNote
+{
+    const char *name;
+    const char *head;
+    const char *lines;
+    const char *firstOpen;
+};
+
+void PrintTo(const OpenTaskNote &row, std::ostream *os) { *os << row.name; }
+
+class OpenTaskTexts : public ::testing::TestWithParam<std::tuple<OpenTaskNote, int>>
+{
+};
+
+} // namespace
+
+TEST_P(OpenTaskTexts, AreTheScannersTextsWhetherOrNotTheirTaskLinesShareThem)
+{
+    const auto &[row, count] = GetParam();
+    QString text = QString::fromUtf8(row.head);
+    for (int i = 0; i < count; ++i)
+        text += QString::fromUtf8(row.lines).arg(i);
+    test::TempFolder temp;
+    writeFile(temp.file(QStringLiteral("vault/Inbox/Tasks.md")), text.toUtf8());
+    const VaultSnapshot snapshot = Vault(temp.file(QStringLiteral("vault"))).scan();
+    ASSERT_EQ(snapshot.notes.size(), 1);
+    const Note &note = snapshot.notes[0];
+
+    const MarkdownFile file = MarkdownFile::parse(text);
+    const TaskCounts counts = MarkdownScanner::tasks(MarkdownScanner::prose(file.body));
+    ASSERT_FALSE(counts.open.isEmpty());
+    EXPECT_EQ(counts.open.first(), QString::fromUtf8(row.firstOpen));
+    EXPECT_EQ(note.openTasks, counts.open);
+    EXPECT_EQ(note.doneTaskCount, counts.done);
+    const QList<TaskItem> tasks = TaskLine::tasks(text, note.id, note.title, QStringLiteral("Inbox"), Bucket::inbox);
+    ASSERT_EQ(note.tasks.size(), tasks.size());
+    for (qsizetype i = 0; i < tasks.size(); ++i)
+        EXPECT_EQ(note.tasks[i], tasks[i]) << "task " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, OpenTaskTexts,
+    ::testing::Combine(
+        ::testing::Values(
+            OpenTaskNote{"Distinct", "", "- [ ] Call about item %1\n", "Call about item 0"},
+            OpenTaskNote{"AllTheSame", "", "- [ ] Call\n", "Call"},
+            OpenTaskNote{"DoneLinesBetween", "# Plan\n", "- [ ] Open %1\n- [x] a\n- [x] b\n- [X] c\n- [x] d\n- [x] e\n- [x] f\n",
+                         "Open 0"},
+            OpenTaskNote{"OpenTextEqualsADoneOne", "", "- [x] Same %1\n- [ ] Same %1\n", "Same 0"},
+            OpenTaskNote{"LinksAndMetaMakeThemDiffer", "", "- [ ] Ask [[Anna|her]] about %1 #due/2025-01-02 #prio/high\n",
+                         "Ask her about 0"},
+            OpenTaskNote{"BoxesMadeByRemovingCode", "", "- `x`[ ] no task line %1\n- [ ] real %1\n", "no task line 0"},
+            OpenTaskNote{"TasksInFences", "", "```\n- [ ] in code %1\n```\n- [ ] after %1\n", "after 0"},
+            OpenTaskNote{"CarriageReturns", "", "- [ ] one %1\r- [ ] two %1\r\n", "one 0"},
+            OpenTaskNote{"NestedAndTagged", "---\ntitle: Tasks\ntags: [t]\n---\n",
+                         "  - [ ] nested %1 #work\n\t- [ ] tabbed %1\n- [ ] #status/doing doing %1\n", "nested 0 #work"},
+            OpenTaskNote{"LaterLinesRepeatEarlierOnes", "", "- [ ] first\n- [ ] item %1\n- [x] first\n", "first"}),
+        ::testing::Values(1, 3, 300)),
+    [](const ::testing::TestParamInfo<std::tuple<OpenTaskNote, int>> &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
+    });
+
+// A note of many megabytes is read into storage made at its size: it scans to what the scanners
+// give for its text, with and without a mark of byte order before it.
+TEST(VaultScan, ANoteOfManyMegabytesGivesTheScannersRecords)
+{
+    QString text = QStringLiteral("---\ntitle: Large\ntags: [export]\n---\n# Large\n\n");
+    for (int i = 0; text.size() < (6 << 20); ++i)
+        text += QStringLiteral("- [ ] Step %1 about [[Note %2]] #due/2025-03-01\nProse with #topic%3 and é.\n- [x] Done %1\n")
+                    .arg(i).arg(i % 500).arg(i % 40);
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without a mark" : "with a mark");
+        test::TempFolder temp;
+        writeFile(temp.file(QStringLiteral("vault/Inbox/Large.md")), mark + text.toUtf8());
+        const VaultSnapshot snapshot = Vault(temp.file(QStringLiteral("vault"))).scan();
+        ASSERT_EQ(snapshot.notes.size(), 1);
+        const Note &note = snapshot.notes[0];
+        const MarkdownFile file = MarkdownFile::parse(text);
+        EXPECT_EQ(note.title, QStringLiteral("Large"));
+        EXPECT_TRUE(note.body.text() == file.body);
+        const TaskCounts counts = MarkdownScanner::tasks(file.body);
+        EXPECT_EQ(note.openTasks, counts.open);
+        EXPECT_EQ(note.doneTaskCount, counts.done);
+        EXPECT_EQ(note.links, MarkdownScanner::links(file.body));
+        EXPECT_EQ(note.tags.size(), 41);
+        EXPECT_EQ(note.tasks, TaskLine::tasks(text, note.id, note.title, QStringLiteral("Inbox"), Bucket::inbox));
+    }
+}
