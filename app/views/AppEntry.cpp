@@ -44,6 +44,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <cstdio>
+#include <unistd.h>
 
 namespace zelk {
 
@@ -77,6 +79,16 @@ void AppEntry::registerScreens()
     MarketplaceView::registerRoute();
     ProposalsView::registerRoute();
     OrganizationView::registerRoute();
+}
+
+void AppEntry::end(AppModel *model, int code)
+{
+    NoteEditorView::waitForWrites();
+    DiagramEditorView::waitForWrites();
+    if (model)
+        model->writes()->waitForDone();
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)
