@@ -3874,5 +3874,9 @@ Claro para ella, claro para ti.</translation>
         <source>Opening…</source>
         <translation>Abriendo…</translation>
     </message>
+    <message>
+        <source>This note is too long to style as you write: it shows as plain text.</source>
+        <translation>Esta nota es demasiado larga para darle formato mientras escribes: se muestra como texto simple.</translation>
+    </message>
 </context>
 </TS>

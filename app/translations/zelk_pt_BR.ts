@@ -3874,5 +3874,9 @@ Claro para ela, claro para você.</translation>
         <source>Opening…</source>
         <translation>Abrindo…</translation>
     </message>
+    <message>
+        <source>This note is too long to style as you write: it shows as plain text.</source>
+        <translation>Esta nota é longa demais para ser formatada enquanto você escreve: ela aparece como texto simples.</translation>
+    </message>
 </context>
 </TS>

@@ -42,14 +42,17 @@ public:
     void caretMoved();
     // Runs the styler over the whole text and applies what changed. A text longer than
     // `slicedLength` is styled `partLength` characters at a time: the first at once, the others
-    // one per turn of the event loop, so that a long note never holds the window; it is laid out
-    // once every part has its formats.
+    // one per turn of the event loop, so that a long note never holds the window. A text longer
+    // than `styledLength` is not styled at all (`isUnstyled`): each edit would cost more than a
+    // keystroke may.
     void restyle();
     static constexpr qsizetype slicedLength = qsizetype(1) << 19;
     static constexpr qsizetype partLength = qsizetype(1) << 16;
-    // A long text's styling is under way, or its layout after it: the editor takes no input
-    // meanwhile.
+    static constexpr qsizetype styledLength = qsizetype(1) << 22;
+    // A long text's parts are still being styled; it takes input all the while.
     bool isStyling() const { return m_isStyling; }
+    // The text is too long to be styled as it is written: it shows in the base look.
+    bool isUnstyled() const { return m_unstyled; }
     // Parts wanting styling after a restyle of a long text, in order.
     const std::vector<TextRange> &pendingParts() const { return m_pending; }
     // `text` cut into parts of at least `length` characters (but the last), each starting at a
@@ -70,6 +73,7 @@ Q_SIGNALS:
     // After a pass whose badges, marks or pictures differ from the last one's.
     void drawingChanged();
     void stylingChanged();
+    void unstyledChanged();
 
 private:
     void contentsChanged(int position, int removed, int added);
@@ -85,8 +89,6 @@ private:
     // After an edit of [position, position + removed) that now holds `added` characters.
     void movePending(qsizetype position, qsizetype removed, qsizetype added);
     void setStyling(bool styling);
-    // Ends the styling once the layout has reached the last block.
-    void followLayout();
 
     QPointer<QTextDocument> m_document;
     std::function<std::optional<qsizetype>()> m_caret;
@@ -102,9 +104,7 @@ private:
     std::vector<TextRange> m_pending;
     bool m_partAsked = false;
     bool m_isStyling = false;
-    // Layout is off for the parts' sake.
-    bool m_layoutHeld = false;
-    bool m_layoutFollowed = false;
+    bool m_unstyled = false;
 };
 
 } // namespace zelk

@@ -4,6 +4,7 @@
 #include "design/Appearance.h"
 #include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
+#include "design/ScrollPage.h"
 #include "design/Theme.h"
 #include "model/LinkTitleFetcher.h"
 #include "support/Regex.h"
@@ -12,6 +13,7 @@
 #include "vault/LinkTitle.h"
 #include "views/editor/CompletionPopup.h"
 #include "views/editor/EditorDrawing.h"
+#include "views/editor/LazyTextLayout.h"
 #include "views/editor/MarkdownHighlighter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -61,7 +63,9 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     setLineWrapMode(QTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollPage::styleIndicator(verticalScrollBar());
     viewport()->setMouseTracking(true);
+    document()->setDocumentLayout(new LazyTextLayout(document()));
     document()->setDefaultFont(MarkdownStyler::baseFont(false));
     followDocument();
     applyColors();
@@ -96,16 +100,8 @@ void RichEditor::followDocument()
         return textCursor().position();
     });
     connect(m_highlighter, &MarkdownHighlighter::drawingChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(m_highlighter, &MarkdownHighlighter::stylingChanged, this, [this] {
-        // No input while a long text is made ready: it would be laid out all at once.
-        if (m_highlighter->isStyling()) {
-            m_wasReadOnly = isReadOnly();
-            setReadOnly(true);
-        } else {
-            setReadOnly(m_wasReadOnly);
-        }
-        Q_EMIT stylingChanged();
-    });
+    connect(m_highlighter, &MarkdownHighlighter::stylingChanged, this, &RichEditor::stylingChanged);
+    connect(m_highlighter, &MarkdownHighlighter::unstyledChanged, this, &RichEditor::unstyledChanged);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (m_loading || (removed == 0 && added == 0))
             return;
@@ -149,10 +145,10 @@ void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared)
     // switch, which reports the caret's move to them, and go after it.
     QTextDocument *before = document();
     before->setParent(nullptr);
-    // A styling the old highlighter had begun ends here, and with it the wait for input.
-    if (m_highlighter->isStyling())
-        setReadOnly(m_wasReadOnly);
+    const bool wasUnstyled = m_highlighter->isUnstyled();
     m_highlighter->disconnect(this);
+    // Laid out only as far as it is shown, from the moment it is the editor's.
+    prepared->setDocumentLayout(new LazyTextLayout(prepared.get()));
     setDocument(prepared.release());
     before->deleteLater();
     if (document()->defaultFont() != MarkdownStyler::baseFont(m_showsMarkdown))
@@ -160,10 +156,15 @@ void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared)
     followDocument();
     m_loading = false;
     m_highlighter->restyle();
+    // The new highlighter tells only of a change from its own start, styled.
+    if (wasUnstyled && !m_highlighter->isUnstyled())
+        Q_EMIT unstyledChanged();
     updateCompletion();
 }
 
 bool RichEditor::isStyling() const { return m_highlighter->isStyling(); }
+
+bool RichEditor::isUnstyled() const { return m_highlighter->isUnstyled(); }
 
 QString RichEditor::text() const
 {
@@ -194,6 +195,8 @@ void RichEditor::applyColors()
     colors.setColor(QPalette::Highlight, selection);
     colors.setColor(QPalette::HighlightedText, Theme::ink.color());
     setPalette(colors);
+    // The indicator's shade is made for the appearance in force.
+    ScrollPage::styleIndicator(verticalScrollBar());
 }
 
 void RichEditor::caretMoved()
@@ -409,6 +412,7 @@ std::optional<qsizetype> RichEditor::characterAt(const QPoint &point) const
         const int inBlock = index - block.position();
         if (!block.isValid() || inBlock >= block.length() - 1)
             continue;
+        document()->documentLayout()->blockBoundingRect(block);
         const QTextLayout *layout = block.layout();
         const QTextLine line = layout->lineForTextPosition(inBlock);
         if (!line.isValid())

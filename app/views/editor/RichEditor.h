@@ -56,8 +56,10 @@ public:
     MarkdownHighlighter *highlighter() const { return m_highlighter; }
     // The width the styling last used for pictures.
     qreal styledWidth() const { return m_styledWidth; }
-    // A long text is being styled and laid out: the editor is read-only meanwhile.
+    // A long text's parts are still being styled (it takes input meanwhile).
     bool isStyling() const;
+    // The text is too long to be styled as it is written: it shows in the base look.
+    bool isUnstyled() const;
 
     // Where page titles come from: the guard on the address and the fetch.
     struct TitleSource
@@ -95,6 +97,7 @@ Q_SIGNALS:
     // Diagram embeds open only while something is connected here.
     void openDiagram(const QString &name);
     void stylingChanged();
+    void unstyledChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -133,7 +136,6 @@ private:
     bool m_showsMarkdown = false;
     bool m_composing = false;
     bool m_loading = false;
-    bool m_wasReadOnly = false;
 };
 
 } // namespace zelk
