@@ -23,6 +23,7 @@
 #include "views/MainView.h"
 #include "views/RootView.h"
 #include "views/editor/NoteEditorView.h"
+#include "views/editor/MarkdownHighlighter.h"
 #include "views/editor/RichEditor.h"
 
 #include <QApplication>

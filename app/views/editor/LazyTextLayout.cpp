@@ -38,15 +38,19 @@ qreal LazyTextLayout::available() const
     return std::max<qreal>(1, page - 2 * margin());
 }
 
-qreal LazyTextLayout::estimate(const QTextBlock &block) const
+LazyTextLayout::Measure LazyTextLayout::measure() const
 {
-    const QTextBlockFormat format = block.blockFormat();
     const QFontMetricsF metrics(document()->defaultFont());
     // Until the page has a width, lines are taken at a usual text width.
     const qreal width = document()->pageSize().width() > 0 ? available() : 600;
-    const qreal perLine = std::max<qreal>(1, width / std::max<qreal>(1, metrics.averageCharWidth()));
-    const qreal lines = std::max<qreal>(1, std::ceil(qreal(block.length() - 1) / perLine));
-    return format.topMargin() + lines * (std::ceil(metrics.height()) + lineSpacing(format)) + format.bottomMargin();
+    return {std::max<qreal>(1, width / std::max<qreal>(1, metrics.averageCharWidth())), std::ceil(metrics.height())};
+}
+
+qreal LazyTextLayout::estimate(const QTextBlock &block, const Measure &measure) const
+{
+    const QTextBlockFormat format = block.blockFormat();
+    const qreal lines = std::max<qreal>(1, std::ceil(qreal(block.length() - 1) / measure.perLine));
+    return format.topMargin() + lines * (measure.lineHeight + lineSpacing(format)) + format.bottomMargin();
 }
 
 void LazyTextLayout::rebuild() const
@@ -106,8 +110,9 @@ void LazyTextLayout::reset() const
     QTextDocument *doc = document();
     m_height.clear();
     m_height.reserve(std::size_t(doc->blockCount()));
+    const Measure sizes = measure();
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        m_height.push_back(estimate(block));
+        m_height.push_back(estimate(block, sizes));
     m_laidAt.assign(m_height.size(), 0);
     rebuild();
 }
@@ -134,8 +139,9 @@ void LazyTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     } else {
         std::vector<double> made;
         made.reserve(std::size_t(lastNew - first + 1));
-        for (QTextBlock block = firstBlock; block.isValid() && block.blockNumber() <= lastNew; block = block.next())
-            made.push_back(estimate(block));
+        const Measure sizes = measure();
+        for (QTextBlock block = firstBlock; block.isValid() && made.size() < std::size_t(lastNew - first + 1); block = block.next())
+            made.push_back(estimate(block, sizes));
         m_height.erase(m_height.begin() + first, m_height.begin() + lastOld + 1);
         m_height.insert(m_height.begin() + first, made.begin(), made.end());
         m_laidAt.erase(m_laidAt.begin() + first, m_laidAt.begin() + lastOld + 1);

@@ -38,7 +38,14 @@ protected:
 private:
     // The block laid out at the current width (its height recorded) and standing at its top.
     void ensure(const QTextBlock &block) const;
-    qreal estimate(const QTextBlock &block) const;
+    // What a block's height is estimated by: characters a line, and a line's height.
+    struct Measure
+    {
+        qreal perLine;
+        qreal lineHeight;
+    };
+    Measure measure() const;
+    qreal estimate(const QTextBlock &block, const Measure &measure) const;
     // Room for text inside the page.
     qreal available() const;
     qreal margin() const;

@@ -28,6 +28,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zelk {
@@ -72,6 +73,8 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     connect(&Appearance::shared(), &Appearance::changed, this, &RichEditor::applyColors);
 
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::caretMoved);
+    // Whole lines at the top: the text never shows a line cut in half under the title.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichEditor::snapToLine);
     // The popup hangs from the trigger where it is seen now.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichEditor::updateCompletion);
 
@@ -545,6 +548,54 @@ void RichEditor::resizeEvent(QResizeEvent *event)
     m_widthTimer.start();
     if (m_popup)
         m_popup->place();
+}
+
+std::optional<qreal> RichEditor::lineTopAt(qreal y, bool below) const
+{
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    int hit = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
+    if (hit < 0)
+        return std::nullopt;
+    // Laid out there (and above), a block may stand elsewhere than its estimate had it: asked
+    // again.
+    layout->blockBoundingRect(document()->findBlock(hit));
+    hit = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
+    // The tops of the lines of the block there and of those beside it.
+    std::vector<qreal> tops;
+    const QTextBlock block = document()->findBlock(hit);
+    for (QTextBlock each : {block.previous(), block, block.next()}) {
+        if (!each.isValid())
+            continue;
+        layout->blockBoundingRect(each);
+        const QTextLayout *lines = each.layout();
+        for (int i = 0; i < lines->lineCount(); ++i)
+            tops.push_back(lines->position().y() + lines->lineAt(i).y());
+    }
+    std::sort(tops.begin(), tops.end());
+    std::optional<qreal> found;
+    for (qreal top : tops) {
+        if (below && top >= y - 0.5)
+            return top;
+        if (!below && top <= y + 0.5)
+            found = top;
+    }
+    return found;
+}
+
+void RichEditor::snapToLine(int value)
+{
+    const int before = std::exchange(m_scrolledTo, value);
+    QScrollBar *bar = verticalScrollBar();
+    if (m_snapping || value <= 0 || value >= bar->maximum())
+        return;
+    // Down to the next whole line when going down, up to the line's own top when going up.
+    const std::optional<qreal> top = lineTopAt(value, value > before);
+    if (!top || std::abs(*top - value) < 0.5)
+        return;
+    m_snapping = true;
+    bar->setValue(std::min(bar->maximum(), int(std::ceil(*top - 0.5))));
+    m_snapping = false;
+    m_scrolledTo = bar->value();
 }
 
 void RichEditor::restyleForWidth()

@@ -118,6 +118,10 @@ private:
     void updateCompletion();
     bool continueList();
     void restyleForWidth();
+    // Scrolled to `value`: moved on to the top of a whole line.
+    void snapToLine(int value);
+    // The top of the line at `y` in the document, or of the next one when `below`.
+    std::optional<qreal> lineTopAt(qreal y, bool below) const;
     // The character under a point of the viewport, if the point lies on one.
     std::optional<qsizetype> characterAt(const QPoint &point) const;
     std::optional<QString> diagramAt(const QPoint &point) const;
@@ -136,6 +140,8 @@ private:
     bool m_showsMarkdown = false;
     bool m_composing = false;
     bool m_loading = false;
+    bool m_snapping = false;
+    int m_scrolledTo = 0;
 };
 
 } // namespace zelk

@@ -104,6 +104,35 @@ TEST_F(BigNote, ALongStyledNoteTakesTypingWhileItIsStyledAndLeavingSavesIt)
     EXPECT_TRUE(holds(QStringLiteral("Long.md"), "# Long\n\nTyped " + rest + "Last"));
 }
 
+// Scrolled by any amount, down or up, the text under the title starts with a whole line.
+TEST_F(BigNote, TheTopLineIsNeverCutWhereverItIsScrolled)
+{
+    QByteArray bytes;
+    for (int line = 0; line < 3000; ++line)
+        bytes += line % 9 ? "a line of the note\n" : "a longer line that wraps onto more lines once the text column is narrow enough to hold it\n";
+    write(QStringLiteral("Lines.md"), bytes);
+    open(QStringLiteral("Lines.md"));
+    QScrollBar *bar = view->editor()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 4000);
+    const auto topCut = [this] {
+        const QTextCursor first = view->editor()->cursorForPosition(QPoint(4, 1));
+        return view->editor()->cursorRect(first).top();
+    };
+    int before = 0;
+    for (const int to : {1007, 1013, 2990, 2950, 3333, 40, 7}) {
+        bar->setValue(to);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(topCut(), 0) << "scrolled to " << to << ", now at " << bar->value();
+        // It moved in the direction asked, by less than a line.
+        if (to > before)
+            EXPECT_GE(bar->value(), to);
+        else
+            EXPECT_LE(bar->value(), to);
+        EXPECT_LT(std::abs(bar->value() - to), 40);
+        before = bar->value();
+    }
+}
+
 // The editor shows a CR LF pair as one line break and a no-break space as a space: an edit
 // writes those of the file back as they were, its own text where it typed.
 TEST_F(BigNote, AnEditKeepsTheFilesLineEndingsAndSpacesOutsideIt)
