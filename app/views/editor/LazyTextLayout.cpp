@@ -184,6 +184,22 @@ void LazyTextLayout::ensure(const QTextBlock &block) const
     layout->setPosition(QPointF(margin() + format.leftMargin(), top(number) + format.topMargin()));
 }
 
+void LazyTextLayout::settle(const QTextBlock &block) const
+{
+    const bool fresh = m_laidAt[std::size_t(block.blockNumber())] != m_generation;
+    ensure(block);
+    if (!fresh || m_drawing)
+        return;
+    // The blocks a screen above it laid out too: a caret brought into view, or a line found
+    // there, stays where it is once they are painted.
+    qreal above = 0;
+    for (QTextBlock before = block.previous(); before.isValid() && above < settledAbove; before = before.previous()) {
+        ensure(before);
+        above += m_height[std::size_t(before.blockNumber())];
+    }
+    ensure(block);
+}
+
 qsizetype LazyTextLayout::laidOutBlocks() const
 {
     return std::count(m_laidAt.begin(), m_laidAt.end(), m_generation);
@@ -223,17 +239,10 @@ QRectF LazyTextLayout::blockBoundingRect(const QTextBlock &block) const
 {
     if (!block.isValid() || block.document() != document())
         return {};
-    ensure(block);
-    if (!m_drawing) {
-        // The blocks a screen above it laid out too: a caret brought into view stays there once
-        // they are painted.
-        qreal above = 0;
-        for (QTextBlock before = block.previous(); before.isValid() && above < settledAbove; before = before.previous()) {
-            ensure(before);
-            above += m_height[std::size_t(before.blockNumber())];
-        }
-        ensure(block);
-    }
+    const int number = block.blockNumber();
+    if (number < 0 || std::size_t(number) >= m_laidAt.size())
+        return {};
+    settle(block);
     const QTextBlockFormat format = block.blockFormat();
     const qreal height = m_height[std::size_t(block.blockNumber())] - format.topMargin() - format.bottomMargin();
     return QRectF(block.layout()->position(), QSizeF(available(), std::max<qreal>(0, height)));
@@ -246,9 +255,12 @@ int LazyTextLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) 
         return -1;
     if (accuracy == Qt::ExactHit && (point.y() < margin() || point.y() > m_total + margin()))
         return -1;
-    const QTextBlock block = doc->findBlockByNumber(blockAt(point.y()));
+    QTextBlock block = doc->findBlockByNumber(blockAt(point.y()));
     if (!block.isValid())
         return -1;
+    settle(block);
+    // Laid out, the blocks above may have moved it: the block at the point now.
+    block = doc->findBlockByNumber(blockAt(point.y()));
     ensure(block);
     const QTextLayout *layout = block.layout();
     const QPointF local = point - layout->position();

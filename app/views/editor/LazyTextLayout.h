@@ -38,6 +38,8 @@ protected:
 private:
     // The block laid out at the current width (its height recorded) and standing at its top.
     void ensure(const QTextBlock &block) const;
+    // The same, and when it was not laid out yet, the blocks a screen above it too.
+    void settle(const QTextBlock &block) const;
     // What a block's height is estimated by: characters a line, and a line's height.
     struct Measure
     {
