@@ -253,6 +253,9 @@ int main(int argc, char **argv)
             // A word to find a little before the end.
             QString text = bench::styledNote(bytes);
             text.insert(text.size() - text.size() / 50, u"\nzelkneedle\n"_s);
+            // Cut anywhere, the text could end inside a construct (an embed opening the
+            // completion): it ends with a paragraph of its own, where the end's letters go.
+            text += u"\n\nThe last paragraph.\n"_s;
             QFile file(vault.filePath(id));
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
             file.write(text.toUtf8());

@@ -43,14 +43,16 @@ LazyTextLayout::Measure LazyTextLayout::measure() const
     const QFontMetricsF metrics(document()->defaultFont());
     // Until the page has a width, lines are taken at a usual text width.
     const qreal width = document()->pageSize().width() > 0 ? available() : 600;
-    return {std::max<qreal>(1, width / std::max<qreal>(1, metrics.averageCharWidth())), std::ceil(metrics.height())};
+    // The spacing of the first block stands for every block's: a note's blocks share it.
+    const QTextBlockFormat format = document()->begin().blockFormat();
+    return {std::max<qreal>(1, width / std::max<qreal>(1, metrics.averageCharWidth())), std::ceil(metrics.height()),
+            lineSpacing(format), format.topMargin(), format.bottomMargin()};
 }
 
 qreal LazyTextLayout::estimate(const QTextBlock &block, const Measure &measure) const
 {
-    const QTextBlockFormat format = block.blockFormat();
     const qreal lines = std::max<qreal>(1, std::ceil(qreal(block.length() - 1) / measure.perLine));
-    return format.topMargin() + lines * (measure.lineHeight + lineSpacing(format)) + format.bottomMargin();
+    return measure.above + lines * (measure.lineHeight + measure.spacing) + measure.below;
 }
 
 void LazyTextLayout::rebuild() const

@@ -40,11 +40,15 @@ private:
     void ensure(const QTextBlock &block) const;
     // The same, and when it was not laid out yet, the blocks a screen above it too.
     void settle(const QTextBlock &block) const;
-    // What a block's height is estimated by: characters a line, and a line's height.
+    // What a block's height is estimated by: characters a line, a line's height and spacing,
+    // the margins above and below a block.
     struct Measure
     {
         qreal perLine;
         qreal lineHeight;
+        qreal spacing;
+        qreal above;
+        qreal below;
     };
     Measure measure() const;
     qreal estimate(const QTextBlock &block, const Measure &measure) const;
