@@ -205,6 +205,12 @@ void MarkdownHighlighter::load(QTextDocument &document, const QString &text)
     document.setModified(false);
 }
 
+void MarkdownHighlighter::takeText(QString text)
+{
+    m_text = std::move(text);
+    m_textTaken = true;
+}
+
 void MarkdownHighlighter::setCaret(std::function<std::optional<qsizetype>()> caret) { m_caret = std::move(caret); }
 
 void MarkdownHighlighter::setWidth(qreal width)
@@ -415,7 +421,8 @@ void MarkdownHighlighter::restyle()
     // Plain and never styled: the text kept as it went needs no second reading.
     if ((m_raw || m_unstyled) && !m_styled && isCurrent() && (m_raw || m_text.size() > styledLength))
         return;
-    m_text = m_document->toPlainText();
+    if (!std::exchange(m_textTaken, false) || !isCurrent())
+        m_text = m_document->toPlainText();
     m_active = currentActiveLine(m_text);
     m_pending.clear();
     const bool wasUnstyled = m_unstyled;

@@ -32,6 +32,12 @@ public:
     // Where the caret is while it counts (editable and focused), else none: its line shows its
     // markup and its embeds as source.
     void setCaret(std::function<std::optional<qsizetype>()> caret);
+    // The width and the raw switch before the first pass, without one.
+    void configure(qreal width, bool raw)
+    {
+        m_width = width;
+        m_raw = raw;
+    }
     // The room pictures may take, in points.
     void setWidth(qreal width);
     // The plain source: no styling at all.
@@ -60,6 +66,9 @@ public:
     // can style apart from the rest.
     static std::vector<TextRange> parts(QStringView text, qsizetype length);
 
+    // The document's plain text (toPlainText()) made elsewhere, for the next pass to take
+    // instead of reading it again.
+    void takeText(QString text);
     // The document's text as the styling read it, the same as toPlainText() once `isCurrent`.
     const QString &text() const { return m_text; }
     bool isCurrent() const;
@@ -105,6 +114,7 @@ private:
     bool m_partAsked = false;
     bool m_isStyling = false;
     bool m_unstyled = false;
+    bool m_textTaken = false;
 };
 
 } // namespace zelk

@@ -134,6 +134,8 @@ struct NoteEditorView::Opened
     QStringList tags;
     qsizetype words = 0;
     std::shared_ptr<PreparedDocument> document;
+    // The document's plain text, read there too.
+    QString shown;
 
     static Opened of(const QString &fileText, const QFont &font)
     {
@@ -146,6 +148,7 @@ struct NoteEditorView::Opened
         opened.tags = file.frontmatterTags();
         opened.words = wordCount(opened.body);
         std::unique_ptr<QTextDocument> document = RichEditor::prepare(opened.body, font);
+        opened.shown = document->toPlainText();
         document->moveToThread(QCoreApplication::instance()->thread());
         opened.document = std::make_shared<PreparedDocument>(std::move(document));
         return opened;
@@ -775,7 +778,7 @@ void NoteEditorView::apply(Opened &&opened)
     m_applying = true;
     if (m_titleField->toPlainText() != title)
         m_titleField->setPlainText(title);
-    m_editor->setDocumentText(opened.document->take());
+    m_editor->setDocumentText(opened.document->take(), std::move(opened.shown));
     m_shownText = m_editor->text();
     m_applying = false;
     showState();

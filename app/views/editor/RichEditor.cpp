@@ -95,8 +95,8 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
 void RichEditor::followDocument()
 {
     m_highlighter = new MarkdownHighlighter(document());
-    m_highlighter->setWidth(m_styledWidth);
-    m_highlighter->setRaw(m_showsMarkdown);
+    // Before its first pass, which the caller asks for: nothing is styled twice.
+    m_highlighter->configure(m_styledWidth, m_showsMarkdown);
     m_highlighter->setCaret([this]() -> std::optional<qsizetype> {
         if (isReadOnly() || !hasFocus())
             return std::nullopt;
@@ -140,7 +140,7 @@ std::unique_ptr<QTextDocument> RichEditor::prepare(const QString &text, const QF
     return document;
 }
 
-void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared)
+void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared, std::optional<QString> plain)
 {
     m_loading = true;
     prepared->setParent(this);
@@ -158,6 +158,8 @@ void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared)
         document()->setDefaultFont(MarkdownStyler::baseFont(m_showsMarkdown));
     followDocument();
     m_loading = false;
+    if (plain)
+        m_highlighter->takeText(std::move(*plain));
     m_highlighter->restyle();
     // The new highlighter tells only of a change from its own start, styled.
     if (wasUnstyled && !m_highlighter->isUnstyled())

@@ -45,7 +45,8 @@ public:
     static std::unique_ptr<QTextDocument> prepare(const QString &text, const QFont &font);
     // The same as setText from such a document, which the editor takes over: a long text costs
     // the main thread only what is shown of it.
-    void setDocumentText(std::unique_ptr<QTextDocument> prepared);
+    // `plain`, when given, is its toPlainText(), made on that thread too.
+    void setDocumentText(std::unique_ptr<QTextDocument> prepared, std::optional<QString> plain = std::nullopt);
 
     bool showsMarkdown() const { return m_showsMarkdown; }
     // The plain monospaced source, without decoration and without completion.
