@@ -1,5 +1,6 @@
 // The note's Markdown text control: a plain-text QTextEdit over the live styling (the
-// highlighter's layout formats, the drawing behind the text). It tracks the completion token at
+// highlighter's layout formats, the drawing behind the text), laid out only as far as it is
+// seen (LazyTextLayout) and scrolled to whole lines under the slim indicator. It tracks the completion token at
 // the caret for the screen's EditorController and sends it the popup's keys, continues lists
 // on Return, opens note links, tags and diagrams and toggles task boxes on click (hit-tested in
 // the styler's tables, not in character formats), turns a pasted web address into a Markdown
