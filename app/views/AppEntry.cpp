@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/DesignResources.h"
 #include "model/AppModel.h"
+#include "model/MailModel.h"
 #include "model/MeetingModel.h"
 #include "views/ChatView.h"
 #include "views/GuidesView.h"
@@ -85,8 +86,11 @@ void AppEntry::end(AppModel *model, int code)
 {
     NoteEditorView::waitForWrites();
     DiagramEditorView::waitForWrites();
-    if (model)
+    if (model) {
         model->writes()->waitForDone();
+        if (model->mail())
+            model->mail()->waitForStore();
+    }
     std::fflush(nullptr);
     ::_exit(code);
 }
