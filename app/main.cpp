@@ -38,8 +38,13 @@ int main(int argc, char **argv)
     }
 
     zelk::SingleInstance instance;
-    if (instance.claim(folder) == zelk::SingleInstance::Claim::handedOver)
+    const zelk::SingleInstance::Claim claim = instance.claim(folder);
+    if (claim == zelk::SingleInstance::Claim::handedOver)
         return 0;
+    if (claim == zelk::SingleInstance::Claim::busy) {
+        std::fprintf(stderr, "zelk: another Zelk is still ending; start it again once it has\n");
+        return 1;
+    }
     if (!folder.isEmpty())
         QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("vaultPath"), folder);
 
@@ -49,5 +54,5 @@ int main(int argc, char **argv)
     zelk::AppEntry entry(&model);
     QObject::connect(&instance, &zelk::SingleInstance::requested, &entry, &zelk::AppEntry::openRequested);
     entry.showWindow();
-    return app.exec();
+    zelk::AppEntry::end(&model, app.exec());
 }

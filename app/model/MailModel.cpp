@@ -88,6 +88,11 @@ MailModel::~MailModel()
                 delete opening->future().result();
 }
 
+void MailModel::waitForStore()
+{
+    m_storePool->waitForDone();
+}
+
 template<typename T, typename Signal>
 void MailModel::assign(T &field, const T &value, Signal changed)
 {

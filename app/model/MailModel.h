@@ -83,6 +83,9 @@ public:
     explicit MailModel(Options options = {}, QObject *parent = nullptr);
     // Stops every watcher and the supervisor and waits for the work under way.
     ~MailModel() override;
+    // Blocks until the store's reads and writes under way have ended (quitting): a change the
+    // user made is in the store before the process ends. The network's work is not waited for.
+    void waitForStore();
 
     // The store once the worker opened it; nothing before, or when it could not be opened.
     MailStore *store() const { return m_store.get(); }

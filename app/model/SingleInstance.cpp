@@ -38,7 +38,8 @@ QString SingleInstance::defaultName()
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name)
 {
-    // Quitting frees the name before the last windows and models are torn down.
+    // Quitting stops answering before the last windows and models are torn down; the lock
+    // stays with the process.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SingleInstance::release);
 }
@@ -74,6 +75,25 @@ bool SingleInstance::handOver(const QString &name, const QString &folder, std::c
     return reply == answer;
 }
 
+QString SingleInstance::lockPath(const QString &name)
+{
+    const QString file = name + QStringLiteral(".lock");
+    return name.contains(QLatin1Char('/')) ? file : QDir::temp().filePath(file);
+}
+
+bool SingleInstance::lock()
+{
+    if (m_lock)
+        return true;
+    try {
+        m_lock = FileSystem::LockedFile::tryLock(lockPath(m_name));
+    } catch (const std::exception &) {
+        // No lock can be had here at all: the socket alone decides, as it always did.
+        return true;
+    }
+    return m_lock.has_value();
+}
+
 SingleInstance::Claim SingleInstance::claim(const QString &folder, std::chrono::milliseconds bound)
 {
     QElapsedTimer timer;
@@ -81,14 +101,19 @@ SingleInstance::Claim SingleInstance::claim(const QString &folder, std::chrono::
     while (true) {
         if (handOver(m_name, folder, 1000ms))
             return Claim::handedOver;
-        if (listen())
+        // A living instance holds the lock: it is starting or quitting, and it is waited for.
+        const bool free = lock();
+        if (free && listen())
             return Claim::first;
-        // Someone holds the name without answering: an instance on its way out.
-        if (timer.elapsed() >= bound.count())
+        if (timer.elapsed() >= bound.count()) {
+            if (!free)
+                return Claim::busy;
             break;
+        }
         QThread::msleep(100);
     }
-    // It never let go: the name is taken over, so this start still opens a window.
+    // The name is held by something that never answers and no instance lives: it is taken
+    // over, so this start still opens a window.
     QLocalServer::removeServer(m_name);
     listen();
     return Claim::first;

@@ -3946,5 +3946,9 @@ Claro para ella, claro para ti.</translation>
         <source>No system tray here: New Note, Ctrl+N</source>
         <translation>Sin bandeja del sistema aquí: Nueva nota, Ctrl+N</translation>
     </message>
+    <message>
+        <source>This note is too long to style as you write: it shows as plain text.</source>
+        <translation>Esta nota es demasiado larga para darle formato mientras escribes: se muestra como texto simple.</translation>
+    </message>
 </context>
 </TS>

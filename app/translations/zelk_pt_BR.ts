@@ -3946,5 +3946,9 @@ Claro para ela, claro para você.</translation>
         <source>No system tray here: New Note, Ctrl+N</source>
         <translation>Sem bandeja do sistema aqui: Nova nota, Ctrl+N</translation>
     </message>
+    <message>
+        <source>This note is too long to style as you write: it shows as plain text.</source>
+        <translation>Esta nota é longa demais para ser formatada enquanto você escreve: ela aparece como texto simples.</translation>
+    </message>
 </context>
 </TS>

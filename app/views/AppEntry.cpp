@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/DesignResources.h"
 #include "model/AppModel.h"
+#include "model/MailModel.h"
 #include "model/MeetingModel.h"
 #include "views/ChatView.h"
 #include "views/GuidesView.h"
@@ -44,6 +45,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <cstdio>
+#include <unistd.h>
 
 namespace zelk {
 
@@ -77,6 +80,19 @@ void AppEntry::registerScreens()
     MarketplaceView::registerRoute();
     ProposalsView::registerRoute();
     OrganizationView::registerRoute();
+}
+
+void AppEntry::end(AppModel *model, int code)
+{
+    NoteEditorView::waitForWrites();
+    DiagramEditorView::waitForWrites();
+    if (model) {
+        model->writes()->waitForDone();
+        if (model->mail())
+            model->mail()->waitForStore();
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 AppEntry::AppEntry(AppModel *model, bool withTray, QObject *parent)

@@ -27,6 +27,10 @@ class AppEntry : public QObject
 public:
     // The screens the detail area knows, each registered once.
     static void registerScreens();
+    // Ends the process with `code` once the screens' and the model's own writes have ended. A
+    // scan, a search or a styling under way is left to end with the process, never waited for,
+    // and nothing is torn down piece by piece; the one-instance lock goes with the process.
+    [[noreturn]] static void end(AppModel *model, int code);
 
     // `withTray` false leaves the tray out even where the desktop has one.
     explicit AppEntry(AppModel *model, bool withTray = true, QObject *parent = nullptr);

@@ -209,6 +209,23 @@ LockedFile::LockedFile(const QString &path, int flags, Need need)
         throw FileError::fromErrno(path, errno);
 }
 
+std::optional<LockedFile> LockedFile::tryLock(const QString &path, int flags)
+{
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600));
+    if (!fd)
+        throw FileError::fromErrno(path, errno);
+    int rc;
+    do {
+        rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        if (errno == EWOULDBLOCK)
+            return std::nullopt;
+        throw FileError::fromErrno(path, errno);
+    }
+    return LockedFile(path, std::move(fd));
+}
+
 Tree::Tree(const QString &root) : m_root(root)
 {
     m_fd = UniqueFd(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -115,10 +115,15 @@ class LockedFile
 public:
     enum class Need { required, whereSupported };
     explicit LockedFile(const QString &path, int flags = O_RDWR | O_CREAT, Need need = Need::required);
+    // The lock only when no one else holds it now: none while another holder keeps it (no
+    // wait). Throws FileError when the file cannot be opened or locked for another reason.
+    static std::optional<LockedFile> tryLock(const QString &path, int flags = O_RDWR | O_CREAT);
     int fd() const { return m_fd.get(); }
     const QString &path() const { return m_path; }
 
 private:
+    LockedFile(const QString &path, UniqueFd fd) : m_path(path), m_fd(std::move(fd)) {}
+
     QString m_path;
     UniqueFd m_fd;
 };

@@ -3,6 +3,7 @@
 #include "support/TextFile.h"
 
 #include <QTextBoundaryFinder>
+#include <cstring>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -163,10 +164,20 @@ bool exactlyEqual(QStringView a, QStringView b)
     // Only what lies between the longest common start and end can differ: that stretch is
     // composed alone, widened to where composition starts afresh in both.
     const qsizetype shorter = std::min(a.size(), b.size());
+    // Whole runs first, compared as memory: a long note differs from its saved text in a few
+    // places.
+    constexpr qsizetype run = 4096;
     qsizetype start = 0;
+    while (start + run <= shorter && std::memcmp(a.data() + start, b.data() + start, run * sizeof(QChar)) == 0)
+        start += run;
     while (start < shorter && a[start] == b[start])
         ++start;
     qsizetype endA = a.size(), endB = b.size();
+    while (endA - run >= start && endB - run >= start &&
+           std::memcmp(a.data() + endA - run, b.data() + endB - run, run * sizeof(QChar)) == 0) {
+        endA -= run;
+        endB -= run;
+    }
     while (endA > start && endB > start && a[endA - 1] == b[endB - 1]) {
         --endA;
         --endB;

@@ -182,6 +182,20 @@ TEST(LockedFile, AnotherProcessWaitsUntilTheHolderLetsGo)
     ::close(fd);
 }
 
+TEST(LockedFile, TryingTakesOnlyAFreeLockAndNeverWaits)
+{
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("instance.lock"));
+    std::optional<FileSystem::LockedFile> first = FileSystem::LockedFile::tryLock(path);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(test::modeOf(path), 0600);
+    // Another open of the file, as another process makes: the lock is someone else's.
+    EXPECT_FALSE(FileSystem::LockedFile::tryLock(path).has_value());
+    first.reset();
+    EXPECT_TRUE(FileSystem::LockedFile::tryLock(path).has_value());
+    EXPECT_THROW(FileSystem::LockedFile::tryLock(folder.file(QStringLiteral("missing/instance.lock"))), FileError);
+}
+
 TEST(WriteAll, AFullDeviceIsAnErrorWithTheSystemsReason)
 {
     const int fd = ::open("/dev/full", O_WRONLY);

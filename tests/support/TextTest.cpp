@@ -105,6 +105,17 @@ TEST(Text, ExactlyEqualComposesOnlyWhereTheTextsDiffer)
     EXPECT_TRUE(Text::exactlyEqual(QStringLiteral("long text o\u0308\u0304 end"), QStringLiteral("long text \u022B end")));
     EXPECT_TRUE(Text::exactlyEqual(QStringLiteral("x a\u0323\u0301 y"), QStringLiteral("x a\u0301\u0323 y")));
     EXPECT_FALSE(Text::exactlyEqual(QStringLiteral("x a\u0301 y"), QStringLiteral("x a\u0300 y")));
+    // In long texts (a long note beside its saved text), the difference on either side of the
+    // runs compared whole.
+    for (const qsizetype before : {0, 4094, 4095, 4096, 4097, 12288}) {
+        for (const qsizetype after : {0, 4095, 4096, 8193}) {
+            const QString head(before, u'x'), tail(after, u'y');
+            EXPECT_TRUE(Text::exactlyEqual(head + QStringLiteral("o\u0308\u0304") + tail, head + QStringLiteral("\u022B") + tail)) << before << " " << after;
+            EXPECT_FALSE(Text::exactlyEqual(head + QStringLiteral("a\u0301") + tail, head + QStringLiteral("a\u0300") + tail)) << before << " " << after;
+            EXPECT_FALSE(Text::exactlyEqual(head + tail, head + u'z' + tail)) << before << " " << after;
+            EXPECT_TRUE(Text::exactlyEqual(head + u'z' + tail, head + u'z' + tail));
+        }
+    }
 }
 
 TEST(Text, FirstCharactersKeepsClusters)

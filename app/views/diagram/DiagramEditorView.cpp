@@ -39,6 +39,18 @@ struct DiagramEditorView::Disk
 
 namespace {
 
+// The diagram screens' own reads and writes, one at a time: quitting waits for these alone,
+// never for a scan or a search on the shared pool.
+QThreadPool &files()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
 struct Saved
 {
     std::optional<QString> written;
@@ -168,6 +180,11 @@ DiagramEditorView::~DiagramEditorView()
     leave(false);
 }
 
+void DiagramEditorView::waitForWrites()
+{
+    files().waitForDone();
+}
+
 void DiagramEditorView::registerRoute()
 {
     DetailRegistry::shared().add(Route::diagram, {[](AppModel *model, const Route &route) { return new DiagramEditorView(model, route.payload); },
@@ -218,7 +235,7 @@ void DiagramEditorView::load()
     m_loading = true;
     const Vault vault = *m_model->vault();
     const QString id = m_id;
-    Background::run(this, nullptr, [vault, id] {
+    Background::run(this, &files(), [vault, id] {
         Loaded loaded;
         loaded.stamp = stampOf(vault, id);
         try {
@@ -285,7 +302,7 @@ struct SaveJob
         if (here || !model)
             done(work());
         else
-            Background::run(model.data(), nullptr, work, done);
+            Background::run(model.data(), &files(), work, done);
     }
 
     void finish(const Saved &saved) const
@@ -339,7 +356,7 @@ void DiagramEditorView::checkDisk()
     const std::optional<Stamp> known = m_disk->stamp;
     const SaveJob job{m_disk, m_model, vault, m_id, copyTitle(m_id), DiagramsView::folder(*m_model)};
     QPointer<DiagramEditorView> self(this);
-    Background::run(m_model.data(), nullptr, [vault, id, known] { return check(vault, id, known); }, [self, job](const Checked &checked) {
+    Background::run(m_model.data(), &files(), [vault, id, known] { return check(vault, id, known); }, [self, job](const Checked &checked) {
         if (!self) {
             job.release();
             return;
@@ -390,8 +407,9 @@ void DiagramEditorView::leave(bool now)
     if (!m_loaded || m_editor->revision() <= 0)
         return;
     if (now) {
-        // Quitting: whatever is under way ends first, then the last save runs here.
-        QThreadPool::globalInstance()->waitForDone();
+        // Quitting: this screen's read or write under way ends first, then the last save runs
+        // here.
+        files().waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

@@ -34,6 +34,8 @@ public:
     DiagramEditorView(AppModel *model, const QString &id, QWidget *parent = nullptr);
     ~DiagramEditorView() override;
     static void registerRoute();
+    // Blocks until every read and write asked of these screens has ended (quitting).
+    static void waitForWrites();
 
     const QString &id() const { return m_id; }
     DiagramEditor *editor() const { return m_editor; }

@@ -35,6 +35,9 @@ std::optional<Place> place(const QTextDocument &document, qsizetype index)
     const QTextBlock block = document.findBlock(int(index));
     if (!block.isValid() || !block.layout())
         return std::nullopt;
+    // Asked of the layout first: it lays the block out and stands it at its top.
+    if (QAbstractTextDocumentLayout *documentLayout = document.documentLayout())
+        documentLayout->blockBoundingRect(block);
     const QTextLayout *layout = block.layout();
     const QTextLine line = layout->lineForTextPosition(int(index - block.position()));
     if (!line.isValid())

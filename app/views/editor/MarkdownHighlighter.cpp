@@ -5,7 +5,6 @@
 #include "design/MermaidRenderer.h"
 #include "design/Theme.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextBlock>
@@ -206,6 +205,12 @@ void MarkdownHighlighter::load(QTextDocument &document, const QString &text)
     document.setModified(false);
 }
 
+void MarkdownHighlighter::takeText(QString text)
+{
+    m_text = std::move(text);
+    m_textTaken = true;
+}
+
 void MarkdownHighlighter::setCaret(std::function<std::optional<qsizetype>()> caret) { m_caret = std::move(caret); }
 
 void MarkdownHighlighter::setWidth(qreal width)
@@ -239,7 +244,7 @@ void MarkdownHighlighter::caretMoved()
     const std::optional<qsizetype> caret = m_caret ? m_caret() : std::nullopt;
     const bool same = caret ? (m_active && m_document->findBlock(int(*caret)).position() == m_active->start)
                             : !m_active;
-    if (same)
+    if (same || m_unstyled)
         return;
     if (!m_styled || m_raw || m_text.size() != m_document->characterCount() - 1) {
         restyle();
@@ -282,7 +287,8 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
 {
     if (m_applying || (removed == 0 && added == 0))
         return;
-    if (!m_styled || m_raw) {
+    const bool plain = m_raw || m_unstyled;
+    if (!m_styled && !plain) {
         restyle();
         return;
     }
@@ -292,7 +298,8 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
     if (removed == added && position <= m_text.size() && m_text.size() == m_document->characterCount() - 1) {
         const qsizetype end = std::min<qsizetype>(position + added, m_text.size());
         if (QStringView(m_text).mid(position, end - position) == plainText(*m_document, position, end)) {
-            m_changedBlocks = apply(position, position + added);
+            if (!plain)
+                m_changedBlocks = apply(position, position + added);
             return;
         }
     }
@@ -303,6 +310,17 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
     }
     // Only what changed is read again.
     const QString inserted = plainText(*m_document, position, position + added);
+    if (plain) {
+        // Nothing to style: the text is kept as it goes, never read whole again.
+        m_text.replace(position, removed, inserted);
+        if (m_unstyled && !m_raw && m_text.size() <= styledLength)
+            restyle();
+        return;
+    }
+    if (m_text.size() - removed + added > styledLength) {
+        restyle();
+        return;
+    }
     if (touchesFenceLine(m_text, position, position + removed)) {
         restyle();
         return;
@@ -400,30 +418,37 @@ void MarkdownHighlighter::restyle()
 {
     if (!m_document || m_applying)
         return;
-    m_text = m_document->toPlainText();
+    // Plain and never styled: the text kept as it went needs no second reading.
+    if ((m_raw || m_unstyled) && !m_styled && isCurrent() && (m_raw || m_text.size() > styledLength))
+        return;
+    if (!std::exchange(m_textTaken, false) || !isCurrent())
+        m_text = m_document->toPlainText();
     m_active = currentActiveLine(m_text);
     m_pending.clear();
-    if (!m_raw && m_text.size() > slicedLength) {
-        // The parts replace what the last pass left there as they come. Meanwhile nothing is
-        // laid out: every part would have the rest of the document laid out again.
+    const bool wasUnstyled = m_unstyled;
+    m_unstyled = !m_raw && m_text.size() > styledLength;
+    if (m_unstyled != wasUnstyled)
+        Q_EMIT unstyledChanged();
+    if (!m_raw && !m_unstyled && m_text.size() > slicedLength) {
+        // The parts replace what the last pass left there as they come, the first (the top,
+        // where a note opens) at once.
         m_styled = true;
         m_pending = parts(m_text, partLength);
-        if (m_document->isLayoutEnabled()) {
-            m_document->setLayoutEnabled(false);
-            m_layoutHeld = true;
-        }
         setStyling(true);
         styleNextPart();
         return;
     }
-    if (std::exchange(m_layoutHeld, false))
-        m_document->setLayoutEnabled(true);
     setStyling(false);
-    StyleResult result = m_raw ? StyleResult{} : MarkdownStyler::decorate(m_text, m_active, m_width);
+    if ((m_raw || m_unstyled) && !m_styled) {
+        // Never styled: no block holds formats to take away.
+        m_result = StyleResult{};
+        return;
+    }
+    StyleResult result = (m_raw || m_unstyled) ? StyleResult{} : MarkdownStyler::decorate(m_text, m_active, m_width);
     const bool drawingChanged = !sameDrawing(result, m_result);
     m_result = std::move(result);
-    m_styled = !m_raw;
     m_changedBlocks = apply(0, m_text.size() + 1);
+    m_styled = !m_raw && !m_unstyled;
     if (drawingChanged || m_changedBlocks > 0)
         Q_EMIT this->drawingChanged();
 }
@@ -436,12 +461,8 @@ void MarkdownHighlighter::styleNextPart()
     m_pending.erase(m_pending.begin());
     m_result.replacePart(part, MarkdownStyler::decorate(m_text, m_active, m_width, part));
     m_changedBlocks = apply(part.start, part.end());
-    if (m_pending.empty()) {
-        // Laid out from the start now, a step at a time as the layout goes.
-        if (std::exchange(m_layoutHeld, false))
-            m_document->setLayoutEnabled(true);
-        followLayout();
-    }
+    if (m_pending.empty())
+        setStyling(false);
     Q_EMIT drawingChanged();
     if (m_pending.empty() || m_partAsked)
         return;
@@ -538,7 +559,6 @@ int MarkdownHighlighter::apply(qsizetype from, qsizetype to)
     m_applying = true;
     int changed = 0;
     qsizetype dirtyFrom = std::numeric_limits<qsizetype>::max(), dirtyTo = 0;
-    bool unlaid = false;
     // The formats of distinct styles, made once per pass.
     std::vector<std::pair<TextStyle, QTextCharFormat>> made;
     const auto format = [&](const TextStyle &style) {
@@ -578,30 +598,14 @@ int MarkdownHighlighter::apply(qsizetype from, qsizetype to)
         QTextLayout *layout = block.layout();
         if (layout->formats() != formats) {
             layout->setFormats(formats);
-            // A block not laid out yet takes its formats when it is; marking it would lay out
-            // everything before it now.
-            if (layout->lineCount() > 0) {
-                dirtyFrom = std::min(dirtyFrom, start);
-                dirtyTo = std::max(dirtyTo, start + block.length());
-            } else {
-                unlaid = true;
-            }
+            dirtyFrom = std::min(dirtyFrom, start);
+            dirtyTo = std::max(dirtyTo, start + block.length());
             ++changed;
         }
     }
-    if (unlaid) {
-        // New formats are changes the layout hears of at the next edit, which would then lay
-        // out all they cover at once: heard now with the layout off, they lay out nothing, and
-        // the layout starts again from the top, a step at a time.
-        const bool enabled = m_document->isLayoutEnabled();
-        m_document->setLayoutEnabled(false);
-        m_document->markContentsDirty(0, 0);
-        if (enabled)
-            m_document->setLayoutEnabled(true);
-    } else if (dirtyFrom < dirtyTo) {
-        // One mark for all: each lays out again every block after it.
-        m_document->markContentsDirty(int(dirtyFrom), int(dirtyTo - dirtyFrom));
-    }
+    // One mark for all: the layout lays out again only the marked blocks that are shown.
+    if (dirtyFrom < dirtyTo)
+        m_document->markContentsDirty(int(dirtyFrom), int(std::min<qsizetype>(dirtyTo, m_document->characterCount()) - dirtyFrom));
     m_applying = false;
     return changed;
 }
@@ -612,22 +616,6 @@ void MarkdownHighlighter::setStyling(bool styling)
         return;
     m_isStyling = styling;
     Q_EMIT stylingChanged();
-}
-
-void MarkdownHighlighter::followLayout()
-{
-    // A long text is styled once its last block is laid out too: until then an edit would have
-    // all the rest laid out at once.
-    if (!m_isStyling || !m_pending.empty())
-        return;
-    if (m_document->lastBlock().layout()->lineCount() > 0 || !m_document->isLayoutEnabled() || m_document->pageSize().isNull()) {
-        setStyling(false);
-        return;
-    }
-    if (!m_layoutFollowed) {
-        m_layoutFollowed = true;
-        connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, &MarkdownHighlighter::followLayout);
-    }
 }
 
 } // namespace zelk

@@ -32,6 +32,12 @@ public:
     // Where the caret is while it counts (editable and focused), else none: its line shows its
     // markup and its embeds as source.
     void setCaret(std::function<std::optional<qsizetype>()> caret);
+    // The width and the raw switch before the first pass, without one.
+    void configure(qreal width, bool raw)
+    {
+        m_width = width;
+        m_raw = raw;
+    }
     // The room pictures may take, in points.
     void setWidth(qreal width);
     // The plain source: no styling at all.
@@ -42,14 +48,17 @@ public:
     void caretMoved();
     // Runs the styler over the whole text and applies what changed. A text longer than
     // `slicedLength` is styled `partLength` characters at a time: the first at once, the others
-    // one per turn of the event loop, so that a long note never holds the window; it is laid out
-    // once every part has its formats.
+    // one per turn of the event loop, so that a long note never holds the window. A text longer
+    // than `styledLength` is not styled at all (`isUnstyled`): each edit would cost more than a
+    // keystroke may.
     void restyle();
     static constexpr qsizetype slicedLength = qsizetype(1) << 19;
     static constexpr qsizetype partLength = qsizetype(1) << 16;
-    // A long text's styling is under way, or its layout after it: the editor takes no input
-    // meanwhile.
+    static constexpr qsizetype styledLength = qsizetype(1) << 22;
+    // A long text's parts are still being styled; it takes input all the while.
     bool isStyling() const { return m_isStyling; }
+    // The text is too long to be styled as it is written: it shows in the base look.
+    bool isUnstyled() const { return m_unstyled; }
     // Parts wanting styling after a restyle of a long text, in order.
     const std::vector<TextRange> &pendingParts() const { return m_pending; }
     // `text` cut into parts of at least `length` characters (but the last), each starting at a
@@ -57,6 +66,9 @@ public:
     // can style apart from the rest.
     static std::vector<TextRange> parts(QStringView text, qsizetype length);
 
+    // The document's plain text (toPlainText()) made elsewhere, for the next pass to take
+    // instead of reading it again.
+    void takeText(QString text);
     // The document's text as the styling read it, the same as toPlainText() once `isCurrent`.
     const QString &text() const { return m_text; }
     bool isCurrent() const;
@@ -70,6 +82,7 @@ Q_SIGNALS:
     // After a pass whose badges, marks or pictures differ from the last one's.
     void drawingChanged();
     void stylingChanged();
+    void unstyledChanged();
 
 private:
     void contentsChanged(int position, int removed, int added);
@@ -85,8 +98,6 @@ private:
     // After an edit of [position, position + removed) that now holds `added` characters.
     void movePending(qsizetype position, qsizetype removed, qsizetype added);
     void setStyling(bool styling);
-    // Ends the styling once the layout has reached the last block.
-    void followLayout();
 
     QPointer<QTextDocument> m_document;
     std::function<std::optional<qsizetype>()> m_caret;
@@ -102,9 +113,8 @@ private:
     std::vector<TextRange> m_pending;
     bool m_partAsked = false;
     bool m_isStyling = false;
-    // Layout is off for the parts' sake.
-    bool m_layoutHeld = false;
-    bool m_layoutFollowed = false;
+    bool m_unstyled = false;
+    bool m_textTaken = false;
 };
 
 } // namespace zelk

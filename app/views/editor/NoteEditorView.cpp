@@ -94,6 +94,8 @@ protected:
 struct Saved
 {
     std::optional<QString> written;
+    // The body after the heading as it went into the file.
+    QString rest;
     std::optional<DiagramEditorView::Stamp> stamp;
     // The file's text when the save was refused because it changed.
     std::optional<QString> conflict;
@@ -132,6 +134,8 @@ struct NoteEditorView::Opened
     QStringList tags;
     qsizetype words = 0;
     std::shared_ptr<PreparedDocument> document;
+    // The document's plain text, read there too.
+    QString shown;
 
     static Opened of(const QString &fileText, const QFont &font)
     {
@@ -144,6 +148,7 @@ struct NoteEditorView::Opened
         opened.tags = file.frontmatterTags();
         opened.words = wordCount(opened.body);
         std::unique_ptr<QTextDocument> document = RichEditor::prepare(opened.body, font);
+        opened.shown = document->toPlainText();
         document->moveToThread(QCoreApplication::instance()->thread());
         opened.document = std::make_shared<PreparedDocument>(std::move(document));
         return opened;
@@ -166,14 +171,32 @@ struct Renamed
     std::optional<QString> error;
 };
 
+} // namespace
+
+// What a save writes: the heading, and the body after it, worked out away from the main thread
+// from the body as the file held it, as the editor showed it then, and as it shows it now.
+struct Body
+{
+    std::optional<QString> heading;
+    QString original;
+    QString shown;
+    QString current;
+
+    QString rest() const { return NoteEditorView::keptBytes(original, shown, current); }
+};
+
+namespace {
+
 // Writes the note over what the file held when last seen. With `other` (a pending conflict),
 // the disk's version is first kept as a copy and the save then expects it. A leaving save that
 // cannot write keeps the editor's text as a new note, beside the file or else in "Inbox".
 Saved persist(const Vault &vault, const std::shared_ptr<NoteEditorView::Disk> &disk, const QString &id,
-              const QString &body, const QStringList &tags, const QString &title, const QString &folder,
+              const Body &text, const QStringList &tags, const QString &title, const QString &folder,
               const std::optional<QString> &other, bool leaving)
 {
     Saved saved;
+    saved.rest = text.rest();
+    const QString body = MarkdownFile::joinHeading(text.heading, saved.rest);
     try {
         QString expected = disk->get();
         if (other) {
@@ -385,6 +408,11 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     m_status->setObjectName(QStringLiteral("saveStatus"));
     statusRow->addWidget(m_status);
     statusRow->addStretch();
+    m_unstyledNotice = new Label(Catalog::tr("This note is too long to style as you write: it shows as plain text."),
+                                 Theme::font(12), Theme::ink2, status);
+    m_unstyledNotice->setObjectName(QStringLiteral("unstyledNotice"));
+    m_unstyledNotice->hide();
+    statusRow->addWidget(m_unstyledNotice);
     m_words = new Label(QString(), Theme::font(12), Theme::ink2, status);
     m_words->setObjectName(QStringLiteral("wordCount"));
     statusRow->addWidget(m_words);
@@ -405,10 +433,7 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
         m_editor->setShowsMarkdown(shows);
     });
     connect(m_editor, &RichEditor::textEdited, this, &NoteEditorView::markDirty);
-    connect(m_editor, &RichEditor::stylingChanged, this, [this] {
-        if (!m_editor->isStyling() && m_shown)
-            finishLoading();
-    });
+    connect(m_editor, &RichEditor::unstyledChanged, this, &NoteEditorView::showState);
     connect(m_titleField, &QPlainTextEdit::textChanged, this, &NoteEditorView::markDirty);
     connect(m_titleField, &TitleField::committed, this, &NoteEditorView::commitTitle);
     connect(m_useOther, &QAbstractButton::clicked, this, &NoteEditorView::useOtherVersion);
@@ -510,6 +535,188 @@ qsizetype NoteEditorView::wordCount(QStringView text)
     return words;
 }
 
+namespace {
+
+// A line of a text: its content, and its end after the line break (none on the last line).
+struct TextLine
+{
+    qsizetype start;
+    qsizetype length;
+    qsizetype end;
+};
+
+// The lines of a text cut at its line feeds; with `asFile`, at every break the editor shows as
+// one: a CR LF pair, a lone CR, U+2028 and U+2029 too. The last line has no break (it may be
+// empty).
+std::vector<TextLine> linesOf(QStringView text, bool asFile)
+{
+    std::vector<TextLine> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        qsizetype width = 0;
+        if (c == u'\n')
+            width = 1;
+        else if (asFile && c == u'\r')
+            width = i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+        else if (asFile && (c == 0x2028 || c == 0x2029))
+            width = 1;
+        if (width == 0)
+            continue;
+        lines.push_back({start, i - start, i + width});
+        i += width - 1;
+        start = i + 1;
+    }
+    lines.push_back({start, text.size() - start, text.size()});
+    return lines;
+}
+
+// The one stretch between what `current` shares with `shown` at its start and its end, the
+// file's own characters standing for the rest: where the lines do not line up.
+QString keptAround(QStringView file, QStringView was, QStringView now)
+{
+    const qsizetype shorter = std::min(was.size(), now.size());
+    qsizetype head = 0;
+    while (head < shorter && was[head] == now[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    const auto pair = [&](qsizetype at) { return at + 1 < file.size() && file[at] == u'\r' && file[at + 1] == u'\n'; };
+    qsizetype from = 0;
+    for (qsizetype seen = 0; seen < head && from < file.size(); ++seen)
+        from += pair(from) ? 2 : 1;
+    qsizetype to = file.size();
+    for (qsizetype seen = 0; seen < tail && to > from; ++seen)
+        to -= (to >= 2 && pair(to - 2)) ? 2 : 1;
+    QString kept;
+    kept.reserve(from + (now.size() - tail - head) + (file.size() - to));
+    kept += file.left(from);
+    kept += now.mid(head, now.size() - tail - head);
+    kept += file.mid(to);
+    return kept;
+}
+
+// The most lines a save's comparison lets differ before it keeps only the outer stretches.
+constexpr int comparedEdits = 1000;
+
+} // namespace
+
+QString NoteEditorView::keptBytes(const QString &original, const QString &shown, const QString &current)
+{
+    if (original == shown)
+        return current;
+    // The lines of `current` that are lines of `shown` (the fewest lines edited, as diff finds
+    // them) are written as the file had them; the others as the editor has them now.
+    const std::vector<TextLine> file = linesOf(original, true);
+    const std::vector<TextLine> was = linesOf(shown, false);
+    const std::vector<TextLine> now = linesOf(current, false);
+    if (file.size() != was.size())
+        return keptAround(original, shown, current);
+    const auto content = [](const QString &text, const TextLine &line) { return QStringView(text).mid(line.start, line.length); };
+    const auto same = [&](qsizetype a, qsizetype b) { return content(shown, was[std::size_t(a)]) == content(current, now[std::size_t(b)]); };
+    const qsizetype n = qsizetype(was.size()), m = qsizetype(now.size());
+    std::vector<qsizetype> match(std::size_t(m), -1);
+    qsizetype head = 0;
+    while (head < n && head < m && same(head, head)) {
+        match[std::size_t(head)] = head;
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (tail < n - head && tail < m - head && same(n - 1 - tail, m - 1 - tail)) {
+        match[std::size_t(m - 1 - tail)] = n - 1 - tail;
+        ++tail;
+    }
+    // Myers' comparison of the lines between.
+    const qsizetype a0 = head, b0 = head, an = n - tail - head, bn = m - tail - head;
+    const int most = int(std::min<qsizetype>(an + bn, comparedEdits));
+    const int offset = most + 1;
+    std::vector<qsizetype> reach(std::size_t(2 * most + 3), 0);
+    std::vector<std::vector<qsizetype>> trace;
+    int edits = -1;
+    for (int d = 0; d <= most && edits < 0; ++d) {
+        trace.push_back(reach);
+        for (int k = -d; k <= d; k += 2) {
+            qsizetype x = (k == -d || (k != d && reach[std::size_t(offset + k - 1)] < reach[std::size_t(offset + k + 1)]))
+                              ? reach[std::size_t(offset + k + 1)]
+                              : reach[std::size_t(offset + k - 1)] + 1;
+            qsizetype y = x - k;
+            while (x < an && y < bn && same(a0 + x, b0 + y)) {
+                ++x;
+                ++y;
+            }
+            reach[std::size_t(offset + k)] = x;
+            if (x >= an && y >= bn) {
+                edits = d;
+                break;
+            }
+        }
+    }
+    if (edits < 0)
+        return keptAround(original, shown, current);
+    qsizetype x = an, y = bn;
+    for (int d = edits; d > 0; --d) {
+        const std::vector<qsizetype> &before = trace[std::size_t(d)];
+        const int k = int(x - y);
+        const int previous = (k == -d || (k != d && before[std::size_t(offset + k - 1)] < before[std::size_t(offset + k + 1)])) ? k + 1 : k - 1;
+        const qsizetype px = before[std::size_t(offset + previous)];
+        const qsizetype py = px - previous;
+        while (x > px && y > py) {
+            --x;
+            --y;
+            match[std::size_t(b0 + y)] = a0 + x;
+        }
+        x = px;
+        y = py;
+    }
+    while (x > 0 && y > 0) {
+        --x;
+        --y;
+        match[std::size_t(b0 + y)] = a0 + x;
+    }
+
+    // A line edited in place (the same place in a stretch of changed lines) keeps the file's
+    // characters outside its edited stretch and its line break; a line added takes a line feed.
+    std::vector<qsizetype> nextMatched(std::size_t(m) + 1, n);
+    for (qsizetype j = m - 1; j >= 0; --j)
+        nextMatched[std::size_t(j)] = match[std::size_t(j)] >= 0 ? match[std::size_t(j)] : nextMatched[std::size_t(j) + 1];
+    const auto lineBreak = [&](qsizetype i) {
+        const TextLine &line = file[std::size_t(i)];
+        return QStringView(original).mid(line.start + line.length, line.end - line.start - line.length);
+    };
+    QString kept;
+    kept.reserve(current.size() + (original.size() - shown.size()));
+    qsizetype lastI = -1, lastJ = -1;
+    for (qsizetype j = 0; j < m; ++j) {
+        const TextLine &line = now[std::size_t(j)];
+        qsizetype i = match[std::size_t(j)];
+        if (i >= 0) {
+            kept += content(original, file[std::size_t(i)]);
+            lastI = i;
+            lastJ = j;
+        } else {
+            const qsizetype in = lastI + 1 + (j - lastJ - 1);
+            i = in < nextMatched[std::size_t(j)] ? in : -1;
+            if (i >= 0)
+                kept += keptAround(content(original, file[std::size_t(i)]), content(shown, was[std::size_t(i)]), content(current, line));
+            else
+                kept += content(current, line);
+        }
+        if (j + 1 < m) {
+            if (i >= 0 && i + 1 < n)
+                kept += lineBreak(i);
+            else
+                kept += u'\n';
+        }
+    }
+    return kept;
+}
+
+Body NoteEditorView::bodyNow() const
+{
+    return Body{m_hasHeading ? std::optional<QString>(title()) : std::nullopt, m_savedText, m_shownText, text()};
+}
+
 QStringList NoteEditorView::diagramTitles(const Vault &vault)
 {
     QStringList titles;
@@ -543,9 +750,8 @@ void NoteEditorView::load()
         // An unreadable file opens empty; a later check applies it once it reads.
         apply(std::move(*read.opened));
         m_stamp = read.text ? read.stamp : std::nullopt;
-        // A long text is ready once styled and laid out.
-        if (!m_editor->isStyling())
-            finishLoading();
+        // Shown is ready: a long text takes typing while the rest of it is styled.
+        finishLoading();
     });
 }
 
@@ -588,7 +794,8 @@ void NoteEditorView::apply(Opened &&opened)
     m_applying = true;
     if (m_titleField->toPlainText() != title)
         m_titleField->setPlainText(title);
-    m_editor->setDocumentText(opened.document->take());
+    m_editor->setDocumentText(opened.document->take(), std::move(opened.shown));
+    m_shownText = m_editor->text();
     m_applying = false;
     showState();
     Q_EMIT textApplied();
@@ -600,7 +807,7 @@ void NoteEditorView::markDirty()
         return;
     if (sender() == m_editor)
         countWords();
-    m_isSaved = Text::exactlyEqual(text(), m_savedText) && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
+    m_isSaved = Text::exactlyEqual(text(), m_shownText) && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
     // Each change restarts the wait; back at the saved values there is nothing to write.
     if (m_isSaved || m_conflict)
         m_saveDue.reset();
@@ -642,8 +849,8 @@ void NoteEditorView::save(std::function<void()> then)
         return;
     }
     m_busy = true;
-    const QString body = MarkdownFile::joinHeading(m_hasHeading ? std::optional<QString>(title()) : std::nullopt, text());
-    const QString savingText = text();
+    const Body body = bodyNow();
+    const QString savingText = body.current;
     const QString savingTitle = title();
     const QStringList savingTags = m_tags;
     const Vault vault = *m_model->vault();
@@ -656,7 +863,8 @@ void NoteEditorView::save(std::function<void()> then)
                         if (saved.written) {
                             m_fileText = *saved.written;
                             m_stamp = saved.stamp;
-                            m_savedText = savingText;
+                            m_savedText = saved.rest;
+                            m_shownText = savingText;
                             m_savedTitle = savingTitle;
                             m_savedTags = savingTags;
                             markDirty();
@@ -684,8 +892,8 @@ void NoteEditorView::keepBoth()
         return;
     const std::optional<Note> found = note();
     const QString other = *m_conflict;
-    const QString body = MarkdownFile::joinHeading(m_hasHeading ? std::optional<QString>(title()) : std::nullopt, text());
-    const QString savingText = text();
+    const Body body = bodyNow();
+    const QString savingText = body.current;
     const QString savingTitle = title();
     const QStringList savingTags = m_tags;
     m_busy = true;
@@ -701,7 +909,8 @@ void NoteEditorView::keepBoth()
                             m_conflict.reset();
                             m_fileText = *saved.written;
                             m_stamp = saved.stamp;
-                            m_savedText = savingText;
+                            m_savedText = saved.rest;
+                            m_shownText = savingText;
                             m_savedTitle = savingTitle;
                             m_savedTags = savingTags;
                             markDirty();
@@ -921,6 +1130,7 @@ void NoteEditorView::followSnapshot()
 void NoteEditorView::showState()
 {
     m_conflictBar->setVisible(m_conflict.has_value());
+    m_unstyledNotice->setVisible(m_editor->isUnstyled());
     const std::optional<Note> found = note();
     if (!m_loaded) {
         // Until the file is read and made ready: what is coming, not an empty note.
@@ -977,7 +1187,7 @@ void NoteEditorView::leave()
     // reports to the model.
     const std::optional<Note> found = note();
     const QString folder = found ? found->folderPath() : m_noteID.section(QLatin1Char('/'), 0, -2);
-    const QString body = MarkdownFile::joinHeading(m_hasHeading ? std::optional<QString>(title()) : std::nullopt, text());
+    const Body body = bodyNow();
     const Vault vault = *m_model->vault();
     QPointer<AppModel> model = m_model;
     Background::run(m_model.data(), &writer(),

@@ -33,6 +33,7 @@ class Label;
 class RichEditor;
 class SecondaryButton;
 class StatusDot;
+struct Body;
 struct Note;
 
 // The title: plain text wrapping onto more lines as it grows, yet one line: Return commits
@@ -112,6 +113,11 @@ public:
     // Starts what is due by the clock; a timer calls it every 50 ms.
     void poll();
 
+    // The body to write after `shown`, which the editor showed for the file's `original`, became
+    // `current`: every character outside the edited stretch as the file had it (a CR LF pair the
+    // editor shows as one line feed among them).
+    static QString keptBytes(const QString &original, const QString &shown, const QString &current);
+
     // The number of maximal runs of non-white-space characters.
     static qsizetype wordCount(QStringView text);
     // The titles of the vault's diagrams, for the embed completion; lists folders, so it runs
@@ -160,6 +166,7 @@ private:
     void followSnapshot();
     void leave();
     std::optional<Note> note() const;
+    Body bodyNow() const;
 
     QPointer<AppModel> m_model;
     QString m_noteID;
@@ -173,11 +180,14 @@ private:
     StatusDot *m_statusDot = nullptr;
     Label *m_status = nullptr;
     Label *m_words = nullptr;
+    Label *m_unstyledNotice = nullptr;
     NoteDetailsPanel *m_details = nullptr;
 
     bool m_hasHeading = false;
     QStringList m_tags;
+    // The body after the heading as the file holds it, and as the editor showed it then.
     QString m_savedText;
+    QString m_shownText;
     QString m_savedTitle;
     QStringList m_savedTags;
     bool m_loaded = false;

@@ -4,6 +4,7 @@
 #include "design/Appearance.h"
 #include "design/DiagramSnapshot.h"
 #include "design/MarkdownStyler.h"
+#include "design/ScrollPage.h"
 #include "design/Theme.h"
 #include "model/LinkTitleFetcher.h"
 #include "support/Regex.h"
@@ -12,6 +13,7 @@
 #include "vault/LinkTitle.h"
 #include "views/editor/CompletionPopup.h"
 #include "views/editor/EditorDrawing.h"
+#include "views/editor/LazyTextLayout.h"
 #include "views/editor/MarkdownHighlighter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,6 +28,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zelk {
@@ -61,7 +64,9 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     setLineWrapMode(QTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollPage::styleIndicator(verticalScrollBar());
     viewport()->setMouseTracking(true);
+    document()->setDocumentLayout(new LazyTextLayout(document()));
     document()->setDefaultFont(MarkdownStyler::baseFont(false));
     // A text typed from nothing (a new note) spaces its lines as a loaded one does.
     MarkdownHighlighter::load(*document(), QString());
@@ -70,6 +75,8 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
     connect(&Appearance::shared(), &Appearance::changed, this, &RichEditor::applyColors);
 
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::caretMoved);
+    // Whole lines at the top: the text never shows a line cut in half under the title.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichEditor::snapToLine);
     // The popup hangs from the trigger where it is seen now.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichEditor::updateCompletion);
 
@@ -90,24 +97,16 @@ RichEditor::RichEditor(EditorController *controller, bool editable, QWidget *par
 void RichEditor::followDocument()
 {
     m_highlighter = new MarkdownHighlighter(document());
-    m_highlighter->setWidth(m_styledWidth);
-    m_highlighter->setRaw(m_showsMarkdown);
+    // Before its first pass, which the caller asks for: nothing is styled twice.
+    m_highlighter->configure(m_styledWidth, m_showsMarkdown);
     m_highlighter->setCaret([this]() -> std::optional<qsizetype> {
         if (isReadOnly() || !hasFocus())
             return std::nullopt;
         return textCursor().position();
     });
     connect(m_highlighter, &MarkdownHighlighter::drawingChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(m_highlighter, &MarkdownHighlighter::stylingChanged, this, [this] {
-        // No input while a long text is made ready: it would be laid out all at once.
-        if (m_highlighter->isStyling()) {
-            m_wasReadOnly = isReadOnly();
-            setReadOnly(true);
-        } else {
-            setReadOnly(m_wasReadOnly);
-        }
-        Q_EMIT stylingChanged();
-    });
+    connect(m_highlighter, &MarkdownHighlighter::stylingChanged, this, &RichEditor::stylingChanged);
+    connect(m_highlighter, &MarkdownHighlighter::unstyledChanged, this, &RichEditor::unstyledChanged);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (m_loading || (removed == 0 && added == 0))
             return;
@@ -146,7 +145,7 @@ std::unique_ptr<QTextDocument> RichEditor::prepare(const QString &text, const QF
     return document;
 }
 
-void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared)
+void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared, std::optional<QString> plain)
 {
     m_loading = true;
     prepared->setParent(this);
@@ -154,21 +153,28 @@ void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared)
     // switch, which reports the caret's move to them, and go after it.
     QTextDocument *before = document();
     before->setParent(nullptr);
-    // A styling the old highlighter had begun ends here, and with it the wait for input.
-    if (m_highlighter->isStyling())
-        setReadOnly(m_wasReadOnly);
+    const bool wasUnstyled = m_highlighter->isUnstyled();
     m_highlighter->disconnect(this);
+    // Laid out only as far as it is shown, from the moment it is the editor's.
+    prepared->setDocumentLayout(new LazyTextLayout(prepared.get()));
     setDocument(prepared.release());
     before->deleteLater();
     if (document()->defaultFont() != MarkdownStyler::baseFont(m_showsMarkdown))
         document()->setDefaultFont(MarkdownStyler::baseFont(m_showsMarkdown));
     followDocument();
     m_loading = false;
+    if (plain)
+        m_highlighter->takeText(std::move(*plain));
     m_highlighter->restyle();
+    // The new highlighter tells only of a change from its own start, styled.
+    if (wasUnstyled && !m_highlighter->isUnstyled())
+        Q_EMIT unstyledChanged();
     updateCompletion();
 }
 
 bool RichEditor::isStyling() const { return m_highlighter->isStyling(); }
+
+bool RichEditor::isUnstyled() const { return m_highlighter->isUnstyled(); }
 
 QString RichEditor::text() const
 {
@@ -199,6 +205,8 @@ void RichEditor::applyColors()
     colors.setColor(QPalette::Highlight, selection);
     colors.setColor(QPalette::HighlightedText, Theme::ink.color());
     setPalette(colors);
+    // The indicator's shade is made for the appearance in force.
+    ScrollPage::styleIndicator(verticalScrollBar());
 }
 
 void RichEditor::caretMoved()
@@ -414,6 +422,7 @@ std::optional<qsizetype> RichEditor::characterAt(const QPoint &point) const
         const int inBlock = index - block.position();
         if (!block.isValid() || inBlock >= block.length() - 1)
             continue;
+        document()->documentLayout()->blockBoundingRect(block);
         const QTextLayout *layout = block.layout();
         const QTextLine line = layout->lineForTextPosition(inBlock);
         if (!line.isValid())
@@ -546,6 +555,54 @@ void RichEditor::resizeEvent(QResizeEvent *event)
     m_widthTimer.start();
     if (m_popup)
         m_popup->place();
+}
+
+std::optional<qreal> RichEditor::lineTopAt(qreal y, bool below) const
+{
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    int hit = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
+    if (hit < 0)
+        return std::nullopt;
+    // Laid out there (and above), a block may stand elsewhere than its estimate had it: asked
+    // again.
+    layout->blockBoundingRect(document()->findBlock(hit));
+    hit = layout->hitTest(QPointF(0, y), Qt::FuzzyHit);
+    // The tops of the lines of the block there and of those beside it.
+    std::vector<qreal> tops;
+    const QTextBlock block = document()->findBlock(hit);
+    for (QTextBlock each : {block.previous(), block, block.next()}) {
+        if (!each.isValid())
+            continue;
+        layout->blockBoundingRect(each);
+        const QTextLayout *lines = each.layout();
+        for (int i = 0; i < lines->lineCount(); ++i)
+            tops.push_back(lines->position().y() + lines->lineAt(i).y());
+    }
+    std::sort(tops.begin(), tops.end());
+    std::optional<qreal> found;
+    for (qreal top : tops) {
+        if (below && top >= y - 0.5)
+            return top;
+        if (!below && top <= y + 0.5)
+            found = top;
+    }
+    return found;
+}
+
+void RichEditor::snapToLine(int value)
+{
+    const int before = std::exchange(m_scrolledTo, value);
+    QScrollBar *bar = verticalScrollBar();
+    if (m_snapping || value <= 0 || value >= bar->maximum())
+        return;
+    // Down to the next whole line when going down, up to the line's own top when going up.
+    const std::optional<qreal> top = lineTopAt(value, value > before);
+    if (!top || std::abs(*top - value) < 0.5)
+        return;
+    m_snapping = true;
+    bar->setValue(std::min(bar->maximum(), int(std::ceil(*top - 0.5))));
+    m_snapping = false;
+    m_scrolledTo = bar->value();
 }
 
 void RichEditor::restyleForWidth()

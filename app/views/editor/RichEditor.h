@@ -1,5 +1,6 @@
 // The note's Markdown text control: a plain-text QTextEdit over the live styling (the
-// highlighter's layout formats, the drawing behind the text). It tracks the completion token at
+// highlighter's layout formats, the drawing behind the text), laid out only as far as it is
+// seen (LazyTextLayout) and scrolled to whole lines under the slim indicator. It tracks the completion token at
 // the caret for the screen's EditorController and sends it the popup's keys, continues lists
 // on Return, opens note links, tags and diagrams and toggles task boxes on click (hit-tested in
 // the styler's tables, not in character formats), turns a pasted web address into a Markdown
@@ -45,7 +46,8 @@ public:
     static std::unique_ptr<QTextDocument> prepare(const QString &text, const QFont &font);
     // The same as setText from such a document, which the editor takes over: a long text costs
     // the main thread only what is shown of it.
-    void setDocumentText(std::unique_ptr<QTextDocument> prepared);
+    // `plain`, when given, is its toPlainText(), made on that thread too.
+    void setDocumentText(std::unique_ptr<QTextDocument> prepared, std::optional<QString> plain = std::nullopt);
 
     bool showsMarkdown() const { return m_showsMarkdown; }
     // The plain monospaced source, without decoration and without completion.
@@ -56,8 +58,10 @@ public:
     MarkdownHighlighter *highlighter() const { return m_highlighter; }
     // The width the styling last used for pictures.
     qreal styledWidth() const { return m_styledWidth; }
-    // A long text is being styled and laid out: the editor is read-only meanwhile.
+    // A long text's parts are still being styled (it takes input meanwhile).
     bool isStyling() const;
+    // The text is too long to be styled as it is written: it shows in the base look.
+    bool isUnstyled() const;
 
     // Where page titles come from: the guard on the address and the fetch.
     struct TitleSource
@@ -95,6 +99,7 @@ Q_SIGNALS:
     // Diagram embeds open only while something is connected here.
     void openDiagram(const QString &name);
     void stylingChanged();
+    void unstyledChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -115,6 +120,10 @@ private:
     void updateCompletion();
     bool continueList();
     void restyleForWidth();
+    // Scrolled to `value`: moved on to the top of a whole line.
+    void snapToLine(int value);
+    // The top of the line at `y` in the document, or of the next one when `below`.
+    std::optional<qreal> lineTopAt(qreal y, bool below) const;
     // The character under a point of the viewport, if the point lies on one.
     std::optional<qsizetype> characterAt(const QPoint &point) const;
     std::optional<QString> diagramAt(const QPoint &point) const;
@@ -133,7 +142,8 @@ private:
     bool m_showsMarkdown = false;
     bool m_composing = false;
     bool m_loading = false;
-    bool m_wasReadOnly = false;
+    bool m_snapping = false;
+    int m_scrolledTo = 0;
 };
 
 } // namespace zelk

@@ -1,16 +1,19 @@
 // The application entry: New Note on Ctrl+N (idle without a vault), the window's size and
 // title, closing the window without a tray, and one instance per user: the real `zelk` started
 // a second time hands its folder to this one, which opens it; an instance that never answers is
-// waited for within a bound and then replaced.
+// waited for within a bound and then replaced, unless it still lives (it is quitting), when the
+// start opens no window; Quit ends the process while a scan runs, keeping what was typed.
 #include "ScenesSupport.h"
 
 #include "model/MeetingModel.h"
 #include "model/SingleInstance.h"
 #include "design/Appearance.h"
+#include "design/MarkdownStyler.h"
 #include "design/Theme.h"
 #include "views/HeaderBar.h"
 #include "views/Sidebar.h"
 #include "views/editor/NewNoteView.h"
+#include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"
 
 #include <QAction>
@@ -21,6 +24,8 @@
 #include <QDirIterator>
 #include <QSettings>
 #include <gmock/gmock.h>
+#include <atomic>
+#include <thread>
 
 inline void PrintTo(const QString &text, std::ostream *out)
 {
@@ -369,6 +374,101 @@ TEST(AppEntryInstance, ALeftOverSocketIsTakenOver)
     SingleInstance instance(name);
     EXPECT_EQ(instance.claim(QString(), 2000ms), SingleInstance::Claim::first);
     EXPECT_TRUE(instance.isListening());
+}
+
+TEST(AppEntryInstance, AStartWhileTheFirstIsQuittingOpensNoSecondWindow)
+{
+    const QString name = SingleInstance::defaultName();
+    auto first = std::make_unique<SingleInstance>(name);
+    ASSERT_EQ(first->claim(QString(), 1000ms), SingleInstance::Claim::first);
+    // Quitting: it answers no more, but its process is still there.
+    first->release();
+
+    SingleInstance second(name);
+    EXPECT_EQ(second.claim(QString(), 300ms), SingleInstance::Claim::busy);
+    EXPECT_FALSE(second.isListening());
+
+    // The real program started meanwhile ends by itself, without a window of its own.
+    QProcess program;
+    program.start(str(ZELK_BINARY_DIR "/app/zelk"), {});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(SingleInstance::handOver(name, QString(), 200ms));
+
+    // Once the first is gone, a start becomes the instance.
+    first.reset();
+    SingleInstance third(name);
+    EXPECT_EQ(third.claim(QString(), 300ms), SingleInstance::Claim::first);
+    EXPECT_TRUE(third.isListening());
+}
+
+// Worker mode: over the vault named in the environment, a word typed at the start of a note,
+// then a rescan that never ends, and Quit.
+TEST(AppEntryQuitChild, QuitsWhileAScanRuns)
+{
+    AppEntry::registerScreens();
+    MarkdownStyler::drawsMermaid = false;
+    SingleInstance instance(qEnvironmentVariable("ZELK_TEST_INSTANCE"));
+    ASSERT_EQ(instance.claim(QString(), 1000ms), SingleInstance::Claim::first);
+    AppModel model;
+    model.setVault(Vault(qEnvironmentVariable("ZELK_TEST_VAULT")));
+    model.rescan();
+    // Never deleted: the process ends under it.
+    auto *entry = new AppEntry(&model, false);
+    entry->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(entry->window()));
+    QApplication::setActiveWindow(entry->window());
+    model.setRoute(Route::noteWith(str("Reading list.md")));
+    NoteEditorView *view = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        view = entry->window()->findChild<NoteEditorView *>();
+        return view && view->isLoaded();
+    }));
+    view->editor()->setFocus();
+    QTextCursor start(view->editor()->document());
+    view->editor()->setTextCursor(start);
+    QTest::keyClicks(view->editor(), str("Typed "));
+    ASSERT_TRUE(view->text().startsWith(str("Typed ")));
+
+    std::atomic<bool> scanning = false;
+    model.scanner = [&scanning](const Vault &) -> VaultSnapshot {
+        scanning = true;
+        for (;;)
+            std::this_thread::sleep_for(1h);
+    };
+    model.reload(false);
+    ASSERT_TRUE(waitFor([&] { return scanning.load(); }));
+    // Quit, as Ctrl+Q asks for it (the offscreen platform binds no key to it).
+    entry->quitAction()->trigger();
+    AppEntry::end(&model, QCoreApplication::exec());
+}
+
+TEST(AppEntryQuit, QuitEndsTheProcessWhileAScanRunsAndKeepsWhatWasTyped)
+{
+    TempFolder vault;
+    copyFolder(fixturePath(str("para")), vault.path());
+    const QByteArray before = vault.read(str("Reading list.md"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(str("ZELK_TEST_VAULT"), vault.path());
+    const QString name = SingleInstance::defaultName() + str("-quit");
+    environment.insert(str("ZELK_TEST_INSTANCE"), name);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {str("--gtest_filter=AppEntryQuitChild.*")});
+    // The scan never ends: only a quit that leaves it behind ends the process.
+    const bool ended = child.waitForFinished(120000);
+    if (!ended)
+        child.kill();
+    ASSERT_TRUE(ended) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    // The save of the note left on quitting reached the file, the rest of it as it was.
+    ASSERT_TRUE(before.startsWith("# Reading list\n\n"));
+    EXPECT_EQ(vault.read(str("Reading list.md")), "# Reading list\n\nTyped " + before.mid(16));
+    // And its process took the instance's lock with it.
+    SingleInstance next(name);
+    EXPECT_EQ(next.claim(QString(), 300ms), SingleInstance::Claim::first);
 }
 
 } // namespace

@@ -1,0 +1,163 @@
+// Long notes in the note editor: shown at once and laid out only as far as they are seen, typed
+// into at either end while the rest is still being styled (or, past what can be styled as it is
+// written, unstyled with a line that says so), saved with every byte outside the edits as the
+// file had it, and saved when the screen goes right after typing.
+#include "NoteEditorFixture.h"
+
+#include "views/editor/LazyTextLayout.h"
+#include "views/editor/MarkdownHighlighter.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace zelk::test {
+namespace {
+
+class BigNote : public NoteEditor
+{
+protected:
+    // Lines of Markdown, some ending in CR LF, some holding a no-break space, past `size` bytes.
+    static QByteArray body(qsizetype size)
+    {
+        QByteArray bytes;
+        bytes.reserve(size + 64);
+        for (int line = 0; bytes.size() < size; ++line) {
+            bytes += line % 11 ? "alpha beta **gamma** [[delta]] #tag" : "alpha\xc2\xa0" "beta gamma";
+            bytes += line % 7 ? "\n" : "\r\n";
+            if (line % 50 == 49)
+                bytes += "\n";
+        }
+        return bytes;
+    }
+    LazyTextLayout *layout() const { return qobject_cast<LazyTextLayout *>(view->editor()->document()->documentLayout()); }
+    void caretTo(QTextCursor::MoveOperation where)
+    {
+        view->editor()->setFocus();
+        QTextCursor cursor = view->editor()->textCursor();
+        cursor.movePosition(where);
+        view->editor()->setTextCursor(cursor);
+    }
+    bool noticeShown() { return !view->findChild<QLabel *>(QStringLiteral("unstyledNotice"))->isHidden(); }
+};
+
+TEST_F(BigNote, PastWhatCanBeStyledItOpensPlainTakesTypingAtBothEndsAndKeepsEveryOtherByte)
+{
+    const QByteArray rest = body(MarkdownHighlighter::styledLength * 6 / 5);
+    write(QStringLiteral("Big.md"), "# Big\n\n" + rest);
+    open(QStringLiteral("Big.md"));
+    ASSERT_TRUE(view->isLoaded());
+    EXPECT_TRUE(view->editor()->isUnstyled());
+    EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(label(QStringLiteral("unstyledNotice")), QStringLiteral("This note is too long to style as you write: it shows as plain text."));
+    EXPECT_FALSE(view->editor()->isReadOnly());
+    ASSERT_NE(layout(), nullptr);
+    const int blocks = view->editor()->document()->blockCount();
+    ASSERT_GT(blocks, 100000);
+    // Only what is in view, not the note, was laid out.
+    EXPECT_LT(layout()->laidOutBlocks(), 200);
+
+    caretTo(QTextCursor::Start);
+    QTest::keyClicks(view->editor(), QStringLiteral("Start "));
+    caretTo(QTextCursor::End);
+    view->editor()->ensureCursorVisible();
+    QTest::keyClicks(view->editor(), QStringLiteral(" end"));
+    idle();
+    // At the end, what is shown is the end.
+    const QRect caret = view->editor()->cursorRect();
+    EXPECT_TRUE(view->editor()->viewport()->rect().contains(caret.center()));
+    EXPECT_LT(layout()->laidOutBlocks(), 400);
+    EXPECT_TRUE(view->text().startsWith(QStringLiteral("Start alpha")));
+    EXPECT_TRUE(view->text().endsWith(QStringLiteral(" end")));
+
+    pass(NoteEditorView::saveDelayMs);
+    EXPECT_TRUE(view->isSaved());
+    EXPECT_TRUE(holds(QStringLiteral("Big.md"), "# Big\n\nStart " + rest + " end"));
+}
+
+TEST_F(BigNote, ALongStyledNoteTakesTypingWhileItIsStyledAndLeavingSavesIt)
+{
+    const QByteArray rest = body(MarkdownHighlighter::slicedLength * 3);
+    write(QStringLiteral("Long.md"), "# Long\n\n" + rest);
+    openVault();
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    view = new NoteEditorView(model.get(), QStringLiteral("Long.md"), window.get());
+    view->setGeometry(0, 0, 1280, 800);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->isLoaded(); }, 60000));
+    // Shown and taking keys with parts still to style.
+    EXPECT_TRUE(view->editor()->isStyling());
+    EXPECT_FALSE(view->editor()->isUnstyled());
+    EXPECT_FALSE(noticeShown());
+    caretTo(QTextCursor::Start);
+    QTest::keyClicks(view->editor(), QStringLiteral("Typed "));
+    EXPECT_TRUE(view->text().startsWith(QStringLiteral("Typed alpha")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->editor()->isStyling(); }, 60000));
+    // The top is styled: the markup around "gamma" is out of sight.
+    EXPECT_FALSE(view->editor()->highlighter()->result().runs.empty());
+
+    caretTo(QTextCursor::End);
+    QTest::keyClicks(view->editor(), QStringLiteral("Last"));
+    // Gone before the save was due: the leaving save writes it.
+    closeView();
+    EXPECT_TRUE(holds(QStringLiteral("Long.md"), "# Long\n\nTyped " + rest + "Last"));
+}
+
+// Scrolled by any amount, down or up, the text under the title starts with a whole line.
+TEST_F(BigNote, TheTopLineIsNeverCutWhereverItIsScrolled)
+{
+    QByteArray bytes;
+    for (int line = 0; line < 3000; ++line)
+        bytes += line % 9 ? "a line of the note\n" : "a longer line that wraps onto more lines once the text column is narrow enough to hold it\n";
+    write(QStringLiteral("Lines.md"), bytes);
+    open(QStringLiteral("Lines.md"));
+    QScrollBar *bar = view->editor()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 4000);
+    const auto topCut = [this] {
+        const QTextCursor first = view->editor()->cursorForPosition(QPoint(4, 1));
+        return view->editor()->cursorRect(first).top();
+    };
+    int before = 0;
+    for (const int to : {1007, 1013, 2990, 2950, 3333, 40, 7}) {
+        bar->setValue(to);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(topCut(), 0) << "scrolled to " << to << ", now at " << bar->value();
+        // It moved in the direction asked, by less than a line.
+        if (to > before)
+            EXPECT_GE(bar->value(), to);
+        else
+            EXPECT_LE(bar->value(), to);
+        EXPECT_LT(std::abs(bar->value() - to), 40);
+        before = bar->value();
+    }
+}
+
+// The editor shows a CR LF pair as one line break and a no-break space as a space: an edit
+// writes those of the file back as they were, its own text where it typed.
+TEST_F(BigNote, AnEditKeepsTheFilesLineEndingsAndSpacesOutsideIt)
+{
+    write(QStringLiteral("Crlf.md"), "one\r\ntwo\r\na\xc2\xa0" "b\r\n\r\nend\r\n");
+    open(QStringLiteral("Crlf.md"));
+    view->editor()->setFocus();
+    QTextCursor cursor(view->editor()->document());
+    cursor.setPosition(7);
+    view->editor()->setTextCursor(cursor);
+    QTest::keyClicks(view->editor(), QStringLiteral("X"));
+    ASSERT_EQ(view->text(), QStringLiteral("one\ntwoX\na b\n\nend\n"));
+    pass(NoteEditorView::saveDelayMs);
+    EXPECT_TRUE(holds(QStringLiteral("Crlf.md"), "one\r\ntwoX\r\na\xc2\xa0" "b\r\n\r\nend\r\n"));
+
+    // A line break typed, and one taken away, on the same text after its save.
+    cursor = view->editor()->textCursor();
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    cursor.setPosition(3);
+    view->editor()->setTextCursor(cursor);
+    QTest::keyClick(view->editor(), Qt::Key_Delete);
+    ASSERT_EQ(view->text(), QStringLiteral("onetwoX\n\na b\n\nend\n"));
+    pass(NoteEditorView::saveDelayMs);
+    EXPECT_TRUE(holds(QStringLiteral("Crlf.md"), "onetwoX\r\n\r\na\xc2\xa0" "b\r\n\r\nend\r\n"));
+}
+
+} // namespace
+} // namespace zelk::test
