@@ -172,6 +172,17 @@ Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(co
     return paged;
 }
 
+Paged *stampedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, int rowHeight,
+                    QWidget *parent, int pageSize)
+{
+    auto *items = new TaskListModel(tasks);
+    auto *paged = new Paged(items, pageSize, spacing, nullptr, parent);
+    items->setParent(paged);
+    paged->setRowStamps([items, make = std::move(make)](const QModelIndex &index) { return make(items->task(index.row())); },
+                        rowHeight);
+    return paged;
+}
+
 void setPagedTasks(Paged *paged, const TaskRows &tasks)
 {
     static_cast<TaskListModel *>(paged->model()->sourceModel())->setTasks(tasks, paged->model()->shown());
