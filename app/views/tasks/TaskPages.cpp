@@ -182,11 +182,13 @@ Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(co
 Paged *stampedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, int rowHeight,
                     QWidget *parent, int pageSize)
 {
-    auto *items = new TaskListModel(tasks);
+    // The rows come once the list knows their height: laid out before, each would be measured.
+    auto *items = new TaskListModel(TaskRows{tasks.all, {}});
     auto *paged = new Paged(items, pageSize, spacing, nullptr, parent);
     items->setParent(paged);
     paged->setRowStamps([items, make = std::move(make)](const QModelIndex &index) { return make(items->task(index.row())); },
                         rowHeight);
+    items->setTasks(tasks, 0);
     return paged;
 }
 

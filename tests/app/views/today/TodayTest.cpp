@@ -283,6 +283,11 @@ TEST_F(TodayTest, TodayLayoutRebuildsNoListWhenNothingChanged)
     QMetaObject::invokeMethod(view.minuteTimer(), "timeout");
     settleEvents();
     EXPECT_EQ(view.taskBuilds(), 1);
+    // The same tasks on the same day: their lists are not worked out again.
+    const QList<TaskItem> due = view.lists().due;
+    ASSERT_FALSE(due.isEmpty());
+    QMetaObject::invokeMethod(view.minuteTimer(), "timeout");
+    EXPECT_TRUE(view.lists().due.isSharedWith(due));
 
     view.setSpan(TodaySpan::week);
     EXPECT_EQ(view.taskBuilds(), 2);
