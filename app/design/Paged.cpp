@@ -274,6 +274,10 @@ public:
             if (!stamp)
                 return nullptr;
             stamp->setParent(m_holder);
+            // Out of sight, so out of the focus chain: its keys come through the list.
+            stamp->setFocusPolicy(Qt::NoFocus);
+            for (QWidget *part : stamp->findChildren<QWidget *>())
+                part->setFocusPolicy(Qt::NoFocus);
             stamp->show();
             m_byRow.insert(index.row(), stamp);
         }

@@ -630,6 +630,16 @@ TEST_F(TodayTasks, SpaceOnTheCurrentRowWritesItsLineAndTheMenuIsThatTasks)
     ASSERT_NE(draft.row, nullptr);
     draft.list->view()->setCurrentIndex(draft.index);
     EXPECT_EQ(menuAfter(draft.list->view(), QContextMenuEvent::Keyboard, {}), u"Draft copy"_s);
+
+    // Tab goes from list to field, never into the widgets that paint the rows.
+    draft.list->view()->setFocus();
+    for (int press = 0; press < 8; ++press) {
+        QWidget *focus = view.focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        for (QWidget *at = view.focusWidget(); at; at = at->parentWidget())
+            EXPECT_FALSE(qobject_cast<TodayTaskRow *>(at)) << press;
+    }
 }
 
 TEST_F(TodayTasks, ManyTasksDueMakeNoWidgetPerTask)
