@@ -6,14 +6,24 @@
 // scan's own time. Then the same after a rescan that finds one note changed. Goals at 100,000
 // notes: no stall over 100 ms, the main thread's work under 1 s, the letters at once.
 //
-//   bench_AppShellFirstSnapshotBench [--sizes 1000,10000,100000] [--route today]
-// (--route names the screen the window opens on, as the "startRoute" setting does.)
+// With --lifelike the vaults hold notes as users' vaults do (front matter, tags, tasks due
+// before, on and after today, notes from one line to hundreds of paragraphs), and the figures
+// come for every screen a user can start on. With --search, a word most notes hold is typed
+// into the settled window over the lifelike vault: the time until its results are shown, less
+// the search's wait, beside `rg -i -F -l` finding the files that hold it.
+//
+//   bench_AppShellFirstSnapshotBench [--sizes 1000,10000,100000] [--route today] [--lifelike]
+//       [--routes today,allNotes,tasks:list,tasks:week,map] [--passes 3] [--first-only] [--search]
+// (--route names the screen the window opens on, as the "startRoute" setting does; a route
+// "tasks:MODE" opens the tasks screen in that mode, as "plannerMode" does.)
 #include "BenchVault.h"
 #include "MainThread.h"
 #include "StyledNote.h"
 
 #include "model/AppModel.h"
 #include "views/AppEntry.h"
+#include "views/NoteList.h"
+#include "views/SearchResultsView.h"
 #include "views/HeaderBar.h"
 #include "views/MainView.h"
 #include "views/RootView.h"
@@ -23,10 +33,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <pthread.h>
@@ -41,6 +53,7 @@ namespace {
 
 pthread_t g_mainThread;
 QString g_route = u"today"_s;
+int g_passes = 3;
 
 // The main thread's CPU time in milliseconds, read from any thread.
 double mainThreadCpuMs()
@@ -146,7 +159,10 @@ Figures onePass(const QString &root, qsizetype notes, Measure measure, bool resc
 {
     QSettings(u"Zelk"_s, u"Zelk"_s).clear();
     QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"vaultPath"_s, root);
-    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"startRoute"_s, g_route);
+    const QStringList route = g_route.split(u':');
+    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"startRoute"_s, route.first());
+    if (route.size() > 1)
+        QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"plannerMode"_s, route.at(1));
     AppModel model;
     Typist typist;
     std::atomic<QObject *> typeInto = nullptr;
@@ -221,7 +237,7 @@ Figures onePass(const QString &root, qsizetype notes, Measure measure, bool resc
 void report(const QString &root, qsizetype notes, bool rescan)
 {
     std::vector<double> scans, work, stall;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < g_passes; ++i) {
         const Figures one = onePass(root, notes, Measure::work, rescan);
         scans.push_back(one.scanMs);
         work.push_back(one.value);
@@ -232,10 +248,85 @@ void report(const QString &root, qsizetype notes, bool rescan)
     const double typing = onePass(root, notes, Measure::typing, rescan).value;
     const double scan = bench::median(scans);
     std::printf("%6lld notes, %s, %s: scan %.0f ms; main thread's work %.0f ms (%.2fx the scan), longest stall %.0f ms "
-                "(%.2fx), a typed letter shown at the latest after %.0f ms (%.2fx)\n",
+                "(%.2fx), a typed letter shown at the latest after %.0f ms (%.2fx, %s)\n",
                 qlonglong(notes), qPrintable(g_route), rescan ? "a rescan with one note changed" : "the first snapshot", scan,
                 bench::median(work), bench::median(work) / scan, bench::median(stall), bench::median(stall) / scan,
-                typing, typing / scan);
+                typing, typing / scan, typing <= 100 ? "at once" : "late");
+    std::fflush(stdout);
+}
+
+// The window over the vault, settled on Today: `word` typed into the search field; the time
+// from its last letter until the results view lists every note the model found, less the
+// search's wait, beside `rg -i -F -l` over the same files (the better of three runs each).
+void reportSearch(const QString &root, qsizetype notes, const QString &word)
+{
+    std::vector<double> shown, found;
+    qsizetype results = 0, files = 0;
+    for (int i = 0; i < 3; ++i) {
+        QSettings(u"Zelk"_s, u"Zelk"_s).clear();
+        QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"vaultPath"_s, root);
+        QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"startRoute"_s, u"today"_s);
+        AppModel model;
+        model.start();
+        AppEntry entry(&model, false);
+        entry.window()->show();
+        waitUntil([&] { return model.snapshot().notes.size() == notes; });
+        idle(3000);
+        QLineEdit *field = entry.window()->mainView()->header()->searchField();
+        field->setFocus();
+        for (qsizetype letter = 0; letter + 1 < word.size(); ++letter) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, word.mid(letter, 1));
+            QCoreApplication::sendEvent(field, &key);
+        }
+        QKeyEvent last(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, word.right(1));
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::sendEvent(field, &last);
+        const auto listed = [&] {
+            const SearchResultsView *view = entry.window()->mainView()->detailArea()->results();
+            return model.searchText() == word && !model.searchResults().isEmpty() && view
+                   && view->list()->notes()->rowCount() == model.searchResults().size();
+        };
+        waitUntil(listed);
+        // Drawn: the event loop is back with the results on screen.
+        QCoreApplication::processEvents();
+        shown.push_back(clock.nsecsElapsed() / 1e6 - double(model.searchWait.count()));
+        results = model.searchResults().size();
+
+        QElapsedTimer rg;
+        rg.start();
+        QProcess peer;
+        peer.start(u"rg"_s, {u"-i"_s, u"-F"_s, u"-l"_s, word, root});
+        peer.waitForFinished(-1);
+        found.push_back(rg.nsecsElapsed() / 1e6);
+        files = peer.readAllStandardOutput().count('\n');
+    }
+    const double ours = *std::min_element(shown.begin(), shown.end());
+    const double peer = *std::min_element(found.begin(), found.end());
+    std::printf("%6lld notes, a search for \"%s\" (%lld results; rg lists %lld files): shown %.0f ms after its wait, "
+                "rg -i -F -l %.0f ms (%.2fx; goal at most 2x)\n",
+                qlonglong(notes), qPrintable(word), qlonglong(results), qlonglong(files), ours, peer, ours / peer);
+    std::fflush(stdout);
+}
+
+// What the vault holds that the screens list: its tasks, those open and due by today.
+void describeVault(const QString &root, qsizetype notes)
+{
+    AppModel model;
+    model.setVault(Vault(root));
+    model.rescan();
+    waitUntil([&] { return model.snapshot().notes.size() == notes; });
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    qsizetype open = 0, due = 0;
+    for (const TaskItem &task : model.tasks()) {
+        if (task.status == TaskStatus::done)
+            continue;
+        ++open;
+        if (task.due && *task.due <= today)
+            ++due;
+    }
+    std::printf("%6lld notes: %lld tasks, %lld open, %lld of them due by today\n", qlonglong(notes),
+                qlonglong(model.tasks().size()), qlonglong(open), qlonglong(due));
     std::fflush(stdout);
 }
 
@@ -260,12 +351,34 @@ int main(int argc, char **argv)
     }
     if (const qsizetype at = arguments.indexOf(u"--route"_s); at >= 0 && at + 1 < arguments.size())
         g_route = arguments[at + 1];
+    QStringList routes{g_route};
+    if (const qsizetype at = arguments.indexOf(u"--routes"_s); at >= 0 && at + 1 < arguments.size())
+        routes = arguments[at + 1].split(u',');
+    if (const qsizetype at = arguments.indexOf(u"--passes"_s); at >= 0 && at + 1 < arguments.size())
+        g_passes = std::max(1, arguments[at + 1].toInt());
+    const bool lifelike = arguments.contains(u"--lifelike"_s);
+    const bool firstOnly = arguments.contains(u"--first-only"_s);
+    if (arguments.contains(u"--search"_s)) {
+        for (const qsizetype notes : sizes) {
+            const QString root = bench::vaultOnDisk(int(notes), 0, {}, bench::NoteShapes::lifelike);
+            QThread::msleep(2100);
+            reportSearch(root, notes, u"note"_s);
+        }
+        return 0;
+    }
     for (const qsizetype notes : sizes) {
-        const QString root = bench::vaultOnDisk(int(notes), 1500);
+        const QString root = lifelike ? bench::vaultOnDisk(int(notes), 0, {}, bench::NoteShapes::lifelike)
+                                      : bench::vaultOnDisk(int(notes), 1500);
         // Notes just written are read again by every scan: let them settle first.
         QThread::msleep(2100);
-        report(root, notes, false);
-        report(root, notes, true);
+        if (lifelike)
+            describeVault(root, notes);
+        for (const QString &route : std::as_const(routes)) {
+            g_route = route;
+            report(root, notes, false);
+            if (!firstOnly)
+                report(root, notes, true);
+        }
     }
     std::printf("goals at 100,000 notes: no stall over 100 ms, the main thread's work under 1000 ms, the letters at once\n");
     return 0;

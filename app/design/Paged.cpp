@@ -3,12 +3,21 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace zelk {
 
@@ -175,6 +184,175 @@ int PagedModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() || !sourceModel() ? 0 : std::max(sourceModel()->columnCount(), 1);
 }
 
+// --- Paged::Stamps ---
+
+namespace {
+
+// Where the stamps live: a child of the list so that they take its look, out of the list's
+// bounds so that nothing of them shows but what the rows paint. An event a stamp leaves
+// unhandled ends here rather than reaching the screen around the list.
+class StampHolder : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    // Whether an event reached the holder since the last ask.
+    bool reached() { return std::exchange(m_reached, false); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ToolTip:
+        case QEvent::ContextMenu:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            m_reached = true;
+            event->accept();
+            return true;
+        default:
+            return QWidget::event(event);
+        }
+    }
+
+private:
+    bool m_reached = false;
+};
+
+} // namespace
+
+// The widgets that paint rows, kept by row until the rows change or they go out of sight.
+class Paged::Stamps : public QObject
+{
+public:
+    // Enough for a tall screen of the shortest rows, and those being scrolled in.
+    static constexpr int kept = 96;
+
+    Stamps(QWidget *list, QListView *view, std::function<QWidget *(const QModelIndex &)> make, int rowHeight)
+        : QObject(list), m_holder(new StampHolder(list)), m_view(view), m_make(std::move(make)), m_rowHeight(rowHeight)
+    {
+        m_holder->setGeometry(-8, -8, 1, 1);
+        m_holder->setFocusPolicy(Qt::NoFocus);
+        if (list->isVisible())
+            m_holder->show();
+    }
+    ~Stamps() override
+    {
+        clear();
+        if (m_holder)
+            m_holder->deleteLater();
+    }
+
+    int rowHeight() const { return m_rowHeight; }
+    int count() const { return int(m_byRow.size()); }
+    StampHolder *holder() const { return m_holder; }
+
+    // The row's own rectangle in the viewport (without the spacing below it).
+    QRect rowRect(const QModelIndex &index) const
+    {
+        QRect rect = m_view->visualRect(index);
+        rect.setHeight(m_rowHeight);
+        return rect;
+    }
+
+    QWidget *at(const QModelIndex &index)
+    {
+        if (!index.isValid() || !m_holder)
+            return nullptr;
+        const QRect rect = rowRect(index);
+        if (rect.isEmpty())
+            return nullptr;
+        QWidget *stamp = m_byRow.value(index.row());
+        if (!stamp) {
+            if (m_byRow.size() >= kept)
+                trim();
+            stamp = m_make(index);
+            if (!stamp)
+                return nullptr;
+            stamp->setParent(m_holder);
+            // Out of sight, so out of the focus chain: its keys come through the list.
+            stamp->setFocusPolicy(Qt::NoFocus);
+            for (QWidget *part : stamp->findChildren<QWidget *>())
+                part->setFocusPolicy(Qt::NoFocus);
+            stamp->show();
+            m_byRow.insert(index.row(), stamp);
+        }
+        fit(stamp, rect.size());
+        return stamp;
+    }
+
+    // Every stamp goes: the rows changed. They may be handling an event of their own.
+    void clear()
+    {
+        for (QWidget *stamp : std::as_const(m_byRow)) {
+            stamp->hide();
+            stamp->deleteLater();
+        }
+        m_byRow.clear();
+    }
+
+private:
+    static void fit(QWidget *stamp, const QSize &size)
+    {
+        stamp->resize(size);
+        if (stamp->isVisible())
+            return;
+        // Before the list is first shown its rows are laid out all the same, for whoever asks
+        // where their parts are: a widget not shown keeps its resize pending.
+        QResizeEvent resized(size, QSize());
+        QCoreApplication::sendEvent(stamp, &resized);
+        if (QLayout *layout = stamp->layout()) {
+            layout->activate();
+            layout->setGeometry(stamp->contentsRect());
+        }
+    }
+
+    // Lets go of the stamps of rows out of sight.
+    void trim()
+    {
+        const QRect sight = m_view->viewport()->visibleRegion().boundingRect();
+        for (auto it = m_byRow.begin(); it != m_byRow.end();) {
+            const QRect rect = rowRect(m_view->model()->index(it.key(), 0));
+            if (!sight.isEmpty() && rect.intersects(sight)) {
+                ++it;
+                continue;
+            }
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_byRow.erase(it);
+        }
+    }
+
+    QPointer<StampHolder> m_holder;
+    QListView *m_view;
+    std::function<QWidget *(const QModelIndex &)> m_make;
+    int m_rowHeight;
+    QHash<int, QWidget *> m_byRow;
+};
+
+namespace {
+
+// The deepest child of `widget` at `pos` that would show with it, as the pointer would find it.
+QWidget *shownChildAt(QWidget *widget, QPoint &pos)
+{
+    const QObjectList &children = widget->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *child = qobject_cast<QWidget *>(*it);
+        if (!child || child->isWindow() || !child->isVisibleTo(widget) || child->testAttribute(Qt::WA_TransparentForMouseEvents)
+            || !child->geometry().contains(pos))
+            continue;
+        pos -= child->pos();
+        return shownChildAt(child, pos);
+    }
+    return widget;
+}
+
+} // namespace
+
 // --- Paged ---
 
 namespace {
@@ -201,6 +379,12 @@ public:
     SpacedDelegate(int spacing, QObject *parent) : QStyledItemDelegate(parent), m_spacing(spacing) {}
 
     void setRowDelegate(QAbstractItemDelegate *delegate) { m_row = delegate; }
+    // Rows painted by the widget `stamp` gives for them, all `height` tall.
+    void setStamps(std::function<QWidget *(const QModelIndex &)> stamp, int height)
+    {
+        m_stamp = std::move(stamp);
+        m_stampHeight = height;
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -208,6 +392,19 @@ public:
             return;
         QStyleOptionViewItem row = option;
         row.rect.setHeight(option.rect.height() - m_spacing);
+        if (m_stamp) {
+            // Drawn apart and then copied: a widget rendered straight into the painter of the
+            // view being painted shows nothing.
+            if (QWidget *stamp = m_stamp(index)) {
+                const qreal ratio = painter->device()->devicePixelRatioF();
+                QPixmap picture(stamp->size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                picture.fill(Qt::transparent);
+                stamp->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+                painter->drawPixmap(row.rect.topLeft(), picture);
+            }
+            return;
+        }
         if (m_row)
             m_row->paint(painter, row, index);
         else
@@ -224,6 +421,8 @@ public:
                 return {0, height + m_spacing};
             }
         }
+        if (m_stamp)
+            return {0, m_stampHeight + m_spacing};
         const QSize row = m_row ? m_row->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
         return {row.width(), row.height() + m_spacing};
     }
@@ -250,6 +449,8 @@ public:
 private:
     QPointer<QAbstractItemDelegate> m_row;
     int m_spacing;
+    std::function<QWidget *(const QModelIndex &)> m_stamp;
+    int m_stampHeight = 0;
 };
 
 } // namespace
@@ -319,6 +520,143 @@ void Paged::setRowWidgets(std::function<QWidget *(const QModelIndex &)> make)
     fitHeight();
 }
 
+void Paged::setRowStamps(std::function<QWidget *(const QModelIndex &)> make, int rowHeight)
+{
+    delete m_stamps;
+    m_stamps = new Stamps(this, m_view, std::move(make), rowHeight);
+    static_cast<SpacedDelegate *>(m_view->itemDelegate())
+        ->setStamps([this](const QModelIndex &index) { return m_stamps->at(index); }, rowHeight);
+    // Rows of one height are laid out without asking each row.
+    m_view->setUniformItemSizes(true);
+    m_view->installEventFilter(this);
+    const auto clear = [this] { m_stamps->clear(); };
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_stamps, clear);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, m_stamps, clear);
+    connect(m_model, &QAbstractItemModel::modelReset, m_stamps, clear);
+    connect(m_model, &QAbstractItemModel::layoutChanged, m_stamps, clear);
+    connect(m_model, &QAbstractItemModel::dataChanged, m_stamps, clear);
+    m_view->reset();
+    fitHeight();
+}
+
+QWidget *Paged::rowStamp(const QModelIndex &index)
+{
+    return m_stamps ? m_stamps->at(index) : nullptr;
+}
+
+int Paged::stampCount() const
+{
+    return m_stamps ? m_stamps->count() : 0;
+}
+
+bool Paged::forwardToStamp(QEvent *event)
+{
+    QWidget *viewport = m_view->viewport();
+    QWidget *target = nullptr;
+    QPoint local;
+    QModelIndex index;
+    const auto targetAt = [&](const QPoint &pos) {
+        index = m_view->indexAt(pos);
+        if (!index.isValid() || !m_stamps->rowRect(index).contains(pos))
+            return false;
+        QWidget *stamp = m_stamps->at(index);
+        if (!stamp)
+            return false;
+        local = pos - m_stamps->rowRect(index).topLeft();
+        target = shownChildAt(stamp, local);
+        return true;
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        if (press)
+            m_grabbed = nullptr;
+        if (m_grabbed && !press) {
+            // Like the pointer's own grab: the rest of a press goes where it began.
+            target = m_grabbed;
+            local = m_grabStamp ? target->mapFrom(m_grabStamp, pos - m_grabOrigin) : pos - m_grabOrigin;
+        } else if (!targetAt(pos)) {
+            viewport->unsetCursor();
+            return press || event->type() == QEvent::MouseButtonRelease;
+        }
+        if (press) {
+            m_grabbed = target;
+            m_grabStamp = m_stamps->at(index);
+            m_grabOrigin = m_stamps->rowRect(index).topLeft();
+            m_view->setCurrentIndex(index);
+        }
+        // The pointer looks as the widget under it asks.
+        QWidget *shaped = target;
+        while (shaped && !shaped->testAttribute(Qt::WA_SetCursor) && !shaped->isWindow())
+            shaped = shaped->parentWidget();
+        if (shaped && shaped->testAttribute(Qt::WA_SetCursor))
+            viewport->setCursor(shaped->cursor());
+        else
+            viewport->unsetCursor();
+        QMouseEvent forwarded(event->type(), QPointF(local), mouse->scenePosition(), mouse->globalPosition(),
+                              mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        const QPointer<QWidget> guard = target;
+        QCoreApplication::sendEvent(target, &forwarded);
+        if (event->type() == QEvent::MouseButtonRelease && !mouse->buttons())
+            m_grabbed = nullptr;
+        viewport->update();
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        auto *menu = static_cast<QContextMenuEvent *>(event);
+        QPoint pos = menu->pos();
+        if (menu->reason() == QContextMenuEvent::Keyboard || !viewport->rect().contains(pos)) {
+            // From the keyboard: the current row's menu, at its middle.
+            if (!m_view->currentIndex().isValid())
+                return false;
+            pos = m_stamps->rowRect(m_view->currentIndex()).center();
+        }
+        if (!targetAt(pos))
+            return true;
+        QContextMenuEvent forwarded(menu->reason(), local, viewport->mapToGlobal(pos), menu->modifiers());
+        QCoreApplication::sendEvent(target, &forwarded);
+        viewport->update();
+        return true;
+    }
+    case QEvent::ToolTip: {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (!targetAt(help->pos()))
+            return false;
+        QHelpEvent forwarded(QEvent::ToolTip, local, help->globalPos());
+        QCoreApplication::sendEvent(target, &forwarded);
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // The current row's keys, to the part of it that would have the focus.
+        const QModelIndex current = m_view->currentIndex();
+        QWidget *stamp = current.isValid() ? m_stamps->at(current) : nullptr;
+        if (!stamp)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Moving the focus is the list's own.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
+        QWidget *focus = stamp->focusProxy() ? stamp->focusProxy() : stamp;
+        QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        forwarded.setAccepted(false);
+        m_stamps->holder()->reached();
+        QCoreApplication::sendEvent(focus, &forwarded);
+        if (m_stamps->holder()->reached() || !forwarded.isAccepted())
+            return false;
+        viewport->update();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void Paged::refresh()
 {
     const int hidden = m_model->hidden();
@@ -329,6 +667,17 @@ void Paged::refresh()
 
 bool Paged::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_stamps && (watched == m_view->viewport() || (watched == m_view && event->type() != QEvent::Resize))) {
+        const QEvent::Type type = event->type();
+        const bool viewportInput = watched == m_view->viewport()
+                                   && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                                       || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                       || type == QEvent::ContextMenu || type == QEvent::ToolTip);
+        const bool viewInput = watched == m_view
+                               && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ContextMenu);
+        if ((viewportInput || viewInput) && forwardToStamp(event))
+            return true;
+    }
     // Rows that wrap change height with the width, and every row is as wide as the viewport:
     // the list view itself lays its rows out again only when its height changes. The viewport
     // has its new size here, the view not yet.

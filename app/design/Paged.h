@@ -86,6 +86,16 @@ public:
     // then), and again when the source says the row's data changed; the row is as tall as its
     // widget at the list's width. Rows that stay keep their widgets.
     void setRowWidgets(std::function<QWidget *(const QModelIndex &index)> make);
+    // Rows painted by widgets that are never part of the list: `make` builds the widget of a
+    // row only as the row is painted or handed an input event (its mouse, context menu, tooltip
+    // and, while it is the current row, key events), and the widgets of rows out of sight are
+    // let go, so a list of any length holds a few screens' worth. Every row is `rowHeight` tall.
+    void setRowStamps(std::function<QWidget *(const QModelIndex &index)> make, int rowHeight);
+    // The widget that paints the row of `index` at the width it has, made now if need be; null
+    // unless the rows are stamps or for a row not shown.
+    QWidget *rowStamp(const QModelIndex &index);
+    // The stamps held now.
+    int stampCount() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -93,6 +103,8 @@ protected:
 private:
     void refresh();
     void renewRows(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    // Hands an input event of the list to the stamp of its row; true when it was taken.
+    bool forwardToStamp(QEvent *event);
     void fitHeight();
 
     PagedModel *m_model;
@@ -101,6 +113,12 @@ private:
     SecondaryButton *m_button;
     int m_spacing;
     std::function<QWidget *(const QModelIndex &)> m_makeRow;
+    class Stamps;
+    Stamps *m_stamps = nullptr;
+    // The part of a row a press began on, and where that row's stamp lay in the viewport.
+    QPointer<QWidget> m_grabbed;
+    QPointer<QWidget> m_grabStamp;
+    QPoint m_grabOrigin;
 };
 
 } // namespace zelk

@@ -9,6 +9,7 @@
 #include "design/ScrollPage.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
+#include "model/Background.h"
 #include "model/PlannerDuration.h"
 #include "support/Text.h"
 #include "views/planner/PlannerCards.h"
@@ -212,7 +213,22 @@ PlannerBacklog::PlannerBacklog(AppModel *model, QWidget *parent)
 
 void PlannerBacklog::refresh(const QString &today)
 {
-    m_tasks = Planner::backlog(m_model->tasks(), today);
+    // Choosing and sorting every task would hold the window: it runs on a pool thread, and
+    // only the answer to the last refresh is shown.
+    const quint64 asked = ++m_asked;
+    Background::run(
+        this, nullptr, [tasks = m_model->tasks(), today] { return Planner::backlog(tasks, today); },
+        [this, asked](QList<TaskItem> tasks) {
+            if (asked == m_asked)
+                showTasks(std::move(tasks));
+            else
+                releaseTasks(std::move(tasks), this);
+        });
+}
+
+void PlannerBacklog::showTasks(QList<TaskItem> &&tasks)
+{
+    releaseTasks(std::exchange(m_tasks, std::move(tasks)), this);
     m_count->setText(QString::number(m_tasks.size()));
     m_scroll->clear();
     m_empty = nullptr;

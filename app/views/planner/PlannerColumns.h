@@ -114,6 +114,8 @@ public:
 
     explicit PlannerBacklog(AppModel *model, QWidget *parent = nullptr);
 
+    // Works the backlog out again from the model's tasks, off the main thread; the column
+    // shows what it had until the answer is back.
     void refresh(const QString &today);
 
     const QList<TaskItem> &tasks() const { return m_tasks; }
@@ -122,7 +124,10 @@ public:
     Label *emptyLabel() const { return m_empty; }
 
 private:
+    void showTasks(QList<TaskItem> &&tasks);
+
     QList<TaskItem> m_tasks;
+    quint64 m_asked = 0;
     Label *m_count;
     Label *m_empty = nullptr;
     QWidget *m_list = nullptr;

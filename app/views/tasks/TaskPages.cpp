@@ -2,6 +2,7 @@
 
 #include "design/Paged.h"
 #include "model/AppModel.h"
+#include "views/tasks/TaskViews.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -156,10 +157,16 @@ int TaskListModel::rowCount(const QModelIndex &parent) const { return parent.isV
 
 QVariant TaskListModel::data(const QModelIndex &index, int role) const
 {
-    // The rows are widgets that draw themselves; the title is the row's text for the rest.
-    if (!index.isValid() || index.row() >= m_tasks.size() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    // The rows are widgets that draw themselves; the title is the row's text for the rest, and
+    // a painted row tells assistive technology what its widget would.
+    if (!index.isValid() || index.row() >= m_tasks.size())
         return {};
-    return m_tasks.at(index.row()).title;
+    const TaskItem &task = m_tasks.at(index.row());
+    if (role == Qt::AccessibleDescriptionRole)
+        return spokenFacts(task, TaskFacts(task));
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    return task.title;
 }
 
 Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent,
@@ -169,6 +176,19 @@ Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(co
     auto *paged = new Paged(items, pageSize, spacing, nullptr, parent);
     items->setParent(paged);
     paged->setRowWidgets([items, make = std::move(make)](const QModelIndex &index) { return make(items->task(index.row())); });
+    return paged;
+}
+
+Paged *stampedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, int rowHeight,
+                    QWidget *parent, int pageSize)
+{
+    // The rows come once the list knows their height: laid out before, each would be measured.
+    auto *items = new TaskListModel(TaskRows{tasks.all, {}});
+    auto *paged = new Paged(items, pageSize, spacing, nullptr, parent);
+    items->setParent(paged);
+    paged->setRowStamps([items, make = std::move(make)](const QModelIndex &index) { return make(items->task(index.row())); },
+                        rowHeight);
+    items->setTasks(tasks, 0);
     return paged;
 }
 

@@ -69,6 +69,10 @@ private:
 // A paged list of `tasks`, `pageSize` a page, `spacing` apart, each row the widget `make` builds.
 Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent,
                   int pageSize = 50);
+// The same list with every row `rowHeight` tall, painted by the widget `make` builds for it,
+// which is made only while its row is in sight.
+Paged *stampedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, int rowHeight,
+                    QWidget *parent, int pageSize = 50);
 // Gives such a list new tasks; only the shown rows that differ are built again.
 void setPagedTasks(Paged *paged, const TaskRows &tasks);
 

@@ -23,6 +23,16 @@
 
 namespace zelk {
 
+QString spokenFacts(const TaskItem &task, const TaskFacts &facts)
+{
+    QStringList parts;
+    if (task.status == TaskStatus::doing)
+        parts << Catalog::tr("Doing");
+    parts << facts.spoken();
+    parts << task.noteTitle;
+    return parts.join(QStringLiteral(", "));
+}
+
 namespace {
 
 constexpr qreal ringWidth = 1.5;
@@ -56,12 +66,7 @@ bool isPrimaryClick(const QMouseEvent *event) { return event->button() == Qt::Le
 void describe(QWidget *view, const TaskItem &task, const TaskFacts &facts)
 {
     view->setAccessibleName(task.title);
-    QStringList parts;
-    if (task.status == TaskStatus::doing)
-        parts << Catalog::tr("Doing");
-    parts << facts.spoken();
-    parts << task.noteTitle;
-    view->setAccessibleDescription(parts.join(QStringLiteral(", ")));
+    view->setAccessibleDescription(spokenFacts(task, facts));
 }
 
 // A text drawn in its box (on one line, left and centred by default) as a label draws it: cut

@@ -125,6 +125,10 @@ private:
     QSize m_size;
 };
 
+// What a screen reader says of a task beside its title: "Doing" while doing, its facts and the
+// title of its note.
+QString spokenFacts(const TaskItem &task, const TaskFacts &facts);
+
 class PaintedItem;
 
 // A list row, 44 tall under its divider: check, title on one line, the file icon when the

@@ -441,7 +441,9 @@ QWidget *TasksView::listContent()
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
         stack->addWidget(new SectionLabel(headings[part], section));
-        Paged *rows = pagedTasks(parts.at(part), 0, [this](const TaskItem &task) { return new TaskRow(m_model, task); }, section);
+        Paged *rows = stampedTasks(
+            parts.at(part), 0, [this](const TaskItem &task) { return new TaskRow(m_model, task); }, 1 + TaskRow::rowHeight,
+            section);
         stack->addWidget(rows);
         m_sections << std::pair(headings[part], rows);
         m_sectionBlocks << section;

@@ -56,14 +56,20 @@ TodayLists TodayLists::derive(const TaskDays &tasks, const QList<AgendaEvent> &e
     lists.lastKey = TaskDay::string(now.addDays(span == TodaySpan::week ? 6 : 0));
 
     lists.overdue = TaskRows{tasks.tasks(), tasks.openBefore(lists.todayKey)};
-    for (const int place : tasks.dueBetween(lists.todayKey, lists.lastKey))
+    const QList<int> places = tasks.dueBetween(lists.todayKey, lists.lastKey);
+    lists.due.reserve(places.size());
+    for (const int place : places)
         lists.due << tasks.tasks().at(place);
-    for (const TaskItem &task : std::as_const(lists.due)) {
+    // Each day's run of the due list; a span of one day shares the list itself.
+    qsizetype first = 0;
+    for (qsizetype at = 0; at < lists.due.size(); ++at) {
+        const TaskItem &task = lists.due.at(at);
         if (task.status != TaskStatus::done)
             ++lists.toDo;
-        if (lists.groups.isEmpty() || lists.groups.last().key != *task.due)
-            lists.groups.append({*task.due, {}});
-        lists.groups.last().tasks << task;
+        if (at + 1 < lists.due.size() && *lists.due.at(at + 1).due == *task.due)
+            continue;
+        lists.groups.append({*task.due, first == 0 && at + 1 == lists.due.size() ? lists.due : lists.due.mid(first, at + 1 - first)});
+        first = at + 1;
     }
 
     const QDate today = now.toLocalTime().date();

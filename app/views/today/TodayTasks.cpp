@@ -12,6 +12,7 @@
 #include "views/tasks/TaskViews.h"
 
 #include <QMouseEvent>
+#include <limits>
 
 namespace zelk {
 
@@ -37,6 +38,8 @@ TodayTaskRow::TodayTaskRow(AppModel *model, const TaskItem &task, const QDateTim
     const bool done = task.status == TaskStatus::done;
     setFixedHeight(rowHeight);
     usePointerCursor(this);
+    // The row's keys are its check's: Space completes or reopens the task.
+    setFocusProxy(m_check);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
@@ -106,19 +109,22 @@ void TodayTasksCard::show(const TodayLists &lists, TodaySpan span, const QDateTi
     m_overdue = nullptr;
     auto *body = static_cast<QVBoxLayout *>(m_body->layout());
 
+    const auto row = [this, now](const TaskItem &task) { return new TodayTaskRow(m_model, task, now); };
     if (!lists.overdue.isEmpty()) {
         body->addWidget(sectionHeading(Catalog::tr("Overdue"), Theme::amber, m_body));
-        m_overdue = pagedTasks(
-            lists.overdue, 0, [this, now](const TaskItem &task) { return new TodayTaskRow(m_model, task, now); }, m_body,
-            overduePage);
+        m_overdue = stampedTasks(lists.overdue, 0, row, TodayTaskRow::rowHeight, m_body, overduePage);
         body->addWidget(m_overdue);
     }
+    m_dayLists.clear();
     for (const TodayDayGroup &group : lists.groups) {
         Label *heading = sectionHeading(TodayText::dayName(group.key, now), Theme::ink3, m_body);
         m_headings << heading;
         body->addWidget(heading);
-        for (const TaskItem &task : group.tasks)
-            body->addWidget(new TodayTaskRow(m_model, task, now, m_body));
+        // A day's list is never paged; only the rows in sight are drawn.
+        Paged *tasks = stampedTasks(TaskRows::every(group.tasks), 0, row, TodayTaskRow::rowHeight, m_body,
+                                    std::numeric_limits<int>::max());
+        m_dayLists << tasks;
+        body->addWidget(tasks);
     }
     if (lists.due.isEmpty() && lists.overdue.isEmpty()) {
         m_empty = new Empty(span == TodaySpan::week ? Catalog::tr("Nothing due this week") : Catalog::tr("Nothing due today"),

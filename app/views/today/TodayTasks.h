@@ -1,7 +1,8 @@
 // The tasks card of the Today screen: the overdue tasks a page of six at a time, then the
 // span's tasks under day headings, and the field that adds a task due today. `TodayTaskRow` is
 // one task: its check, its title, the name of its note when that is not a "Tasks" list and, past
-// its day, how late it is. A click opens the task's note; the secondary click its task menu.
+// its day, how late it is. A click opens the task's note; the secondary click its task menu. The
+// lists paint their rows from such widgets, made only for the rows in sight.
 // Main thread only.
 #pragma once
 
@@ -73,6 +74,8 @@ public:
     Paged *overdueList() const;
     // The day headings in order, and the empty line (null unless both lists are empty).
     QList<Label *> headings() const { return m_headings; }
+    // The tasks of each day heading, in the same order.
+    QList<Paged *> dayLists() const { return m_dayLists; }
     Empty *emptyLine() const { return m_empty; }
 
 private:
@@ -81,6 +84,7 @@ private:
     ZelkField *m_field;
     QPointer<Paged> m_overdue;
     QList<Label *> m_headings;
+    QList<Paged *> m_dayLists;
     Empty *m_empty = nullptr;
 };
 

@@ -174,7 +174,18 @@ void TodayView::refresh()
     const QDateTime now = m_model->now();
     // The model's tasks come sorted by day from the pool thread that derived them.
     const TaskDays &days = m_model->taskDays().isFor(m_model->tasks()) ? m_model->taskDays() : TaskDays(m_model->tasks());
-    TodayLists lists = TodayLists::derive(days, m_model->agenda()->events(), m_span, now);
+    // The task lists stay as they are while the tasks, the day and the span do: a refresh for
+    // anything else (events, proposals, mail) works out only the rest.
+    const bool sameTasks = m_drawn && m_lists.overdue.all.isSharedWith(m_model->tasks())
+                           && m_lists.todayKey == TaskDay::string(now)
+                           && m_lists.lastKey == TaskDay::string(now.addDays(m_span == TodaySpan::week ? 6 : 0));
+    TodayLists lists = TodayLists::derive(sameTasks ? TaskDays(QList<TaskItem>()) : days, m_model->agenda()->events(), m_span, now);
+    if (sameTasks) {
+        lists.overdue = m_lists.overdue;
+        lists.due = m_lists.due;
+        lists.groups = m_lists.groups;
+        lists.toDo = m_lists.toDo;
+    }
     const TodayCounts counts{m_model->mail()->waiting().size(), m_model->proposals().size(), lists.toDo, lists.overdue.size(), lists.meetings.size()};
     const QString title = TodayText::title(now);
     const QString summary = TodayText::summary(counts);

@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QThreadPool>
 
 namespace zelk::test {
 namespace {
@@ -26,8 +27,15 @@ protected:
     PlannerBacklog *backlog()
     {
         auto *column = shown(new PlannerBacklog(model.get()), QSize(280, 600));
-        column->refresh(TaskDay::string(now));
+        refresh(column);
         return column;
+    }
+    // The backlog is worked out on a pool thread; its answer comes back through the event loop.
+    void refresh(PlannerBacklog *column)
+    {
+        column->refresh(TaskDay::string(now));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
     static AgendaEvent meeting(const QDate &date, int startHour, int minutes)
     {
@@ -145,7 +153,7 @@ TEST_F(PlannerColumnsTest, ADaysCardDroppedOnTheBacklogLosesItsDayTimeAndBlock)
     EXPECT_FALSE(left->isTargeted());
     ASSERT_TRUE(written([&] { EXPECT_TRUE(dropText(left, AppModel::dragPayload(task(u"Plan"_s)), QPointF(100, 100))); }));
     EXPECT_EQ(note(), u"- [ ] Plan #dur/60\n- [ ] Undated\n"_s);
-    left->refresh(TaskDay::string(now));
+    refresh(left);
     EXPECT_EQ(titles(left->cards()), (QStringList{u"Plan"_s, u"Undated"_s}));
     EXPECT_EQ(left->countLabel()->text(), u"2"_s);
 }
@@ -189,6 +197,25 @@ TEST_F(PlannerColumnsTest, TheBacklogExplainsItselfWhileEmptyAndPagesByThirty)
     PlannerDay *thursday = day(QDate(2026, 3, 5));
     EXPECT_EQ(thursday->tasks().size(), 31);
     EXPECT_EQ(thursday->cards()->model()->rowCount(), 20);
+}
+
+TEST_F(PlannerColumnsTest, TheBacklogShowsOnlyTheAnswerToItsLastRefresh)
+{
+    vault.writeText(u"Inbox/Plan.md"_s, u"- [ ] Undated\n- [ ] Later #due/2026-03-09\n"_s);
+    open();
+    PlannerBacklog *left = backlog();
+    EXPECT_EQ(titles(left->cards()), (QStringList{u"Undated"_s}));
+
+    // Two refreshes before either answer is back, the second a week on: only the second counts,
+    // whichever answer comes back first.
+    left->refresh(TaskDay::string(now));
+    left->refresh(TaskDay::string(now.addDays(7)));
+    // Until then the column shows what it had.
+    EXPECT_EQ(left->countLabel()->text(), u"1"_s);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles(left->cards()), (QStringList{u"Later"_s, u"Undated"_s}));
+    EXPECT_EQ(left->countLabel()->text(), u"2"_s);
 }
 
 } // namespace

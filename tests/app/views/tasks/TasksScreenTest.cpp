@@ -90,7 +90,10 @@ protected:
     {
         QStringList out;
         for (int row = 0; row < paged->model()->rowCount(); ++row) {
-            QWidget *widget = paged->view()->indexWidget(paged->model()->index(row, 0));
+            const QModelIndex index = paged->model()->index(row, 0);
+            QWidget *widget = paged->view()->indexWidget(index);
+            if (!widget)
+                widget = paged->rowStamp(index);
             if (auto *taskRow = qobject_cast<TaskRow *>(widget))
                 out << taskRow->task().title;
             else if (auto *card = qobject_cast<TaskCard *>(widget))
@@ -104,6 +107,32 @@ protected:
     AppModel model;
     QDateTime clock;
     QPointer<TasksView> screen;
+};
+
+// What a list's model says of its rows, in order: "changed 1-1", "inserted 0-0", "removed 2-3",
+// "reset".
+class Changes
+{
+public:
+    explicit Changes(Paged *paged)
+    {
+        QAbstractItemModel *rows = paged->model();
+        QObject::connect(rows, &QAbstractItemModel::dataChanged, &m_context, [this](const QModelIndex &from, const QModelIndex &to) {
+            m_said << u"changed %1-%2"_s.arg(from.row()).arg(to.row());
+        });
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, &m_context, [this](const QModelIndex &, int from, int to) {
+            m_said << u"inserted %1-%2"_s.arg(from).arg(to);
+        });
+        QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &m_context, [this](const QModelIndex &, int from, int to) {
+            m_said << u"removed %1-%2"_s.arg(from).arg(to);
+        });
+        QObject::connect(rows, &QAbstractItemModel::modelReset, &m_context, [this] { m_said << u"reset"_s; });
+    }
+    QStringList said() const { return m_said; }
+
+private:
+    QObject m_context;
+    QStringList m_said;
 };
 
 QString many(int count, const QString &tail)
@@ -196,29 +225,28 @@ TEST_F(TasksScreen, AnUnchangedRescanRebuildsNothing)
     vault.writeText(u"Projects/A.md"_s, u"- [ ] Call Ana\n"_s);
     TasksView *view = show();
     const int builds = view->builds();
-    QWidget *row = view->sections().at(0).second->view()->indexWidget(view->sections().at(0).second->model()->index(0, 0));
+    Paged *rows = view->sections().at(0).second;
+    Changes changes(rows);
     model.rescan();
     settle();
     EXPECT_EQ(view->builds(), builds);
-    EXPECT_EQ(view->sections().at(0).second->view()->indexWidget(view->sections().at(0).second->model()->index(0, 0)), row);
+    ASSERT_EQ(view->sections().at(0).second, rows);
+    EXPECT_EQ(changes.said(), QStringList());
 }
 
-// A changed task gets a new row; the rows of the tasks that stay keep their widgets, also
-// when a task comes in above them.
+// A changed task is told as the one row that changed; the rows of the tasks that stay are
+// left as they are, also when a task comes in above them.
 TEST_F(TasksScreen, AChangedRescanRebuildsOnlyTheChangedRows)
 {
     vault.writeText(u"Projects/A.md"_s, u"- [ ] Call Ana\n- [ ] Buy milk\n- [ ] Pay rent\n"_s);
     TasksView *view = show();
     Paged *undated = view->sections().at(0).second;
-    const auto rowAt = [&](int row) { return qobject_cast<TaskRow *>(undated->view()->indexWidget(undated->model()->index(row, 0))); };
-    const QPointer<TaskRow> first = rowAt(0), second = rowAt(1), third = rowAt(2);
+    Changes changes(undated);
     vault.writeText(u"Projects/A.md"_s, u"- [ ] Call Ana\n- [ ] Buy oat milk\n- [ ] Pay rent\n"_s);
     model.rescan();
     settle();
     EXPECT_EQ(titles(undated), QStringList({u"Call Ana"_s, u"Buy oat milk"_s, u"Pay rent"_s}));
-    EXPECT_EQ(rowAt(0), first);
-    EXPECT_EQ(rowAt(2), third);
-    EXPECT_FALSE(second) << "the changed row's old widget is gone";
+    EXPECT_EQ(changes.said(), QStringList({u"changed 1-1"_s}));
 
 }
 
@@ -227,16 +255,14 @@ TEST_F(TasksScreen, ATaskComingInAboveKeepsTheRowsBelow)
     vault.writeText(u"Projects/A.md"_s, u"- [ ] Call Ana #due/2026-03-10\n- [ ] Pay rent #due/2026-03-12\n"_s);
     TasksView *view = show();
     Paged *upcoming = view->sections().at(0).second;
-    const auto rowAt = [&](int row) { return upcoming->view()->indexWidget(upcoming->model()->index(row, 0)); };
-    QWidget *first = rowAt(0);
-    QWidget *second = rowAt(1);
+    Changes changes(upcoming);
     vault.writeText(u"Projects/B.md"_s, u"- [ ] Sooner #due/2026-03-06\n"_s);
     model.rescan();
     settle();
     ASSERT_EQ(view->sections().at(0).second, upcoming);
     EXPECT_EQ(titles(upcoming), QStringList({u"Sooner"_s, u"Call Ana"_s, u"Pay rent"_s}));
-    EXPECT_EQ(rowAt(1), first);
-    EXPECT_EQ(rowAt(2), second);
+    // The rows below move down as they are: one row comes in, none changes.
+    EXPECT_EQ(changes.said(), QStringList({u"inserted 0-0"_s}));
 }
 
 // The rows end where the page's viewport ends, left of its scroll indicator, and say their
@@ -249,12 +275,18 @@ TEST_F(TasksScreen, RowsFitBesideTheIndicatorAndAreReadable)
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->verticalScrollBar()->isVisible());
     Paged *today = view->sections().at(0).second;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(today->view());
+    ASSERT_TRUE(list);
     for (int row = 0; row < today->model()->rowCount(); ++row) {
-        auto *line = qobject_cast<TaskRow *>(today->view()->indexWidget(today->model()->index(row, 0)));
+        const QModelIndex index = today->model()->index(row, 0);
+        auto *line = qobject_cast<TaskRow *>(today->rowStamp(index));
         ASSERT_TRUE(line);
-        EXPECT_EQ(line->mapTo(page->viewport(), QPoint(line->width(), 0)).x(), page->viewport()->width()) << row;
+        const QRect rect = today->view()->visualRect(index);
+        EXPECT_EQ(today->view()->viewport()->mapTo(page->viewport(), QPoint(rect.left() + line->width(), 0)).x(),
+                  page->viewport()->width())
+            << row;
         EXPECT_LE(line->note().rect.right(), line->width());
-        QAccessibleInterface *said = QAccessible::queryAccessibleInterface(line);
+        QAccessibleInterface *said = list->child(row);
         ASSERT_TRUE(said);
         EXPECT_EQ(said->text(QAccessible::Name), line->task().title);
         EXPECT_TRUE(said->text(QAccessible::Description).contains(u"Many"_s)) << said->text(QAccessible::Description).toStdString();

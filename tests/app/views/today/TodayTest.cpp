@@ -9,12 +9,16 @@
 #include "design/Paged.h"
 #include "model/AppModel.h"
 #include "views/ElidedLabel.h"
+#include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 #include "views/today/TodayCards.h"
 #include "views/today/TodayColumns.h"
 #include "views/today/TodayTasks.h"
 #include "views/today/TodayView.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -279,6 +283,11 @@ TEST_F(TodayTest, TodayLayoutRebuildsNoListWhenNothingChanged)
     QMetaObject::invokeMethod(view.minuteTimer(), "timeout");
     settleEvents();
     EXPECT_EQ(view.taskBuilds(), 1);
+    // The same tasks on the same day: their lists are not worked out again.
+    const QList<TaskItem> due = view.lists().due;
+    ASSERT_FALSE(due.isEmpty());
+    QMetaObject::invokeMethod(view.minuteTimer(), "timeout");
+    EXPECT_TRUE(view.lists().due.isSharedWith(due));
 
     view.setSpan(TodaySpan::week);
     EXPECT_EQ(view.taskBuilds(), 2);
@@ -382,14 +391,42 @@ TEST(TodayCards, ChipKeepsItsSizeAndItsRingOrDot)
 class TodayTasks : public TodayTest
 {
 protected:
-    QList<TodayTaskRow *> rows(const TodayView &view) const { return view.tasksCard()->findChildren<TodayTaskRow *>(); }
-    TodayTaskRow *row(const TodayView &view, const QString &title) const
+    // A row of one of the card's lists: the widget that paints it and where it lies.
+    struct Shown
     {
-        for (TodayTaskRow *row : rows(view))
-            if (row->task().title == title)
-                return row;
-        return nullptr;
+        Paged *list = nullptr;
+        QModelIndex index;
+        TodayTaskRow *row = nullptr;
+        QWidget *viewport() const { return list->view()->viewport(); }
+        QRect rect() const { return list->view()->visualRect(index); }
+        // A point of the row, given in the row's own coordinates.
+        QPoint at(const QPoint &inRow) const { return rect().topLeft() + inRow; }
+    };
+    static QList<Paged *> lists(const TodayView &view)
+    {
+        QList<Paged *> all;
+        if (Paged *overdue = view.tasksCard()->overdueList())
+            all << overdue;
+        return all + view.tasksCard()->dayLists();
     }
+    static QList<Shown> shown(const TodayView &view)
+    {
+        QList<Shown> found;
+        for (Paged *list : lists(view))
+            for (int at = 0; at < list->model()->rowCount(); ++at) {
+                const QModelIndex index = list->model()->index(at, 0);
+                found << Shown{list, index, qobject_cast<TodayTaskRow *>(list->rowStamp(index))};
+            }
+        return found;
+    }
+    static Shown find(const TodayView &view, const QString &title)
+    {
+        for (const Shown &row : shown(view))
+            if (row.row && row.row->task().title == title)
+                return row;
+        return {};
+    }
+    TodayTaskRow *row(const TodayView &view, const QString &title) const { return find(view, title).row; }
     QStringList headings(const TodayView &view) const
     {
         QStringList texts;
@@ -528,20 +565,120 @@ TEST_F(TodayTasks, ARowClickOpensItsNoteAndTheCheckWritesTheLine)
     view.show();
     settleEvents();
 
-    TodayTaskRow *draft = row(view, u"Draft copy"_s);
-    ASSERT_NE(draft, nullptr);
-    QTest::mouseClick(draft, Qt::LeftButton, {}, QPoint(draft->width() / 2, draft->height() / 2));
-    EXPECT_EQ(model.route(), Route(Route::note, draft->task().noteID));
+    const Shown draft = find(view, u"Draft copy"_s);
+    ASSERT_NE(draft.row, nullptr);
+    const QString noteID = draft.row->task().noteID;
+    QTest::mouseClick(draft.viewport(), Qt::LeftButton, {}, draft.rect().center());
+    EXPECT_EQ(model.route(), Route(Route::note, noteID));
 
     QSignalSpy applied(&model, &AppModel::snapshotChanged);
-    TaskCheck *check = row(view, u"Pay rent"_s)->check();
-    QTest::mouseClick(check, Qt::LeftButton, {}, check->rect().center());
+    const Shown rent = find(view, u"Pay rent"_s);
+    ASSERT_NE(rent.row, nullptr);
+    // A press on the check that ends on the title is no click of either.
+    model.setRoute(Route(Route::today));
+    QTest::mousePress(rent.viewport(), Qt::LeftButton, {}, rent.at(rent.row->check()->geometry().center()));
+    QTest::mouseRelease(rent.viewport(), Qt::LeftButton, {}, rent.at(rent.row->titleLabel()->geometry().center()));
+    settleEvents();
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_EQ(model.route(), Route(Route::today));
+    QTest::mouseClick(rent.viewport(), Qt::LeftButton, {}, rent.at(rent.row->check()->geometry().center()));
     ASSERT_TRUE(waitUntil([&] { return applied.count() > 0; }));
     settleEvents();
     EXPECT_TRUE(readText(vault.path() + u"/Inbox/Tasks.md"_s).contains(u"- [x] Pay rent #due/2026-03-31\n"_s));
     ASSERT_NE(row(view, u"Pay rent"_s), nullptr);
     EXPECT_TRUE(row(view, u"Pay rent"_s)->titleLabel()->font().strikeOut());
     EXPECT_EQ(view.summary(), u"1 task to do and 2 overdue"_s);
+}
+
+TEST_F(TodayTasks, SpaceOnTheCurrentRowWritesItsLineAndTheMenuIsThatTasks)
+{
+    open(u"lists"_s);
+    TodayView view(&model);
+    view.resize(1280, 800);
+    view.show();
+    settleEvents();
+
+    const Shown rent = find(view, u"Pay rent"_s);
+    ASSERT_NE(rent.row, nullptr);
+    QTest::mouseClick(rent.viewport(), Qt::LeftButton, {}, rent.rect().center());
+    model.setRoute(Route(Route::today));
+    settleEvents();
+    QSignalSpy applied(&model, &AppModel::snapshotChanged);
+    QListView *list = rent.list->view();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return applied.count() > 0; }));
+    settleEvents();
+    EXPECT_TRUE(readText(vault.path() + u"/Inbox/Tasks.md"_s).contains(u"- [x] Pay rent #due/2026-03-31\n"_s));
+    EXPECT_EQ(model.route(), Route(Route::today));
+
+    // The secondary click's menu, and the keyboard's for the current row.
+    const auto menuAfter = [](QWidget *receiver, QContextMenuEvent::Reason reason, const QPoint &pos) -> QString {
+        QContextMenuEvent event(reason, pos, receiver->mapToGlobal(pos));
+        QCoreApplication::sendEvent(receiver, &event);
+        auto *menu = qobject_cast<TaskMenu *>(QApplication::activePopupWidget());
+        const QString title = menu ? menu->task().title : QString();
+        if (menu)
+            menu->close();
+        settleEvents();
+        return title;
+    };
+    const Shown mum = find(view, u"Call mum"_s);
+    ASSERT_NE(mum.row, nullptr);
+    EXPECT_EQ(menuAfter(mum.viewport(), QContextMenuEvent::Mouse, mum.rect().center()), u"Call mum"_s);
+    const Shown draft = find(view, u"Draft copy"_s);
+    ASSERT_NE(draft.row, nullptr);
+    draft.list->view()->setCurrentIndex(draft.index);
+    EXPECT_EQ(menuAfter(draft.list->view(), QContextMenuEvent::Keyboard, {}), u"Draft copy"_s);
+
+    // Tab goes from list to field, never into the widgets that paint the rows.
+    draft.list->view()->setFocus();
+    for (int press = 0; press < 8; ++press) {
+        QWidget *focus = view.focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        for (QWidget *at = view.focusWidget(); at; at = at->parentWidget())
+            EXPECT_FALSE(qobject_cast<TodayTaskRow *>(at)) << press;
+    }
+}
+
+TEST_F(TodayTasks, ManyTasksDueMakeNoWidgetPerTask)
+{
+    // The same screen over a short and a long list of tasks due today: the long one holds no
+    // more widgets than the short one.
+    const auto widgetsFor = [this](int tasks) {
+        TempFolder folder;
+        QDir(folder.path()).mkpath(u"Inbox"_s);
+        QString text = u"# Tasks\n\n"_s;
+        for (int task = 0; task < tasks; ++task)
+            text += u"- [ ] Task %1 #due/2026-03-31\n"_s.arg(task);
+        QFile file(folder.path() + u"/Inbox/Tasks.md"_s);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        AppModel tasksModel;
+        openForTasks(tasksModel, folder.path(), todayNow);
+        EXPECT_TRUE(waitUntil([&] { return tasksModel.tasks().size() == tasks; }));
+        TodayView view(&tasksModel);
+        view.resize(1280, 800);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        settleEvents();
+        view.repaint();
+        settleEvents();
+        Paged *due = view.tasksCard()->dayLists().value(0);
+        EXPECT_TRUE(due && due->model()->rowCount() == tasks);
+        // The rows in sight were drawn, and only they.
+        const int drawn = due ? due->stampCount() : 0;
+        EXPECT_GT(drawn, 0);
+        EXPECT_LT(drawn, 800 / TodayTaskRow::rowHeight);
+        return std::pair(int(QApplication::allWidgets().size()), int(view.findChildren<TodayTaskRow *>().size()));
+    };
+    const auto [few, fewRows] = widgetsFor(100);
+    const auto [many, manyRows] = widgetsFor(3000);
+    EXPECT_EQ(many, few);
+    EXPECT_EQ(manyRows, fewRows);
+    EXPECT_LT(manyRows, 800 / TodayTaskRow::rowHeight);
 }
 
 } // namespace
