@@ -164,10 +164,12 @@ QString updateDiagram(const ToolCall &call)
                                            {QStringLiteral("diagram"), DiagramSummary::summary(diagram)}});
 }
 
+const QString titleRequired = QStringLiteral("A new title is required.");
+
 QString renameDiagram(const ToolCall &call)
 {
     const DiagramFile file = findDiagram(call.arguments, call.vault);
-    const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A new title is required."));
+    const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), titleRequired);
     // Its own name, as given or once cleaned: the file stays, and embeds of it keep working.
     if (DiagramFiles::isOwnName(file.id, title))
         return ToolArguments::json(QJsonObject{{QStringLiteral("path"), file.id}});
@@ -201,6 +203,21 @@ std::optional<QString> updatedText(const ToolCall &call, const std::optional<QSt
     return CanvasFormat::serialized(changed(CanvasFormat::parse(*before), call.arguments));
 }
 
+// A renamed diagram keeps its text, a trashed one leaves none; the call's own checks run, so
+// one the tool would refuse (a diagram that isn't there first) never waits.
+std::optional<QString> renamedText(const ToolCall &call, const std::optional<QString> &before)
+{
+    findDiagram(call.arguments, call.vault);
+    ToolArguments::text(call.arguments, QStringLiteral("title"), titleRequired);
+    return before;
+}
+
+std::optional<QString> trashedText(const ToolCall &call, const std::optional<QString> &)
+{
+    findDiagram(call.arguments, call.vault);
+    return std::nullopt;
+}
+
 } // namespace
 
 void ToolGroups::diagrams(ToolRegistry &registry)
@@ -217,10 +234,11 @@ void ToolGroups::diagrams(ToolRegistry &registry)
     ToolEntry &rename = registry.entry(u"rename_diagram");
     rename.handler = renameDiagram;
     rename.proposal.notePath = diagramPath;
-    rename.proposal.proposedText = ProposalSteps::textKept();
+    rename.proposal.proposedText = renamedText;
     ToolEntry &trash = registry.entry(u"trash_diagram");
     trash.handler = trashDiagram;
     trash.proposal.notePath = diagramPath;
+    trash.proposal.proposedText = trashedText;
 }
 
 } // namespace zelk

@@ -131,6 +131,12 @@ std::optional<QString> movedFolder(const ToolCall &call, const std::optional<QSt
     return std::nullopt;
 }
 
+std::optional<QString> trashedFolder(const ToolCall &call, const std::optional<QString> &)
+{
+    movableFolder(call.arguments, call.snapshot);
+    return std::nullopt;
+}
+
 } // namespace
 
 void ToolGroups::folders(ToolRegistry &registry)
@@ -147,6 +153,7 @@ void ToolGroups::folders(ToolRegistry &registry)
     }
     registry.entry(u"rename_folder").proposal.proposedText = renamedFolder;
     registry.entry(u"move_folder").proposal.proposedText = movedFolder;
+    registry.entry(u"trash_folder").proposal.proposedText = trashedFolder;
 }
 
 } // namespace zelk

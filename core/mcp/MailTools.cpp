@@ -200,10 +200,16 @@ QString draftEmail(const ToolCall &call)
                                            {QStringLiteral("status"), QStringLiteral("Saved as a draft in Zelk. Only the user can send it.")}});
 }
 
-QString updateEmail(const ToolCall &call)
+// An update_email call as checked, in the order the tool refuses: the mail and its changes.
+struct MailUpdate
 {
-    const QJsonObject &arguments = call.arguments;
-    MailStore store(call.directory, call.log.clock());
+    MailSummary summary;
+    QList<MailChange> changes;
+    QString destination;
+};
+
+MailUpdate mailUpdate(const QJsonObject &arguments, const MailStore &store)
+{
     const MailSummary summary = email(arguments, store, QStringLiteral("id")).summary;
 
     const auto change = [&](MailChange::Kind kind, bool isOn) { return MailChange::of(summary, kind, isOn); };
@@ -232,6 +238,13 @@ QString updateEmail(const ToolCall &call)
     }
     if (changes.isEmpty() && !moveTo)
         throw ToolError(QStringLiteral("Nothing to change: give read, flagged or move_to."));
+    return MailUpdate{summary, changes, destination};
+}
+
+QString updateEmail(const ToolCall &call)
+{
+    MailStore store(call.directory, call.log.clock());
+    const auto [summary, changes, destination] = mailUpdate(call.arguments, store);
 
     const QList<MailChange> reverses = MailChange::reverses(changes, summary, destination);
     for (const MailChange &each : changes)
@@ -307,6 +320,14 @@ std::optional<QString> filedText(const ToolCall &call, const std::optional<QStri
     return Vault::noteText(message.noteBody(), MailMessage::noteTags());
 }
 
+// A changed stored mail writes no note; the call's own checks run, so one the tool would refuse
+// (a mail that isn't there first) never waits.
+std::optional<QString> updatedMail(const ToolCall &call, const std::optional<QString> &)
+{
+    mailUpdate(call.arguments, MailStore(call.directory, call.log.clock()));
+    return std::nullopt;
+}
+
 } // namespace
 
 void ToolGroups::mail(ToolRegistry &registry)
@@ -317,7 +338,9 @@ void ToolGroups::mail(ToolRegistry &registry)
     ToolEntry &draft = registry.entry(u"draft_email");
     draft.handler = draftEmail;
     draft.proposal.proposedText = draftText;
-    registry.entry(u"update_email").handler = updateEmail;
+    ToolEntry &update = registry.entry(u"update_email");
+    update.handler = updateEmail;
+    update.proposal.proposedText = updatedMail;
     ToolEntry &add = registry.entry(u"add_email");
     add.handler = addEmail;
     add.proposal.proposedText = filedText;

@@ -165,10 +165,12 @@ QString updateNote(const ToolCall &call)
     return answer("path", note.id);
 }
 
+const QString titleRequired = QStringLiteral("A new title is required.");
+
 QString renameNote(const ToolCall &call)
 {
     const Note &note = ToolLookups::find(call.arguments, call.snapshot);
-    const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), QStringLiteral("A new title is required."));
+    const QString title = ToolArguments::text(call.arguments, QStringLiteral("title"), titleRequired);
     const QString path = call.vault.rename(note.id, title);
     if (path != note.id)
         call.log.append(AIAction(AIAction::Kind::rename, note.title, std::nullopt, path, note.id, path));
@@ -183,21 +185,50 @@ QString trashNote(const ToolCall &call)
     return answer("trashed", note.id);
 }
 
+// The listed folder "folder" names.
+QString destination(const QJsonObject &arguments, const VaultSnapshot &snapshot)
+{
+    const std::optional<QString> folder = ToolArguments::optionalText(arguments, QStringLiteral("folder"));
+    if (!folder || !ToolLookups::listedFolder(snapshot, *folder))
+        throw ToolError(noSuchFolder);
+    return *folder;
+}
+
 QString moveNote(const ToolCall &call)
 {
     const Note &note = ToolLookups::find(call.arguments, call.snapshot);
-    const std::optional<QString> folder = ToolArguments::optionalText(call.arguments, QStringLiteral("folder"));
-    if (!folder || !ToolLookups::listedFolder(call.snapshot, *folder))
-        throw ToolError(noSuchFolder);
+    const QString folder = destination(call.arguments, call.snapshot);
     const QString from = folderOf(note.id);
     // A note already in that folder stays as it is, rather than becoming a numbered copy of
     // its own name; with nothing moved there is nothing to undo either.
-    if (from == *folder)
+    if (from == folder)
         return answer("path", note.id);
-    const QString path = call.vault.move(note.id, *folder);
+    const QString path = call.vault.move(note.id, folder);
     call.log.append(AIAction(AIAction::Kind::file, note.title, std::nullopt, path,
-                             from.isEmpty() ? QStringLiteral(".") : from, *folder));
+                             from.isEmpty() ? QStringLiteral(".") : from, folder));
     return answer("path", path);
+}
+
+// A renamed, moved or trashed note writes no new text; the call's own checks run, so one the
+// tool would refuse (a note that isn't there first) never waits.
+std::optional<QString> renamed(const ToolCall &call, const std::optional<QString> &before)
+{
+    ToolLookups::find(call.arguments, call.snapshot);
+    ToolArguments::text(call.arguments, QStringLiteral("title"), titleRequired);
+    return before;
+}
+
+std::optional<QString> moved(const ToolCall &call, const std::optional<QString> &before)
+{
+    ToolLookups::find(call.arguments, call.snapshot);
+    destination(call.arguments, call.snapshot);
+    return before;
+}
+
+std::optional<QString> trashed(const ToolCall &call, const std::optional<QString> &)
+{
+    ToolLookups::find(call.arguments, call.snapshot);
+    return std::nullopt;
 }
 
 } // namespace
@@ -216,11 +247,13 @@ void ToolGroups::noteChanging(ToolRegistry &registry)
     // A renamed or moved note keeps its text: its preview shows no line removed.
     ToolEntry &rename = registry.entry(u"rename_note");
     rename.handler = renameNote;
-    rename.proposal.proposedText = ProposalSteps::textKept();
-    registry.entry(u"trash_note").handler = trashNote;
+    rename.proposal.proposedText = renamed;
+    ToolEntry &trash = registry.entry(u"trash_note");
+    trash.handler = trashNote;
+    trash.proposal.proposedText = trashed;
     ToolEntry &move = registry.entry(u"move_note");
     move.handler = moveNote;
-    move.proposal.proposedText = ProposalSteps::textKept();
+    move.proposal.proposedText = moved;
 }
 
 } // namespace zelk

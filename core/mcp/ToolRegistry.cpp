@@ -15,11 +15,6 @@ void ToolCall::logTrash(const QString &path, const QString &title, const std::op
     log.append(action);
 }
 
-ProposalSteps::ProposedText ProposalSteps::textKept()
-{
-    return [](const ToolCall &, const std::optional<QString> &before) { return before; };
-}
-
 bool ProposalSteps::folderStays(const Proposal &proposal, const Vault &vault)
 {
     if (!proposal.notePath)

@@ -60,8 +60,6 @@ struct ProposalSteps
     // still not be read).
     std::function<bool(const Proposal &, const Vault &)> unchanged;
 
-    // The text before, unchanged: for a change that moves or renames a file without writing it.
-    static ProposedText textKept();
     // A folder recorded as `notePath`: approval refuses once no folder is there by that name.
     static bool folderStays(const Proposal &proposal, const Vault &vault);
 };

@@ -7,6 +7,8 @@
 #include "views/ChatMessageView.h"
 #include "views/ChatParts.h"
 #include "views/ElidedLabel.h"
+#include "design/Toggle.h"
+#include "views/SettingsView.h"
 
 #include <QScrollArea>
 
@@ -385,3 +387,58 @@ TEST_F(ChatViewTest, AStreamedAnswerShowsInTheThreadAsItArrives)
 }
 
 } // namespace
+
+namespace {
+
+ZelkToggle *assistantSwitch(QWidget *settings, AssistantProvider provider)
+{
+    for (QWidget *row : settings->findChildren<QWidget *>(str("assistantRow")))
+        if (row->property("provider").toString() == provider.rawValue())
+            return row->findChild<ZelkToggle *>();
+    return nullptr;
+}
+
+} // namespace
+
+// Turned on with its switch in Settings, Claude answers in the chat at once: in a conversation
+// of its own and in a new one, and the choice is stored for the next start.
+TEST_F(ChatViewTest, TurningClaudeOnInSettingsReadiesTheChat)
+{
+    AIAccess access;
+    access.allowsClaude = false;
+    access.save(AIAccess::defaultDirectory());
+    scenario.write(str("status-codex"), "1");
+    const ChatConversation talk = store(str("Claude talk"), str("Hi."), AssistantProvider::claude);
+    SettingsView::registerRoute();
+    show();
+    select(talk);
+    ASSERT_NE(screen()->toolBadge(), nullptr);
+    EXPECT_EQ(screen()->toolBadge()->text(), str("Turned off"));
+    EXPECT_EQ(screen()->problemLine()->text(), str("Claude is turned off. You can turn it on in Settings."));
+
+    model->setRoute(Route::settings);
+    settle();
+    auto *settings = root->findChild<SettingsView *>();
+    ASSERT_NE(settings, nullptr);
+    ZelkToggle *toggle = assistantSwitch(settings, AssistantProvider::claude);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isOn());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(toggle->isOn());
+
+    model->setRoute(Route::chat);
+    settle();
+    ASSERT_NE(screen(), nullptr);
+    ASSERT_NE(screen()->toolBadge(), nullptr);
+    EXPECT_EQ(screen()->toolBadge()->text(), QString());
+    EXPECT_FALSE(screen()->problemLine()->isVisible());
+    QTest::mouseClick(screen()->newChatButton(), Qt::LeftButton);
+    ASSERT_NE(screen()->picker(), nullptr);
+    EXPECT_EQ(chat()->provider(), AssistantProvider(AssistantProvider::claude));
+    EXPECT_EQ(screen()->picker()->badge()->text(), QString());
+    EXPECT_FALSE(screen()->problemLine()->isVisible());
+    type(str("Hello"));
+    EXPECT_TRUE(screen()->sendButton()->isEnabled());
+    EXPECT_TRUE(waitFor([] { return AIAccess::load(AIAccess::defaultDirectory()).allowsClaude; }, 10000));
+}

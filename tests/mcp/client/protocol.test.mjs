@@ -221,11 +221,9 @@ test('the changing mail tools wait only under always', async () => {
         await withServer(support, async (client) => {
             const draft = await callTool(client, 'draft_email', args);
             assert.deepEqual([draft.isError, draft.text], [true, 'No email account is connected in Zelk.'], level);
+            // A mail that isn't there is refused at once, under every level: nothing would be left to approve.
             const update = await callTool(client, 'update_email', args);
-            if (level === 'always')
-                assert.equal(JSON.parse(update.text).status, 'waiting_for_approval', level);
-            else
-                assert.equal(update.isError, true, `${level}: update_email ran: ${update.text}`);
+            assert.deepEqual([update.isError, update.text], [true, 'No email has the id "1". Use list_emails or search_emails.'], level);
             const added = await callTool(client, 'add_email', { id: `${level}@example.org`, subject: 'Hi' });
             assert.equal(added.isError, false, level);
             assert.equal('path' in JSON.parse(added.text), level !== 'always', level);
@@ -235,7 +233,7 @@ test('the changing mail tools wait only under always', async () => {
             assert.equal(JSON.parse(found.text).total, 4, level);
         });
         const waiting = fs.existsSync(path.join(support, 'proposals.json')) ? JSON.parse(fs.readFileSync(path.join(support, 'proposals.json'), 'utf8')) : [];
-        assert.deepEqual(waiting.map((p) => p.tool), level === 'always' ? ['update_email', 'add_email'] : [], level);
+        assert.deepEqual(waiting.map((p) => p.tool), level === 'always' ? ['add_email'] : [], level);
         const inbox = fs.readdirSync(path.join(vault, 'Inbox')).sort();
         assert.deepEqual(inbox, level === 'always' ? before : [...before, 'Hi.md'].sort(), level);
     }
