@@ -125,14 +125,14 @@ private:
 } // namespace
 
 // What a file's text becomes on the screen, worked out on the pool thread: the heading, the
-// body in a document not laid out yet, the tags and the words.
+// body in a document not laid out yet, the tags, and its blocks' words and headings.
 struct NoteEditorView::Opened
 {
     QString fileText;
     std::optional<QString> heading;
     QString body;
     QStringList tags;
-    qsizetype words = 0;
+    std::vector<TextTally::Block> tally;
     std::shared_ptr<PreparedDocument> document;
     // The document's plain text, read there too.
     QString shown;
@@ -146,9 +146,11 @@ struct NoteEditorView::Opened
         opened.heading = std::move(split.heading);
         opened.body = std::move(split.rest);
         opened.tags = file.frontmatterTags();
-        opened.words = wordCount(opened.body);
         std::unique_ptr<QTextDocument> document = RichEditor::prepare(opened.body, font);
         opened.shown = document->toPlainText();
+        opened.tally = TextTally::of(opened.shown, document->blockCount());
+        if (opened.tally.empty())
+            opened.tally = TextTally::of(*document);
         document->moveToThread(QCoreApplication::instance()->thread());
         opened.document = std::make_shared<PreparedDocument>(std::move(document));
         return opened;
@@ -382,6 +384,12 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     m_titleField = new TitleField(page);
     column->addWidget(m_titleField);
     m_editor = new RichEditor(m_controller, true, page);
+    m_tally = new TextTally(this);
+    m_tally->follow(m_editor->document());
+    connect(m_tally, &TextTally::changed, this, [this] {
+        if (m_loaded && !m_applying)
+            countWords();
+    });
     m_editor->setObjectName(QStringLiteral("noteText"));
     m_editor->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_editor, 1);
@@ -788,13 +796,14 @@ void NoteEditorView::apply(Opened &&opened)
     m_conflict.reset();
     m_isSaved = true;
     m_saveDue.reset();
-    m_wordCount = opened.words;
     m_countedWords = true;
     m_shown = true;
     m_applying = true;
     if (m_titleField->toPlainText() != title)
         m_titleField->setPlainText(title);
     m_editor->setDocumentText(opened.document->take(), std::move(opened.shown));
+    m_tally->follow(m_editor->document(), std::move(opened.tally));
+    m_wordCount = m_tally->words();
     m_shownText = m_editor->text();
     m_applying = false;
     showState();
@@ -805,8 +814,6 @@ void NoteEditorView::markDirty()
 {
     if (!m_loaded || m_applying)
         return;
-    if (sender() == m_editor)
-        countWords();
     m_isSaved = Text::exactlyEqual(text(), m_shownText) && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
     // Each change restarts the wait; back at the saved values there is nothing to write.
     if (m_isSaved || m_conflict)
@@ -1151,26 +1158,11 @@ void NoteEditorView::showState()
 
 void NoteEditorView::countWords()
 {
-    // A long text is counted on a pool thread, one count at a time: its count must not hold
-    // typing. A short one costs less than the trip.
-    if (!m_counting && m_editor->document()->characterCount() <= countedHere) {
-        m_wordCount = wordCount(text());
-        return;
-    }
-    if (m_counting) {
-        m_countAgain = true;
-        return;
-    }
-    m_counting = true;
-    Background::run(this, nullptr, [text = text()] { return wordCount(text); }, [this](qsizetype words) {
-        m_counting = false;
-        if (std::exchange(m_countAgain, false)) {
-            countWords();
-            return;
-        }
-        m_wordCount = words;
-        showState();
-    });
+    // Another document than the one tallied (the editor's own before a note is shown).
+    if (m_tally->document() != m_editor->document())
+        m_tally->follow(m_editor->document());
+    m_wordCount = m_tally->words();
+    showState();
 }
 
 void NoteEditorView::leave()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "views/diagram/DiagramEditorView.h"
+#include "views/editor/TextTally.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -92,6 +93,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     RichEditor *editor() const { return m_editor; }
+    // The shown text's words and headings, kept as it is edited.
+    const TextTally *tally() const { return m_tally; }
     TitleField *titleField() const { return m_titleField; }
     EditorController *controller() const { return m_controller; }
     QWidget *conflictBar() const { return m_conflictBar; }
@@ -143,8 +146,7 @@ private:
     // The file's text is shown: typing, saving and looking at the file start.
     void finishLoading();
     void apply(Opened &&opened);
-    // The word count again after the text changed; off the main thread for a text longer than this.
-    static constexpr int countedHere = 200000;
+    // The word count again after the text changed, from the blocks the change touched.
     void countWords();
     void markDirty();
     // `then` runs on the main thread once the save ended (also when none was needed).
@@ -174,6 +176,7 @@ private:
     FormatBar *m_formatBar = nullptr;
     TitleField *m_titleField = nullptr;
     RichEditor *m_editor = nullptr;
+    TextTally *m_tally = nullptr;
     QWidget *m_conflictBar = nullptr;
     SecondaryButton *m_useOther = nullptr;
     SecondaryButton *m_keepBoth = nullptr;
@@ -195,8 +198,6 @@ private:
     bool m_shown = false;
     qsizetype m_wordCount = 0;
     bool m_countedWords = false;
-    bool m_counting = false;
-    bool m_countAgain = false;
     bool m_isSaved = true;
     QString m_fileText;
     std::optional<QString> m_conflict;

@@ -6,8 +6,13 @@
 
 #include "views/editor/LazyTextLayout.h"
 #include "views/editor/MarkdownHighlighter.h"
+#include "views/editor/NoteDetailsPanel.h"
 
+#include "design/Catalog.h"
+
+#include <QListView>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTextBlock>
 
 namespace zelk::test {
@@ -72,6 +77,66 @@ TEST_F(BigNote, PastWhatCanBeStyledItOpensPlainTakesTypingAtBothEndsAndKeepsEver
     pass(NoteEditorView::saveDelayMs);
     EXPECT_TRUE(view->isSaved());
     EXPECT_TRUE(holds(QStringLiteral("Big.md"), "# Big\n\nStart " + rest + " end"));
+}
+
+TEST_F(BigNote, TheWordCountAndOutlineFollowEditsAtBothEndsAndAcrossLines)
+{
+    // Headings among the lines, one with a no-break space after its marks.
+    QByteArray rest;
+    const QByteArray lines = body(MarkdownHighlighter::styledLength * 6 / 5);
+    qsizetype at = 0;
+    for (int part = 0; at < lines.size(); ++part) {
+        const qsizetype next = std::min<qsizetype>(lines.size(), lines.indexOf('\n', at + 400000) + 1);
+        rest += part == 3 ? "###\xc2\xa0" "Spaced\n" : "## Part " + QByteArray::number(part) + "\n";
+        rest += lines.mid(at, (next > 0 ? next : lines.size()) - at);
+        at = next > 0 ? next : lines.size();
+    }
+    write(QStringLiteral("Tally.md"), "# Tally\n\n" + rest);
+    open(QStringLiteral("Tally.md"));
+    ASSERT_TRUE(view->isLoaded());
+    ASSERT_TRUE(view->editor()->isUnstyled());
+    auto *outline = qobject_cast<QStringListModel *>(view->findChild<QListView *>(QStringLiteral("outlineRows"))->model());
+    ASSERT_NE(outline, nullptr);
+    auto agrees = [&](const char *after) {
+        // The outline follows typing at most once a wait.
+        QTest::qWait(200);
+        idle();
+        const QString text = view->text();
+        EXPECT_EQ(label(QStringLiteral("wordCount")), Catalog::tr("%n words", nullptr, int(NoteEditorView::wordCount(text)))) << after;
+        EXPECT_EQ(outline->stringList(), NoteDetailsPanel::headings(text)) << after;
+    };
+    agrees("opening");
+    EXPECT_TRUE(outline->stringList().contains(QStringLiteral("### Spaced")));
+
+    // At the start: a word joined to the next, a line split, a heading made and unmade.
+    caretTo(QTextCursor::Start);
+    QTest::keyClicks(view->editor(), QStringLiteral("x"));
+    agrees("a letter joined to the first word");
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("## New top"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    agrees("a heading typed at the start");
+    QTest::keyClick(view->editor(), Qt::Key_Backspace);
+    agrees("the heading's line joined to the next");
+    caretTo(QTextCursor::Start);
+    QTextCursor cursor = view->editor()->textCursor();
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 3);
+    cursor.removeSelectedText();
+    agrees("lines taken away at the start");
+
+    // At the end: a heading typed after the last line, then a selection over lines removed.
+    caretTo(QTextCursor::End);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("## Last one"));
+    agrees("a heading typed at the end");
+    cursor = view->editor()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Up, QTextCursor::KeepAnchor, 4);
+    cursor.insertText(QStringLiteral("two words"));
+    agrees("lines at the end replaced");
+    view->editor()->undo();
+    agrees("the replacement undone");
+    EXPECT_EQ(outline->stringList().last(), QStringLiteral("## Last one"));
 }
 
 TEST_F(BigNote, ALongStyledNoteTakesTypingWhileItIsStyledAndLeavingSavesIt)
