@@ -440,6 +440,12 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
         m_formatBar->setShowsMarkdown(shows);
         m_editor->setShowsMarkdown(shows);
     });
+    // Before the text is compared with the shown one.
+    connect(m_editor, &RichEditor::textEdited, this, [this](int position, int, int added) {
+        const qsizetype size = m_editor->document()->characterCount() - 1;
+        m_sinceShown.add(position, added, size);
+        m_sinceSaving.add(position, added, size);
+    });
     connect(m_editor, &RichEditor::textEdited, this, &NoteEditorView::markDirty);
     connect(m_editor, &RichEditor::unstyledChanged, this, &NoteEditorView::showState);
     connect(m_titleField, &QPlainTextEdit::textChanged, this, &NoteEditorView::markDirty);
@@ -805,6 +811,9 @@ void NoteEditorView::apply(Opened &&opened)
     m_tally->follow(m_editor->document(), std::move(opened.tally));
     m_wordCount = m_tally->words();
     m_shownText = m_editor->text();
+    m_sinceShown = {};
+    m_sinceSaving = {};
+
     m_applying = false;
     showState();
     Q_EMIT textApplied();
@@ -814,13 +823,43 @@ void NoteEditorView::markDirty()
 {
     if (!m_loaded || m_applying)
         return;
-    m_isSaved = Text::exactlyEqual(text(), m_shownText) && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
+    m_isSaved = showsShownText() && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
     // Each change restarts the wait; back at the saved values there is nothing to write.
     if (m_isSaved || m_conflict)
         m_saveDue.reset();
     else
         m_saveDue = clock().now().addMSecs(saveDelayMs);
     showState();
+}
+
+void NoteEditorView::Changed::add(qsizetype position, qsizetype added, qsizetype size)
+{
+    const qsizetype end = std::max<qsizetype>(0, size - position - added);
+    if (from < 0) {
+        from = position;
+        tail = end;
+    } else {
+        from = std::min(from, position);
+        tail = std::min(tail, end);
+    }
+}
+
+bool NoteEditorView::showsShownText() const
+{
+    if (m_sinceShown.from < 0)
+        return true;
+    const QString now = text();
+    const QStringView a(now), b(m_shownText);
+    qsizetype tail = std::min({m_sinceShown.tail, a.size(), b.size()});
+    qsizetype from = std::min({m_sinceShown.from, a.size() - tail, b.size() - tail});
+    // Widened to where composition starts afresh in both: a character below U+0300 never
+    // combines with the one before it.
+    auto fresh = [](QStringView text, qsizetype at) { return at >= text.size() || text[at].unicode() < 0x300; };
+    while (from > 0 && !(fresh(a, from) && fresh(b, from)))
+        --from;
+    while (tail > 0 && !fresh(a, a.size() - tail))
+        --tail;
+    return Text::exactlyEqual(a.mid(from, a.size() - tail - from), b.mid(from, b.size() - tail - from));
 }
 
 void NoteEditorView::poll()
@@ -857,6 +896,7 @@ void NoteEditorView::save(std::function<void()> then)
     }
     m_busy = true;
     const Body body = bodyNow();
+    m_sinceSaving = {};
     const QString savingText = body.current;
     const QString savingTitle = title();
     const QStringList savingTags = m_tags;
@@ -872,6 +912,7 @@ void NoteEditorView::save(std::function<void()> then)
                             m_stamp = saved.stamp;
                             m_savedText = saved.rest;
                             m_shownText = savingText;
+                            m_sinceShown = m_sinceSaving;
                             m_savedTitle = savingTitle;
                             m_savedTags = savingTags;
                             markDirty();
@@ -900,6 +941,7 @@ void NoteEditorView::keepBoth()
     const std::optional<Note> found = note();
     const QString other = *m_conflict;
     const Body body = bodyNow();
+    m_sinceSaving = {};
     const QString savingText = body.current;
     const QString savingTitle = title();
     const QStringList savingTags = m_tags;
@@ -918,6 +960,7 @@ void NoteEditorView::keepBoth()
                             m_stamp = saved.stamp;
                             m_savedText = saved.rest;
                             m_shownText = savingText;
+                            m_sinceShown = m_sinceSaving;
                             m_savedTitle = savingTitle;
                             m_savedTags = savingTags;
                             markDirty();

@@ -149,6 +149,9 @@ private:
     // The word count again after the text changed, from the blocks the change touched.
     void countWords();
     void markDirty();
+    // Whether the editor's text is, up to canonical equivalence, the text it showed when the
+    // file was last read or written: only the stretch the edits since then touched is compared.
+    bool showsShownText() const;
     // `then` runs on the main thread once the save ended (also when none was needed).
     void save(std::function<void()> then = {});
     void keepBoth();
@@ -191,6 +194,18 @@ private:
     // The body after the heading as the file holds it, and as the editor showed it then.
     QString m_savedText;
     QString m_shownText;
+    // Where the editor's text may differ from one it had: outside, both are the same, code
+    // unit for unit. Since the shown text, and since the save under way began.
+    struct Changed
+    {
+        // None: the same text.
+        qsizetype from = -1;
+        // The length of the same end.
+        qsizetype tail = 0;
+        void add(qsizetype position, qsizetype added, qsizetype size);
+    };
+    Changed m_sinceShown;
+    Changed m_sinceSaving;
     QString m_savedTitle;
     QStringList m_savedTags;
     bool m_loaded = false;

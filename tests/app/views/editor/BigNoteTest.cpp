@@ -139,6 +139,53 @@ TEST_F(BigNote, TheWordCountAndOutlineFollowEditsAtBothEndsAndAcrossLines)
     EXPECT_EQ(outline->stringList().last(), QStringLiteral("## Last one"));
 }
 
+// An edit, then whether the text is back at the saved one: only the edited stretch is compared,
+// widened to whole characters, up to canonical equivalence.
+struct BackCase
+{
+    const char *name;
+    const char16_t *around; // in the middle of a long text
+    int at;                 // from the start of `around`
+    int removed;
+    const char16_t *inserted;
+    bool saved;
+};
+
+class BigNoteBack : public BigNote, public ::testing::WithParamInterface<BackCase>
+{
+};
+
+TEST_P(BigNoteBack, IsSavedOnlyWhereTheEditLeftTheSameText)
+{
+    const BackCase &row = GetParam();
+    const QByteArray half = body(MarkdownHighlighter::slicedLength);
+    write(QStringLiteral("Back.md"), "# Back\n\n" + half + QString::fromUtf16(row.around).toUtf8() + "\n" + half);
+    open(QStringLiteral("Back.md"));
+    ASSERT_TRUE(view->isSaved());
+    const qsizetype start = view->text().indexOf(QString::fromUtf16(row.around));
+    ASSERT_GE(start, 0);
+    QTextCursor cursor(view->editor()->document());
+    // Away first, then the edit: the text compared is not the one the first edit left.
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("!"));
+    cursor.deletePreviousChar();
+    cursor.setPosition(int(start + row.at));
+    cursor.setPosition(int(start + row.at + row.removed), QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromUtf16(row.inserted));
+    idle();
+    EXPECT_EQ(view->isSaved(), row.saved) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BigNoteBack, ::testing::Values(
+    BackCase{"the same letter typed over", u"plain words", 2, 1, u"a", true},
+    BackCase{"another letter", u"plain words", 2, 1, u"e", false},
+    BackCase{"a composed letter for its decomposed form", u"caf\u00e9 au lait", 3, 1, u"e\u0301", true},
+    BackCase{"only the mark typed after an unchanged letter", u"cafe\u0301 au lait", 4, 1, u"\u0301", true},
+    BackCase{"the mark taken from an unchanged letter", u"cafe\u0301 au lait", 4, 1, u"", false},
+    BackCase{"marks in the other canonical order", u"a\u0323\u0301 b", 1, 2, u"\u0301\u0323", true},
+    BackCase{"a mark before an unchanged mark", u"xa\u0301 b", 2, 0, u"\u0323", false}),
+    [](const ::testing::TestParamInfo<BackCase> &info) { return std::to_string(info.index); });
+
 TEST_F(BigNote, ALongStyledNoteTakesTypingWhileItIsStyledAndLeavingSavesIt)
 {
     const QByteArray rest = body(MarkdownHighlighter::slicedLength * 3);
