@@ -811,6 +811,7 @@ void NoteEditorView::apply(Opened &&opened)
     m_tally->follow(m_editor->document(), std::move(opened.tally));
     m_wordCount = m_tally->words();
     m_shownText = m_editor->text();
+    ownShownText();
     m_sinceShown = {};
     m_sinceSaving = {};
 
@@ -860,6 +861,20 @@ bool NoteEditorView::showsShownText() const
     while (tail > 0 && !fresh(a, a.size() - tail))
         --tail;
     return Text::exactlyEqual(a.mid(from, a.size() - tail - from), b.mid(from, b.size() - tail - from));
+}
+
+void NoteEditorView::ownShownText()
+{
+    // The shown text shares the editor's until one is edited; the first key would copy the
+    // whole text on the main thread. A long one gets its own copy on a pool thread instead.
+    if (m_shownText.size() < ownedCopyLength)
+        return;
+    const QChar *shared = m_shownText.constData();
+    Background::run(this, nullptr, [text = m_shownText] { return QString(text.constData(), text.size()); },
+                    [this, shared](const QString &own) {
+                        if (m_shownText.constData() == shared)
+                            m_shownText = own;
+                    });
 }
 
 void NoteEditorView::poll()
@@ -912,6 +927,7 @@ void NoteEditorView::save(std::function<void()> then)
                             m_stamp = saved.stamp;
                             m_savedText = saved.rest;
                             m_shownText = savingText;
+                            ownShownText();
                             m_sinceShown = m_sinceSaving;
                             m_savedTitle = savingTitle;
                             m_savedTags = savingTags;
@@ -960,6 +976,7 @@ void NoteEditorView::keepBoth()
                             m_stamp = saved.stamp;
                             m_savedText = saved.rest;
                             m_shownText = savingText;
+                            ownShownText();
                             m_sinceShown = m_sinceSaving;
                             m_savedTitle = savingTitle;
                             m_savedTags = savingTags;

@@ -152,6 +152,8 @@ private:
     // Whether the editor's text is, up to canonical equivalence, the text it showed when the
     // file was last read or written: only the stretch the edits since then touched is compared.
     bool showsShownText() const;
+    static constexpr qsizetype ownedCopyLength = 1 << 20;
+    void ownShownText();
     // `then` runs on the main thread once the save ended (also when none was needed).
     void save(std::function<void()> then = {});
     void keepBoth();
