@@ -7,9 +7,12 @@
 #include "views/editor/LazyTextLayout.h"
 #include "views/editor/MarkdownHighlighter.h"
 #include "views/editor/NoteDetailsPanel.h"
+#include "views/editor/VaultImages.h"
+#include "design/DiagramSnapshot.h"
 
 #include "design/Catalog.h"
 
+#include <QFile>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -217,6 +220,30 @@ TEST_F(BigNote, ALongStyledNoteTakesTypingWhileItIsStyledAndLeavingSavesIt)
 }
 
 // Scrolled by any amount, down or up, the text under the title starts with a whole line.
+TEST_F(BigNote, AtTheEndOnlyTheBlocksInViewAreLaidOutThoughPicturesStandAbove)
+{
+    QFile photo(fixturePath(QStringLiteral("vault/Assets/photo.webp")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    write(QStringLiteral("Assets/photo.webp"), photo.readAll());
+    VaultImages::clearCache();
+    DiagramSnapshot::setVault(Vault(folder.path()));
+    QByteArray bytes;
+    for (int line = 0; line < 6000; ++line)
+        bytes += line % 5 ? "a line of the note\n" : "![[photo.webp]]\n";
+    write(QStringLiteral("Pictures.md"), bytes);
+    open(QStringLiteral("Pictures.md"));
+    ASSERT_FALSE(view->editor()->isUnstyled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->editor()->highlighter()->isStyling(); }));
+    ASSERT_GT(view->editor()->highlighter()->result().images.size(), 1000u);
+    QScrollBar *bar = view->editor()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    view->editor()->viewport()->repaint();
+    // The pictures above are not what is shown: their blocks are not laid out to paint.
+    EXPECT_LT(layout()->laidOutBlocks(), 600);
+    DiagramSnapshot::setVault(std::nullopt);
+    VaultImages::clearCache();
+}
+
 TEST_F(BigNote, TheTopLineIsNeverCutWhereverItIsScrolled)
 {
     QByteArray bytes;
