@@ -172,6 +172,13 @@ bool exactlyEqual(QStringView a, QStringView b)
         start += run;
     while (start < shorter && a[start] == b[start])
         ++start;
+    // Different characters below U+0300 with none of those after them that could join them: a
+    // composition starts afresh before and after each, so the forms differ there.
+    auto alone = [](QStringView text, qsizetype at) {
+        return text[at].unicode() < 0x300 && (at + 1 == text.size() || text[at + 1].unicode() < 0x300);
+    };
+    if (start < shorter && alone(a, start) && alone(b, start))
+        return false;
     qsizetype endA = a.size(), endB = b.size();
     while (endA - run >= start && endB - run >= start &&
            std::memcmp(a.data() + endA - run, b.data() + endB - run, run * sizeof(QChar)) == 0) {

@@ -172,12 +172,13 @@ void paint(QPainter &painter, const QTextDocument &document, const StyleResult &
          badge != result.badges.end() && badge->range.start < to; ++badge)
         drawBadge(painter, document, badge->range, badgeFill);
 
-    for (const StyleImage &image : result.images) {
-        if (image.range.start >= to)
-            break;
-        const std::optional<QRectF> rect = imageRect(document, result, image.range.start);
-        if (rect && rect->intersects(exposed) && image.image.paint)
-            image.image.paint(painter, *rect);
+    // A picture stands over its source, ending on its last line: one whose source ends above
+    // the first block cannot meet the rectangle, and its blocks are not laid out for it.
+    for (auto image = firstFrom(result.images, from, [](const StyleImage &i) { return i.range.end(); });
+         image != result.images.end() && image->range.start < to; ++image) {
+        const std::optional<QRectF> rect = imageRect(document, result, image->range.start);
+        if (rect && rect->intersects(exposed) && image->image.paint)
+            image->image.paint(painter, *rect);
     }
 
     const qreal width = available(document);

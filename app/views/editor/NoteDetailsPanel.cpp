@@ -13,7 +13,6 @@
 #include "design/PageElements.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
-#include "model/Background.h"
 #include "model/NoteExport.h"
 
 #include <QHBoxLayout>
@@ -254,7 +253,7 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
     });
     connect(editor, &NoteEditorView::shownChanged, this, [this] { m_tags->setTags(m_editor->tags()); });
     connect(editor, &NoteEditorView::textApplied, this, &NoteDetailsPanel::showOutline);
-    connect(editor->editor(), &RichEditor::textEdited, this, [this] {
+    connect(editor->tally(), &TextTally::headingsChanged, this, [this] {
         // At once, then at most once a wait while the typing goes on.
         if (m_outlineWait.isActive()) {
             m_outlinePending = true;
@@ -370,17 +369,15 @@ int NoteDetailsPanel::headingIndent(const QString &heading) { return heading.sta
 
 void NoteDetailsPanel::showOutline()
 {
-    // Every line of the text is looked at: on a pool thread, the newest look shown.
-    const int look = ++m_outlineLooks;
-    Background::run(this, nullptr, [text = m_editor->text()] { return headings(text); }, [this, look](QStringList found) {
-        if (look != m_outlineLooks || (m_outlineShown && found == m_headings))
-            return;
-        m_outlineShown = true;
-        m_headings = std::move(found);
-        m_outlineBlock->setVisible(m_headings.size() >= 2);
-        m_outlineRows->setStringList(m_headings.size() >= 2 ? m_headings : QStringList());
-        m_outlineList->setFixedHeight(int(m_outlineRows->rowCount()) * OutlineRow::height);
-    });
+    // The tally keeps the headings block by block: nothing reads the whole text.
+    QStringList found = m_editor->tally()->headings();
+    if (m_outlineShown && found == m_headings)
+        return;
+    m_outlineShown = true;
+    m_headings = std::move(found);
+    m_outlineBlock->setVisible(m_headings.size() >= 2);
+    m_outlineRows->setStringList(m_headings.size() >= 2 ? m_headings : QStringList());
+    m_outlineList->setFixedHeight(int(m_outlineRows->rowCount()) * OutlineRow::height);
 }
 
 void NoteDetailsPanel::showLinks()

@@ -74,7 +74,6 @@ private:
     QStringList m_headings;
     bool m_outlineShown = false;
     // The headings are found on a pool thread; only the newest look is shown.
-    int m_outlineLooks = 0;
     QWidget *m_linksBlock = nullptr;
     QVBoxLayout *m_links = nullptr;
     // While typing goes on, the outline is looked at again at most once per wait.

@@ -125,14 +125,14 @@ private:
 } // namespace
 
 // What a file's text becomes on the screen, worked out on the pool thread: the heading, the
-// body in a document not laid out yet, the tags and the words.
+// body in a document not laid out yet, the tags, and its blocks' words and headings.
 struct NoteEditorView::Opened
 {
     QString fileText;
     std::optional<QString> heading;
     QString body;
     QStringList tags;
-    qsizetype words = 0;
+    std::vector<TextTally::Block> tally;
     std::shared_ptr<PreparedDocument> document;
     // The document's plain text, read there too.
     QString shown;
@@ -146,9 +146,11 @@ struct NoteEditorView::Opened
         opened.heading = std::move(split.heading);
         opened.body = std::move(split.rest);
         opened.tags = file.frontmatterTags();
-        opened.words = wordCount(opened.body);
         std::unique_ptr<QTextDocument> document = RichEditor::prepare(opened.body, font);
         opened.shown = document->toPlainText();
+        opened.tally = TextTally::of(opened.shown, document->blockCount());
+        if (opened.tally.empty())
+            opened.tally = TextTally::of(*document);
         document->moveToThread(QCoreApplication::instance()->thread());
         opened.document = std::make_shared<PreparedDocument>(std::move(document));
         return opened;
@@ -382,6 +384,12 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     m_titleField = new TitleField(page);
     column->addWidget(m_titleField);
     m_editor = new RichEditor(m_controller, true, page);
+    m_tally = new TextTally(this);
+    m_tally->follow(m_editor->document());
+    connect(m_tally, &TextTally::changed, this, [this] {
+        if (m_loaded && !m_applying)
+            countWords();
+    });
     m_editor->setObjectName(QStringLiteral("noteText"));
     m_editor->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_editor, 1);
@@ -431,6 +439,12 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
     connect(m_formatBar, &FormatBar::showsMarkdownChanged, this, [this](bool shows) {
         m_formatBar->setShowsMarkdown(shows);
         m_editor->setShowsMarkdown(shows);
+    });
+    // Before the text is compared with the shown one.
+    connect(m_editor, &RichEditor::textEdited, this, [this](int position, int, int added) {
+        const qsizetype size = m_editor->document()->characterCount() - 1;
+        m_sinceShown.add(position, added, size);
+        m_sinceSaving.add(position, added, size);
     });
     connect(m_editor, &RichEditor::textEdited, this, &NoteEditorView::markDirty);
     connect(m_editor, &RichEditor::unstyledChanged, this, &NoteEditorView::showState);
@@ -788,14 +802,19 @@ void NoteEditorView::apply(Opened &&opened)
     m_conflict.reset();
     m_isSaved = true;
     m_saveDue.reset();
-    m_wordCount = opened.words;
     m_countedWords = true;
     m_shown = true;
     m_applying = true;
     if (m_titleField->toPlainText() != title)
         m_titleField->setPlainText(title);
     m_editor->setDocumentText(opened.document->take(), std::move(opened.shown));
+    m_tally->follow(m_editor->document(), std::move(opened.tally));
+    m_wordCount = m_tally->words();
     m_shownText = m_editor->text();
+    ownShownText();
+    m_sinceShown = {};
+    m_sinceSaving = {};
+
     m_applying = false;
     showState();
     Q_EMIT textApplied();
@@ -805,15 +824,57 @@ void NoteEditorView::markDirty()
 {
     if (!m_loaded || m_applying)
         return;
-    if (sender() == m_editor)
-        countWords();
-    m_isSaved = Text::exactlyEqual(text(), m_shownText) && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
+    m_isSaved = showsShownText() && Text::exactlyEqual(title(), m_savedTitle) && m_tags == m_savedTags;
     // Each change restarts the wait; back at the saved values there is nothing to write.
     if (m_isSaved || m_conflict)
         m_saveDue.reset();
     else
         m_saveDue = clock().now().addMSecs(saveDelayMs);
     showState();
+}
+
+void NoteEditorView::Changed::add(qsizetype position, qsizetype added, qsizetype size)
+{
+    const qsizetype end = std::max<qsizetype>(0, size - position - added);
+    if (from < 0) {
+        from = position;
+        tail = end;
+    } else {
+        from = std::min(from, position);
+        tail = std::min(tail, end);
+    }
+}
+
+bool NoteEditorView::showsShownText() const
+{
+    if (m_sinceShown.from < 0)
+        return true;
+    const QString now = text();
+    const QStringView a(now), b(m_shownText);
+    qsizetype tail = std::min({m_sinceShown.tail, a.size(), b.size()});
+    qsizetype from = std::min({m_sinceShown.from, a.size() - tail, b.size() - tail});
+    // Widened to where composition starts afresh in both: a character below U+0300 never
+    // combines with the one before it.
+    auto fresh = [](QStringView text, qsizetype at) { return at >= text.size() || text[at].unicode() < 0x300; };
+    while (from > 0 && !(fresh(a, from) && fresh(b, from)))
+        --from;
+    while (tail > 0 && !fresh(a, a.size() - tail))
+        --tail;
+    return Text::exactlyEqual(a.mid(from, a.size() - tail - from), b.mid(from, b.size() - tail - from));
+}
+
+void NoteEditorView::ownShownText()
+{
+    // The shown text shares the editor's until one is edited; the first key would copy the
+    // whole text on the main thread. A long one gets its own copy on a pool thread instead.
+    if (m_shownText.size() < ownedCopyLength)
+        return;
+    const QChar *shared = m_shownText.constData();
+    Background::run(this, nullptr, [text = m_shownText] { return QString(text.constData(), text.size()); },
+                    [this, shared](const QString &own) {
+                        if (m_shownText.constData() == shared)
+                            m_shownText = own;
+                    });
 }
 
 void NoteEditorView::poll()
@@ -850,6 +911,7 @@ void NoteEditorView::save(std::function<void()> then)
     }
     m_busy = true;
     const Body body = bodyNow();
+    m_sinceSaving = {};
     const QString savingText = body.current;
     const QString savingTitle = title();
     const QStringList savingTags = m_tags;
@@ -865,6 +927,8 @@ void NoteEditorView::save(std::function<void()> then)
                             m_stamp = saved.stamp;
                             m_savedText = saved.rest;
                             m_shownText = savingText;
+                            ownShownText();
+                            m_sinceShown = m_sinceSaving;
                             m_savedTitle = savingTitle;
                             m_savedTags = savingTags;
                             markDirty();
@@ -893,6 +957,7 @@ void NoteEditorView::keepBoth()
     const std::optional<Note> found = note();
     const QString other = *m_conflict;
     const Body body = bodyNow();
+    m_sinceSaving = {};
     const QString savingText = body.current;
     const QString savingTitle = title();
     const QStringList savingTags = m_tags;
@@ -911,6 +976,8 @@ void NoteEditorView::keepBoth()
                             m_stamp = saved.stamp;
                             m_savedText = saved.rest;
                             m_shownText = savingText;
+                            ownShownText();
+                            m_sinceShown = m_sinceSaving;
                             m_savedTitle = savingTitle;
                             m_savedTags = savingTags;
                             markDirty();
@@ -1151,26 +1218,11 @@ void NoteEditorView::showState()
 
 void NoteEditorView::countWords()
 {
-    // A long text is counted on a pool thread, one count at a time: its count must not hold
-    // typing. A short one costs less than the trip.
-    if (!m_counting && m_editor->document()->characterCount() <= countedHere) {
-        m_wordCount = wordCount(text());
-        return;
-    }
-    if (m_counting) {
-        m_countAgain = true;
-        return;
-    }
-    m_counting = true;
-    Background::run(this, nullptr, [text = text()] { return wordCount(text); }, [this](qsizetype words) {
-        m_counting = false;
-        if (std::exchange(m_countAgain, false)) {
-            countWords();
-            return;
-        }
-        m_wordCount = words;
-        showState();
-    });
+    // Another document than the one tallied (the editor's own before a note is shown).
+    if (m_tally->document() != m_editor->document())
+        m_tally->follow(m_editor->document());
+    m_wordCount = m_tally->words();
+    showState();
 }
 
 void NoteEditorView::leave()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "views/diagram/DiagramEditorView.h"
+#include "views/editor/TextTally.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -92,6 +93,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     RichEditor *editor() const { return m_editor; }
+    // The shown text's words and headings, kept as it is edited.
+    const TextTally *tally() const { return m_tally; }
     TitleField *titleField() const { return m_titleField; }
     EditorController *controller() const { return m_controller; }
     QWidget *conflictBar() const { return m_conflictBar; }
@@ -143,10 +146,14 @@ private:
     // The file's text is shown: typing, saving and looking at the file start.
     void finishLoading();
     void apply(Opened &&opened);
-    // The word count again after the text changed; off the main thread for a text longer than this.
-    static constexpr int countedHere = 200000;
+    // The word count again after the text changed, from the blocks the change touched.
     void countWords();
     void markDirty();
+    // Whether the editor's text is, up to canonical equivalence, the text it showed when the
+    // file was last read or written: only the stretch the edits since then touched is compared.
+    bool showsShownText() const;
+    static constexpr qsizetype ownedCopyLength = 1 << 20;
+    void ownShownText();
     // `then` runs on the main thread once the save ended (also when none was needed).
     void save(std::function<void()> then = {});
     void keepBoth();
@@ -174,6 +181,7 @@ private:
     FormatBar *m_formatBar = nullptr;
     TitleField *m_titleField = nullptr;
     RichEditor *m_editor = nullptr;
+    TextTally *m_tally = nullptr;
     QWidget *m_conflictBar = nullptr;
     SecondaryButton *m_useOther = nullptr;
     SecondaryButton *m_keepBoth = nullptr;
@@ -188,6 +196,18 @@ private:
     // The body after the heading as the file holds it, and as the editor showed it then.
     QString m_savedText;
     QString m_shownText;
+    // Where the editor's text may differ from one it had: outside, both are the same, code
+    // unit for unit. Since the shown text, and since the save under way began.
+    struct Changed
+    {
+        // None: the same text.
+        qsizetype from = -1;
+        // The length of the same end.
+        qsizetype tail = 0;
+        void add(qsizetype position, qsizetype added, qsizetype size);
+    };
+    Changed m_sinceShown;
+    Changed m_sinceSaving;
     QString m_savedTitle;
     QStringList m_savedTags;
     bool m_loaded = false;
@@ -195,8 +215,6 @@ private:
     bool m_shown = false;
     qsizetype m_wordCount = 0;
     bool m_countedWords = false;
-    bool m_counting = false;
-    bool m_countAgain = false;
     bool m_isSaved = true;
     QString m_fileText;
     std::optional<QString> m_conflict;

@@ -107,10 +107,10 @@ void RichEditor::followDocument()
     connect(m_highlighter, &MarkdownHighlighter::drawingChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_highlighter, &MarkdownHighlighter::stylingChanged, this, &RichEditor::stylingChanged);
     connect(m_highlighter, &MarkdownHighlighter::unstyledChanged, this, &RichEditor::unstyledChanged);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         if (m_loading || (removed == 0 && added == 0))
             return;
-        Q_EMIT textEdited();
+        Q_EMIT textEdited(position, removed, added);
         updateCompletion();
     });
 }

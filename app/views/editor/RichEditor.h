@@ -91,7 +91,7 @@ public:
 
 Q_SIGNALS:
     // The text changed, by the user or by an edit of the program.
-    void textEdited();
+    void textEdited(int position, int removed, int added);
     void openNote(const QString &title);
     void openTag(const QString &tag);
     // Ctrl+click on a captured mail's "message:" link: the Message-ID it names.

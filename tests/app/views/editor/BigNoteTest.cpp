@@ -6,8 +6,16 @@
 
 #include "views/editor/LazyTextLayout.h"
 #include "views/editor/MarkdownHighlighter.h"
+#include "views/editor/NoteDetailsPanel.h"
+#include "views/editor/VaultImages.h"
+#include "design/DiagramSnapshot.h"
 
+#include "design/Catalog.h"
+
+#include <QFile>
+#include <QListView>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTextBlock>
 
 namespace zelk::test {
@@ -74,6 +82,113 @@ TEST_F(BigNote, PastWhatCanBeStyledItOpensPlainTakesTypingAtBothEndsAndKeepsEver
     EXPECT_TRUE(holds(QStringLiteral("Big.md"), "# Big\n\nStart " + rest + " end"));
 }
 
+TEST_F(BigNote, TheWordCountAndOutlineFollowEditsAtBothEndsAndAcrossLines)
+{
+    // Headings among the lines, one with a no-break space after its marks.
+    QByteArray rest;
+    const QByteArray lines = body(MarkdownHighlighter::styledLength * 6 / 5);
+    qsizetype at = 0;
+    for (int part = 0; at < lines.size(); ++part) {
+        const qsizetype next = std::min<qsizetype>(lines.size(), lines.indexOf('\n', at + 400000) + 1);
+        rest += part == 3 ? "###\xc2\xa0" "Spaced\n" : "## Part " + QByteArray::number(part) + "\n";
+        rest += lines.mid(at, (next > 0 ? next : lines.size()) - at);
+        at = next > 0 ? next : lines.size();
+    }
+    write(QStringLiteral("Tally.md"), "# Tally\n\n" + rest);
+    open(QStringLiteral("Tally.md"));
+    ASSERT_TRUE(view->isLoaded());
+    ASSERT_TRUE(view->editor()->isUnstyled());
+    auto *outline = qobject_cast<QStringListModel *>(view->findChild<QListView *>(QStringLiteral("outlineRows"))->model());
+    ASSERT_NE(outline, nullptr);
+    auto agrees = [&](const char *after) {
+        // The outline follows typing at most once a wait.
+        QTest::qWait(200);
+        idle();
+        const QString text = view->text();
+        EXPECT_EQ(label(QStringLiteral("wordCount")), Catalog::tr("%n words", nullptr, int(NoteEditorView::wordCount(text)))) << after;
+        EXPECT_EQ(outline->stringList(), NoteDetailsPanel::headings(text)) << after;
+    };
+    agrees("opening");
+    EXPECT_TRUE(outline->stringList().contains(QStringLiteral("### Spaced")));
+
+    // At the start: a word joined to the next, a line split, a heading made and unmade.
+    caretTo(QTextCursor::Start);
+    QTest::keyClicks(view->editor(), QStringLiteral("x"));
+    agrees("a letter joined to the first word");
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("## New top"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    agrees("a heading typed at the start");
+    QTest::keyClick(view->editor(), Qt::Key_Backspace);
+    agrees("the heading's line joined to the next");
+    caretTo(QTextCursor::Start);
+    QTextCursor cursor = view->editor()->textCursor();
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 3);
+    cursor.removeSelectedText();
+    agrees("lines taken away at the start");
+
+    // At the end: a heading typed after the last line, then a selection over lines removed.
+    caretTo(QTextCursor::End);
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("## Last one"));
+    agrees("a heading typed at the end");
+    cursor = view->editor()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Up, QTextCursor::KeepAnchor, 4);
+    cursor.insertText(QStringLiteral("two words"));
+    agrees("lines at the end replaced");
+    view->editor()->undo();
+    agrees("the replacement undone");
+    EXPECT_EQ(outline->stringList().last(), QStringLiteral("## Last one"));
+}
+
+// An edit, then whether the text is back at the saved one: only the edited stretch is compared,
+// widened to whole characters, up to canonical equivalence.
+struct BackCase
+{
+    const char *name;
+    const char16_t *around; // in the middle of a long text
+    int at;                 // from the start of `around`
+    int removed;
+    const char16_t *inserted;
+    bool saved;
+};
+
+class BigNoteBack : public BigNote, public ::testing::WithParamInterface<BackCase>
+{
+};
+
+TEST_P(BigNoteBack, IsSavedOnlyWhereTheEditLeftTheSameText)
+{
+    const BackCase &row = GetParam();
+    const QByteArray half = body(MarkdownHighlighter::slicedLength);
+    write(QStringLiteral("Back.md"), "# Back\n\n" + half + QString::fromUtf16(row.around).toUtf8() + "\n" + half);
+    open(QStringLiteral("Back.md"));
+    ASSERT_TRUE(view->isSaved());
+    const qsizetype start = view->text().indexOf(QString::fromUtf16(row.around));
+    ASSERT_GE(start, 0);
+    QTextCursor cursor(view->editor()->document());
+    // Away first, then the edit: the text compared is not the one the first edit left.
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("!"));
+    cursor.deletePreviousChar();
+    cursor.setPosition(int(start + row.at));
+    cursor.setPosition(int(start + row.at + row.removed), QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromUtf16(row.inserted));
+    idle();
+    EXPECT_EQ(view->isSaved(), row.saved) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BigNoteBack, ::testing::Values(
+    BackCase{"the same letter typed over", u"plain words", 2, 1, u"a", true},
+    BackCase{"another letter", u"plain words", 2, 1, u"e", false},
+    BackCase{"a composed letter for its decomposed form", u"caf\u00e9 au lait", 3, 1, u"e\u0301", true},
+    BackCase{"only the mark typed after an unchanged letter", u"cafe\u0301 au lait", 4, 1, u"\u0301", true},
+    BackCase{"the mark taken from an unchanged letter", u"cafe\u0301 au lait", 4, 1, u"", false},
+    BackCase{"marks in the other canonical order", u"a\u0323\u0301 b", 1, 2, u"\u0301\u0323", true},
+    BackCase{"a mark before an unchanged mark", u"xa\u0301 b", 2, 0, u"\u0323", false}),
+    [](const ::testing::TestParamInfo<BackCase> &info) { return std::to_string(info.index); });
+
 TEST_F(BigNote, ALongStyledNoteTakesTypingWhileItIsStyledAndLeavingSavesIt)
 {
     const QByteArray rest = body(MarkdownHighlighter::slicedLength * 3);
@@ -105,6 +220,30 @@ TEST_F(BigNote, ALongStyledNoteTakesTypingWhileItIsStyledAndLeavingSavesIt)
 }
 
 // Scrolled by any amount, down or up, the text under the title starts with a whole line.
+TEST_F(BigNote, AtTheEndOnlyTheBlocksInViewAreLaidOutThoughPicturesStandAbove)
+{
+    QFile photo(fixturePath(QStringLiteral("vault/Assets/photo.webp")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    write(QStringLiteral("Assets/photo.webp"), photo.readAll());
+    VaultImages::clearCache();
+    DiagramSnapshot::setVault(Vault(folder.path()));
+    QByteArray bytes;
+    for (int line = 0; line < 6000; ++line)
+        bytes += line % 5 ? "a line of the note\n" : "![[photo.webp]]\n";
+    write(QStringLiteral("Pictures.md"), bytes);
+    open(QStringLiteral("Pictures.md"));
+    ASSERT_FALSE(view->editor()->isUnstyled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->editor()->highlighter()->isStyling(); }));
+    ASSERT_GT(view->editor()->highlighter()->result().images.size(), 1000u);
+    QScrollBar *bar = view->editor()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    view->editor()->viewport()->repaint();
+    // The pictures above are not what is shown: their blocks are not laid out to paint.
+    EXPECT_LT(layout()->laidOutBlocks(), 600);
+    DiagramSnapshot::setVault(std::nullopt);
+    VaultImages::clearCache();
+}
+
 TEST_F(BigNote, TheTopLineIsNeverCutWhereverItIsScrolled)
 {
     QByteArray bytes;

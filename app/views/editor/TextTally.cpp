@@ -1,0 +1,175 @@
+#include "TextTally.h"
+
+#include <QTextBlock>
+
+namespace zelk {
+
+namespace {
+
+// The document's plain text shows a no-break space as a space and a line separator as a line
+// break: the lines of a block as the plain text has them.
+bool isHeading(QStringView line)
+{
+    auto space = [&](qsizetype at) { return line.size() > at && (line[at] == u' ' || line[at] == QChar::Nbsp); };
+    if (line.startsWith(u"##") && space(2))
+        return true;
+    return line.startsWith(u"###") && space(3);
+}
+
+} // namespace
+
+TextTally::TextTally(QObject *parent) : QObject(parent) {}
+
+TextTally::Block TextTally::ofBlock(QStringView text)
+{
+    Block block;
+    bool inWord = false;
+    bool lineStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (lineStart) {
+            if (isHeading(text.mid(i)))
+                ++block.headings;
+            lineStart = false;
+        }
+        if (c == QChar::LineSeparator)
+            lineStart = true;
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++block.words;
+        inWord = !space;
+    }
+    return block;
+}
+
+std::vector<TextTally::Block> TextTally::of(QStringView plain, int blockCount)
+{
+    std::vector<Block> blocks;
+    blocks.reserve(blockCount);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = plain.indexOf(u'\n', start);
+        blocks.push_back(ofBlock(plain.mid(start, (end < 0 ? plain.size() : end) - start)));
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    if (qsizetype(blocks.size()) != blockCount)
+        return {};
+    return blocks;
+}
+
+std::vector<TextTally::Block> TextTally::of(const QTextDocument &document)
+{
+    std::vector<Block> blocks;
+    blocks.reserve(document.blockCount());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        blocks.push_back(ofBlock(block.text()));
+    return blocks;
+}
+
+void TextTally::follow(QTextDocument *document, std::vector<Block> blocks)
+{
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    m_document = document;
+    m_blocks.clear();
+    m_words = 0;
+    m_headings = 0;
+    if (!document)
+        return;
+    connect(document, &QTextDocument::contentsChange, this, &TextTally::contentsChange);
+    if (qsizetype(blocks.size()) != document->blockCount())
+        blocks = of(*document);
+    m_blocks = std::move(blocks);
+    for (const Block &block : m_blocks) {
+        m_words += block.words;
+        m_headings += block.headings;
+    }
+}
+
+void TextTally::recount()
+{
+    follow(m_document.data());
+    Q_EMIT changed();
+    Q_EMIT headingsChanged();
+}
+
+void TextTally::contentsChange(int position, int removed, int added)
+{
+    QTextDocument *document = m_document.data();
+    const qsizetype before = qsizetype(m_blocks.size());
+    const qsizetype grown = document->blockCount() - before;
+    QTextBlock first = document->findBlock(position);
+    QTextBlock last = document->findBlock(position + added);
+    if (!first.isValid())
+        first = document->lastBlock();
+    if (!last.isValid())
+        last = document->lastBlock();
+    const qsizetype from = first.blockNumber();
+    const qsizetype to = last.blockNumber();
+    // The blocks [from, to] now stand where [from, to - grown] stood.
+    const qsizetype oldTo = to - grown;
+    if (oldTo < from || oldTo >= before) {
+        recount();
+        return;
+    }
+    bool headingTouched = false;
+    for (qsizetype i = from; i <= oldTo; ++i) {
+        m_words -= m_blocks[i].words;
+        m_headings -= m_blocks[i].headings;
+        headingTouched = headingTouched || m_blocks[i].headings > 0;
+    }
+    std::vector<Block> now;
+    now.reserve(to - from + 1);
+    for (QTextBlock block = first;; block = block.next()) {
+        now.push_back(ofBlock(block.text()));
+        m_words += now.back().words;
+        m_headings += now.back().headings;
+        headingTouched = headingTouched || now.back().headings > 0;
+        if (block == last)
+            break;
+    }
+    if (grown == 0)
+        std::copy(now.begin(), now.end(), m_blocks.begin() + from);
+    else {
+        m_blocks.erase(m_blocks.begin() + from, m_blocks.begin() + oldTo + 1);
+        m_blocks.insert(m_blocks.begin() + from, now.begin(), now.end());
+    }
+    (void)removed;
+    Q_EMIT changed();
+    if (headingTouched)
+        Q_EMIT headingsChanged();
+}
+
+QStringList TextTally::headings() const
+{
+    QStringList found;
+    if (!m_document || m_headings == 0)
+        return found;
+    found.reserve(m_headings);
+    QTextBlock block = m_document->begin();
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < qsizetype(m_blocks.size()); ++i) {
+        if (m_blocks[i].headings == 0)
+            continue;
+        // Stepping along is cheaper than a look-up when the headings are close.
+        if (i - at < 64) {
+            while (at < i) {
+                block = block.next();
+                ++at;
+            }
+        } else {
+            block = m_document->findBlockByNumber(int(i));
+            at = i;
+        }
+        QString text = block.text();
+        text.replace(QChar::Nbsp, u' ');
+        for (QStringView line : QStringView(text).split(QChar::LineSeparator))
+            if (line.startsWith(u"## ") || line.startsWith(u"### "))
+                found.append(line.toString());
+    }
+    return found;
+}
+
+} // namespace zelk
