@@ -388,7 +388,8 @@ TEST_F(MailListTest, RemovingAnAccountAsksFirstAndCancellingLeavesItAlone)
         // The card's Remove is the red one, not the green of a safe choice.
         QWidget frame;
         QWidget content(&frame);
-        ModalHost host(app.get(), &content, &frame);
+        ModalHost host(&content, &frame);
+        app->present(&host);
         auto *button = qobject_cast<PrimaryButton *>(host.confirmButton());
         ASSERT_TRUE(button);
         EXPECT_TRUE(button->isDestructive());
