@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTranslator>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace zelk::test {
@@ -26,6 +27,11 @@ inline constexpr Language languages[] = {
     {":/i18n/zelk_pt_BR", "pt_BR"},
     {":/i18n/zelk_es", "es_ES"},
 };
+
+inline void PrintTo(const Language &language, std::ostream *out)
+{
+    *out << language.locale;
+}
 
 // The catalog's suffix: en, pt_BR, es.
 inline std::string languageName(const ::testing::TestParamInfo<Language> &info)
