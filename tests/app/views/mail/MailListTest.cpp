@@ -452,7 +452,7 @@ TEST_P(MailScreenInLanguage, NoTextIsCut)
 {
     twoAccounts();
     show();
-    view->resize(1040, 800);
+    view->resize(1030, 738);
     settle();
     EXPECT_EQ(cutTexts(view.get()), QStringList()) << "list";
     clickRow(0);
