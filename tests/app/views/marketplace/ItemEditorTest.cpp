@@ -175,7 +175,7 @@ TEST_F(ItemEditorTest, AnItemIsSavedAndRemovedAsTheFileItWasReadFrom)
 // filters, cards and buttons, then the editor of a new skill with its fields filled, cut no text.
 TEST_P(MarketplaceInLanguage, NoTextIsCut)
 {
-    view().resize(1040, 800);
+    view().resize(1030, 738);
     flush();
     EXPECT_EQ(cutTexts(&view()), QStringList()) << "marketplace";
     MarketplaceEditor *editor = openNew();

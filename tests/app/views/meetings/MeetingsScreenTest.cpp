@@ -767,7 +767,7 @@ TEST_P(MeetingsInLanguage, NoTextIsCut)
 {
     writeCalendar();
     showScreen();
-    view->resize(1040, 800);
+    view->resize(1030, 738);
     settle();
     ASSERT_TRUE(view->eventDetail());
     EXPECT_EQ(cutTexts(view.get()), QStringList()) << "upcoming";

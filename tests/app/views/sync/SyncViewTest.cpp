@@ -320,7 +320,7 @@ TEST_F(SyncViewTest, TheMainViewRunsTheAutomaticSyncForItsLife)
 // folder cut no title, fact or button.
 TEST_P(SyncInLanguage, NoTextIsCut)
 {
-    view().resize(1040, 800);
+    view().resize(1030, 738);
     view().show();
     flush();
     EXPECT_EQ(cutTexts(&view()), QStringList()) << "fresh";

@@ -752,7 +752,7 @@ TEST_P(TasksScreenInLanguage, NoTextIsCut)
 {
     vault.write(u"Projects/Plan.md"_s, fixture(u"screen/Plan.md"_s));
     TasksView *view = show();
-    view->resize(1040, 800);
+    view->resize(1030, 738);
     settle();
     for (const PlannerMode mode : {PlannerMode::list, PlannerMode::kanban, PlannerMode::calendar}) {
         auto pickers = view->stack()->currentWidget()->findChildren<ModePicker *>();
