@@ -1,7 +1,7 @@
 // Whether a screen shows its texts whole: every visible label and button of a widget tree, in
 // whatever language the catalog speaks now. A text is cut when its widget is narrower than the
 // text needs (a label on one line, a button narrower than its label asks), when a wrapping label
-// is lower than its lines, or when a holder on the way to the window clips the widget. A text
+// or button is lower than its lines, or when a holder on the way to the window clips the widget. A text
 // that may be cut (ElidedLabel) must end with an ellipsis and show its whole text as a tooltip.
 #pragma once
 
@@ -99,8 +99,14 @@ inline QStringList cutTexts(const QWidget *root)
             const QString text = button->text();
             if (text.isEmpty())
                 continue;
-            if (button->width() + 1 < button->sizeHint().width())
+            if (button->hasHeightForWidth()) {
+                if (button->width() + 1 < button->minimumSizeHint().width())
+                    cuts.append(where(widget, text) + QStringLiteral(" narrower than its longest word"));
+                else if (button->heightForWidth(button->width()) > button->height() + 1)
+                    cuts.append(where(widget, text) + QStringLiteral(" lacks height"));
+            } else if (button->width() + 1 < button->sizeHint().width()) {
                 cuts.append(where(widget, text) + QStringLiteral(" narrower than its label"));
+            }
             if (const QWidget *host = clippedBy(widget))
                 cuts.append(where(widget, text) + QStringLiteral(" clipped by ") + where(host, QString()));
         } else if (const auto *elided = qobject_cast<const ElidedLabel *>(widget)) {

@@ -141,7 +141,9 @@ void MailTabButton::paintEvent(QPaintEvent *)
 MailBoxButton::MailBoxButton(QWidget *parent) : Button(QString(), parent)
 {
     setFont(Theme::font(20, QFont::DemiBold));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void MailBoxButton::show(const QString &title, const std::optional<MailAccount> &account)
@@ -158,27 +160,65 @@ void MailBoxButton::show(const QString &title, const std::optional<MailAccount> 
 
 QSize MailBoxButton::sizeHint() const
 {
-    const int mark = m_account ? 16 + 6 : 0;
-    return {mark + textWidth(font(), m_title) + 6 + 12, std::max(28, QFontMetrics(font()).height())};
+    return {markWidth() + textWidth(font(), m_title) + 6 + 12, lineHeight()};
+}
+
+QSize MailBoxButton::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const QString &word : m_title.split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, textWidth(font(), word));
+    return {markWidth() + widest + 6 + 12, lineHeight()};
+}
+
+QStringList MailBoxButton::lines(qreal width) const
+{
+    const qreal room = std::max<qreal>(1, width - markWidth() - 6 - 12);
+    QStringList out;
+    QString line;
+    for (const QString &word : m_title.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && textWidth(font(), longer) > room) {
+            out << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty() || out.isEmpty())
+        out << line;
+    return out;
+}
+
+int MailBoxButton::heightForWidth(int width) const
+{
+    const int count = int(lines(width).size());
+    return count <= 1 ? lineHeight() : count * QFontMetrics(font()).lineSpacing() + 4;
 }
 
 void MailBoxButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    qreal x = 0;
-    const qreal middle = height() / 2.0;
-    if (m_account) {
-        MailAccountMark::paint(painter, QRectF(0, middle - 8, 16, 16), m_account);
-        x = 16 + 6;
-    }
+    const int x = markWidth();
+    const QStringList shown = lines(width());
+    const QFontMetrics metrics(font());
+    const int step = shown.size() <= 1 ? height() : metrics.lineSpacing();
+    const int top = shown.size() <= 1 ? 0 : (height() - int(shown.size()) * step) / 2;
+    if (m_account)
+        MailAccountMark::paint(painter, QRectF(0, top + step / 2.0 - 8, 16, 16), m_account);
     const qreal room = std::max<qreal>(0, width() - x - 6 - 12);
-    const QString shown = fitted(font(), m_title, room);
-    const qreal titleWidth = std::min<qreal>(textWidth(font(), shown), room);
     painter.setFont(font());
     painter.setPen(Theme::ink.color());
-    painter.drawText(QRectF(x, 0, titleWidth, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    Icon::paint(painter, u"chevron-down"_s, QRectF(x + titleWidth + 6, middle - 6, 12, 12), Theme::ink3.color());
+    qreal lastWidth = 0;
+    for (int each = 0; each < shown.size(); ++each) {
+        const QString line = fitted(font(), shown[each], room);
+        lastWidth = std::min<qreal>(textWidth(font(), line), room);
+        painter.drawText(QRectF(x, top + each * step, lastWidth, step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         line);
+    }
+    const qreal middle = top + (shown.size() - 1) * step + step / 2.0;
+    Icon::paint(painter, u"chevron-down"_s, QRectF(x + lastWidth + 6, middle - 6, 12, 12), Theme::ink3.color());
 }
 
 // --- MailList ---

@@ -58,11 +58,20 @@ public:
     void show(const QString &title, const std::optional<MailAccount> &account);
     const QString &title() const { return m_title; }
     QSize sizeHint() const override;
+    // A title longer than the header has room for wraps, as a headline does.
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The title's lines in `width`, and the width of the last, where the chevron goes.
+    QStringList lines(qreal width) const;
+    int markWidth() const { return m_account ? 16 + 6 : 0; }
+    int lineHeight() const { return std::max(28, QFontMetrics(font()).height()); }
+
     QString m_title;
     std::optional<MailAccount> m_account;
 };

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
@@ -145,6 +146,7 @@ MailReader::~MailReader() = default;
 void MailReader::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeActions();
     placeCorners();
 }
 
@@ -243,8 +245,8 @@ void MailReader::build(const MailDetail &detail)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_actions = new QWidget(m_content);
-    m_actions->setFixedHeight(56);
-    new QHBoxLayout(m_actions);
+    m_actions->setFixedHeight(actionsHeight);
+    new QGridLayout(m_actions);
     column->addWidget(m_actions);
     column->addWidget(new DividerLine(Qt::Horizontal, m_content));
     m_header = new QWidget(m_content);
@@ -275,9 +277,19 @@ void MailReader::buildActions(const MailDetail &detail)
 {
     clear(m_actions);
     m_actionButtons.clear();
-    auto *row = static_cast<QHBoxLayout *>(m_actions->layout());
-    row->setContentsMargins(12, 0, 12, 0);
+    auto *grid = static_cast<QGridLayout *>(m_actions->layout());
+    grid->setContentsMargins(12, 0, 12, 0);
+    grid->setSpacing(0);
+    grid->setRowMinimumHeight(0, actionsHeight);
+    grid->setColumnStretch(1, 1);
+    m_tools = new QWidget(m_actions);
+    auto *row = new QHBoxLayout(m_tools);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    m_labelled = new QWidget(m_actions);
+    auto *labelled = new QHBoxLayout(m_labelled);
+    labelled->setContentsMargins(0, 0, 0, 0);
+    labelled->setSpacing(8);
     const MailSummary summary = detail.summary;
     const auto tool = [&](ToolGroup *group, const QString &icon, const QString &label, bool on, auto action) {
         auto *button = new MailToolButton(icon, label, 16, 32, group);
@@ -287,7 +299,7 @@ void MailReader::buildActions(const MailDetail &detail)
         m_actionButtons << button;
     };
 
-    auto *answer = new ToolGroup(m_actions);
+    auto *answer = new ToolGroup(m_tools);
     tool(answer, u"reply"_s, Catalog::tr("Reply"), false, [this] { startReply(false); });
     tool(answer, u"reply-all"_s, Catalog::tr("Reply all"), false, [this] { startReply(true); });
     row->addWidget(answer, 0, Qt::AlignVCenter);
@@ -295,7 +307,7 @@ void MailReader::buildActions(const MailDetail &detail)
     const bool archive = m_mail->canMove(summary, MailFolderRole::archive);
     const bool trash = m_mail->canMove(summary, MailFolderRole::trash);
     if (archive || trash) {
-        auto *move = new ToolGroup(m_actions);
+        auto *move = new ToolGroup(m_tools);
         if (archive)
             tool(move, u"archive"_s, Catalog::tr("Archive"), false, [this, summary] {
                 m_mail->change(MailChange::of(summary, MailChange::Kind::move, false, MailFolderRole::archive), summary);
@@ -307,7 +319,7 @@ void MailReader::buildActions(const MailDetail &detail)
         row->addWidget(move, 0, Qt::AlignVCenter);
     }
 
-    auto *marks = new ToolGroup(m_actions);
+    auto *marks = new ToolGroup(m_tools);
     tool(marks, u"flag"_s, summary.isFlagged ? Catalog::tr("Remove flag") : Catalog::tr("Flag"), summary.isFlagged,
          [this, summary] { m_mail->change(MailChange::of(summary, MailChange::Kind::flagged, !summary.isFlagged), summary); });
     tool(marks, u"mail"_s, Catalog::tr("Mark as unread"), false, [this, summary] {
@@ -316,22 +328,41 @@ void MailReader::buildActions(const MailDetail &detail)
         m_mail->setSelectedID(std::nullopt);
     });
     row->addWidget(marks, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    grid->addWidget(m_tools, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     const std::optional<MailReply> &reply = m_mail->reply();
     if (!reply || reply->forID != summary.id) {
-        SecondaryButton *write = mailLabelledButton(u"ai"_s, Catalog::tr("Write with AI"), 6, QString(), m_actions);
+        SecondaryButton *write = mailLabelledButton(u"ai"_s, Catalog::tr("Write with AI"), 6, QString(), m_labelled);
         write->setToolTip(Catalog::tr("Your AI drafts a reply with what Zelk knows. You read it before sending."));
         write->setEnabled(!m_mail->writingFor());
         connect(write, &QAbstractButton::clicked, this, [this] { m_app->writeReplyWithAI(QString()); });
-        row->addWidget(write);
+        labelled->addWidget(write);
         m_actionButtons << write;
     }
-    SecondaryButton *save = mailLabelledButton(u"inbox"_s, Catalog::tr("Save to Inbox"), 8, QString(), m_actions);
+    SecondaryButton *save = mailLabelledButton(u"inbox"_s, Catalog::tr("Save to Inbox"), 8, QString(), m_labelled);
     connect(save, &QAbstractButton::clicked, this, [this, summary] { m_app->saveToInbox(summary); });
-    row->addWidget(save);
+    labelled->addWidget(save);
     m_actionButtons << save;
+    placeActions();
     showBuilt(m_actions);
+}
+
+// The labelled buttons sit right of the tools while both fit; else they go to a line of their
+// own below, each label whole.
+void MailReader::placeActions()
+{
+    if (!m_actions || !m_tools || !m_labelled)
+        return;
+    auto *grid = static_cast<QGridLayout *>(m_actions->layout());
+    const int needed = 12 + m_tools->sizeHint().width() + 8 + m_labelled->sizeHint().width() + 12;
+    const bool oneLine = needed <= width();
+    grid->removeWidget(m_labelled);
+    if (oneLine)
+        grid->addWidget(m_labelled, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    else
+        grid->addWidget(m_labelled, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+    const int below = oneLine ? 0 : m_labelled->sizeHint().height() + 12;
+    m_actions->setFixedHeight(actionsHeight + below);
 }
 
 void MailReader::buildHeader(const MailDetail &detail)

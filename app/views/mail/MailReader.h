@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <array>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -64,6 +65,8 @@ private:
     class Corner;
 
     void placeCorners();
+    void placeActions();
+    static constexpr int actionsHeight = 56;
     void follow();
     void build(const MailDetail &detail);
     void buildActions(const MailDetail &detail);
@@ -84,6 +87,8 @@ private:
     Label *m_empty;
     QWidget *m_content = nullptr;
     QWidget *m_actions = nullptr;
+    QPointer<QWidget> m_tools;
+    QPointer<QWidget> m_labelled;
     QWidget *m_header = nullptr;
     QWidget *m_bodyArea = nullptr;
     QWidget *m_replyHolder = nullptr;

@@ -8,6 +8,7 @@
 #include "model/MeetingModel.h"
 #include "model/meeting/MeetingCapture.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -98,11 +99,14 @@ NewMeetingForm::NewMeetingForm(const QString &language, bool canPrepareBrief, st
     notice->setWordWrap(true);
     column->addWidget(notice);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addWidget(m_brief);
-    buttons->addStretch(1);
-    buttons->addWidget(m_start);
+    // The buttons share a row when their labels fit side by side; else they stack, each whole.
+    const bool sideBySide = m_brief->sizeHint().width() + 10 + m_start->sizeHint().width() <= width() - 32;
+    auto *buttons = new QBoxLayout(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    buttons->setSpacing(sideBySide ? 10 : 8);
+    buttons->addWidget(m_brief, 0, sideBySide ? Qt::Alignment() : Qt::AlignRight);
+    if (sideBySide)
+        buttons->addStretch(1);
+    buttons->addWidget(m_start, 0, sideBySide ? Qt::Alignment() : Qt::AlignRight);
     column->addLayout(buttons);
 
     connect(m_title, &ZelkField::textChanged, this, &NewMeetingForm::follow);

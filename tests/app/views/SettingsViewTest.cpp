@@ -3,6 +3,7 @@
 // row in a build without updates, the refresh each time the page shows, and "Show" through a
 // file manager on the session bus or, without one, the desktop's opener.
 #include "ScenesSupport.h"
+#include "app/InLanguage.h"
 #include "app/TextFit.h"
 
 #include "design/Controls.h"
@@ -81,21 +82,8 @@ protected:
     int refreshes = 0;
 };
 
-class SettingsInLanguage : public SettingsScreen, public ::testing::WithParamInterface<const char *>
+class SettingsInLanguage : public InLanguage<SettingsScreen>
 {
-protected:
-    void SetUp() override
-    {
-        SettingsScreen::SetUp();
-        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
-        QCoreApplication::installTranslator(&catalog);
-    }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&catalog);
-        SettingsScreen::TearDown();
-    }
-    QTranslator catalog;
 };
 
 // Every row's title, value, status and button shows whole in the window's usual size.
@@ -107,9 +95,7 @@ TEST_P(SettingsInLanguage, NoTextIsCut)
     EXPECT_EQ(cutTexts(view), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SettingsInLanguage,
-                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
-                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Languages, SettingsInLanguage, ::testing::ValuesIn(languages), languageName);
 
 TEST_F(SettingsScreen, WithoutAVaultNothingIsFound)
 {

@@ -3,6 +3,8 @@
 // trash-cli reads.
 #include "AITestSupport.h"
 #include "ScenesSupport.h"
+#include "app/InLanguage.h"
+#include "app/TextFit.h"
 
 #include "ai/AIAccess.h"
 #include "ai/AIActionLog.h"
@@ -440,6 +442,31 @@ TEST_F(AIViewTest, AFileThatIsNoObjectIsLeftAloneAndTheFailureShown)
     EXPECT_EQ(accessBytes(), QByteArray("[\"not\", \"settings\"]"));
     EXPECT_TRUE(toggleOn("canTrash"));
 }
+
+class AIViewInLanguage : public InLanguage<AIViewTest>
+{
+};
+
+// The screen in the detail area of a 1280-point window with an action of each kind logged, one
+// of them to undo: the banner, the switches, the rules and the rows cut no text in any language.
+TEST_P(AIViewInLanguage, NoTextIsCut)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    AIAction trashed(AIAction::Kind::trash, u"Old"_s, std::nullopt, u"Inbox/Old.md"_s);
+    AIAction search(AIAction::Kind::search, u"plans"_s);
+    AIAction filed(AIAction::Kind::file, u"Trip"_s, std::nullopt, u"Trip.md"_s, u"Inbox"_s);
+    AIAction synced(AIAction::Kind::sync, u"main"_s);
+    int step = 0;
+    for (AIAction *action : {&trashed, &search, &filed, &synced}) {
+        action->date = now.addSecs(-3600 + 60 * step++);
+        log(*action);
+    }
+    showScreen();
+    ASSERT_EQ(rows().size(), 4);
+    EXPECT_EQ(cutTexts(view), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AIViewInLanguage, ::testing::ValuesIn(languages), languageName);
 
 } // namespace
 } // namespace zelk::test

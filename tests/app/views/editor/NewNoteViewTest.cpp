@@ -4,6 +4,7 @@
 // was typed and left unsaved, kept in the user settings and opened again.
 #include "MenuActions.h"
 #include "TestSupport.h"
+#include "app/InLanguage.h"
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
@@ -156,20 +157,8 @@ protected:
 };
 
 // A folder named "R&D" shows as R&D in the "Save to" menu, not as RD with D a shortcut.
-class NewNoteInLanguage : public NewNote, public ::testing::WithParamInterface<const char *>
+class NewNoteInLanguage : public InLanguage<NewNote>
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
-        QCoreApplication::installTranslator(&catalog);
-    }
-    void TearDown() override
-    {
-        NewNote::TearDown();
-        QCoreApplication::removeTranslator(&catalog);
-    }
-    QTranslator catalog;
 };
 
 // "Save to Inbox" keeps its whole label in every language: the side column widens for it.
@@ -182,9 +171,7 @@ TEST_P(NewNoteInLanguage, TheSaveButtonShowsItsWholeLabel)
     EXPECT_GE(save->width(), save->sizeHint().width()) << save->text().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, NewNoteInLanguage,
-                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
-                         [](const auto &info) { return QString::fromLatin1(info.param).section(QLatin1Char('_'), 1).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Languages, NewNoteInLanguage, ::testing::ValuesIn(languages), languageName);
 
 TEST_F(NewNote, TheSaveToMenuShowsAFolderNamedWithAnAmpersand)
 {

@@ -2,6 +2,7 @@
 // label, the practice gate, the done page's ways on, the finished record, and every guide
 // driven to its end in English, Portuguese and Spanish (each in a process of its own).
 #include "LessonSupport.h"
+#include "app/InLanguage.h"
 #include "app/HoverRing.h"
 
 #include "model/GuideProgress.h"
@@ -206,21 +207,8 @@ TEST_F(LessonTest, TheDonePageOffersTheNextGuideOrAllGuides)
     EXPECT_EQ(onwardText(content), str("All guides"));
 }
 
-class LessonInLanguage : public LessonTest, public ::testing::WithParamInterface<const char *>
+class LessonInLanguage : public InLanguage<LessonTest>
 {
-protected:
-    void SetUp() override
-    {
-        LessonTest::SetUp();
-        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
-        QCoreApplication::installTranslator(&catalog);
-    }
-    void TearDown() override
-    {
-        LessonTest::TearDown();
-        QCoreApplication::removeTranslator(&catalog);
-    }
-    QTranslator catalog;
 };
 
 TEST_P(LessonInLanguage, ContinuesRingShowsWhole)
@@ -233,9 +221,7 @@ TEST_P(LessonInLanguage, ContinuesRingShowsWhole)
     EXPECT_EQ(ringCut(next), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LessonInLanguage,
-                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
-                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Languages, LessonInLanguage, ::testing::ValuesIn(languages), languageName);
 
 TEST_F(LessonTest, AnUnknownIdShowsTheGuidesList)
 {

@@ -3,6 +3,8 @@
 // against Dovecot with the password going to gnome-keyring on the test's session bus: success,
 // a refused password, a closed port, no Secret Service at all, and Cancel during "Connecting…".
 #include "MailSheetsFixture.h"
+#include "app/InLanguage.h"
+#include "app/TextFit.h"
 
 #include "design/PageElements.h"
 #include "mailstore/SecretService.h"
@@ -113,6 +115,10 @@ class MailAccountSheetPorts : public MailAccountSheetTest, public testing::WithP
 {
 };
 
+class MailAccountSheetInLanguage : public InLanguage<MailAccountSheetTest>
+{
+};
+
 } // namespace
 
 TEST_F(MailAccountSheetTest, OpensOnTheChooserWithOtherAloneInRowFourAndTheUsersName)
@@ -157,7 +163,7 @@ TEST_F(MailAccountSheetTest, AFilledServerFormKeepsTheFieldsNames)
     make();
     adopt();
     MailAccountSheet *sheet = openSheet();
-    click(tile(*sheet, u"Other (IMAP)"_s));
+    sheet->chooseCustom();
     fillCustom(*sheet, u"ada@lovelace.dev"_s, u"secret"_s, u"imap.lovelace.dev"_s, u"993"_s, u"smtp.lovelace.dev"_s,
                u"587"_s);
     const auto name = [](ZelkField *field) { return field->keptPrompt() ? field->keptPrompt()->text() : QString(); };
@@ -422,5 +428,39 @@ TEST(MailAccountSheetChild, ConnectsWithoutAKeyring)
     QSettings(u"Zelk"_s, u"Zelk"_s).sync();
     EXPECT_EQ(filesHolding(home, qEnvironmentVariable("ZELK_CHILD_SECRET")), 0);
 }
+
+} // namespace zelk::test
+
+namespace zelk::test {
+
+// The chooser, a preset's form and the server form, each with its fields filled and a refusal
+// shown: the tiles, the fields' names and the buttons show whole in every language.
+TEST_P(MailAccountSheetInLanguage, NoTextIsCut)
+{
+    make();
+    adopt();
+    MailAccountSheet *sheet = openSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        sheet->fitHeight();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    EXPECT_EQ(cutTexts(sheet), QStringList()) << "chooser";
+    sheet->choose(MailProvider::gmail());
+    type(sheet->addressField(), u"ada.lovelace@gmail.com"_s);
+    settle();
+    EXPECT_EQ(cutTexts(sheet), QStringList()) << "Gmail";
+    click(sheet->cancelButton());
+    sheet = openSheet();
+    sheet->chooseCustom();
+    fillCustom(*sheet, u"ada@lovelace.dev"_s, u"app pass word"_s, u"imap.lovelace.dev"_s, u"993"_s);
+    settle();
+    EXPECT_EQ(cutTexts(sheet), QStringList()) << "server form";
+    click(sheet->cancelButton());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MailAccountSheetInLanguage, ::testing::ValuesIn(languages), languageName);
 
 } // namespace zelk::test

@@ -5,6 +5,8 @@
 // that no sheet sends twice, drafts saved or refused by the store, and typed text kept as a draft
 // when the window closes.
 #include "MailSheetsFixture.h"
+#include "app/InLanguage.h"
+#include "app/TextFit.h"
 
 #include "design/PageElements.h"
 #include "mail/SMTPServer.h"
@@ -96,6 +98,10 @@ void PrintTo(const ToCase &row, std::ostream *out)
 }
 
 class MailComposerSend : public MailComposerTest, public testing::WithParamInterface<ToCase>
+{
+};
+
+class MailComposerInLanguage : public InLanguage<MailComposerTest>
 {
 };
 
@@ -502,5 +508,29 @@ TEST_F(MailComposerTest, SaveDraftClosesOnceStoredWithoutItsFilesAndDiscardRemov
     EXPECT_FALSE(mail->composing());
     EXPECT_TRUE(waitFor([&] { return seed->drafts().isEmpty(); }));
 }
+
+} // namespace zelk::test
+
+namespace zelk::test {
+
+// An AI draft from the second of two accounts, its fields filled and two files attached: the
+// banner, the fields' names, the files and the buttons show whole in every language.
+TEST_P(MailComposerInLanguage, NoTextIsCut)
+{
+    storedAccounts(2);
+    MailDraft draft = MailDraft::make(accounts[1].id, u"Bea Silva <bea@example.org>"_s, u"cy@example.org"_s, {},
+                                      u"Thursday's meeting"_s, u"Hi Bea,\n\nHere are the notes.\n\nAda"_s, {}, {}, true);
+    MailComposer *sheet = compose(draft);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    const QStringList files{file(u"Budget 2027.xlsx"_s, QByteArray(24000, 'x')), file(u"Thursday notes.pdf"_s, "pdf")};
+    sheet->chooseFiles = [&](QWidget *) { return files; };
+    QSignalSpy attached(sheet, &MailComposer::attached);
+    sheet->attach();
+    ASSERT_TRUE(!attached.isEmpty() || attached.wait(30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutTexts(sheet), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MailComposerInLanguage, ::testing::ValuesIn(languages), languageName);
 
 } // namespace zelk::test

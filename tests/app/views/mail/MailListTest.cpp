@@ -4,6 +4,8 @@
 // on "Needs you" and without a widget per row, the empty texts, the assist card, the first
 // account's problem and the red Remove of an account.
 #include "MailListFixture.h"
+#include "app/InLanguage.h"
+#include "app/TextFit.h"
 
 #include "design/ModalHost.h"
 
@@ -12,6 +14,9 @@
 #include "design/PageElements.h"
 #include "mail/MailStream.h"
 #include "mail/DovecotServer.h"
+#include "design/Catalog.h"
+#include "views/mail/MailReader.h"
+#include "views/mail/MailReplyPane.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -37,6 +42,10 @@ protected:
 
     MailAccount one;
     MailAccount two;
+};
+
+class MailScreenInLanguage : public InLanguage<MailListTest>
+{
 };
 
 TEST_F(MailListTest, BoxMenuCountsUnreadInboxesAndDraftsOnlyWhenThereAreDrafts)
@@ -432,4 +441,31 @@ TEST_F(MailListTest, NewEmailOpensTheComposerAndServerNamesStayText)
 }
 
 } // namespace
+} // namespace zelk::test
+
+namespace zelk::test {
+
+// The screen as wide as the detail area of a 1280-point window: the list and its header, a
+// mail open in the reader with its actions, then the reply pane under it, cut no text in any
+// language.
+TEST_P(MailScreenInLanguage, NoTextIsCut)
+{
+    twoAccounts();
+    show();
+    view->resize(1030, 738);
+    settle();
+    EXPECT_EQ(cutTexts(view.get()), QStringList()) << "list";
+    clickRow(0);
+    MailReader *reader = view->reader();
+    ASSERT_TRUE(waitFor([&] { return reader->shownID().has_value() && reader->action(Catalog::tr("Reply")); }));
+    settle();
+    EXPECT_EQ(cutTexts(view.get()), QStringList()) << "reader";
+    click(reader->action(Catalog::tr("Reply")));
+    ASSERT_TRUE(waitFor([&] { return reader->replyPane() && reader->replyPane()->isVisible(); }));
+    settle();
+    EXPECT_EQ(cutTexts(view.get()), QStringList()) << "reply";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MailScreenInLanguage, ::testing::ValuesIn(languages), languageName);
+
 } // namespace zelk::test

@@ -2,6 +2,8 @@
 // skill's file holds and reads back as, Cancel writing nothing, a failed write keeping the form
 // and its text, and an item read from a name the file-name rule would change saved in place.
 #include "MarketplaceFixture.h"
+#include "app/InLanguage.h"
+#include "app/TextFit.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -31,6 +33,10 @@ protected:
         typeText(editor->bodyEditor(), body);
         flush();
     }
+};
+
+class MarketplaceInLanguage : public InLanguage<ItemEditorTest>
+{
 };
 
 struct SaveCase
@@ -164,3 +170,19 @@ TEST_F(ItemEditorTest, AnItemIsSavedAndRemovedAsTheFileItWasReadFrom)
     EXPECT_FALSE(item(u"a#b"_s));
     EXPECT_FALSE(model.errorMessage());
 }
+
+// As wide as the detail area of a 1280-point window, in every language: the marketplace's
+// filters, cards and buttons, then the editor of a new skill with its fields filled, cut no text.
+TEST_P(MarketplaceInLanguage, NoTextIsCut)
+{
+    view().resize(1030, 738);
+    flush();
+    EXPECT_EQ(cutTexts(&view()), QStringList()) << "marketplace";
+    MarketplaceEditor *editor = openNew();
+    ASSERT_TRUE(editor);
+    type(editor, u"Tidy the inbox"_s, u"Sorts what came in this week"_s, u"Sort the inbox.\n"_s);
+    EXPECT_EQ(cutTexts(&view()), QStringList()) << "editor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MarketplaceInLanguage, ::testing::ValuesIn(languages), languageName);
+

@@ -4,7 +4,9 @@
 // fixed clock: the lists and the current item, the access card, "New meeting" and its form, the
 // detail's call card, brief and people.
 #include "CalendarFixture.h"
+#include "app/InLanguage.h"
 #include "app/OpenedLinks.h"
+#include "app/TextFit.h"
 #include "MeetingSupport.h"
 
 #include "design/Controls.h"
@@ -753,6 +755,38 @@ TEST_F(MeetingEntryDetailScreen, ShowsItsStateDayAndTimeAndNoteAndOpensExactlyTh
     states.sort();
     EXPECT_EQ(states, (QStringList{u"Customer Call: Summary ready"_s, u"Roadmap: Transcript saved"_s}));
 }
+
+class MeetingsInLanguage : public InLanguage<MeetingsScreen>
+{
+};
+
+// As wide as the detail area of a 1280-point window, in every language: the upcoming list with
+// the first call's detail, the new-meeting form, and the past list with a recorded meeting's
+// detail cut no text.
+TEST_P(MeetingsInLanguage, NoTextIsCut)
+{
+    writeCalendar();
+    showScreen();
+    view->resize(1030, 738);
+    settle();
+    ASSERT_TRUE(view->eventDetail());
+    EXPECT_EQ(cutTexts(view.get()), QStringList()) << "upcoming";
+    view->newMeetingButton()->click();
+    settle();
+    ASSERT_TRUE(view->popup() && view->form());
+    EXPECT_EQ(cutTexts(view->popup()), QStringList()) << "new meeting";
+    view->popup()->close();
+    settle();
+    view->spanSwitch()->button(MeetingsSpan::past)->click();
+    settle();
+    ASSERT_FALSE(view->meetings().isEmpty());
+    clickRow({MeetingsSelection::Kind::entry, view->meetings().first().id()});
+    settle();
+    ASSERT_TRUE(view->entryDetail());
+    EXPECT_EQ(cutTexts(view.get()), QStringList()) << "past";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MeetingsInLanguage, ::testing::ValuesIn(languages), languageName);
 
 } // namespace
 } // namespace zelk::test

@@ -3,6 +3,7 @@
 // folders (then the main window), the assistants against a scripted claude and codex, the sync
 // options against a bare git repository and a fake iCloud Drive, and the structure tree.
 #include "app/model/ModelFixture.h"
+#include "app/InLanguage.h"
 #include "app/ChatTools.h"
 #include "app/HoverRing.h"
 #include "app/TextFit.h"
@@ -224,21 +225,8 @@ TEST_F(OnboardingTest, WithoutAFolderCreateDoesNothing)
 }
 
 // Every step in each language of the interface, at the window's usual size.
-class OnboardingInLanguage : public OnboardingTest, public ::testing::WithParamInterface<const char *>
+class OnboardingInLanguage : public InLanguage<OnboardingTest>
 {
-protected:
-    void SetUp() override
-    {
-        OnboardingTest::SetUp();
-        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
-        QCoreApplication::installTranslator(&catalog);
-    }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&catalog);
-        OnboardingTest::TearDown();
-    }
-    QTranslator catalog;
 };
 
 // Continue lights its ring whole on every step that has one.
@@ -268,9 +256,7 @@ TEST_P(OnboardingInLanguage, NoTextIsCut)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, OnboardingInLanguage,
-                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
-                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Languages, OnboardingInLanguage, ::testing::ValuesIn(languages), languageName);
 
 // --- Folders and methods ---
 

@@ -17,6 +17,7 @@
 #include "views/MainView.h"
 #include "views/planner/PlannerHours.h"
 #include "views/tasks/TasksView.h"
+#include "app/InLanguage.h"
 #include "app/TextFit.h"
 
 #include <QTranslator>
@@ -69,24 +70,8 @@ TEST_F(PlannerBoardTest, TheTasksScreensDayModeShowsTheBoardWithItsPicker)
     EXPECT_EQ(screen->plannerPage()->findChild<PlannerBoard *>()->columns().size(), 7);
 }
 
-class PlannerInLanguage : public PlannerBoardTest, public ::testing::WithParamInterface<std::pair<const char *, const char *>>
+class PlannerInLanguage : public InLanguage<PlannerBoardTest>
 {
-protected:
-    void SetUp() override
-    {
-        PlannerBoardTest::SetUp();
-        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam().first)));
-        QCoreApplication::installTranslator(&catalog);
-        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().second)));
-    }
-    void TearDown() override
-    {
-        PlannerBoardTest::TearDown();
-        QCoreApplication::removeTranslator(&catalog);
-        QLocale::setDefault(before);
-    }
-    QTranslator catalog;
-    QLocale before;
 };
 
 // A week across the turn of the year, as wide as the detail area of a 1280-point window: the
@@ -104,10 +89,7 @@ TEST_P(PlannerInLanguage, TheHeaderCutsNoButtonAndTheRangeShowsWhole)
     EXPECT_EQ(cuts, QStringList()) << cuts.join(u"; "_s).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PlannerInLanguage,
-                         ::testing::Values(std::pair{":/i18n/zelk_en", "en_US"}, std::pair{":/i18n/zelk_pt_BR", "pt_BR"},
-                                           std::pair{":/i18n/zelk_es", "es_ES"}),
-                         [](const auto &info) { return QString::fromLatin1(info.param.second).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Languages, PlannerInLanguage, ::testing::ValuesIn(languages), localeName);
 
 TEST_F(PlannerBoardTest, TheShellsHoursPanelSharesTheDayAndTheHoursButtonHidesItAtOnce)
 {

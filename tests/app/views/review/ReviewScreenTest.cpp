@@ -3,6 +3,7 @@
 // steps, the archive button by method, the quiet areas and the health count, and finishing
 // with focus texts into the review note.
 #include "ReviewFixture.h"
+#include "app/InLanguage.h"
 #include "app/HoverRing.h"
 #include "app/TextFit.h"
 #include "design/Controls.h"
@@ -242,21 +243,8 @@ TEST_F(ReviewScreen, FinishingWritesTheFocusAsTasksAndShowsTheDoneView)
     EXPECT_EQ(model.reviewFocus(), (QStringList{QString(), QString(), QString()}));
 }
 
-class ReviewInLanguage : public ReviewScreen, public ::testing::WithParamInterface<const char *>
+class ReviewInLanguage : public InLanguage<ReviewScreen>
 {
-protected:
-    void SetUp() override
-    {
-        ReviewScreen::SetUp();
-        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
-        QCoreApplication::installTranslator(&catalog);
-    }
-    void TearDown() override
-    {
-        ReviewScreen::TearDown();
-        QCoreApplication::removeTranslator(&catalog);
-    }
-    QTranslator catalog;
 };
 
 // Continue on the first steps and Finish review on the last light their ring whole, and no
@@ -277,6 +265,4 @@ TEST_P(ReviewInLanguage, TheFooterButtonsRingsShowWholeAndNoTextIsCut)
     EXPECT_EQ(ringCut(finish), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ReviewInLanguage,
-                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
-                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Languages, ReviewInLanguage, ::testing::ValuesIn(languages), languageName);

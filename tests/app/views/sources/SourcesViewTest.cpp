@@ -1,6 +1,7 @@
 // The sources screen over vaults written on disk: the three lists and their limits, the batch
 // buttons, the drop target fed a real QDropEvent, every status of a row, the waiting list against
 // the real zelk-mcp's, and a scripted claude whose note through zelk-mcp uses up a source.
+#include "app/InLanguage.h"
 #include "app/HoverRing.h"
 #include "../../model/ModelFixture.h"
 #include "app/ShownToolTip.h"
@@ -279,21 +280,8 @@ TEST_F(SourcesViewTest, TheHeaderButtonsRingsShowWhole)
     }
 }
 
-class SourcesInLanguage : public SourcesViewTest, public ::testing::WithParamInterface<const char *>
+class SourcesInLanguage : public InLanguage<SourcesViewTest>
 {
-protected:
-    void SetUp() override
-    {
-        SourcesViewTest::SetUp();
-        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
-        QCoreApplication::installTranslator(&catalog);
-    }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&catalog);
-        SourcesViewTest::TearDown();
-    }
-    QTranslator catalog;
 };
 
 // In every language the header's buttons keep their whole labels and their rings, the title's
@@ -316,9 +304,7 @@ TEST_P(SourcesInLanguage, NoTextOrRingIsCut)
     EXPECT_EQ(cutTexts(&view()), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SourcesInLanguage,
-                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
-                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Languages, SourcesInLanguage, ::testing::ValuesIn(languages), languageName);
 
 TEST_F(SourcesViewTest, TheWaitingListsButtonsRingsShowWhole)
 {

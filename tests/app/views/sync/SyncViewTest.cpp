@@ -2,6 +2,8 @@
 // rows, the interval menu, the history, the displayed repository and the questions, driven by
 // clicks over a vault on disk (the iCloud Drive folder inside the program's own home).
 #include "TestSupport.h"
+#include "app/InLanguage.h"
+#include "app/TextFit.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
@@ -77,6 +79,10 @@ protected:
     TempFolder vault;
     AppModel model;
     std::unique_ptr<SyncView> m_view;
+};
+
+class SyncInLanguage : public InLanguage<SyncViewTest>
+{
 };
 
 QList<GitCommit> commits(int count)
@@ -308,3 +314,30 @@ TEST_F(SyncViewTest, TheMainViewRunsTheAutomaticSyncForItsLife)
     main.reset();
     EXPECT_FALSE(watched);
 }
+
+// As wide as the detail area of a 1280-point window, in every language: a fresh vault's two
+// ways, a connected vault with changes waiting, its history and a problem, and the iCloud Drive
+// folder cut no title, fact or button.
+TEST_P(SyncInLanguage, NoTextIsCut)
+{
+    view().resize(1030, 738);
+    view().show();
+    flush();
+    EXPECT_EQ(cutTexts(&view()), QStringList()) << "fresh";
+    SyncStatus status = connected(3);
+    status.history = commits(10);
+    defaults().setValue(u"lastSyncDate"_s, QDateTime::currentDateTime().addSecs(-300));
+    model.setSync(status);
+    flush();
+    EXPECT_EQ(cutTexts(&view()), QStringList()) << "connected";
+    status.problem = u"The same notes changed in two places. Nothing was lost, but this needs fixing in Git."_s;
+    model.setSync(status);
+    flush();
+    EXPECT_EQ(cutTexts(&view()), QStringList()) << "problem";
+    model.setSync(SyncStatus{});
+    model.setVault(Vault(ICloudDrive::directory() + u"/Notes"_s));
+    flush();
+    EXPECT_EQ(cutTexts(&view()), QStringList()) << "iCloud Drive";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SyncInLanguage, ::testing::ValuesIn(languages), languageName);

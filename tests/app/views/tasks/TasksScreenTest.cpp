@@ -2,7 +2,9 @@
 // clock on Wednesday 4 March 2026: real clicks and keys, synthetic drops (an offscreen drag runs
 // no event loop of its own), and the notes on disk afterwards.
 #include "TaskViewsFixture.h"
+#include "app/InLanguage.h"
 #include "app/ShownToolTip.h"
+#include "app/TextFit.h"
 #include "design/Controls.h"
 #include "design/Paged.h"
 #include "design/PointerButton.h"
@@ -771,5 +773,29 @@ TEST_F(CalendarGridTest, AChipDroppedOnAnotherDayMovesOnlyItsDay)
     EXPECT_TRUE(line.contains(u"#at/09:00"_s));
     EXPECT_TRUE(line.contains(u"#block/a1b2c3d4"_s));
 }
+
+// --- In each language ---
+
+class TasksScreenInLanguage : public InLanguage<TasksScreen> {};
+
+// The list, the board and the month over the sections' fixture note, as wide as the detail area
+// of a 1280-point window: no heading, chip, column title or button cut in any language.
+TEST_P(TasksScreenInLanguage, NoTextIsCut)
+{
+    vault.write(u"Projects/Plan.md"_s, fixture(u"screen/Plan.md"_s));
+    TasksView *view = show();
+    view->resize(1030, 738);
+    settle();
+    for (const PlannerMode mode : {PlannerMode::list, PlannerMode::kanban, PlannerMode::calendar}) {
+        auto pickers = view->stack()->currentWidget()->findChildren<ModePicker *>();
+        ASSERT_FALSE(pickers.isEmpty());
+        QTest::mouseClick(pickers.first()->button(mode), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(view->mode(), mode);
+        EXPECT_EQ(cutTexts(view), QStringList()) << int(mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TasksScreenInLanguage, ::testing::ValuesIn(languages), languageName);
 
 } // namespace

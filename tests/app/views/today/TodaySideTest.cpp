@@ -3,6 +3,7 @@
 // today's journal note from the "daily" template and opening it; the meetings card's connect
 // prompt before the calendar is connected.
 #include "TodayFixture.h"
+#include "app/InLanguage.h"
 #include "app/TextFit.h"
 
 #include "design/Controls.h"
@@ -57,21 +58,8 @@ TEST_F(TodaySide, EightUnsortedShowTheCountFiveRowsAndOpenInbox)
     EXPECT_EQ(model.route(), Route(Route::inbox));
 }
 
-class TodayInLanguage : public TodaySide, public ::testing::WithParamInterface<const char *>
+class TodayInLanguage : public InLanguage<TodaySide>
 {
-protected:
-    void SetUp() override
-    {
-        TodaySide::SetUp();
-        ASSERT_TRUE(catalog.load(QString::fromLatin1(GetParam())));
-        QCoreApplication::installTranslator(&catalog);
-    }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&catalog);
-        TodaySide::TearDown();
-    }
-    QTranslator catalog;
 };
 
 // The screen as wide as the detail area of a 1280-point window: no text cut in any language,
@@ -90,9 +78,7 @@ TEST_P(TodayInLanguage, NoTextIsCut)
     EXPECT_EQ(cutTexts(&view), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TodayInLanguage,
-                         ::testing::Values(":/i18n/zelk_en", ":/i18n/zelk_pt_BR", ":/i18n/zelk_es"),
-                         [](const auto &info) { return QString::fromLatin1(info.param).section(u'_', 1).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Languages, TodayInLanguage, ::testing::ValuesIn(languages), languageName);
 
 TEST_F(TodaySide, NoUnsortedNotesSayNothingToSortWithoutALink)
 {

@@ -200,7 +200,12 @@ int main(int argc, char **argv)
     QDir(vault.path()).mkpath(u"Inbox"_s);
     seed(stored.path());
     AppEntry::registerScreens();
+    for (const QString &language : languages())
     for (const bool dark : {false, true}) {
+        // The longer languages in the light appearance only.
+        if (!language.isEmpty() && dark)
+            continue;
+        const Speaking speaking(language);
         useAppearance(dark);
         const QString suffix = dark ? u"-dark"_s : u"-light"_s;
         AppModel model;

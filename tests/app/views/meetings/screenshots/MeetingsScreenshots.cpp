@@ -129,7 +129,12 @@ int main(int argc, char **argv)
     }
     AppEntry::registerScreens();
     ManualClock clock(monday);
+    for (const QString &language : languages())
     for (const bool dark : {false, true}) {
+        // The longer languages in the light appearance only.
+        if (!language.isEmpty() && dark)
+            continue;
+        const Speaking speaking(language);
         useAppearance(dark);
         QSettings settings(u"Zelk"_s, u"Zelk"_s);
         settings.remove(u"calendarConnected"_s);
