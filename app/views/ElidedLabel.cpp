@@ -40,19 +40,28 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
     showWholeWhenCut();
 }
 
+bool ElidedLabel::event(QEvent *event)
+{
+    // A tooltip the view gives the label itself is the view's: the label no longer sets its own.
+    if (event->type() == QEvent::ToolTipChange && !m_settingTip)
+        m_viewsTip = !toolTip().isEmpty();
+    return QWidget::event(event);
+}
+
 void ElidedLabel::showWholeWhenCut()
 {
     // A cut text shows whole as the tooltip; only then does the label take the pointer (its
     // clicks still go on to what holds it).
-    // A tooltip the view gave the label itself stays as it is.
-    if (!toolTip().isEmpty() && toolTip() != m_wholeTip)
+    if (m_viewsTip)
         return;
     const bool cut = m_lines == 1 && width() > 0 && shownText() != oneLine(m_text);
     const QString tip = cut ? ToolTip::plain(m_text) : QString();
     if (tip == m_wholeTip)
         return;
     m_wholeTip = tip;
+    m_settingTip = true;
     setToolTip(tip);
+    m_settingTip = false;
     setAttribute(Qt::WA_TransparentForMouseEvents, !cut);
 }
 

@@ -40,6 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void showWholeWhenCut();
@@ -54,6 +55,9 @@ private:
     Qt::TextElideMode m_mode = Qt::ElideRight;
     // The tooltip this label set to show its cut text whole; empty while it is not cut.
     QString m_wholeTip;
+    bool m_settingTip = false;
+    // The view gave the label a tooltip of its own.
+    bool m_viewsTip = false;
 };
 
 } // namespace zelk
