@@ -63,6 +63,26 @@ protected:
         }
         return pane;
     }
+    // A second mail, delivered beside the first.
+    MailSummary deliverOther(const char *messageID)
+    {
+        return deliver(QByteArray("From: Bob Stone <bob@example.org>\r\nTo: test@example.com\r\nSubject: Other\r\n"
+                                  "Message-ID: <") + messageID + QByteArray(">\r\nDate: Fri, 25 Dec 2026 11:00:00 +0000\r\n\r\n"
+                                                                          "Something else.\r\n"),
+                       u"Other"_s);
+    }
+    // A reply begun to an address whose mail the test server holds back until it is released.
+    MailReplyPane *startHeldReply()
+    {
+        MailReplyPane *pane = startReply();
+        if (!pane)
+            return nullptr;
+        MailReply reply = *mail->reply();
+        reply.draft.to = u"held@example.org"_s;
+        mail->setReply(reply);
+        QTest::keyClicks(pane->editor(), u"Friday works."_s);
+        return pane;
+    }
     void answer(QByteArray text) { scenario.write(u"stream"_s, claudeText(text.replace('"', "\\\""))); }
     bool written() { return waitFor([&] { return !mail->writingFor(); }, 60000); }
     QString prompts() const { return QString::fromUtf8(scenario.read(u"prompts"_s)); }
@@ -240,16 +260,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, MailReplyPaneSilentServer, testing::Values(MailS
 
 TEST_F(MailReplyPaneTest, AReplyBeingSentStaysSendingAcrossAnotherMailAndGoesOutOnce)
 {
-    const MailSummary other = deliver("From: Bob Stone <bob@example.org>\r\nTo: test@example.com\r\nSubject: Other\r\n"
-                                      "Message-ID: <other.1@example.org>\r\nDate: Fri, 25 Dec 2026 11:00:00 +0000\r\n\r\n"
-                                      "Something else.\r\n",
-                                      u"Other"_s);
-    MailReplyPane *pane = startReply();
+    const MailSummary other = deliverOther("other.1@example.org");
+    MailReplyPane *pane = startHeldReply();
     ASSERT_TRUE(pane);
-    MailReply reply = *mail->reply();
-    reply.draft.to = u"held@example.org"_s;
-    mail->setReply(reply);
-    QTest::keyClicks(pane->editor(), u"Friday works."_s);
     key(pane->editor(), Qt::Key_Return);
     ASSERT_EQ(pane->state(), State::sending);
     // The server has the mail and has not accepted it yet.
@@ -297,16 +310,9 @@ TEST_F(MailReplyPaneTest, AReplyBeingSentStaysSendingAcrossAnotherMailAndGoesOut
 
 TEST_F(MailReplyPaneTest, ASentReplyLeavesAReplyBegunForAnotherMailMeanwhile)
 {
-    const MailSummary other = deliver("From: Bob Stone <bob@example.org>\r\nTo: test@example.com\r\nSubject: Other\r\n"
-                                      "Message-ID: <other.2@example.org>\r\nDate: Fri, 25 Dec 2026 11:00:00 +0000\r\n\r\n"
-                                      "Something else.\r\n",
-                                      u"Other"_s);
-    MailReplyPane *pane = startReply();
+    const MailSummary other = deliverOther("other.2@example.org");
+    MailReplyPane *pane = startHeldReply();
     ASSERT_TRUE(pane);
-    MailReply reply = *mail->reply();
-    reply.draft.to = u"held@example.org"_s;
-    mail->setReply(reply);
-    QTest::keyClicks(pane->editor(), u"Friday works."_s);
     QTest::mouseClick(pane->sendButton(), Qt::LeftButton);
     ASSERT_TRUE(smtp->received());
 
