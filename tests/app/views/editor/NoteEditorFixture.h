@@ -7,6 +7,7 @@
 
 #include "model/AppModel.h"
 #include "support/Clock.h"
+#include "views/editor/EditorController.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"
 
@@ -85,6 +86,15 @@ protected:
         cursor.movePosition(QTextCursor::End);
         view->editor()->setTextCursor(cursor);
         QTest::keyClicks(view->editor(), keys);
+    }
+    // The names the open completion offers, sorted.
+    QStringList offered() const
+    {
+        QStringList names;
+        for (const EditorController::Item &item : view->controller()->items())
+            names << item.name;
+        names.sort();
+        return names;
     }
     void typeTitle(const QString &keys)
     {

@@ -385,13 +385,6 @@ TEST_F(NoteEditor, AnEmbedAndTheDiagramCommandOfferTheVaultsDiagrams)
     write(QStringLiteral("Maps/Site map.canvas"), R"({"nodes":[],"edges":[]})");
     write(QStringLiteral("Flow.canvas"), R"({"nodes":[],"edges":[]})");
     open(QStringLiteral("Plan.md"));
-    const auto offered = [this] {
-        QStringList names;
-        for (const EditorController::Item &item : view->controller()->items())
-            names << item.name;
-        names.sort();
-        return names;
-    };
     typeText(QString());
     QTest::keyClick(view->editor(), Qt::Key_Return);
     QTest::keyClicks(view->editor(), QStringLiteral("![["));
@@ -442,13 +435,6 @@ TEST_F(NoteEditor, ADiagramMadeMeanwhileIsOffered)
     write(QStringLiteral("Plan.md"), "# Plan\n\nIntro");
     write(QStringLiteral("Flow.canvas"), R"({"nodes":[],"edges":[]})");
     open(QStringLiteral("Plan.md"));
-    const auto offered = [this] {
-        QStringList names;
-        for (const EditorController::Item &item : view->controller()->items())
-            names << item.name;
-        names.sort();
-        return names;
-    };
     typeText(QString());
     QTest::keyClick(view->editor(), Qt::Key_Return);
     QTest::keyClicks(view->editor(), QStringLiteral("![["));
