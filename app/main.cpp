@@ -5,7 +5,7 @@
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "model/SingleInstance.h"
-#include "views/AppEntry.h"
+#include "views/shell/AppEntry.h"
 #include "views/mail/MailHtmlView.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 // Goal: no stall over 50 ms.
 #include "ai/AIAccess.h"
 #include "model/AppModel.h"
-#include "views/ChatMessageView.h"
-#include "views/ChatView.h"
-#include "views/RootView.h"
+#include "views/chat/ChatMessageView.h"
+#include "views/chat/ChatView.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -21,12 +21,12 @@
 #include "StyledNote.h"
 
 #include "model/AppModel.h"
-#include "views/AppEntry.h"
-#include "views/NoteList.h"
-#include "views/SearchResultsView.h"
-#include "views/HeaderBar.h"
-#include "views/MainView.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/browse/NoteList.h"
+#include "views/search/SearchResultsView.h"
+#include "views/shell/HeaderBar.h"
+#include "views/shell/MainView.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -7,7 +7,7 @@
 
 #include "model/AppModel.h"
 #include "services/Insights.h"
-#include "views/HomeView.h"
+#include "views/home/HomeView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -11,8 +11,8 @@
 
 #include "model/AppModel.h"
 #include "vault/Vault.h"
-#include "views/AppEntry.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QDirIterator>

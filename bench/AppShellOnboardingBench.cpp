@@ -9,8 +9,8 @@
 #include "StyledNote.h"
 
 #include "model/AppModel.h"
-#include "views/MainView.h"
-#include "views/RootView.h"
+#include "views/shell/MainView.h"
+#include "views/shell/RootView.h"
 #include "views/onboarding/OnboardingView.h"
 
 #include <QAbstractButton>

@@ -6,10 +6,10 @@
 #include "BenchVault.h"
 
 #include "model/AppModel.h"
-#include "views/HeaderBar.h"
-#include "views/MainView.h"
-#include "views/NoteList.h"
-#include "views/SearchResultsView.h"
+#include "views/shell/HeaderBar.h"
+#include "views/shell/MainView.h"
+#include "views/browse/NoteList.h"
+#include "views/search/SearchResultsView.h"
 
 #include "design/Paged.h"
 

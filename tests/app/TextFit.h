@@ -7,7 +7,7 @@
 
 #include "design/PointerButton.h"
 #include "design/ToolTip.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -16,7 +16,7 @@
 #include "model/AppModel.h"
 #include "model/Background.h"
 #include "support/Errors.h"
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "model/AppModel.h"
 #include "model/SearchCall.h"
 #include "vault/MarkdownFile.h"
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/browse/NotePreview.h"
 #include "views/browse/VaultTree.h"
 #include "views/editor/EditorController.h"

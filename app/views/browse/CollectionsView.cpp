@@ -7,7 +7,7 @@
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/browse/BrowseLabel.h"
 #include "views/browse/CollectionMenu.h"
 

@@ -10,8 +10,8 @@
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
 #include "support/FileSystem.h"
-#include "views/DetailRouting.h"
-#include "views/NoteList.h"
+#include "views/shell/DetailRouting.h"
+#include "views/browse/NoteList.h"
 #include "views/browse/BrowseLabel.h"
 
 #include <QCoreApplication>

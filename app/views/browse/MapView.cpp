@@ -7,7 +7,7 @@
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
 #include "model/Background.h"
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/browse/MapCanvas.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "views/diagram/DiagramEditorView.h"
 
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/diagram/DiagramCanvas.h"
 #include "views/diagram/DiagramsView.h"
 

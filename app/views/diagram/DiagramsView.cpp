@@ -1,6 +1,6 @@
 #include "views/diagram/DiagramsView.h"
 
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 
 #include "design/Appearance.h"
 #include "design/Catalog.h"

@@ -1,6 +1,6 @@
 #include "views/editor/NewNoteView.h"
 
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/editor/EditorController.h"
 #include "views/editor/FormatBar.h"
 #include "views/editor/NoteEditorView.h"

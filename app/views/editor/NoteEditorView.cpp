@@ -1,6 +1,6 @@
 #include "views/editor/NoteEditorView.h"
 
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/editor/CompletionPopup.h"
 #include "views/editor/EditorController.h"
 #include "views/editor/FormatBar.h"

@@ -12,8 +12,8 @@
 #include "model/InterfaceLanguage.h"
 #include "services/Gallery.h"
 #include "services/ThemePalette.h"
-#include "views/DetailRouting.h"
-#include "views/ElidedLabel.h"
+#include "views/shell/DetailRouting.h"
+#include "design/ElidedLabel.h"
 #include "views/marketplace/MarketplaceEditor.h"
 
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "model/MeetingModel.h"
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/meetings/MeetingBrief.h"
 #include "views/meetings/MeetingEntryDetail.h"
 #include "views/meetings/MeetingEventDetail.h"

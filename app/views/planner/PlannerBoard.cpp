@@ -12,7 +12,7 @@
 #include "design/Toggle.h"
 #include "model/AppModel.h"
 #include "model/PlannerSettings.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/planner/PlannerColumns.h"
 #include "views/planner/PlannerHours.h"
 

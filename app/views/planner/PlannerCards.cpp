@@ -11,7 +11,7 @@
 #include "design/UrlOpener.h"
 #include "model/AppModel.h"
 #include "model/PlannerDuration.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 

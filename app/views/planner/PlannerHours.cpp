@@ -8,7 +8,7 @@
 #include "design/Shapes.h"
 #include "design/ToolTip.h"
 #include "model/AppModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/planner/PlannerBoard.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"

@@ -10,8 +10,8 @@
 #include "design/ScrollPage.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
-#include "views/DetailRouting.h"
-#include "views/ElidedLabel.h"
+#include "views/shell/DetailRouting.h"
+#include "design/ElidedLabel.h"
 
 #include <QStringListModel>
 #include <QTimer>

@@ -10,8 +10,8 @@
 #include "model/AppModel.h"
 #include "model/Background.h"
 #include "model/InterfaceLanguage.h"
-#include "views/DetailRouting.h"
-#include "views/ElidedLabel.h"
+#include "views/shell/DetailRouting.h"
+#include "design/ElidedLabel.h"
 #include "views/review/OrganizationChoice.h"
 
 #include <QHBoxLayout>

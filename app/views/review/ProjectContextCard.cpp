@@ -6,7 +6,7 @@
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "services/ProjectContext.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 
 #include <QVBoxLayout>
 

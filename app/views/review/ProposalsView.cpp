@@ -9,8 +9,8 @@
 #include "design/Shapes.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
-#include "views/DetailRouting.h"
-#include "views/ElidedLabel.h"
+#include "views/shell/DetailRouting.h"
+#include "design/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QHash>

@@ -13,8 +13,8 @@
 #include "services/ContextHealth.h"
 #include "services/Insights.h"
 #include "services/Sources.h"
-#include "views/DetailRouting.h"
-#include "views/ElidedLabel.h"
+#include "views/shell/DetailRouting.h"
+#include "design/ElidedLabel.h"
 
 #include <QtMath>
 #include <QPainter>

@@ -12,9 +12,9 @@
 #include "model/AppModel.h"
 #include "services/GitSync.h"
 #include "services/ICloudDrive.h"
-#include "views/DetailRouting.h"
-#include "views/ElidedLabel.h"
-#include "views/MainView.h"
+#include "views/shell/DetailRouting.h"
+#include "design/ElidedLabel.h"
+#include "views/shell/MainView.h"
 
 #include <QDir>
 #include <QHBoxLayout>

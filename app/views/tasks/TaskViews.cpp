@@ -5,7 +5,7 @@
 #include "design/DisplayText.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/tasks/PaintedItem.h"
 #include "views/tasks/TaskMenu.h"
 

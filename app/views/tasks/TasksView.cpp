@@ -10,7 +10,7 @@
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "support/Text.h"
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/planner/PlannerBoard.h"
 #include "views/tasks/CalendarGrid.h"
 #include "views/tasks/KanbanColumn.h"

@@ -6,7 +6,7 @@
 #include "design/PageElements.h"
 #include "design/Shapes.h"
 #include "design/ToolTip.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/meetings/MeetingsText.h"
 
 #include <QPainter>

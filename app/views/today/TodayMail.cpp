@@ -6,7 +6,7 @@
 #include "design/DisplayText.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/today/TodayLists.h"
 
 #include <QPointer>

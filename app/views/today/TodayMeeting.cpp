@@ -8,7 +8,7 @@
 #include "design/UrlOpener.h"
 #include "model/AppModel.h"
 #include "model/MeetingModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/meetings/MeetingsText.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/today/DayTimeline.h"

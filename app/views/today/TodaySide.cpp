@@ -6,7 +6,7 @@
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "vault/TaskLine.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 
 #include <QPainter>
 

@@ -6,7 +6,7 @@
 #include "design/Paged.h"
 #include "model/AppModel.h"
 #include "support/Text.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskPages.h"
 #include "views/tasks/TaskViews.h"

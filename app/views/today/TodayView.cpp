@@ -6,7 +6,7 @@
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
-#include "views/DetailRouting.h"
+#include "views/shell/DetailRouting.h"
 #include "views/today/TodayColumns.h"
 #include "views/today/TodayMail.h"
 #include "views/today/TodayMeeting.h"

@@ -1,2 +1,2 @@
 // A control of the design system reaching up into a screen.
-#include "views/MainView.h"
+#include "views/shell/MainView.h"

@@ -2,7 +2,7 @@
 // for the real zelk-mcp, the rules file, and the recent actions with Undo into the Trash that
 // trash-cli reads.
 #include "AITestSupport.h"
-#include "ScenesSupport.h"
+#include "shell/ScenesSupport.h"
 #include "app/InLanguage.h"
 #include "app/TextFit.h"
 

@@ -12,7 +12,7 @@
 #include "views/browse/CollectionsView.h"
 #include "views/browse/FolderGrid.h"
 #include "views/browse/InboxView.h"
-#include "views/NoteList.h"
+#include "views/browse/NoteList.h"
 
 #include <QDirIterator>
 #include <QMimeData>

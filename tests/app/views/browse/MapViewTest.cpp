@@ -2,7 +2,7 @@
 // and the screen driven by clicks, wheel events, a pinch and keys through its window: the empty
 // state, the overview and a subject in the panel, rows and the Open button, the legend under
 // PARA and a custom method, the zoom controls and what the wheel does where.
-#include "ScenesSupport.h"
+#include "shell/ScenesSupport.h"
 
 #include "design/Controls.h"
 #include "views/browse/MapCanvas.h"

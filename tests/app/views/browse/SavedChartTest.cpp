@@ -1,9 +1,9 @@
 // The saved-notes chart: bar heights and the peak as a table, the texts it reads, hovering by
 // real pointer moves with the dimmed bars probed in its picture, and the overview showing the
 // last 15 days of a real vault.
-#include "ScenesSupport.h"
+#include "shell/ScenesSupport.h"
 
-#include "views/HomeView.h"
+#include "views/home/HomeView.h"
 #include "views/browse/SavedChart.h"
 
 namespace zelk::test {

@@ -4,7 +4,7 @@
 // entries, and the modal card answered through its own field and buttons.
 #pragma once
 
-#include "ScenesSupport.h"
+#include "shell/ScenesSupport.h"
 
 #include "design/Controls.h"
 #include "design/ModalHost.h"

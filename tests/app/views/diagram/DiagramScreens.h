@@ -3,7 +3,7 @@
 // clicks and drags as real mouse events.
 #pragma once
 
-#include "ScenesSupport.h"
+#include "shell/ScenesSupport.h"
 
 #include "views/diagram/DiagramCanvas.h"
 #include "views/diagram/DiagramControls.h"

@@ -6,7 +6,7 @@
 #include "app/HoverRing.h"
 
 #include "model/GuideProgress.h"
-#include "views/GuidesView.h"
+#include "views/guides/GuidesView.h"
 
 #include <QProcess>
 #include <QTranslator>

@@ -2,7 +2,7 @@
 // the test moves, the lesson of a route, and finishing any exercise by clicks.
 #pragma once
 
-#include "ScenesSupport.h"
+#include "shell/ScenesSupport.h"
 
 #include "design/Motion.h"
 #include "model/InterfaceLanguage.h"

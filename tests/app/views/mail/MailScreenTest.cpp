@@ -10,9 +10,9 @@
 #include "mail/MailStream.h"
 #include "mail/DovecotServer.h"
 #include "model/Greeting.h"
-#include "views/MainView.h"
-#include "views/RootView.h"
-#include "views/Sidebar.h"
+#include "views/shell/MainView.h"
+#include "views/shell/RootView.h"
+#include "views/shell/Sidebar.h"
 #include "views/mail/MailAccountSheet.h"
 #include "views/mail/MailReader.h"
 

@@ -8,7 +8,7 @@
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/marketplace/MarketplaceEditor.h"
 #include "views/marketplace/MarketplaceView.h"
 

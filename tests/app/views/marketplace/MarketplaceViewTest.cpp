@@ -9,8 +9,8 @@
 #include "model/InterfaceLanguage.h"
 #include "services/Gallery.h"
 #include "support/Trash.h"
-#include "views/AppEntry.h"
-#include "views/DetailRouting.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -9,7 +9,7 @@
 #include "app/TextFit.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
-#include "views/RootView.h"
+#include "views/shell/RootView.h"
 #include "design/AssistantBadge.h"
 #include "design/Catalog.h"
 #include "design/Controls.h"
@@ -21,7 +21,7 @@
 #include "model/InterfaceLanguage.h"
 #include "services/ICloudDrive.h"
 #include "vault/Organization.h"
-#include "views/MainView.h"
+#include "views/shell/MainView.h"
 #include "views/onboarding/OnboardingView.h"
 
 #include <QJsonArray>

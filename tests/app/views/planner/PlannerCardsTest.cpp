@@ -6,7 +6,7 @@
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/PlannerDuration.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/planner/PlannerCards.h"
 
 #include <QMenu>

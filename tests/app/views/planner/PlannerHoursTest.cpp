@@ -7,7 +7,7 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/planner/PlannerHours.h"
 
 #include <QGuiApplication>

@@ -8,7 +8,7 @@
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "model/AppModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/review/OrganizationChoice.h"
 #include "views/review/OrganizationView.h"
 

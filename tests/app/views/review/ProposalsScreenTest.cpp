@@ -9,7 +9,7 @@
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
 #include "model/ReminderScheduler.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/review/ProposalsView.h"
 
 #include <QTimer>

@@ -8,7 +8,7 @@
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
 #include "model/ReminderScheduler.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -12,7 +12,7 @@
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/sources/SourcesView.h"
 
 #include <QDragEnterEvent>

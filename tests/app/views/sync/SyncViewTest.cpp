@@ -11,8 +11,8 @@
 #include "model/AppModel.h"
 #include "services/ICloudDrive.h"
 #include "support/FileMove.h"
-#include "views/ElidedLabel.h"
-#include "views/MainView.h"
+#include "design/ElidedLabel.h"
+#include "views/shell/MainView.h"
 #include "views/sync/SyncView.h"
 
 #include <QMenu>

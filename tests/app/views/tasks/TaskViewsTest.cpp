@@ -2,7 +2,7 @@
 // the lines they write, what each shows for which task, and the card's drag.
 #include "TaskViewsFixture.h"
 #include "design/DisplayText.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 

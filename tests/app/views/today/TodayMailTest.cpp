@@ -9,7 +9,7 @@
 #include "design/Chip.h"
 #include "design/Controls.h"
 #include "model/AppModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/today/TodayMail.h"
 #include "views/today/TodayView.h"
 

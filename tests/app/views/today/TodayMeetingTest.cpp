@@ -12,7 +12,7 @@
 #include "design/Controls.h"
 #include "ai/MeetingNote.h"
 #include "model/MeetingModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/meetings/MeetingEventDetail.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/today/DayTimeline.h"

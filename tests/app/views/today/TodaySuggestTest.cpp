@@ -7,7 +7,7 @@
 #include "design/Controls.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/today/TodayMail.h"
 #include "views/today/TodayView.h"
 

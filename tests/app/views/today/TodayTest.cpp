@@ -8,7 +8,7 @@
 #include "design/Controls.h"
 #include "design/Paged.h"
 #include "model/AppModel.h"
-#include "views/ElidedLabel.h"
+#include "design/ElidedLabel.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 #include "views/today/TodayCards.h"

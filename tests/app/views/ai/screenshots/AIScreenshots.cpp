@@ -8,8 +8,8 @@
 #include "ai/AIActionLog.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/AppEntry.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 #include "views/ai/AIView.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "design/MarkdownStyler.h"
 #include "design/ModalRequest.h"
 #include "vault/MailMessage.h"
-#include "views/AppEntry.h"
+#include "views/shell/AppEntry.h"
 #include "views/browse/InboxView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"

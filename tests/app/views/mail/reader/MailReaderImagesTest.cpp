@@ -6,8 +6,8 @@
 
 #include "design/Appearance.h"
 #include "design/Theme.h"
-#include "views/AppEntry.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 #include "views/mail/MailHtmlView.h"
 #include "views/mail/MailReader.h"
 

@@ -7,8 +7,8 @@
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "services/Gallery.h"
-#include "views/AppEntry.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 #include "views/marketplace/MarketplaceEditor.h"
 #include "views/marketplace/MarketplaceView.h"
 

@@ -14,8 +14,8 @@
 #include "model/MeetingModel.h"
 #include "model/ReminderScheduler.h"
 #include "support/Clock.h"
-#include "views/AppEntry.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/meetings/NewMeetingForm.h"
 

@@ -9,7 +9,7 @@
 #include "model/AppModel.h"
 #include "model/ChatModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/RootView.h"
+#include "views/shell/RootView.h"
 #include "views/onboarding/OnboardingView.h"
 
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "model/PlannerSettings.h"
 #include "model/ReminderScheduler.h"
 #include "support/Clock.h"
-#include "views/AppEntry.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 #include "views/planner/PlannerCards.h"
 #include "views/planner/PlannerHours.h"
 

@@ -6,8 +6,8 @@
 
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/AppEntry.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 #include "views/sources/SourcesView.h"
 
 #include <QEnterEvent>

@@ -5,8 +5,8 @@
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "services/ICloudDrive.h"
-#include "views/AppEntry.h"
-#include "views/RootView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 

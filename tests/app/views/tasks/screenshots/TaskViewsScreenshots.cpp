@@ -10,7 +10,7 @@
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "model/ReminderScheduler.h"
-#include "views/RootView.h"
+#include "views/shell/RootView.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 
