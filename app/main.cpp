@@ -5,8 +5,8 @@
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "model/SingleInstance.h"
-#include "views/shell/AppEntry.h"
 #include "views/mail/MailHtmlView.h"
+#include "views/shell/AppEntry.h"
 
 #include <QApplication>
 #include <QFileInfo>

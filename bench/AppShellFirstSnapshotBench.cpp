@@ -21,9 +21,9 @@
 #include "StyledNote.h"
 
 #include "model/AppModel.h"
-#include "views/shell/AppEntry.h"
 #include "views/browse/NoteList.h"
 #include "views/search/SearchResultsView.h"
+#include "views/shell/AppEntry.h"
 #include "views/shell/HeaderBar.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"

@@ -18,13 +18,13 @@
 #include "design/MarkdownStyler.h"
 #include "model/AppModel.h"
 #include "support/TextFile.h"
+#include "views/editor/MarkdownHighlighter.h"
+#include "views/editor/NoteEditorView.h"
+#include "views/editor/RichEditor.h"
 #include "views/shell/AppEntry.h"
 #include "views/shell/DetailRouting.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
-#include "views/editor/NoteEditorView.h"
-#include "views/editor/MarkdownHighlighter.h"
-#include "views/editor/RichEditor.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -10,11 +10,11 @@
 #include "design/MarkdownStyler.h"
 #include "model/AppModel.h"
 #include "support/Clock.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/DetailRouting.h"
 #include "views/editor/EditorController.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

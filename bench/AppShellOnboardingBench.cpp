@@ -9,9 +9,9 @@
 #include "StyledNote.h"
 
 #include "model/AppModel.h"
+#include "views/onboarding/OnboardingView.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
-#include "views/onboarding/OnboardingView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

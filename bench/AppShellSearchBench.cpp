@@ -6,10 +6,10 @@
 #include "BenchVault.h"
 
 #include "model/AppModel.h"
-#include "views/shell/HeaderBar.h"
-#include "views/shell/MainView.h"
 #include "views/browse/NoteList.h"
 #include "views/search/SearchResultsView.h"
+#include "views/shell/HeaderBar.h"
+#include "views/shell/MainView.h"
 
 #include "design/Paged.h"
 

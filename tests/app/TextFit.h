@@ -5,9 +5,9 @@
 // that may be cut (ElidedLabel) must end with an ellipsis and show its whole text as a tooltip.
 #pragma once
 
+#include "design/ElidedLabel.h"
 #include "design/PointerButton.h"
 #include "design/ToolTip.h"
-#include "design/ElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

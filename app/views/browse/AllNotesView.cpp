@@ -11,12 +11,12 @@
 #include "model/AppModel.h"
 #include "model/SearchCall.h"
 #include "vault/MarkdownFile.h"
-#include "views/shell/DetailRouting.h"
 #include "views/browse/NotePreview.h"
 #include "views/browse/VaultTree.h"
 #include "views/editor/EditorController.h"
 #include "views/editor/Obsidian.h"
 #include "views/editor/RichEditor.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

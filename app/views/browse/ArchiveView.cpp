@@ -7,8 +7,8 @@
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
-#include "views/shell/DetailRouting.h"
 #include "views/browse/NoteList.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QVBoxLayout>
 

@@ -7,9 +7,9 @@
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
-#include "views/shell/DetailRouting.h"
 #include "views/browse/BrowseLabel.h"
 #include "views/browse/CollectionMenu.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QGridLayout>
 #include <QMenu>

@@ -4,15 +4,15 @@
 #include "design/Controls.h"
 #include "design/DisplayText.h"
 #include "design/Mascot.h"
-#include "design/PageElements.h"
 #include "design/Paged.h"
+#include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
 #include "support/FileSystem.h"
-#include "views/shell/DetailRouting.h"
-#include "views/browse/NoteList.h"
 #include "views/browse/BrowseLabel.h"
+#include "views/browse/NoteList.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QCoreApplication>
 #include <QDir>

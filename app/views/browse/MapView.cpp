@@ -7,8 +7,8 @@
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
 #include "model/Background.h"
-#include "views/shell/DetailRouting.h"
 #include "views/browse/MapCanvas.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -9,8 +9,8 @@
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "support/Text.h"
-#include "views/shell/DetailRouting.h"
 #include "views/browse/NoteList.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -4,11 +4,11 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
 #include "design/ToolTip.h"
 #include "model/ChatModel.h"
-#include "design/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "views/diagram/DiagramEditorView.h"
 
-#include "views/shell/DetailRouting.h"
 #include "views/diagram/DiagramCanvas.h"
 #include "views/diagram/DiagramsView.h"
+#include "views/shell/DetailRouting.h"
 
 #include "design/Catalog.h"
 #include "design/Mascot.h"

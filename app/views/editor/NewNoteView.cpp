@@ -1,11 +1,11 @@
 #include "views/editor/NewNoteView.h"
 
-#include "views/shell/DetailRouting.h"
 #include "views/editor/EditorController.h"
 #include "views/editor/FormatBar.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"
 #include "views/editor/TagEditor.h"
+#include "views/shell/DetailRouting.h"
 
 #include "design/Catalog.h"
 #include "design/Controls.h"

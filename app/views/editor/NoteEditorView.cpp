@@ -1,11 +1,11 @@
 #include "views/editor/NoteEditorView.h"
 
-#include "views/shell/DetailRouting.h"
 #include "views/editor/CompletionPopup.h"
 #include "views/editor/EditorController.h"
 #include "views/editor/FormatBar.h"
 #include "views/editor/NoteDetailsPanel.h"
 #include "views/editor/RichEditor.h"
+#include "views/shell/DetailRouting.h"
 
 #include "design/Catalog.h"
 #include "design/Controls.h"

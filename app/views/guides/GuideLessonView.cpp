@@ -11,11 +11,11 @@
 #include "model/AppModel.h"
 #include "model/GuideProgress.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/DetailRouting.h"
-#include "views/guides/GuidesView.h"
 #include "views/guides/GuidePractice.h"
 #include "views/guides/GuideScenes.h"
+#include "views/guides/GuidesView.h"
 #include "views/guides/LessonConfetti.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QtMath>
 #include <QGraphicsOpacityEffect>

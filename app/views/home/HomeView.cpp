@@ -2,14 +2,14 @@
 
 #include "design/Catalog.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
-#include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 #include "views/browse/SavedChart.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QHBoxLayout>
 #include <QTimeZone>

@@ -6,12 +6,12 @@
 #include "design/PageElements.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
-#include "views/shell/DetailRouting.h"
-#include "views/shell/MainView.h"
 #include "views/mail/MailAccountSheet.h"
 #include "views/mail/MailComposer.h"
 #include "views/mail/MailList.h"
 #include "views/mail/MailReader.h"
+#include "views/shell/DetailRouting.h"
+#include "views/shell/MainView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

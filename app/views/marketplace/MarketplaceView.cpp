@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
@@ -12,9 +13,8 @@
 #include "model/InterfaceLanguage.h"
 #include "services/Gallery.h"
 #include "services/ThemePalette.h"
-#include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 #include "views/marketplace/MarketplaceEditor.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QHBoxLayout>
 #include <QHash>

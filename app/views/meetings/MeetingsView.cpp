@@ -10,7 +10,6 @@
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "model/MeetingModel.h"
-#include "views/shell/DetailRouting.h"
 #include "views/meetings/MeetingBrief.h"
 #include "views/meetings/MeetingEntryDetail.h"
 #include "views/meetings/MeetingEventDetail.h"
@@ -18,6 +17,7 @@
 #include "views/meetings/MeetingsListView.h"
 #include "views/meetings/MeetingsText.h"
 #include "views/meetings/NewMeetingForm.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

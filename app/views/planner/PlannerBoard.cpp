@@ -4,6 +4,7 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/Popups.h"
@@ -12,7 +13,6 @@
 #include "design/Toggle.h"
 #include "model/AppModel.h"
 #include "model/PlannerSettings.h"
-#include "design/ElidedLabel.h"
 #include "views/planner/PlannerColumns.h"
 #include "views/planner/PlannerHours.h"
 

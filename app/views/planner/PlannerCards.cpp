@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/MarkdownStyler.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
@@ -11,7 +12,6 @@
 #include "design/UrlOpener.h"
 #include "model/AppModel.h"
 #include "model/PlannerDuration.h"
-#include "design/ElidedLabel.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 

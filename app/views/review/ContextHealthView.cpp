@@ -3,15 +3,15 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/Mascot.h"
-#include "design/PageElements.h"
 #include "design/Paged.h"
+#include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 
 #include <QStringListModel>
 #include <QTimer>

@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
@@ -10,9 +11,8 @@
 #include "model/AppModel.h"
 #include "model/Background.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 #include "views/review/OrganizationChoice.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -2,11 +2,11 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "services/ProjectContext.h"
-#include "design/ElidedLabel.h"
 
 #include <QVBoxLayout>
 

@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/Mascot.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
@@ -10,7 +11,6 @@
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QHash>

@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/Mascot.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
@@ -14,7 +15,6 @@
 #include "services/Insights.h"
 #include "services/Sources.h"
 #include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 
 #include <QtMath>
 #include <QPainter>

@@ -3,6 +3,7 @@
 #include "design/Appearance.h"
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/ScrollPage.h"
 #include "design/Toggle.h"
@@ -10,11 +11,10 @@
 #include "model/AppModel.h"
 #include "model/AppUpdater.h"
 #include "services/ICloudDrive.h"
-#include "views/settings/AssistantSettings.h"
-#include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
-#include "views/settings/SettingsRows_p.h"
 #include "views/editor/Obsidian.h"
+#include "views/settings/AssistantSettings.h"
+#include "views/settings/SettingsRows_p.h"
+#include "views/shell/DetailRouting.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
-#include "design/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -6,10 +6,10 @@
 #include "model/AppModel.h"
 #include "model/MailModel.h"
 #include "model/PlannerSettings.h"
+#include "views/planner/PlannerHours.h"
+#include "views/search/SearchResultsView.h"
 #include "views/shell/DetailRouting.h"
 #include "views/shell/HeaderBar.h"
-#include "views/search/SearchResultsView.h"
-#include "views/planner/PlannerHours.h"
 #include "views/shell/Sidebar.h"
 #include "views/shell/ToastView.h"
 

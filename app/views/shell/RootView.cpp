@@ -7,9 +7,9 @@
 #include "design/Popups.h"
 #include "design/Theme.h"
 #include "model/AppModel.h"
+#include "views/onboarding/OnboardingView.h"
 #include "views/shell/MainView.h"
 #include "views/shell/ToastView.h"
-#include "views/onboarding/OnboardingView.h"
 
 #include <QApplication>
 #include <QGuiApplication>

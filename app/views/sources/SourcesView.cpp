@@ -3,8 +3,9 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
-#include "design/PageElements.h"
+#include "design/ElidedLabel.h"
 #include "design/Paged.h"
+#include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "design/Shapes.h"
@@ -14,7 +15,6 @@
 #include "services/Proposal.h"
 #include "services/Sources.h"
 #include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 
 #include <QtMath>
 #include <QDragEnterEvent>

@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
@@ -13,7 +14,6 @@
 #include "services/GitSync.h"
 #include "services/ICloudDrive.h"
 #include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 #include "views/shell/MainView.h"
 
 #include <QDir>

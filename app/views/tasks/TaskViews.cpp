@@ -3,9 +3,9 @@
 #include "design/Catalog.h"
 #include "design/DesignResources.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
-#include "design/ElidedLabel.h"
 #include "views/tasks/PaintedItem.h"
 #include "views/tasks/TaskMenu.h"
 

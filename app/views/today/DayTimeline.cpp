@@ -3,10 +3,10 @@
 #include "design/Catalog.h"
 #include "design/Chip.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/Shapes.h"
 #include "design/ToolTip.h"
-#include "design/ElidedLabel.h"
 #include "views/meetings/MeetingsText.h"
 
 #include <QPainter>

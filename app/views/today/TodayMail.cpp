@@ -4,9 +4,9 @@
 #include "design/Chip.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
-#include "design/ElidedLabel.h"
 #include "views/today/TodayLists.h"
 
 #include <QPointer>

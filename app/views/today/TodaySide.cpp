@@ -3,10 +3,10 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 #include "design/DisplayText.h"
+#include "design/ElidedLabel.h"
 #include "design/Shapes.h"
 #include "model/AppModel.h"
 #include "vault/TaskLine.h"
-#include "design/ElidedLabel.h"
 
 #include <QPainter>
 

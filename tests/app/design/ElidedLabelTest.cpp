@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 
 #include "app/ShownToolTip.h"
-#include "design/Theme.h"
 #include "design/ElidedLabel.h"
+#include "design/Theme.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

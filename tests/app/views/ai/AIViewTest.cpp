@@ -2,9 +2,9 @@
 // for the real zelk-mcp, the rules file, and the recent actions with Undo into the Trash that
 // trash-cli reads.
 #include "AITestSupport.h"
-#include "shell/ScenesSupport.h"
 #include "app/InLanguage.h"
 #include "app/TextFit.h"
+#include "shell/ScenesSupport.h"
 
 #include "ai/AIAccess.h"
 #include "ai/AIActionLog.h"

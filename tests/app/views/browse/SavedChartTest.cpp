@@ -3,8 +3,8 @@
 // last 15 days of a real vault.
 #include "shell/ScenesSupport.h"
 
-#include "views/home/HomeView.h"
 #include "views/browse/SavedChart.h"
+#include "views/home/HomeView.h"
 
 namespace zelk::test {
 namespace {

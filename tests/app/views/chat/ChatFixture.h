@@ -3,13 +3,13 @@
 // support files of this test only.
 #pragma once
 
-#include "shell/ShellFixture.h"
 #include "ai/AIAccess.h"
 #include "app/ChatTools.h"
 #include "design/Controls.h"
 #include "design/ModalHost.h"
-#include "views/chat/ChatView.h"
 #include "model/InterfaceLanguage.h"
+#include "shell/ShellFixture.h"
+#include "views/chat/ChatView.h"
 #include "views/shell/DetailRouting.h"
 
 #include <QEnterEvent>

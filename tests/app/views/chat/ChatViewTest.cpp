@@ -3,11 +3,11 @@
 // problem line (also with the real Claude Code and Codex command lines) and the tool beside the box.
 #include "chat/ChatFixture.h"
 #include "design/AssistantBadge.h"
+#include "design/ElidedLabel.h"
+#include "design/Toggle.h"
 #include "design/ToolTip.h"
 #include "views/chat/ChatMessageView.h"
 #include "views/chat/ChatParts.h"
-#include "design/ElidedLabel.h"
-#include "design/Toggle.h"
 #include "views/settings/SettingsView.h"
 
 #include <QScrollArea>

@@ -2,10 +2,10 @@
 // connection, drawings, keys of other tools): each edit is one undo step or none, the history's
 // bounds, typing across undo and redo, reloads, drags, what snapshots share, the pen, hit tests
 // and the view transform.
-#include "DiagramFixture.h"
-#include "TestSupport.h"
 #include "diagram/CanvasFormat.h"
 #include "diagram/DiagramGeometry.h"
+#include "DiagramFixture.h"
+#include "TestSupport.h"
 #include "views/diagram/DiagramEditor.h"
 
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // The diagram editor's shortcuts from real key events: Return, Backspace, Delete and Escape by
 // key, letters by the key itself (under Ctrl the event's text is a control character), Ctrl as
 // the command key, and the keys left for the rest of the application.
-#include "DiagramFixture.h"
-#include "TestSupport.h"
 #include "diagram/CanvasFormat.h"
 #include "diagram/DiagramGeometry.h"
+#include "DiagramFixture.h"
+#include "TestSupport.h"
 #include "views/diagram/DiagramEditor.h"
 
 #include <QKeyEvent>

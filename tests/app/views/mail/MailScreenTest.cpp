@@ -7,14 +7,14 @@
 
 #include "design/Controls.h"
 #include "design/PageElements.h"
-#include "mail/MailStream.h"
 #include "mail/DovecotServer.h"
+#include "mail/MailStream.h"
 #include "model/Greeting.h"
+#include "views/mail/MailAccountSheet.h"
+#include "views/mail/MailReader.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
 #include "views/shell/Sidebar.h"
-#include "views/mail/MailAccountSheet.h"
-#include "views/mail/MailReader.h"
 
 #include <QPainter>
 #include <pwd.h>

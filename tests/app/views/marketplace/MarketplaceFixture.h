@@ -2,13 +2,13 @@
 // filter rows and their counts, the subtitle's number, an item's card or row and its buttons.
 #pragma once
 
-#include "TestSupport.h"
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
-#include "design/ElidedLabel.h"
+#include "TestSupport.h"
 #include "views/marketplace/MarketplaceEditor.h"
 #include "views/marketplace/MarketplaceView.h"
 

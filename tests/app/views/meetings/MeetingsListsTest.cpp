@@ -3,8 +3,8 @@
 // stays while its item exists and falls back to the first item once it is gone.
 #include "TestSupport.h"
 
-#include "views/meetings/MeetingsListView.h"
 #include "views/meetings/MeetingsLists.h"
+#include "views/meetings/MeetingsListView.h"
 #include "views/meetings/MeetingsText.h"
 
 #include <QImage>

@@ -2,14 +2,12 @@
 // and what they preselect, the context step's methods and areas, creating and adopting real
 // folders (then the main window), the assistants against a scripted claude and codex, the sync
 // options against a bare git repository and a fake iCloud Drive, and the structure tree.
-#include "app/model/ModelFixture.h"
-#include "app/InLanguage.h"
 #include "app/ChatTools.h"
 #include "app/HoverRing.h"
+#include "app/InLanguage.h"
+#include "app/model/ModelFixture.h"
 #include "app/TextFit.h"
 #include "design/Appearance.h"
-#include "model/AppModel.h"
-#include "views/shell/RootView.h"
 #include "design/AssistantBadge.h"
 #include "design/Catalog.h"
 #include "design/Controls.h"
@@ -17,12 +15,14 @@
 #include "design/PageElements.h"
 #include "design/Theme.h"
 #include "design/Toggle.h"
+#include "model/AppModel.h"
 #include "model/ChatModel.h"
 #include "model/InterfaceLanguage.h"
 #include "services/ICloudDrive.h"
 #include "vault/Organization.h"
-#include "views/shell/MainView.h"
 #include "views/onboarding/OnboardingView.h"
+#include "views/shell/MainView.h"
+#include "views/shell/RootView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,24 +1,24 @@
 // The planner board: the tasks screen's day and week modes, the shown days and titles in
 // several locales, how the columns share the room or scroll to the focused day, and the
 // calendar events of the shown period as another calendar program changes them.
-#include "PlannerFixture.h"
+#include "app/InLanguage.h"
+#include "app/TextFit.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/Popups.h"
 #include "design/Theme.h"
 #include "design/Toggle.h"
 #include "model/PlannerSettings.h"
-#include "design/ElidedLabel.h"
+#include "PlannerFixture.h"
 #include "views/planner/PlannerBoard.h"
 #include "views/planner/PlannerCards.h"
 #include "views/planner/PlannerColumns.h"
+#include "views/planner/PlannerHours.h"
 #include "views/shell/DetailRouting.h"
 #include "views/shell/MainView.h"
-#include "views/planner/PlannerHours.h"
 #include "views/tasks/TasksView.h"
-#include "app/InLanguage.h"
-#include "app/TextFit.h"
 
 #include <QTranslator>
 

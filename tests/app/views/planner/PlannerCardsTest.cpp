@@ -1,12 +1,12 @@
 // The planner's cards: the tint of the first coloured tag as the card paints it in both
 // appearances, the duration menu written into the task line, the start time, the meeting card's
 // people, clock and join link, and the drag payload.
-#include "PlannerFixture.h"
 #include "app/OpenedLinks.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/PlannerDuration.h"
-#include "design/ElidedLabel.h"
+#include "PlannerFixture.h"
 #include "views/planner/PlannerCards.h"
 
 #include <QMenu>

@@ -2,12 +2,12 @@
 // now line and the first scroll, the calendar prompts through a real calendar service that goes
 // away and comes back, and a task dropped on the hours travelling to the calendar's other
 // program and back as a block.
-#include "PlannerFixture.h"
 #include "app/ShownToolTip.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
-#include "design/ElidedLabel.h"
+#include "PlannerFixture.h"
 #include "views/planner/PlannerHours.h"
 
 #include <QGuiApplication>

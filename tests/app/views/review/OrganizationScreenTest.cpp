@@ -3,12 +3,12 @@
 // that hold the switch, closing it), and the switch carried out through the model and read back
 // by the real zelk-mcp over the SDK client, including a name taken after the preview.
 #include "../../model/ModelFixture.h"
-#include "SdkCalls.h"
 #include "app/ShownToolTip.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "model/AppModel.h"
-#include "design/ElidedLabel.h"
+#include "SdkCalls.h"
 #include "views/review/OrganizationChoice.h"
 #include "views/review/OrganizationView.h"
 

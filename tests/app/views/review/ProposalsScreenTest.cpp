@@ -3,13 +3,13 @@
 // held while a decision is out, and the whole road with the real zelk-mcp asked by the SDK client
 // and the decisions carried out through the model.
 #include "../../model/ModelFixture.h"
-#include "SdkCalls.h"
 #include "design/Catalog.h"
-#include "diagram/CanvasFormat.h"
+#include "design/ElidedLabel.h"
 #include "design/PointerButton.h"
+#include "diagram/CanvasFormat.h"
 #include "model/AppModel.h"
 #include "model/ReminderScheduler.h"
-#include "design/ElidedLabel.h"
+#include "SdkCalls.h"
 #include "views/review/ProposalsView.h"
 
 #include <QTimer>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "../../model/ModelFixture.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
 #include "model/ReminderScheduler.h"
-#include "design/ElidedLabel.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -2,14 +2,14 @@
 // Obsidian check, the start screen and link titles stored as the user picks them, no Updates
 // row in a build without updates, the refresh each time the page shows, and "Show" through a
 // file manager on the session bus or, without one, the desktop's opener.
-#include "shell/ScenesSupport.h"
 #include "app/InLanguage.h"
 #include "app/TextFit.h"
+#include "shell/ScenesSupport.h"
 
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/Toggle.h"
 #include "model/InterfaceLanguage.h"
-#include "design/ElidedLabel.h"
 #include "views/settings/SettingsView.h"
 
 #include <QApplication>

@@ -5,16 +5,16 @@
 // start opens no window; Quit ends the process while a scan runs, keeping what was typed.
 #include "shell/ScenesSupport.h"
 
-#include "model/MeetingModel.h"
-#include "model/SingleInstance.h"
 #include "design/Appearance.h"
 #include "design/MarkdownStyler.h"
 #include "design/Theme.h"
-#include "views/shell/HeaderBar.h"
-#include "views/shell/Sidebar.h"
+#include "model/MeetingModel.h"
+#include "model/SingleInstance.h"
 #include "views/editor/NewNoteView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"
+#include "views/shell/HeaderBar.h"
+#include "views/shell/Sidebar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The screens reached from the sidebar, each shown in the detail area of a 1280 by 800 window
 // over the PARA fixture vault: no label, button or headline cut, in each language of the
 // interface.
-#include "shell/ScenesSupport.h"
 #include "app/InLanguage.h"
 #include "app/TextFit.h"
+#include "shell/ScenesSupport.h"
 
 #include "model/Route.h"
 #include "views/shell/DetailRouting.h"

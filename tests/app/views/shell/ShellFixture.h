@@ -3,10 +3,10 @@
 // waiting on the event loop for a condition, and the sidebar's rows found by their texts.
 #pragma once
 
-#include "TestSupport.h"
 #include "design/Appearance.h"
 #include "design/MarkdownStyler.h"
 #include "model/AppModel.h"
+#include "TestSupport.h"
 #include "views/shell/RootView.h"
 #include "views/shell/Sidebar.h"
 #include "views/shell/ToastView.h"

@@ -1,18 +1,18 @@
 // The window shell driven by clicks and keys over fixture vaults: the sidebar of each way of
 // organising, its badges and highlights, the header, the detail area's screens and when they
 // are built anew, the notices, and the root view's rebuilds.
-#include "shell/ShellFixture.h"
 #include "app/ShownToolTip.h"
+#include "shell/ShellFixture.h"
 
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/IconPicker.h"
 #include "design/ModalHost.h"
+#include "views/onboarding/OnboardingView.h"
 #include "views/shell/DetailRouting.h"
-#include "design/ElidedLabel.h"
 #include "views/shell/HeaderBar.h"
 #include "views/shell/MainView.h"
 #include "views/shell/Sidebar.h"
-#include "views/onboarding/OnboardingView.h"
 
 #include <QEnterEvent>
 #include <QFile>

@@ -1,18 +1,18 @@
 // The sources screen over vaults written on disk: the three lists and their limits, the batch
 // buttons, the drop target fed a real QDropEvent, every status of a row, the waiting list against
 // the real zelk-mcp's, and a scripted claude whose note through zelk-mcp uses up a source.
-#include "app/InLanguage.h"
-#include "app/HoverRing.h"
 #include "../../model/ModelFixture.h"
+#include "ai/AIAccess.h"
+#include "app/HoverRing.h"
+#include "app/InLanguage.h"
 #include "app/ShownToolTip.h"
 #include "app/TextFit.h"
-#include "ai/AIAccess.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/Paged.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
-#include "design/ElidedLabel.h"
 #include "views/sources/SourcesView.h"
 
 #include <QDragEnterEvent>

@@ -1,17 +1,17 @@
 // The sync screen drawn from the model's sync status: the titles, the GitHub card's state and
 // rows, the interval menu, the history, the displayed repository and the questions, driven by
 // clicks over a vault on disk (the iCloud Drive folder inside the program's own home).
-#include "TestSupport.h"
 #include "app/InLanguage.h"
 #include "app/TextFit.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "design/ToolTip.h"
 #include "model/AppModel.h"
 #include "services/ICloudDrive.h"
 #include "support/FileMove.h"
-#include "design/ElidedLabel.h"
+#include "TestSupport.h"
 #include "views/shell/MainView.h"
 #include "views/sync/SyncView.h"
 

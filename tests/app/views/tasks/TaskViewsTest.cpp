@@ -1,8 +1,8 @@
 // The task check, facts, row and card over the fixture vault: real clicks on the widgets,
 // the lines they write, what each shows for which task, and the card's drag.
-#include "TaskViewsFixture.h"
 #include "design/DisplayText.h"
 #include "design/ElidedLabel.h"
+#include "TaskViewsFixture.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 

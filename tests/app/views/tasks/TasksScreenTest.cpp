@@ -1,22 +1,22 @@
 // The tasks screen, its kanban columns and its month grid over temporary vaults, the model's
 // clock on Wednesday 4 March 2026: real clicks and keys, synthetic drops (an offscreen drag runs
 // no event loop of its own), and the notes on disk afterwards.
-#include "TaskViewsFixture.h"
 #include "app/InLanguage.h"
 #include "app/ShownToolTip.h"
 #include "app/TextFit.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/Paged.h"
 #include "design/PointerButton.h"
 #include "model/PlannerSettings.h"
+#include "TaskViewsFixture.h"
 #include "views/shell/DetailRouting.h"
 #include "views/shell/MainView.h"
-#include "design/ElidedLabel.h"
 #include "views/tasks/CalendarGrid.h"
 #include "views/tasks/KanbanColumn.h"
 #include "views/tasks/TaskMenu.h"
-#include "views/tasks/TaskViews.h"
 #include "views/tasks/TasksView.h"
+#include "views/tasks/TaskViews.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -8,8 +8,8 @@
 
 #include "design/Chip.h"
 #include "design/Controls.h"
-#include "model/AppModel.h"
 #include "design/ElidedLabel.h"
+#include "model/AppModel.h"
 #include "views/today/TodayMail.h"
 #include "views/today/TodayView.h"
 

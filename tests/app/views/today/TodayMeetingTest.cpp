@@ -8,11 +8,11 @@
 #include "app/OpenedLinks.h"
 #include "TodayFixture.h"
 
+#include "ai/MeetingNote.h"
 #include "design/Chip.h"
 #include "design/Controls.h"
-#include "ai/MeetingNote.h"
-#include "model/MeetingModel.h"
 #include "design/ElidedLabel.h"
+#include "model/MeetingModel.h"
 #include "views/meetings/MeetingEventDetail.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/today/DayTimeline.h"

@@ -7,9 +7,9 @@
 #include "app/TextFit.h"
 
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "model/AppModel.h"
 #include "services/VaultItems.h"
-#include "design/ElidedLabel.h"
 #include "views/today/TodayMail.h"
 #include "views/today/TodayMeeting.h"
 #include "views/today/TodaySide.h"

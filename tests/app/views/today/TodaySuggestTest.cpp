@@ -5,9 +5,9 @@
 #include "TodayFixture.h"
 
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/PointerButton.h"
 #include "model/AppModel.h"
-#include "design/ElidedLabel.h"
 #include "views/today/TodayMail.h"
 #include "views/today/TodayView.h"
 

@@ -6,9 +6,9 @@
 
 #include "design/Chip.h"
 #include "design/Controls.h"
+#include "design/ElidedLabel.h"
 #include "design/Paged.h"
 #include "model/AppModel.h"
-#include "design/ElidedLabel.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 #include "views/today/TodayCards.h"

@@ -8,9 +8,9 @@
 #include "ai/AIActionLog.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
+#include "views/ai/AIView.h"
 #include "views/shell/AppEntry.h"
 #include "views/shell/RootView.h"
-#include "views/ai/AIView.h"
 
 #include <QApplication>
 #include <QLocale>

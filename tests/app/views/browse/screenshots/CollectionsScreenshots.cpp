@@ -5,16 +5,16 @@
 // areas (areas-*.png), the topics (topics-*.png), a project's page (collection-*.png) and the
 // archive (archive-*.png).
 // Usage: collections_screenshots [output folder].
-#include "ScreenshotSupport.h"
 #include "design/MarkdownStyler.h"
 #include "design/Motion.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
+#include "ScreenshotSupport.h"
 #include "views/browse/CollectionsView.h"
 #include "views/browse/FolderGrid.h"
 #include "views/browse/InboxView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -4,17 +4,17 @@
 // tooltip under the pointer (chart-tooltip-*.png). The notes' creation days are spread over the
 // last two weeks so the chart has bars to show.
 // Usage: map_screenshots [output folder].
-#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
 #include "model/Greeting.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/AppEntry.h"
-#include "views/home/HomeView.h"
-#include "views/shell/RootView.h"
+#include "ScreenshotSupport.h"
 #include "views/browse/MapCanvas.h"
 #include "views/browse/MapView.h"
 #include "views/browse/SavedChart.h"
+#include "views/home/HomeView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -5,16 +5,16 @@
 // Color menu open (tags-color-*.png; the menu is a window of its own, drawn onto the picture
 // where it opens).
 // Usage: tree_screenshots [output folder].
-#include "ScreenshotSupport.h"
 #include "design/Controls.h"
 #include "design/MarkdownStyler.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
+#include "ScreenshotSupport.h"
 #include "views/browse/AllNotesView.h"
 #include "views/browse/TagsView.h"
 #include "views/browse/VaultTree.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,11 +2,11 @@
 // with a scripted claude and codex answering the probes: the history beside a thread of every
 // kind of answer block with its steps and sources (chat-thread), an answer streaming
 // (chat-history), the welcome (chat-welcome) and a tool that is not signed in (chat-problem).
-#include "ScreenshotSupport.h"
 #include "ai/AIAccess.h"
 #include "assistant/ChatStore.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
+#include "ScreenshotSupport.h"
 #include "views/chat/ChatMessageView.h"
 #include "views/chat/ChatView.h"
 #include "views/shell/RootView.h"

@@ -5,17 +5,17 @@
 // typed (editor-typing-*.png), the pen with its swatches and drawings (editor-pen-*.png), and a
 // file that is no diagram (problem-*.png).
 // Usage: diagram_screenshots [output folder].
-#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "diagram/CanvasFormat.h"
 #include "diagram/DiagramGeometry.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
+#include "ScreenshotSupport.h"
 #include "views/diagram/DiagramCanvas.h"
 #include "views/diagram/DiagramEditorView.h"
 #include "views/diagram/DiagramsView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QFile>

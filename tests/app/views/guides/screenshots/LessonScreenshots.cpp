@@ -9,11 +9,11 @@
 #include "design/Theme.h"
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
 #include "views/guides/GuideLessonView.h"
 #include "views/guides/GuidePractice.h"
 #include "views/guides/GuideScenes.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -7,10 +7,10 @@
 #include "design/MarkdownStyler.h"
 #include "design/ModalRequest.h"
 #include "vault/MailMessage.h"
-#include "views/shell/AppEntry.h"
 #include "views/browse/InboxView.h"
 #include "views/editor/NoteEditorView.h"
 #include "views/editor/RichEditor.h"
+#include "views/shell/AppEntry.h"
 
 #include <QDropEvent>
 #include <QTextBlock>

@@ -6,10 +6,10 @@
 
 #include "design/Appearance.h"
 #include "design/Theme.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
 #include "views/mail/MailHtmlView.h"
 #include "views/mail/MailReader.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QAbstractButton>
 #include <QScreen>

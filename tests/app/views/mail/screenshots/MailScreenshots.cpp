@@ -8,17 +8,17 @@
 #include "ScreenshotSupport.h"
 
 #include "ai/AIAccess.h"
+#include "design/PageElements.h"
 #include "mail/MailError.h"
 #include "mailstore/MailStore.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
-#include "design/PageElements.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
 #include "views/mail/MailHtmlView.h"
 #include "views/mail/MailList.h"
 #include "views/mail/MailReader.h"
 #include "views/mail/MailView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

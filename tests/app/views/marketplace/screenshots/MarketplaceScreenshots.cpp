@@ -7,10 +7,10 @@
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
 #include "services/Gallery.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
 #include "views/marketplace/MarketplaceEditor.h"
 #include "views/marketplace/MarketplaceView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

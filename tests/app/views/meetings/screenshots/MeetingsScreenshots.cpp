@@ -6,18 +6,18 @@
 // assistant) and its people; the new-meeting popup; Past with both chips; the review card of a
 // summary's action items over that summary's detail; the empty Past.
 // Usage: meetings_screenshots [output folder]; build/screenshots/meetings by default.
-#include "ScreenshotSupport.h"
-#include "design/Controls.h"
 #include "ai/AIAccess.h"
+#include "design/Controls.h"
 #include "model/AppModel.h"
 #include "model/ChatModel.h"
 #include "model/MeetingModel.h"
 #include "model/ReminderScheduler.h"
+#include "ScreenshotSupport.h"
 #include "support/Clock.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
 #include "views/meetings/MeetingsView.h"
 #include "views/meetings/NewMeetingForm.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,11 +11,11 @@
 #include "model/AppModel.h"
 #include "model/ChatModel.h"
 #include "model/MeetingModel.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
 #include "views/meetings/MeetingPanel.h"
 #include "views/meetings/MeetingPanelParts.h"
 #include "views/meetings/MeetingPanelView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QPainter>

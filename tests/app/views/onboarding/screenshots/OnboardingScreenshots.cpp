@@ -9,8 +9,8 @@
 #include "model/AppModel.h"
 #include "model/ChatModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/RootView.h"
 #include "views/onboarding/OnboardingView.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 

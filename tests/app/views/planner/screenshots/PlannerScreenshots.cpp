@@ -4,17 +4,17 @@
 // backlog, tinted cards and meetings, a card's task menu open over it, and the day, over its
 // capacity, with the hours showing overlapping events, a task block and the now line.
 // Usage: planner_screenshots [output folder]; build/screenshots/planner by default.
-#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "design/Popups.h"
 #include "model/AppModel.h"
 #include "model/PlannerSettings.h"
 #include "model/ReminderScheduler.h"
+#include "ScreenshotSupport.h"
 #include "support/Clock.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
 #include "views/planner/PlannerCards.h"
 #include "views/planner/PlannerHours.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -5,10 +5,10 @@
 
 #include "model/AppModel.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/AppEntry.h"
-#include "views/shell/RootView.h"
 #include "views/review/OrganizationChoice.h"
 #include "views/review/OrganizationView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QFile>

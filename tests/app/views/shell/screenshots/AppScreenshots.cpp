@@ -1,16 +1,16 @@
 // Draws the main window at 1280 by 800 over a copy of the fixture vault on the overview, the
 // guides and settings, and the tray's quick capture (typing, and without a vault), light and
 // dark: overview-light.png, guides-dark.png, capture-light.png and so on.
-#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "model/AppModel.h"
 #include "model/Greeting.h"
 #include "model/InterfaceLanguage.h"
-#include "views/shell/AppEntry.h"
-#include "views/home/HomeView.h"
+#include "ScreenshotSupport.h"
 #include "views/capture/QuickCaptureView.h"
-#include "views/shell/RootView.h"
+#include "views/home/HomeView.h"
 #include "views/settings/SettingsView.h"
+#include "views/shell/AppEntry.h"
+#include "views/shell/RootView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Draws the main window at 1280 by 800 over a copy of the fixture vault, light and dark:
 // main-light.png and main-dark.png, then the More popup, a notice and search results.
-#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "design/MarkdownStyler.h"
 #include "design/Popups.h"
 #include "model/AppModel.h"
+#include "ScreenshotSupport.h"
 #include "views/shell/AppEntry.h"
 #include "views/shell/HeaderBar.h"
 #include "views/shell/MainView.h"

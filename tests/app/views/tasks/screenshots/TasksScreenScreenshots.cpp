@@ -3,12 +3,12 @@
 // menu open, the kanban board with a card hovering over "Doing", the month with today, chips,
 // "+N" and the chosen day's cards, and the week's place with the hours panel.
 // Usage: tasksscreen_screenshots [output folder]; build/screenshots/tasks by default.
-#include "ScreenshotSupport.h"
 #include "design/Appearance.h"
 #include "design/Controls.h"
 #include "model/AppModel.h"
 #include "model/PlannerSettings.h"
 #include "model/ReminderScheduler.h"
+#include "ScreenshotSupport.h"
 #include "views/shell/AppEntry.h"
 #include "views/shell/DetailRouting.h"
 #include "views/shell/MainView.h"

@@ -7,12 +7,12 @@
 // meeting, mail rows with their steps, suggestions, the timeline with overlaps and the now line,
 // and the week list.
 // Usage: today_screenshots [output folder]; build/screenshots by default.
-#include "ScreenshotSupport.h"
 #include "mailstore/MailStore.h"
 #include "model/AppModel.h"
 #include "model/MailModel.h"
 #include "model/MeetingModel.h"
 #include "model/ReminderScheduler.h"
+#include "ScreenshotSupport.h"
 #include "support/Clock.h"
 #include "views/shell/AppEntry.h"
 #include "views/shell/RootView.h"
