@@ -15,6 +15,7 @@
 #include "views/tasks/TaskMenu.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QFutureWatcher>
 #include <QLineEdit>
 #include <QListView>
@@ -342,6 +343,21 @@ TEST_F(PlannerColumnsTest, APaintedRowsClickMenuAndPartsActOnItsOwnTask)
     moveTo(onRow(cards, 1, QPoint(200, 14)));
     EXPECT_FALSE(hovering(0));
     EXPECT_TRUE(hovering(1));
+
+    // A press on the second row dragged past the drag distance carries the second task.
+    {
+        const QPoint from = onRow(cards, 1, QPoint(200, 14));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        const QPoint to = from + QPoint(0, 3 * QApplication::startDragDistance());
+        QMouseEvent drag(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drag);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        auto *carried = cardOf(cards, 1)->findChild<QDrag *>();
+        ASSERT_TRUE(carried);
+        EXPECT_EQ(carried->mimeData()->text(), AppModel::dragPayload(task(u"Bravo"_s)));
+        EXPECT_FALSE(cardOf(cards, 0)->findChild<QDrag *>());
+        EXPECT_EQ(model->route(), Route::noteWith(task(u"Bravo"_s).noteID));
+    }
 
     // A secondary click opens the third task's menu where the pointer is.
     const QPoint menuAt = onRow(cards, 2, QPoint(150, 20));
