@@ -18,8 +18,8 @@ namespace zelk {
 
 class Button;
 class DotMeter;
-class PlannerCard;
 class Label;
+class PlannerCard;
 class ScrollPage;
 class ZelkField;
 
