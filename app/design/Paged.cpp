@@ -2,6 +2,7 @@
 
 #include "design/Catalog.h"
 #include "design/Controls.h"
+#include "design/PointerButton.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -232,10 +233,11 @@ public:
     // Enough for a tall screen of the shortest rows, and those being scrolled in.
     static constexpr int kept = 96;
 
-    Stamps(QWidget *list, QListView *view, std::function<QWidget *(const QModelIndex &)> make, int rowHeight)
-        : QObject(list), m_holder(new StampHolder(list)), m_view(view), m_make(std::move(make)), m_rowHeight(rowHeight)
+    Stamps(QWidget *list, QListView *view, std::function<QWidget *(const QModelIndex &)> make, int spacing)
+        : QObject(list), m_holder(new StampHolder(list)), m_view(view), m_make(std::move(make)), m_spacing(spacing)
     {
-        m_holder->setGeometry(-8, -8, 1, 1);
+        // No room of its own: nothing of it shows, wherever it lies.
+        m_holder->setGeometry(-8, -8, 0, 0);
         m_holder->setFocusPolicy(Qt::NoFocus);
         if (list->isVisible())
             m_holder->show();
@@ -247,7 +249,6 @@ public:
             m_holder->deleteLater();
     }
 
-    int rowHeight() const { return m_rowHeight; }
     int count() const { return int(m_byRow.size()); }
     StampHolder *holder() const { return m_holder; }
 
@@ -255,8 +256,16 @@ public:
     QRect rowRect(const QModelIndex &index) const
     {
         QRect rect = m_view->visualRect(index);
-        rect.setHeight(m_rowHeight);
+        rect.setHeight(rect.height() - m_spacing);
         return rect;
+    }
+
+    // Lays the stamps where `index`'s row shows, so that what a stamp places by its own place
+    // on screen (a menu below a button) lands by the row.
+    void placeOver(const QModelIndex &index)
+    {
+        if (m_holder && index.isValid())
+            m_holder->move(m_view->viewport()->mapTo(m_holder->parentWidget(), rowRect(index).topLeft()));
     }
 
     QWidget *at(const QModelIndex &index)
@@ -279,10 +288,31 @@ public:
             for (QWidget *part : stamp->findChildren<QWidget *>())
                 part->setFocusPolicy(Qt::NoFocus);
             stamp->show();
+            // A hover effect of the stamp plays out on the list: only the list is on screen.
+            for (HoverProgress *progress : stamp->findChildren<HoverProgress *>())
+                connect(progress, &HoverProgress::changed, m_view->viewport(), qOverload<>(&QWidget::update));
             m_byRow.insert(index.row(), stamp);
         }
         fit(stamp, rect.size());
         return stamp;
+    }
+
+    // The pointer is over the row of `index` (none when invalid): its stamp is entered, the one
+    // it was over before left, as though they were on screen.
+    void hover(const QModelIndex &index, const QPointF &local, const QPointF &scene, const QPointF &global)
+    {
+        QWidget *stamp = index.isValid() ? at(index) : nullptr;
+        if (stamp == m_hovered)
+            return;
+        if (m_hovered) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(m_hovered, &leave);
+        }
+        m_hovered = stamp;
+        if (stamp) {
+            QEnterEvent enter(local, scene, global);
+            QCoreApplication::sendEvent(stamp, &enter);
+        }
     }
 
     // Every stamp goes: the rows changed. They may be handling an event of their own.
@@ -330,8 +360,9 @@ private:
     QPointer<StampHolder> m_holder;
     QListView *m_view;
     std::function<QWidget *(const QModelIndex &)> m_make;
-    int m_rowHeight;
+    int m_spacing;
     QHash<int, QWidget *> m_byRow;
+    QPointer<QWidget> m_hovered;
 };
 
 namespace {
@@ -379,12 +410,13 @@ public:
     SpacedDelegate(int spacing, QObject *parent) : QStyledItemDelegate(parent), m_spacing(spacing) {}
 
     void setRowDelegate(QAbstractItemDelegate *delegate) { m_row = delegate; }
-    // Rows painted by the widget `stamp` gives for them, all `height` tall.
-    void setStamps(std::function<QWidget *(const QModelIndex &)> stamp, int height)
+    // Rows painted by the widget `stamp` gives for them, as tall as `height` tells at a width.
+    void setStamps(std::function<QWidget *(const QModelIndex &)> stamp, std::function<int(const QModelIndex &, int)> height)
     {
         m_stamp = std::move(stamp);
-        m_stampHeight = height;
+        m_stampHeight = std::move(height);
     }
+    void setBackdrop(std::function<QColor()> backdrop) { m_backdrop = std::move(backdrop); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -399,7 +431,7 @@ public:
                 const qreal ratio = painter->device()->devicePixelRatioF();
                 QPixmap picture(stamp->size() * ratio);
                 picture.setDevicePixelRatio(ratio);
-                picture.fill(Qt::transparent);
+                picture.fill(m_backdrop ? m_backdrop() : QColor(Qt::transparent));
                 stamp->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
                 painter->drawPixmap(row.rect.topLeft(), picture);
             }
@@ -421,8 +453,10 @@ public:
                 return {0, height + m_spacing};
             }
         }
-        if (m_stamp)
-            return {0, m_stampHeight + m_spacing};
+        if (m_stamp) {
+            const auto *view = qobject_cast<const QAbstractItemView *>(parent());
+            return {0, m_stampHeight(index, view ? view->viewport()->width() : option.rect.width()) + m_spacing};
+        }
         const QSize row = m_row ? m_row->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
         return {row.width(), row.height() + m_spacing};
     }
@@ -450,7 +484,8 @@ private:
     QPointer<QAbstractItemDelegate> m_row;
     int m_spacing;
     std::function<QWidget *(const QModelIndex &)> m_stamp;
-    int m_stampHeight = 0;
+    std::function<int(const QModelIndex &, int)> m_stampHeight;
+    std::function<QColor()> m_backdrop;
 };
 
 } // namespace
@@ -522,12 +557,24 @@ void Paged::setRowWidgets(std::function<QWidget *(const QModelIndex &)> make)
 
 void Paged::setRowStamps(std::function<QWidget *(const QModelIndex &)> make, int rowHeight)
 {
+    useStamps(std::move(make), [rowHeight](const QModelIndex &, int) { return rowHeight; }, true);
+}
+
+void Paged::setRowStamps(std::function<QWidget *(const QModelIndex &)> make,
+                         std::function<int(const QModelIndex &, int)> rowHeight)
+{
+    useStamps(std::move(make), std::move(rowHeight), false);
+}
+
+void Paged::useStamps(std::function<QWidget *(const QModelIndex &)> make, std::function<int(const QModelIndex &, int)> rowHeight,
+                      bool uniform)
+{
     delete m_stamps;
-    m_stamps = new Stamps(this, m_view, std::move(make), rowHeight);
+    m_stamps = new Stamps(this, m_view, std::move(make), m_spacing);
     static_cast<SpacedDelegate *>(m_view->itemDelegate())
-        ->setStamps([this](const QModelIndex &index) { return m_stamps->at(index); }, rowHeight);
+        ->setStamps([this](const QModelIndex &index) { return m_stamps->at(index); }, std::move(rowHeight));
     // Rows of one height are laid out without asking each row.
-    m_view->setUniformItemSizes(true);
+    m_view->setUniformItemSizes(uniform);
     m_view->installEventFilter(this);
     const auto clear = [this] { m_stamps->clear(); };
     connect(m_model, &QAbstractItemModel::rowsInserted, m_stamps, clear);
@@ -537,6 +584,12 @@ void Paged::setRowStamps(std::function<QWidget *(const QModelIndex &)> make, int
     connect(m_model, &QAbstractItemModel::dataChanged, m_stamps, clear);
     m_view->reset();
     fitHeight();
+}
+
+void Paged::setStampBackdrop(std::function<QColor()> backdrop)
+{
+    static_cast<SpacedDelegate *>(m_view->itemDelegate())->setBackdrop(std::move(backdrop));
+    m_view->viewport()->update();
 }
 
 QWidget *Paged::rowStamp(const QModelIndex &index)
@@ -582,13 +635,17 @@ bool Paged::forwardToStamp(QEvent *event)
             local = m_grabStamp ? target->mapFrom(m_grabStamp, pos - m_grabOrigin) : pos - m_grabOrigin;
         } else if (!targetAt(pos)) {
             viewport->unsetCursor();
+            m_stamps->hover({}, {}, {}, {});
             return press || event->type() == QEvent::MouseButtonRelease;
+        } else {
+            m_stamps->hover(index, pos - m_stamps->rowRect(index).topLeft(), mouse->scenePosition(), mouse->globalPosition());
         }
         if (press) {
             m_grabbed = target;
             m_grabStamp = m_stamps->at(index);
             m_grabOrigin = m_stamps->rowRect(index).topLeft();
             m_view->setCurrentIndex(index);
+            m_stamps->placeOver(index);
         }
         // The pointer looks as the widget under it asks.
         QWidget *shaped = target;
@@ -618,6 +675,7 @@ bool Paged::forwardToStamp(QEvent *event)
         }
         if (!targetAt(pos))
             return true;
+        m_stamps->placeOver(index);
         QContextMenuEvent forwarded(menu->reason(), local, viewport->mapToGlobal(pos), menu->modifiers());
         QCoreApplication::sendEvent(target, &forwarded);
         viewport->update();
@@ -627,6 +685,7 @@ bool Paged::forwardToStamp(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         if (!targetAt(help->pos()))
             return false;
+        m_stamps->placeOver(index);
         QHelpEvent forwarded(QEvent::ToolTip, local, help->globalPos());
         QCoreApplication::sendEvent(target, &forwarded);
         return true;
@@ -642,6 +701,7 @@ bool Paged::forwardToStamp(QEvent *event)
         // Moving the focus is the list's own.
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
+        m_stamps->placeOver(current);
         QWidget *focus = stamp->focusProxy() ? stamp->focusProxy() : stamp;
         QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
         forwarded.setAccepted(false);
@@ -667,6 +727,8 @@ void Paged::refresh()
 
 bool Paged::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_stamps && watched == m_view->viewport() && event->type() == QEvent::Leave)
+        m_stamps->hover({}, {}, {}, {});
     if (m_stamps && (watched == m_view->viewport() || (watched == m_view && event->type() != QEvent::Resize))) {
         const QEvent::Type type = event->type();
         const bool viewportInput = watched == m_view->viewport()

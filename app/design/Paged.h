@@ -91,6 +91,13 @@ public:
     // and, while it is the current row, key events), and the widgets of rows out of sight are
     // let go, so a list of any length holds a few screens' worth. Every row is `rowHeight` tall.
     void setRowStamps(std::function<QWidget *(const QModelIndex &index)> make, int rowHeight);
+    // The same with rows as tall as `rowHeight` tells for the row at the list's width, which
+    // it works out without making the row's widget.
+    void setRowStamps(std::function<QWidget *(const QModelIndex &index)> make,
+                      std::function<int(const QModelIndex &index, int width)> rowHeight);
+    // What shows behind the stamps' rows: drawn over it, a stamp's soft edges mix with it as they
+    // would on screen. Transparent until set.
+    void setStampBackdrop(std::function<QColor()> backdrop);
     // The widget that paints the row of `index` at the width it has, made now if need be; null
     // unless the rows are stamps or for a row not shown.
     QWidget *rowStamp(const QModelIndex &index);
@@ -101,6 +108,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void useStamps(std::function<QWidget *(const QModelIndex &)> make, std::function<int(const QModelIndex &, int)> rowHeight,
+                   bool uniform);
     void refresh();
     void renewRows(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     // Hands an input event of the list to the stamp of its row; true when it was taken.

@@ -12,6 +12,7 @@
 #include "design/UrlOpener.h"
 #include "model/AppModel.h"
 #include "model/PlannerDuration.h"
+#include "views/tasks/PaintedItem.h"
 #include "views/tasks/TaskMenu.h"
 #include "views/tasks/TaskViews.h"
 
@@ -29,6 +30,11 @@ namespace zelk {
 namespace {
 
 constexpr int padding = 12;
+// Between the status box and the title, the title and the facts, and the facts.
+constexpr int titleGap = 8;
+constexpr int rowGap = 4;
+constexpr int factGap = 6;
+constexpr int titleLines = 3;
 
 QFont titleFont(bool done)
 {
@@ -102,26 +108,43 @@ std::optional<QString> PlannerCard::leftFromText(const QString &day)
     return Catalog::fill(Catalog::tr("Left from %@"), {DisplayText::formatted(*date, QStringLiteral("dMMM"))});
 }
 
+int PlannerCard::heightFor(const TaskItem &task, const std::optional<QString> &leftFrom, int width)
+{
+    const QFont title = titleFont(task.status == TaskStatus::done);
+    const int titleWidth = width - 2 * padding - TaskCheck::diameter - titleGap;
+    const auto lines = std::max<qsizetype>(ElidedLabel::lines(title, task.title, titleWidth, titleLines).size(), 1);
+    const int top = std::max(TaskCheck::diameter, int(lines) * QFontMetrics(title).lineSpacing());
+    const QFont small = Theme::font(12);
+    int facts = QFontMetrics(small).height();
+    if (task.start)
+        facts = std::max(facts, PaintedItem::textSize(small, *task.start).height());
+    if (leftFrom) {
+        if (const auto text = leftFromText(*leftFrom))
+            facts = std::max(facts, PaintedItem::textSize(small, *text).height());
+    }
+    return padding + top + rowGap + facts + padding;
+}
+
 PlannerCard::PlannerCard(AppModel *model, const TaskItem &task, const std::optional<QString> &leftFrom, QWidget *parent)
     : QFrame(parent), m_model(model), m_task(task), m_tint(tint(task))
 {
     const bool done = task.status == TaskStatus::done;
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(4);
+    stack->setSpacing(rowGap);
 
     auto *top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(titleGap);
     m_check = new TaskCheck(model, task, this);
     top->addWidget(m_check, 0, Qt::AlignTop);
     m_title = new ElidedLabel(task.title, titleFont(done), done ? Theme::ink3 : Theme::ink, this);
-    m_title->setMaximumLines(3);
+    m_title->setMaximumLines(titleLines);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     top->addWidget(m_title, 1, Qt::AlignTop);
     stack->addLayout(top);
 
     auto *facts = new QHBoxLayout;
-    facts->setSpacing(6);
+    facts->setSpacing(factGap);
     m_duration = new DurationMenu(model, task, this);
     facts->addWidget(m_duration, 0, Qt::AlignVCenter);
     if (task.start) {
@@ -140,6 +163,7 @@ PlannerCard::PlannerCard(AppModel *model, const TaskItem &task, const std::optio
     new HoverSurface(this, radius);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     usePointerCursor(this);
+    setFocusProxy(m_check);
 }
 
 QMimeData *PlannerCard::dragData() const

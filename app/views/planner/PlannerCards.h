@@ -1,9 +1,10 @@
 // The planner's cards. A task card: status box and title, the duration menu, the start time
 // and, in the backlog, the day the task was left from, washed with the colour of the task's
 // first coloured tag; a click opens the task, a drag carries it, the secondary click opens its
-// menu. A meeting card: the calendar's colour bar, title, start time, the number of people and
-// "Join". Both are built from one value and keep no state; changes go through the model's task
-// actions and show once the next snapshot rebuilds the column. Main thread only.
+// menu; a list that paints cards hands its keys to the status box. A meeting card: the
+// calendar's colour bar, title, start time, the number of people and "Join". Both are built
+// from one value and keep no state; changes go through the model's task actions and show once
+// the next snapshot rebuilds the column. Main thread only.
 #pragma once
 
 #include "model/CalendarAgenda.h"
@@ -56,6 +57,8 @@ public:
     static std::optional<QColor> tint(const TaskItem &task);
     // "Left from " and the day's day and short month; nothing when the text names no day.
     static std::optional<QString> leftFromText(const QString &day);
+    // How tall the card of `task` is at `width`, worked out as its layout does without making it.
+    static int heightFor(const TaskItem &task, const std::optional<QString> &leftFrom, int width);
 
     const TaskItem &task() const { return m_task; }
     TaskCheck *check() const { return m_check; }

@@ -55,15 +55,29 @@ void PlannerColumn::paintEvent(QPaintEvent *)
 
 Paged *PlannerColumn::cardList(const QList<TaskItem> &tasks, int pageSize, bool namingDays)
 {
-    auto *items = new TaskListModel(TaskRows::every(tasks));
+    // Cards are as tall as their titles wrap: each row is measured, never made, to lay the list out.
+    auto *items = new TaskListModel(TaskRows{tasks, {}});
     auto *paged = new Paged(items, pageSize, 8, nullptr, m_scroll->page());
     items->setParent(paged);
     AppModel *model = m_model;
-    paged->setRowWidgets([items, model, namingDays](const QModelIndex &index) -> QWidget * {
-        const TaskItem &task = items->task(index.row());
-        return new PlannerCard(model, task, namingDays ? task.due : std::nullopt);
-    });
+    const auto leftFrom = [namingDays](const TaskItem &task) { return namingDays ? task.due : std::nullopt; };
+    paged->setRowStamps(
+        [items, model, leftFrom](const QModelIndex &index) -> QWidget * {
+            const TaskItem &task = items->task(index.row());
+            return new PlannerCard(model, task, leftFrom(task));
+        },
+        [items, leftFrom](const QModelIndex &index, int width) {
+            const TaskItem &task = items->task(index.row());
+            return PlannerCard::heightFor(task, leftFrom(task), width);
+        });
+    paged->setStampBackdrop([this] { return fillColor(); });
+    items->setTasks(TaskRows::every(tasks), 0);
     return paged;
+}
+
+PlannerCard *PlannerColumn::card(const QModelIndex &index) const
+{
+    return m_cards ? qobject_cast<PlannerCard *>(m_cards->rowStamp(index)) : nullptr;
 }
 
 void PlannerColumn::add(const std::optional<QString> &due)
@@ -135,11 +149,36 @@ void PlannerDay::refresh(const QString &today, bool isFocused, const QList<Agend
 {
     const QString text = dayText();
     m_focused = isFocused;
-    m_tasks = Planner::tasks(m_model->tasks(), text, today);
-    m_used = usedMinutes(events, m_tasks);
-    m_capacity = qint64(workHours) * 60;
-
     m_number->setColor(text == today ? todayColor() : Theme::ink);
+    // Past days take no new tasks.
+    m_field->setVisible(!(text < today));
+    update();
+
+    // Choosing the day's tasks among every task and sorting them would hold the window: it runs
+    // on a pool thread, and only the answer to the last refresh is shown.
+    const quint64 asked = ++m_asked;
+    const qint64 capacity = qint64(workHours) * 60;
+    Background::run(
+        this, nullptr,
+        [tasks = m_model->tasks(), text, today, events] {
+            Chosen chosen{Planner::tasks(tasks, text, today), 0};
+            chosen.used = usedMinutes(events, chosen.tasks);
+            return chosen;
+        },
+        [this, asked, events, capacity](Chosen chosen) {
+            if (asked == m_asked)
+                showTasks(std::move(chosen), events, capacity);
+            else
+                releaseTasks(std::move(chosen.tasks), this);
+        });
+}
+
+void PlannerDay::showTasks(Chosen &&chosen, const QList<AgendaEvent> &events, qint64 capacity)
+{
+    releaseTasks(std::exchange(m_tasks, std::move(chosen.tasks)), this);
+    m_used = chosen.used;
+    m_capacity = capacity;
+
     m_usedLabel->setVisible(m_used > 0);
     m_usedLabel->setText(PlannerDuration::label(m_used));
     m_usedLabel->setColor(m_used > m_capacity ? Theme::amber : Theme::ink3);
@@ -165,9 +204,6 @@ void PlannerDay::refresh(const QString &today, bool isFocused, const QList<Agend
     m_cards = cardList(m_tasks, pageSize, false);
     m_scroll->column()->addWidget(m_cards);
     m_scroll->finish();
-
-    // Past days take no new tasks.
-    m_field->setVisible(!(text < today));
     update();
 }
 

@@ -4,6 +4,8 @@
 // that day. The backlog: the undated and unfinished tasks with their count and a field adding
 // an undated task. A task dropped on a day takes that day; dropped on the backlog it loses its
 // day. Each column keeps its field across refreshes, so typed text stays while the tasks change.
+// The tasks of a column are chosen and sorted on a pool thread, and only the answer to its last
+// refresh is shown; its cards are painted, a card widget made only while its row is in sight.
 // Main thread only.
 #pragma once
 
@@ -17,6 +19,7 @@ namespace zelk {
 class Button;
 class DotMeter;
 class Label;
+class PlannerCard;
 class ScrollPage;
 class ZelkField;
 
@@ -33,14 +36,16 @@ public:
 
     QColor fillColor() const;
     ZelkField *field() const { return m_field; }
-    // The cards' list; rebuilt at every refresh.
+    // The cards' list; rebuilt at every answer.
     Paged *cards() const { return m_cards; }
+    // The card that paints the row of `index` of cards(), made now if need be.
+    PlannerCard *card(const QModelIndex &index) const;
     ScrollPage *scroller() const { return m_scroll; }
 
 protected:
     PlannerColumn(AppModel *model, std::function<void(TaskEdit &)> change, QWidget *parent);
     void paintEvent(QPaintEvent *event) override;
-    // A paged list of planner cards, `pageSize` a page.
+    // A paged list of painted planner cards, `pageSize` a page.
     Paged *cardList(const QList<TaskItem> &tasks, int pageSize, bool namingDays);
     void add(const std::optional<QString> &due);
 
@@ -60,8 +65,9 @@ public:
 
     PlannerDay(AppModel *model, const QDate &day, QWidget *parent = nullptr);
 
-    // Draws the column again: its tasks from the model's list, its events, the planned time
-    // against `workHours`, the focus border, and the field only from today on.
+    // Draws the column again: the focus border and the field only from today on at once; its
+    // tasks from the model's list, its events and the planned time against `workHours` once the
+    // tasks are chosen off the main thread. Until then the column shows what it had.
     void refresh(const QString &today, bool isFocused, const QList<AgendaEvent> &events, int workHours);
 
     // The short weekday without dots, each word capitalised ("Thu", "Qui", "Jeu").
@@ -91,7 +97,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Chosen
+    {
+        QList<TaskItem> tasks;
+        qint64 used = 0;
+    };
+    void showTasks(Chosen &&chosen, const QList<AgendaEvent> &events, qint64 capacity);
+
     QDate m_day;
+    quint64 m_asked = 0;
     bool m_focused = false;
     QList<TaskItem> m_tasks;
     qint64 m_used = 0;

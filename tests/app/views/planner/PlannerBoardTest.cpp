@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QThreadPool>
 
 namespace zelk::test {
 namespace {
@@ -312,6 +313,8 @@ TEST_F(PlannerBoardTest, TheSettingsWriteTheirDefaultsAndTheWorkHoursStopAtTheir
         popup->more()->click();
     EXPECT_EQ(userDefaults().value(u"plannerWorkHours"_s).toInt(), 16);
     EXPECT_FALSE(popup->more()->isEnabled());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     EXPECT_EQ(week->columns().at(0)->capacity(), 16 * 60);
     for (int i = 0; i < 20; ++i)
         popup->fewer()->click();
@@ -343,6 +346,9 @@ TEST_F(PlannerBoardTest, APeersNewEventReloadsTheWeekAndBlocksAndLaterDaysStayOu
                      QDateTime(thursday.addDays(1), QTime(13, 0))));
     // Nothing is asked: the calendar's change notification reloads the week.
     ASSERT_TRUE(waitFor([&] { return week->loads() > loads && week->events().size() == 4; }, 60000));
+    // The columns choose their tasks on pool threads.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 
     // he_IL hides Friday and Saturday, but the whole week is loaded.
     ASSERT_EQ(week->columns().size(), 5);

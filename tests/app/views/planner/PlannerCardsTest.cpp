@@ -1,6 +1,7 @@
 // The planner's cards: the tint of the first coloured tag as the card paints it in both
 // appearances, the duration menu written into the task line, the start time, the meeting card's
-// people, clock and join link, and the drag payload.
+// people, clock and join link, the drag payload, and a card's height as lists work it out.
+#include "PlannerFixture.h"
 #include "app/OpenedLinks.h"
 #include "design/ElidedLabel.h"
 #include "design/PageElements.h"
@@ -176,6 +177,42 @@ TEST_F(PlannerCardsTest, JoinHandsTheMeetingLinkToTheDesktop)
     card->joinButton()->click();
     EXPECT_EQ(catcher.opened, (QList<QUrl>{QUrl(u"https://meet.google.com/abc-defg-hij"_s)}));
 }
+
+struct HeightCase
+{
+    const char *name;
+    const char *line;
+    std::optional<QString> leftFrom;
+    int width;
+};
+
+class PlannerCardHeight : public PlannerCardsTest, public ::testing::WithParamInterface<HeightCase>
+{
+};
+
+// Lists lay painted cards out by the height worked out without a card: it is the card's own.
+TEST_P(PlannerCardHeight, IsWhatTheCardsLayoutGives)
+{
+    vault.writeText(u"Inbox/Plan.md"_s, QString::fromUtf8(GetParam().line) + u"\n"_s);
+    open();
+    const TaskItem item = model->tasks().value(0);
+    auto *card = shown(new PlannerCard(model.get(), item, GetParam().leftFrom), QSize(GetParam().width, 200));
+    ASSERT_TRUE(card->hasHeightForWidth());
+    EXPECT_EQ(PlannerCard::heightFor(item, GetParam().leftFrom, GetParam().width), card->heightForWidth(GetParam().width));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlannerCards, PlannerCardHeight,
+    ::testing::Values(HeightCase{"one_line", "- [ ] Write", std::nullopt, 284},
+                      HeightCase{"two_lines", "- [ ] Review the pricing page before the launch meeting", std::nullopt, 284},
+                      HeightCase{"cut_at_three_lines",
+                                 "- [ ] Review the pricing page before the launch meeting and then write to everyone who "
+                                 "asked about it last week, twice",
+                                 std::nullopt, 200},
+                      HeightCase{"done_with_start", "- [x] Send the invoice to the accountant #at/09:30", std::nullopt, 150},
+                      HeightCase{"left_from_a_day", "- [ ] Renew the passport", u"2026-03-02"_s, 264},
+                      HeightCase{"narrower_than_its_parts", "- [ ] Write the brief", std::nullopt, 40}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zelk::test

@@ -1,16 +1,28 @@
 // The planner's day and backlog columns over a real vault: planned time against the work hours
-// in the label and the dots, quick entries with a duration, past days without a field, and drops
-// between the days and the backlog written into the task lines.
+// in the label and the dots, quick entries with a duration, past days without a field, drops
+// between the days and the backlog written into the task lines, and the painted cards: made only
+// for rows in sight, a click, a secondary click, a key or a press on a part of a row acting on
+// that row's task, the pointer hovering one card, and only a column's last refresh shown.
 #include "PlannerFixture.h"
 #include "design/Controls.h"
 #include "design/PageElements.h"
 #include "design/Paged.h"
+#include "design/PointerButton.h"
+#include "design/ScrollPage.h"
 #include "views/planner/PlannerCards.h"
 #include "views/planner/PlannerColumns.h"
 
+#include "views/tasks/TaskMenu.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFutureWatcher>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QScrollBar>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace zelk::test {
 namespace {
@@ -21,8 +33,17 @@ protected:
     PlannerDay *day(const QDate &date, const QList<AgendaEvent> &events = {}, int workHours = 8)
     {
         auto *column = shown(new PlannerDay(model.get(), date), QSize(300, 600));
-        column->refresh(TaskDay::string(now), date == model->plannerDay(), events, workHours);
+        refresh(column, events, workHours);
         return column;
+    }
+    // A day's tasks are chosen on a pool thread too.
+    void refresh(PlannerDay *column, const QList<AgendaEvent> &events = {}, int workHours = 8)
+    {
+        column->refresh(TaskDay::string(now), column->day() == model->plannerDay(), events, workHours);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        // The cards the answer brought are laid out.
+        QCoreApplication::sendPostedEvents();
     }
     PlannerBacklog *backlog()
     {
@@ -50,9 +71,23 @@ protected:
     {
         QStringList out;
         for (int row = 0; row < paged->model()->rowCount(); ++row)
-            if (auto *card = qobject_cast<PlannerCard *>(paged->view()->indexWidget(paged->model()->index(row, 0))))
+            if (auto *card = qobject_cast<PlannerCard *>(paged->rowStamp(paged->model()->index(row, 0))))
                 out << card->task().title;
         return out;
+    }
+    // Where the part of the card of `row` at `inCard` shows in the list's viewport.
+    static QPoint onRow(Paged *paged, int row, const QPoint &inCard)
+    {
+        return paged->view()->visualRect(paged->model()->index(row, 0)).topLeft() + inCard;
+    }
+    static PlannerCard *cardOf(Paged *paged, int row)
+    {
+        return qobject_cast<PlannerCard *>(paged->rowStamp(paged->model()->index(row, 0)));
+    }
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void type(ZelkField *field, const QString &text)
     {
@@ -167,11 +202,11 @@ TEST_F(PlannerColumnsTest, AnOpenCardDroppedOnAPastDayReturnsToTheBacklogLeftFro
     ASSERT_TRUE(written([&] { EXPECT_TRUE(dropText(thursday, AppModel::dragPayload(task(u"Call Bob"_s)), QPointF(100, 300))); }));
     EXPECT_EQ(note().split(u'\n').first(), u"- [ ] Call Bob #due/2026-03-05"_s);
 
-    thursday->refresh(TaskDay::string(now), false, {}, 8);
+    refresh(thursday);
     EXPECT_EQ(titles(thursday->cards()), (QStringList{u"Filed"_s}));
     PlannerBacklog *left = backlog();
     ASSERT_EQ(titles(left->cards()), (QStringList{u"Call Bob"_s}));
-    auto *card = qobject_cast<PlannerCard *>(left->cards()->view()->indexWidget(left->cards()->model()->index(0, 0)));
+    auto *card = cardOf(left->cards(), 0);
     ASSERT_TRUE(card && card->leftFromLabel());
     EXPECT_EQ(card->leftFromLabel()->text(), u"Left from Mar 5"_s);
     EXPECT_EQ(card->leftFromLabel()->color(), Theme::amber);
@@ -216,6 +251,159 @@ TEST_F(PlannerColumnsTest, TheBacklogShowsOnlyTheAnswerToItsLastRefresh)
     QCoreApplication::processEvents();
     EXPECT_EQ(titles(left->cards()), (QStringList{u"Later"_s, u"Undated"_s}));
     EXPECT_EQ(left->countLabel()->text(), u"2"_s);
+}
+
+TEST_F(PlannerColumnsTest, ADayShowsOnlyTheAnswerToItsLastRefresh)
+{
+    vault.writeText(u"Inbox/Plan.md"_s, u"- [ ] Open #due/2026-03-05\n- [x] Filed #due/2026-03-05\n"_s);
+    open();
+    PlannerDay *thursday = day(QDate(2026, 3, 5));
+    EXPECT_EQ(titles(thursday->cards()), (QStringList{u"Filed"_s, u"Open"_s}));
+
+    // Seen from the day after, then from the day before: only the second counts. Until then
+    // the column shows what it had, also once the first answer alone is back.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    thursday->refresh(u"2026-03-06"_s, false, {}, 8);
+    thursday->refresh(u"2026-03-04"_s, false, {}, 8);
+    EXPECT_TRUE(thursday->field()->isVisible());
+    QThreadPool::globalInstance()->waitForDone();
+    const auto answers = thursday->findChildren<QFutureWatcherBase *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(answers.size(), 2);
+    QCoreApplication::sendPostedEvents(answers.first());
+    EXPECT_EQ(titles(thursday->cards()), (QStringList{u"Filed"_s, u"Open"_s}));
+    EXPECT_EQ(thursday->used(), 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles(thursday->cards()), (QStringList{u"Filed"_s, u"Open"_s}));
+
+    // The other way round: the answer for the day after is the one shown.
+    thursday->refresh(u"2026-03-04"_s, false, {}, 8);
+    thursday->refresh(u"2026-03-06"_s, false, {}, 8);
+    EXPECT_FALSE(thursday->field()->isVisible());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles(thursday->cards()), (QStringList{u"Filed"_s}));
+    EXPECT_EQ(thursday->used(), 0);
+}
+
+TEST_F(PlannerColumnsTest, ADayOfManyTasksMakesCardsOnlyForTheRowsInSight)
+{
+    QString lines;
+    for (int i = 0; i < 200; ++i)
+        lines += u"- [ ] Task %1 #due/2026-03-05\n"_s.arg(i, 3, 10, QChar(u'0'));
+    vault.writeText(u"Inbox/Plan.md"_s, lines);
+    open();
+    PlannerDay *thursday = day(QDate(2026, 3, 5));
+    while (SecondaryButton *more = thursday->cards()->showMoreButton())
+        QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_EQ(thursday->cards()->model()->rowCount(), 200);
+    settle();
+    thursday->repaint();
+    settle();
+    const qsizetype made = thursday->findChildren<PlannerCard *>().size();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 20);
+
+    // Scrolled to the end, the last rows are painted from cards of their own tasks.
+    QCoreApplication::sendPostedEvents();
+    thursday->scroller()->verticalScrollBar()->setValue(thursday->scroller()->verticalScrollBar()->maximum());
+    thursday->repaint();
+    settle();
+    const QRect sight(thursday->cards()->view()->viewport()->mapFrom(thursday->scroller()->viewport(), QPoint()),
+                      thursday->scroller()->viewport()->size());
+    const QModelIndex last = thursday->cards()->model()->index(199, 0);
+    ASSERT_TRUE(sight.intersects(thursday->cards()->view()->visualRect(last)));
+    EXPECT_EQ(cardOf(thursday->cards(), 199)->task().title, u"Task 199"_s);
+    EXPECT_LT(thursday->findChildren<PlannerCard *>().size(), 100);
+}
+
+TEST_F(PlannerColumnsTest, APaintedRowsClickMenuAndPartsActOnItsOwnTask)
+{
+    vault.writeText(u"Inbox/A.md"_s, u"- [ ] Alpha #due/2026-03-05\n"_s);
+    vault.writeText(u"Inbox/B.md"_s, u"- [ ] Bravo #due/2026-03-05\n"_s);
+    vault.writeText(u"Inbox/C.md"_s, u"- [ ] Charlie #due/2026-03-05\n"_s);
+    open();
+    PlannerDay *thursday = day(QDate(2026, 3, 5));
+    Paged *cards = thursday->cards();
+    ASSERT_EQ(titles(cards), (QStringList{u"Alpha"_s, u"Bravo"_s, u"Charlie"_s}));
+    QWidget *viewport = cards->view()->viewport();
+
+    // A click on the second row, away from its parts, opens the second task's note.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onRow(cards, 1, QPoint(200, 14)));
+    EXPECT_EQ(model->route(), Route::noteWith(task(u"Bravo"_s).noteID));
+
+    // The pointer over a row hovers its card alone.
+    const auto hovering = [&](int row) { return cardOf(cards, row)->findChild<HoverSurface *>()->tracker()->isHovering(); };
+    const auto moveTo = [&](const QPoint &at) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    };
+    moveTo(onRow(cards, 0, QPoint(200, 14)));
+    EXPECT_TRUE(hovering(0));
+    EXPECT_FALSE(hovering(1));
+    moveTo(onRow(cards, 1, QPoint(200, 14)));
+    EXPECT_FALSE(hovering(0));
+    EXPECT_TRUE(hovering(1));
+
+    // A press on the second row dragged past the drag distance carries the second task.
+    {
+        const QPoint from = onRow(cards, 1, QPoint(200, 14));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        const QPoint to = from + QPoint(0, 3 * QApplication::startDragDistance());
+        QMouseEvent drag(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drag);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        auto *carried = cardOf(cards, 1)->findChild<QDrag *>();
+        ASSERT_TRUE(carried);
+        EXPECT_EQ(carried->mimeData()->text(), AppModel::dragPayload(task(u"Bravo"_s)));
+        EXPECT_FALSE(cardOf(cards, 0)->findChild<QDrag *>());
+        EXPECT_EQ(model->route(), Route::noteWith(task(u"Bravo"_s).noteID));
+    }
+
+    // A secondary click opens the third task's menu where the pointer is.
+    const QPoint menuAt = onRow(cards, 2, QPoint(150, 20));
+    QContextMenuEvent secondary(QContextMenuEvent::Mouse, menuAt, viewport->mapToGlobal(menuAt));
+    QCoreApplication::sendEvent(viewport, &secondary);
+    auto *menu = qobject_cast<TaskMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->task().title, u"Charlie"_s);
+    EXPECT_EQ(menu->pos(), viewport->mapToGlobal(menuAt));
+    menu->close();
+    settle();
+
+    // The first row's duration opens its menu just below the duration as painted, and the
+    // choice is the first task's.
+    PlannerCard *first = cardOf(cards, 0);
+    const QRect duration = first->durationMenu()->geometry();
+    const QPoint below = viewport->mapToGlobal(onRow(cards, 0, duration.bottomLeft()));
+    QPoint opened;
+    QTimer::singleShot(0, [&] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        opened = popup->pos();
+        popup->actions().at(3)->trigger();
+        popup->close();
+    });
+    ASSERT_TRUE(written([&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, onRow(cards, 0, duration.center())); }));
+    EXPECT_LE((opened - below).manhattanLength(), 2) << opened.x() << "," << opened.y();
+    EXPECT_EQ(note(u"Inbox/A.md"_s), u"- [ ] Alpha #due/2026-03-05 #dur/60\n"_s);
+    EXPECT_EQ(note(u"Inbox/B.md"_s), u"- [ ] Bravo #due/2026-03-05\n"_s);
+
+    // The third row's box completes the third task.
+    refresh(thursday);
+    cards = thursday->cards();
+    viewport = cards->view()->viewport();
+    const QRect box = cardOf(cards, 2)->check()->geometry();
+    ASSERT_TRUE(written([&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, onRow(cards, 2, box.center())); }));
+    EXPECT_EQ(note(u"Inbox/C.md"_s), u"- [x] Charlie #due/2026-03-05\n"_s);
+    EXPECT_EQ(note(u"Inbox/B.md"_s), u"- [ ] Bravo #due/2026-03-05\n"_s);
+
+    // Keys of the current row go to its box.
+    refresh(thursday);
+    cards = thursday->cards();
+    cards->view()->setCurrentIndex(cards->model()->index(1, 0));
+    ASSERT_TRUE(written([&] { QTest::keyClick(cards->view(), Qt::Key_Space); }));
+    EXPECT_EQ(note(u"Inbox/B.md"_s), u"- [x] Bravo #due/2026-03-05\n"_s);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // capacity, with the hours showing overlapping events, a task block and the now line.
 // Usage: planner_screenshots [output folder]; build/screenshots/planner by default.
 #include "design/Appearance.h"
+#include "design/Paged.h"
 #include "design/Popups.h"
 #include "model/AppModel.h"
 #include "model/PlannerSettings.h"
@@ -12,6 +13,7 @@
 #include "ScreenshotSupport.h"
 #include "support/Clock.h"
 #include "views/planner/PlannerCards.h"
+#include "views/planner/PlannerColumns.h"
 #include "views/planner/PlannerHours.h"
 #include "views/shell/AppEntry.h"
 #include "views/shell/RootView.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -165,17 +168,26 @@ int main(int argc, char **argv)
         // A card's task menu, opened by a secondary click, its Status entry under the pointer;
         // drawn where it opens over the window, as a compositing desktop shows it.
         Popups::pinComposited(true);
-        PlannerCard *card = nullptr;
-        for (PlannerCard *each : window->findChildren<PlannerCard *>())
-            if (each->task().title == u"Review the pricing page"_s)
-                card = each;
-        if (!card) {
+        // The card is painted into its list: the click goes to the list where the card shows.
+        QWidget *list = nullptr;
+        QPoint at;
+        for (PlannerDay *column : window->findChildren<PlannerDay *>()) {
+            Paged *cards = column->cards();
+            for (int row = 0; cards && row < cards->model()->rowCount(); ++row) {
+                const QModelIndex index = cards->model()->index(row, 0);
+                if (column->card(index) && column->card(index)->task().title == u"Review the pricing page"_s) {
+                    list = cards->view()->viewport();
+                    const QRect shown = cards->view()->visualRect(index);
+                    at = shown.topLeft() + column->card(index)->rect().center();
+                }
+            }
+        }
+        if (!list) {
             std::fprintf(stderr, "no card to open the task menu on\n");
             failed = true;
         } else {
-            const QPoint at = card->rect().center();
-            QContextMenuEvent click(QContextMenuEvent::Mouse, at, card->mapToGlobal(at));
-            QCoreApplication::sendEvent(card, &click);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
+            QCoreApplication::sendEvent(list, &click);
             settle();
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu) {
