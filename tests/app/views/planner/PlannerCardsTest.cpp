@@ -7,7 +7,6 @@
 #include "design/PageElements.h"
 #include "design/PointerButton.h"
 #include "model/PlannerDuration.h"
-#include "PlannerFixture.h"
 #include "views/planner/PlannerCards.h"
 
 #include <QMenu>
