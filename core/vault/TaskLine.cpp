@@ -60,17 +60,17 @@ const Regex &TaskLine::meta()
     return pattern;
 }
 
-std::optional<TaskLine::Parts> TaskLine::parse(QStringView line)
+namespace {
+
+// The parts of a line the box pattern matched; the indent only when asked for.
+TaskLine::Parts partsOf(QStringView line, const NoteText::BoxMatch &match, bool withIndent)
 {
-    // The box pattern, matched by hand: it runs on every line of every note.
-    const auto match = NoteText::matchBox(line);
-    if (!match)
-        return std::nullopt;
-    Parts parts;
-    parts.indent = line.left(match->indentEnd).toString();
-    const QChar boxChar = match->box;
-    const QStringView rest = line.mid(match->restStart, match->restEnd - match->restStart);
-    parts.text = stripMeta(rest);
+    TaskLine::Parts parts;
+    if (withIndent)
+        parts.indent = line.left(match.indentEnd).toString();
+    const QChar boxChar = match.box;
+    const QStringView rest = line.mid(match.restStart, match.restEnd - match.restStart);
+    parts.text = TaskLine::stripMeta(rest);
     bool doing = false;
     {
         NoteText::forEachMeta(rest, [&](qsizetype start, qsizetype end) {
@@ -96,6 +96,17 @@ std::optional<TaskLine::Parts> TaskLine::parse(QStringView line)
     else
         parts.status = doing ? TaskStatus::doing : TaskStatus::todo;
     return parts;
+}
+
+} // namespace
+
+std::optional<TaskLine::Parts> TaskLine::parse(QStringView line)
+{
+    // The box pattern, matched by hand: it runs on every line of every note.
+    const auto match = NoteText::matchBox(line);
+    if (!match)
+        return std::nullopt;
+    return partsOf(line, *match, true);
 }
 
 QString TaskLine::render(const Parts &parts)
@@ -161,82 +172,142 @@ QString TaskLine::plainLinks(const QString &text)
     return out;
 }
 
+namespace {
+
+// The task of a line the box pattern matched, when its text is not empty.
+std::optional<TaskItem> taskOf(QStringView line, const NoteText::BoxMatch &match, qsizetype lineIndex,
+                               const QString &noteID, const QString &noteTitle, const QString &folderPath, Bucket bucket)
+{
+    TaskLine::Parts parts = partsOf(line, match, false);
+    if (parts.text.isEmpty())
+        return std::nullopt;
+    TaskItem item;
+    item.noteID = noteID;
+    item.noteTitle = noteTitle;
+    item.folderPath = folderPath;
+    item.bucket = bucket;
+    item.line = lineIndex;
+    item.rawLine = line.toString();
+    item.status = parts.status;
+    item.due = std::move(parts.due);
+    item.priority = parts.priority;
+    item.reminder = std::move(parts.reminder);
+    item.duration = parts.duration;
+    item.start = std::move(parts.start);
+    item.block = std::move(parts.block);
+    item.text = std::move(parts.text);
+    // A text that ends the line (no meta tags after it, as most are) is held as the line's end.
+    if (item.rawLine.size() > item.text.size() && line.endsWith(item.text))
+        item.text = NoteText::sharedTail(item.rawLine, item.rawLine.size() - item.text.size());
+    item.tags = MarkdownScanner::inlineTags(item.text);
+
+    QString stripped = item.text;
+    for (const QString &tag : std::as_const(item.tags))
+        stripped.replace(QLatin1Char('#') + tag, QString());
+    stripped = NoteText::collapsed(std::move(stripped));
+    if (stripped.startsWith(QLatin1String("[["))) {
+        bool first = true;
+        NoteText::forEachTaskLink(stripped, [&](const NoteText::TaskLinkMatch &m) {
+            if (first && m.start == 0 && m.end == stripped.size())
+                item.linkedNote = Text::trimBlanks(QStringView(stripped).mid(m.targetStart, m.targetEnd - m.targetStart));
+            first = false;
+        });
+    }
+    item.title = TaskLine::plainLinks(stripped);
+    if (item.title.isEmpty())
+        item.title = item.text;
+    return item;
+}
+
+// Calls visit(line, index) for each line of a file text outside its front matter and code
+// fences, cut at LF.
+template<typename Visit>
+void forEachTaskCandidate(QStringView text, Visit visit)
+{
+    const MarkdownFile::Split split = MarkdownFile::locate(text);
+    const qsizetype firstLine = split.hasFrontmatter ? split.frontmatterLines + 2 : 0;
+    bool fenced = false;
+    qsizetype index = 0;
+    qsizetype start = 0;
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    while (start <= text.size()) {
+        const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
+        const QStringView line = text.mid(start, end - start);
+        const qsizetype lineIndex = index++;
+        start = end + 1;
+        if (lineIndex < firstLine)
+            continue;
+        if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
+            fenced = !fenced;
+            continue;
+        }
+        if (!fenced)
+            visit(line, lineIndex);
+    }
+}
+
+} // namespace
+
 QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
                                 const QString &noteTitle, const QString &folderPath, Bucket bucket)
 {
     QList<TaskItem> items;
     if (!NoteText::mayHoldTask(fileText))
         return items;
-    const QStringView text(fileText);
-    const MarkdownFile::Split split = MarkdownFile::locate(text);
-    const qsizetype firstLine = split.hasFrontmatter ? split.frontmatterLines + 2 : 0;
-
-    // Calls visit(line, index) for each line outside front matter and code fences.
-    const auto forEachLine = [&](auto visit) {
-        bool fenced = false;
-        qsizetype index = 0;
-        qsizetype start = 0;
-        const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-        while (start <= text.size()) {
-            const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
-            const QStringView line = text.mid(start, end - start);
-            const qsizetype lineIndex = index++;
-            start = end + 1;
-            if (lineIndex < firstLine)
-                continue;
-            if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
-                fenced = !fenced;
-                continue;
-            }
-            if (!fenced)
-                visit(line, lineIndex);
-        }
-    };
     // The boxes counted first: a list of many tasks is made once, not grown and copied again.
     qsizetype boxes = 0;
-    forEachLine([&](QStringView line, qsizetype) { boxes += NoteText::matchBox(line) ? 1 : 0; });
+    forEachTaskCandidate(fileText, [&](QStringView line, qsizetype) { boxes += NoteText::matchBox(line) ? 1 : 0; });
     items.reserve(boxes);
-    forEachLine([&](QStringView line, qsizetype lineIndex) {
-        auto parts = parse(line);
-        if (!parts || parts->text.isEmpty())
-            return;
+    forEachTaskCandidate(fileText, [&](QStringView line, qsizetype lineIndex) {
+        if (const auto match = NoteText::matchBox(line))
+            if (auto item = taskOf(line, *match, lineIndex, noteID, noteTitle, folderPath, bucket))
+                items << std::move(*item);
+    });
+    return items;
+}
 
-        TaskItem item;
-        item.noteID = noteID;
-        item.noteTitle = noteTitle;
-        item.folderPath = folderPath;
-        item.bucket = bucket;
-        item.line = lineIndex;
-        item.rawLine = line.toString();
-        item.status = parts->status;
-        item.due = std::move(parts->due);
-        item.priority = parts->priority;
-        item.reminder = std::move(parts->reminder);
-        item.duration = parts->duration;
-        item.start = std::move(parts->start);
-        item.block = std::move(parts->block);
-        item.text = std::move(parts->text);
-        // A text that ends the line (no meta tags after it, as most are) is held as the line's end.
-        if (item.rawLine.size() > item.text.size() && line.endsWith(item.text))
-            item.text = NoteText::sharedTail(item.rawLine, item.rawLine.size() - item.text.size());
-        item.tags = MarkdownScanner::inlineTags(item.text);
-
-        QString stripped = item.text;
-        for (const QString &tag : std::as_const(item.tags))
-            stripped.replace(QLatin1Char('#') + tag, QString());
-        stripped = NoteText::collapsed(std::move(stripped));
-        if (stripped.startsWith(QLatin1String("[["))) {
-            bool first = true;
-            NoteText::forEachTaskLink(stripped, [&](const NoteText::TaskLinkMatch &m) {
-                if (first && m.start == 0 && m.end == stripped.size())
-                    item.linkedNote = Text::trimBlanks(QStringView(stripped).mid(m.targetStart, m.targetEnd - m.targetStart));
-                first = false;
-            });
+QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID, const QString &noteTitle,
+                                const QString &folderPath, Bucket bucket, qsizetype boxes, TaskCounts &bodyCounts)
+{
+    QList<TaskItem> items;
+    bodyCounts = TaskCounts();
+    if (!NoteText::mayHoldTask(fileText))
+        return items;
+    items.reserve(boxes);
+    bodyCounts.open.reserve(boxes);
+    // Without CR and "`", the body's lines are the lines after the front matter and no fence
+    // hides any: a line is read once for both. Where the box pattern matches a line the body
+    // scanner takes for an open task, both find the box at the same place (the blanks the one
+    // trims are white space to the other) and read texts that differ at most by white space at
+    // the end, which the text's collapsing drops: the open text is the task's own, links shown
+    // plainly. A line the pattern refuses (a line terminator within) gets the scanner's reading.
+    forEachTaskCandidate(fileText, [&](QStringView line, qsizetype lineIndex) {
+        const QStringView trimmed = NoteText::trimmedBlanks(line);
+        const bool bodyBox = trimmed.size() >= 6 && trimmed[0] == QLatin1Char('-') && trimmed[1] == QLatin1Char(' ')
+            && trimmed[2] == QLatin1Char('[') && trimmed[4] == QLatin1Char(']') && trimmed[5] == QLatin1Char(' ');
+        const QChar bodyBoxChar = bodyBox ? trimmed[3] : QChar();
+        const auto match = NoteText::matchBox(line);
+        std::optional<TaskItem> item;
+        if (match)
+            item = taskOf(line, *match, lineIndex, noteID, noteTitle, folderPath, bucket);
+        if (bodyBoxChar == QLatin1Char('x') || bodyBoxChar == QLatin1Char('X')) {
+            ++bodyCounts.done;
+        } else if (bodyBoxChar == QLatin1Char(' ')) {
+            if (!match) {
+                bodyCounts.open << plainLinks(stripMeta(trimmed.mid(6)));
+            } else if (!item) {
+                bodyCounts.open << QString(); // a task line of meta tags alone
+            } else {
+                // Held once: the task's text (which a text without links gives back), or its
+                // title where links show as their words.
+                QString open = plainLinks(item->text);
+                if (open.constData() != item->text.constData() && open == item->title)
+                    open = item->title;
+                bodyCounts.open << std::move(open);
+            }
         }
-        item.title = plainLinks(stripped);
-        if (item.title.isEmpty())
-            item.title = item.text;
-        items << std::move(item);
+        if (item)
+            items << std::move(*item);
     });
     return items;
 }

@@ -735,7 +735,9 @@ struct Vault::Scan
     // One string for each text a note's tasks hold again: their tags and days among all the
     // thread's notes, and a task's text or title where its title or an open task's text is the
     // same.
-    static void shareTexts(Note &note)
+    // With `openTexts`, the open tasks' texts are matched to the task lines' here; a note whose
+    // lines were read once for both holds them shared already.
+    static void shareTexts(Note &note, bool openTexts)
     {
         SharedTexts &shared = sharedTexts();
         for (TaskItem &task : note.tasks) {
@@ -745,6 +747,8 @@ struct Vault::Scan
             if (task.title == task.text)
                 task.title = task.text;
         }
+        if (!openTexts)
+            return;
         // An open task's text is that of one of the task lines (or its title, where links show
         // as their words), mostly the next in line order (the done ones and those in code
         // between): a few are tried from there, and only a note where that fails looks its texts
@@ -914,7 +918,9 @@ struct Vault::Scan
         const auto placesOf = [&](const std::vector<qsizetype> &places, char16_t character) {
             return proseIsBody ? NoteText::CharacterPlaces(places, bodyOffset) : NoteText::CharacterPlaces(prose, character);
         };
-        TaskCounts counts = proseIsBody && !marks.taskBox ? TaskCounts{} : MarkdownScanner::tasks(prose);
+        // A body that is its own prose has its task lines read once, for its tasks and its counts.
+        const bool tasksInOnePass = proseIsBody && marks.taskBox;
+        TaskCounts counts = proseIsBody ? TaskCounts{} : MarkdownScanner::tasks(prose);
 
         Note note;
         note.id = slot.id;
@@ -930,19 +936,26 @@ struct Vault::Scan
         note.tags = tagsOf(file, prose, marks.hash, placesOf(hashes, u'#'));
         if (marks.bracket)
             note.links = linksOf(prose, placesOf(brackets, u'['));
-        note.openTasks = std::move(counts.open);
-        NoteText::squeeze(note.openTasks);
-        note.doneTaskCount = counts.done;
         note.modified = slot.stamp.seconds == distantPast().toSecsSinceEpoch() && slot.stamp.nanoseconds == 0
             ? distantPast()
             : QDateTime::fromMSecsSinceEpoch(slot.stamp.seconds * 1000 + slot.stamp.nanoseconds / 1000000, Qt::UTC);
         note.created = slot.created;
         note.bucket = slot.stamp.bucket;
         note.isZelkPage = file.value(u"zelk") == QStringLiteral("true");
-        if (marks.taskBox)
+        if (tasksInOnePass) {
+            // Every task line holds "- [": room for as many tasks as there are.
+            const qsizetype boxes = std::count_if(brackets.begin(), brackets.end(), [&](qsizetype at) {
+                return at >= 2 && text[at - 1] == QLatin1Char(' ') && text[at - 2] == QLatin1Char('-');
+            });
+            note.tasks = TaskLine::tasks(text, note.id, note.title, slot.folder->id, note.bucket, boxes, counts);
+        } else if (marks.taskBox) {
             note.tasks = TaskLine::tasks(text, note.id, note.title, slot.folder->id, note.bucket);
+        }
+        note.openTasks = std::move(counts.open);
+        NoteText::squeeze(note.openTasks);
+        note.doneTaskCount = counts.done;
         NoteText::squeeze(note.tasks);
-        shareTexts(note);
+        shareTexts(note, !tasksInOnePass);
         slot.titleForm = FoldedText(note.title);
         slot.bodyForm = FoldedText(file.body, note.body);
 
