@@ -174,9 +174,11 @@ QString TaskLine::plainLinks(const QString &text)
 
 namespace {
 
-// The task of a line the box pattern matched, when its text is not empty.
+// The task of a line the box pattern matched, when its text is not empty. With `plainText`,
+// also its text with links shown plainly.
 std::optional<TaskItem> taskOf(QStringView line, const NoteText::BoxMatch &match, qsizetype lineIndex,
-                               const QString &noteID, const QString &noteTitle, const QString &folderPath, Bucket bucket)
+                               const QString &noteID, const QString &noteTitle, const QString &folderPath, Bucket bucket,
+                               QString *plainText = nullptr)
 {
     TaskLine::Parts parts = partsOf(line, match, false);
     if (parts.text.isEmpty())
@@ -202,9 +204,12 @@ std::optional<TaskItem> taskOf(QStringView line, const NoteText::BoxMatch &match
     item.tags = MarkdownScanner::inlineTags(item.text);
 
     QString stripped = item.text;
-    for (const QString &tag : std::as_const(item.tags))
-        stripped.replace(QLatin1Char('#') + tag, QString());
-    stripped = NoteText::collapsed(std::move(stripped));
+    // The text is collapsed already: only taking tags out can leave white space to collapse.
+    if (!item.tags.isEmpty()) {
+        for (const QString &tag : std::as_const(item.tags))
+            stripped.replace(QLatin1Char('#') + tag, QString());
+        stripped = NoteText::collapsed(std::move(stripped));
+    }
     if (stripped.startsWith(QLatin1String("[["))) {
         bool first = true;
         NoteText::forEachTaskLink(stripped, [&](const NoteText::TaskLinkMatch &m) {
@@ -214,15 +219,17 @@ std::optional<TaskItem> taskOf(QStringView line, const NoteText::BoxMatch &match
         });
     }
     item.title = TaskLine::plainLinks(stripped);
+    if (plainText)
+        *plainText = item.tags.isEmpty() ? item.title : TaskLine::plainLinks(item.text);
     if (item.title.isEmpty())
         item.title = item.text;
     return item;
 }
 
 // Calls visit(line, index) for each line of a file text outside its front matter and code
-// fences, cut at LF.
+// fences (which a text without "`" holds none of: `fences` false skips the test), cut at LF.
 template<typename Visit>
-void forEachTaskCandidate(QStringView text, Visit visit)
+void forEachTaskCandidate(QStringView text, Visit visit, bool fences = true)
 {
     const MarkdownFile::Split split = MarkdownFile::locate(text);
     const qsizetype firstLine = split.hasFrontmatter ? split.frontmatterLines + 2 : 0;
@@ -237,7 +244,7 @@ void forEachTaskCandidate(QStringView text, Visit visit)
         start = end + 1;
         if (lineIndex < firstLine)
             continue;
-        if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
+        if (fences && NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
             fenced = !fenced;
             continue;
         }
@@ -288,8 +295,9 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID, 
         const QChar bodyBoxChar = bodyBox ? trimmed[3] : QChar();
         const auto match = NoteText::matchBox(line);
         std::optional<TaskItem> item;
+        QString plainText;
         if (match)
-            item = taskOf(line, *match, lineIndex, noteID, noteTitle, folderPath, bucket);
+            item = taskOf(line, *match, lineIndex, noteID, noteTitle, folderPath, bucket, &plainText);
         if (bodyBoxChar == QLatin1Char('x') || bodyBoxChar == QLatin1Char('X')) {
             ++bodyCounts.done;
         } else if (bodyBoxChar == QLatin1Char(' ')) {
@@ -300,15 +308,14 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID, 
             } else {
                 // Held once: the task's text (which a text without links gives back), or its
                 // title where links show as their words.
-                QString open = plainLinks(item->text);
-                if (open.constData() != item->text.constData() && open == item->title)
-                    open = item->title;
-                bodyCounts.open << std::move(open);
+                if (plainText.constData() != item->text.constData() && plainText == item->title)
+                    plainText = item->title;
+                bodyCounts.open << std::move(plainText);
             }
         }
         if (item)
             items << std::move(*item);
-    });
+    }, /*fences=*/false);
     return items;
 }
 
