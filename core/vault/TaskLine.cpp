@@ -62,7 +62,30 @@ const Regex &TaskLine::meta()
 
 namespace {
 
-// The parts of a line the box pattern matched; the indent only when asked for.
+using MetaRanges = QVarLengthArray<std::pair<qsizetype, qsizetype>, 8>;
+
+// The text without the meta tags at `tags` (found by NoteText::forEachMeta), white space
+// collapsed; made once, at its size.
+QString withoutMeta(QStringView text, const MetaRanges &tags)
+{
+    if (tags.isEmpty())
+        return NoteText::collapsed(text.toString());
+    qsizetype size = text.size();
+    for (const auto &[start, end] : tags)
+        size -= end - start;
+    QString stripped(size, Qt::Uninitialized);
+    QChar *out = stripped.data();
+    qsizetype copied = 0;
+    for (const auto &[start, end] : tags) {
+        out = std::copy(text.begin() + copied, text.begin() + start, out);
+        copied = end;
+    }
+    std::copy(text.begin() + copied, text.end(), out);
+    return NoteText::collapsed(std::move(stripped));
+}
+
+// The parts of a line the box pattern matched; the indent only when asked for. The meta tags
+// are found once, for the text without them and for their values.
 TaskLine::Parts partsOf(QStringView line, const NoteText::BoxMatch &match, bool withIndent)
 {
     TaskLine::Parts parts;
@@ -70,26 +93,38 @@ TaskLine::Parts partsOf(QStringView line, const NoteText::BoxMatch &match, bool 
         parts.indent = line.left(match.indentEnd).toString();
     const QChar boxChar = match.box;
     const QStringView rest = line.mid(match.restStart, match.restEnd - match.restStart);
-    parts.text = TaskLine::stripMeta(rest);
+    MetaRanges tags;
+    NoteText::forEachMeta(rest, [&](qsizetype start, qsizetype end) { tags.append({start, end}); });
+    parts.text = withoutMeta(rest, tags);
     bool doing = false;
-    {
-        NoteText::forEachMeta(rest, [&](qsizetype start, qsizetype end) {
-            const QStringView tag = rest.mid(start + 1, end - start - 1);
-            if (tag.startsWith(u"status/"))
-                doing = true;
-            else if (tag.startsWith(u"due/"))
+    for (const auto &[start, end] : tags) {
+        // Each of the seven forms is told by its first letters (see forEachMeta).
+        const QStringView tag = rest.mid(start + 1, end - start - 1);
+        switch (tag[0].unicode()) {
+        case u's':
+            doing = true;
+            break;
+        case u'd':
+            if (tag[2] == QLatin1Char('e'))
                 parts.due = tag.mid(4).toString();
-            else if (tag.startsWith(u"prio/"))
-                parts.priority = TaskPriority::fromRawValue(tag.mid(5));
-            else if (tag.startsWith(u"remind/"))
-                parts.reminder = tag.mid(7).toString();
-            else if (tag.startsWith(u"dur/"))
+            else
                 parts.duration = Text::parseDigits(tag.mid(4));
-            else if (tag.startsWith(u"at/"))
-                parts.start = tag.mid(3).toString();
-            else if (tag.startsWith(u"block/"))
-                parts.block = tag.mid(6).toString();
-        });
+            break;
+        case u'p':
+            parts.priority = TaskPriority::fromRawValue(tag.mid(5));
+            break;
+        case u'r':
+            parts.reminder = tag.mid(7).toString();
+            break;
+        case u'a':
+            parts.start = tag.mid(3).toString();
+            break;
+        case u'b':
+            parts.block = tag.mid(6).toString();
+            break;
+        default:
+            break;
+        }
     }
     if (boxChar == QLatin1Char('x') || boxChar == QLatin1Char('X'))
         parts.status = TaskStatus::done;
@@ -134,27 +169,14 @@ QString TaskLine::render(const Parts &parts)
 QString TaskLine::stripMeta(QStringView text)
 {
     // The tags found first: the text without them is made once, at its size.
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> tags;
+    MetaRanges tags;
     NoteText::forEachMeta(text, [&](qsizetype start, qsizetype end) { tags.append({start, end}); });
-    if (tags.isEmpty())
-        return NoteText::collapsed(text.toString());
-    qsizetype size = text.size();
-    for (const auto &[start, end] : tags)
-        size -= end - start;
-    QString stripped(size, Qt::Uninitialized);
-    QChar *out = stripped.data();
-    qsizetype copied = 0;
-    for (const auto &[start, end] : tags) {
-        out = std::copy(text.begin() + copied, text.begin() + start, out);
-        copied = end;
-    }
-    std::copy(text.begin() + copied, text.end(), out);
-    return NoteText::collapsed(std::move(stripped));
+    return withoutMeta(text, tags);
 }
 
 QString TaskLine::plainLinks(const QString &text)
 {
-    if (!text.contains(QLatin1String("[[")))
+    if (!NoteText::holdsDoubleBracket(text))
         return text;
     // Replacing front to back gives the same text as back to front: matches never overlap.
     const QStringView view(text);
@@ -174,16 +196,17 @@ QString TaskLine::plainLinks(const QString &text)
 
 namespace {
 
-// The task of a line the box pattern matched, when its text is not empty. With `plainText`,
-// also its text with links shown plainly.
-std::optional<TaskItem> taskOf(QStringView line, const NoteText::BoxMatch &match, qsizetype lineIndex,
-                               const QString &noteID, const QString &noteTitle, const QString &folderPath, Bucket bucket,
-                               QString *plainText = nullptr)
+// The task of a line the box pattern matched, added to `items` where its text is not empty;
+// whether it was. With `plainText`, also its text with links shown plainly.
+bool addTask(QList<TaskItem> &items, QStringView line, const NoteText::BoxMatch &match, qsizetype lineIndex,
+             const QString &noteID, const QString &noteTitle, const QString &folderPath, Bucket bucket,
+             QString *plainText = nullptr)
 {
     TaskLine::Parts parts = partsOf(line, match, false);
     if (parts.text.isEmpty())
-        return std::nullopt;
-    TaskItem item;
+        return false;
+    // Made in its place: a task holds many texts, each moved again by a move of the task.
+    TaskItem &item = items.emplaceBack();
     item.noteID = noteID;
     item.noteTitle = noteTitle;
     item.folderPath = folderPath;
@@ -223,7 +246,7 @@ std::optional<TaskItem> taskOf(QStringView line, const NoteText::BoxMatch &match
         *plainText = item.tags.isEmpty() ? item.title : TaskLine::plainLinks(item.text);
     if (item.title.isEmpty())
         item.title = item.text;
-    return item;
+    return true;
 }
 
 // Calls visit(line, index) for each line of a file text outside its front matter and code
@@ -267,8 +290,7 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
     items.reserve(boxes);
     forEachTaskCandidate(fileText, [&](QStringView line, qsizetype lineIndex) {
         if (const auto match = NoteText::matchBox(line))
-            if (auto item = taskOf(line, *match, lineIndex, noteID, noteTitle, folderPath, bucket))
-                items << std::move(*item);
+            addTask(items, line, *match, lineIndex, noteID, noteTitle, folderPath, bucket);
     });
     return items;
 }
@@ -294,10 +316,10 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID, 
             && trimmed[2] == QLatin1Char('[') && trimmed[4] == QLatin1Char(']') && trimmed[5] == QLatin1Char(' ');
         const QChar bodyBoxChar = bodyBox ? trimmed[3] : QChar();
         const auto match = NoteText::matchBox(line);
-        std::optional<TaskItem> item;
         QString plainText;
-        if (match)
-            item = taskOf(line, *match, lineIndex, noteID, noteTitle, folderPath, bucket, &plainText);
+        const TaskItem *item = nullptr;
+        if (match && addTask(items, line, *match, lineIndex, noteID, noteTitle, folderPath, bucket, &plainText))
+            item = &items.constLast();
         if (bodyBoxChar == QLatin1Char('x') || bodyBoxChar == QLatin1Char('X')) {
             ++bodyCounts.done;
         } else if (bodyBoxChar == QLatin1Char(' ')) {
@@ -313,8 +335,6 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID, 
                 bodyCounts.open << std::move(plainText);
             }
         }
-        if (item)
-            items << std::move(*item);
     }, /*fences=*/false);
     return items;
 }
