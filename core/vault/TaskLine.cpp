@@ -300,7 +300,7 @@ QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID, 
 {
     QList<TaskItem> items;
     bodyCounts = TaskCounts();
-    if (!NoteText::mayHoldTask(fileText))
+    if (boxes == 0)
         return items;
     items.reserve(boxes);
     bodyCounts.open.reserve(boxes);

@@ -101,7 +101,8 @@ struct TaskLine
                                  const QString &noteTitle, const QString &folderPath, Bucket bucket);
     // The same, and in the same pass the body's open task texts and done count as
     // MarkdownScanner::tasks reads them, for a file text holding no CR and no "`" (whose body is
-    // its own prose). `boxes` is the number of task lines expected, room made for as many.
+    // its own prose). `boxes` is the number of "- [" in the text (each task line holds one),
+    // room made for as many tasks.
     static QList<TaskItem> tasks(const QString &fileText, const QString &noteID, const QString &noteTitle,
                                  const QString &folderPath, Bucket bucket, qsizetype boxes, TaskCounts &bodyCounts);
 
