@@ -220,6 +220,15 @@ inline Marks marksOf(QStringView text, std::vector<qsizetype> *hashes = nullptr,
     return marks;
 }
 
+// Whether "[[" occurs anywhere (a search for one unit, then a look at the next).
+inline bool holdsDoubleBracket(QStringView text)
+{
+    for (qsizetype i = text.indexOf(QLatin1Char('[')); i >= 0 && i + 1 < text.size(); i = text.indexOf(QLatin1Char('['), i + 1))
+        if (text[i + 1] == QLatin1Char('['))
+            return true;
+    return false;
+}
+
 // Whether "- [" occurs anywhere: every task line holds it.
 inline bool mayHoldTask(QStringView text)
 {
@@ -324,6 +333,15 @@ void forEachMeta(QStringView text, Visit visit)
     };
     auto literal = [&](qsizetype at, QLatin1String word) { return text.mid(at).startsWith(word); };
     auto formEnd = [&](qsizetype at) -> qsizetype {
+        // Most "#" start no form: the first letter rules out all but one or two.
+        if (at >= size)
+            return -1;
+        switch (text[at].unicode()) {
+        case u's': case u'd': case u'p': case u'r': case u'a': case u'b':
+            break;
+        default:
+            return -1;
+        }
         if (literal(at, QLatin1String("status/doing")))
             return at + 12;
         if (literal(at, QLatin1String("due/")))

@@ -60,42 +60,88 @@ const Regex &TaskLine::meta()
     return pattern;
 }
 
-std::optional<TaskLine::Parts> TaskLine::parse(QStringView line)
+namespace {
+
+using MetaRanges = QVarLengthArray<std::pair<qsizetype, qsizetype>, 8>;
+
+// The text without the meta tags at `tags` (found by NoteText::forEachMeta), white space
+// collapsed; made once, at its size.
+QString withoutMeta(QStringView text, const MetaRanges &tags)
 {
-    // The box pattern, matched by hand: it runs on every line of every note.
-    const auto match = NoteText::matchBox(line);
-    if (!match)
-        return std::nullopt;
-    Parts parts;
-    parts.indent = line.left(match->indentEnd).toString();
-    const QChar boxChar = match->box;
-    const QStringView rest = line.mid(match->restStart, match->restEnd - match->restStart);
-    parts.text = stripMeta(rest);
+    if (tags.isEmpty())
+        return NoteText::collapsed(text.toString());
+    qsizetype size = text.size();
+    for (const auto &[start, end] : tags)
+        size -= end - start;
+    QString stripped(size, Qt::Uninitialized);
+    QChar *out = stripped.data();
+    qsizetype copied = 0;
+    for (const auto &[start, end] : tags) {
+        out = std::copy(text.begin() + copied, text.begin() + start, out);
+        copied = end;
+    }
+    std::copy(text.begin() + copied, text.end(), out);
+    return NoteText::collapsed(std::move(stripped));
+}
+
+// The parts of a line the box pattern matched; the indent only when asked for. The meta tags
+// are found once, for the text without them and for their values.
+TaskLine::Parts partsOf(QStringView line, const NoteText::BoxMatch &match, bool withIndent)
+{
+    TaskLine::Parts parts;
+    if (withIndent)
+        parts.indent = line.left(match.indentEnd).toString();
+    const QChar boxChar = match.box;
+    const QStringView rest = line.mid(match.restStart, match.restEnd - match.restStart);
+    MetaRanges tags;
+    NoteText::forEachMeta(rest, [&](qsizetype start, qsizetype end) { tags.append({start, end}); });
+    parts.text = withoutMeta(rest, tags);
     bool doing = false;
-    {
-        NoteText::forEachMeta(rest, [&](qsizetype start, qsizetype end) {
-            const QStringView tag = rest.mid(start + 1, end - start - 1);
-            if (tag.startsWith(u"status/"))
-                doing = true;
-            else if (tag.startsWith(u"due/"))
+    for (const auto &[start, end] : tags) {
+        // Each of the seven forms is told by its first letters (see forEachMeta).
+        const QStringView tag = rest.mid(start + 1, end - start - 1);
+        switch (tag[0].unicode()) {
+        case u's':
+            doing = true;
+            break;
+        case u'd':
+            if (tag[2] == QLatin1Char('e'))
                 parts.due = tag.mid(4).toString();
-            else if (tag.startsWith(u"prio/"))
-                parts.priority = TaskPriority::fromRawValue(tag.mid(5));
-            else if (tag.startsWith(u"remind/"))
-                parts.reminder = tag.mid(7).toString();
-            else if (tag.startsWith(u"dur/"))
+            else
                 parts.duration = Text::parseDigits(tag.mid(4));
-            else if (tag.startsWith(u"at/"))
-                parts.start = tag.mid(3).toString();
-            else if (tag.startsWith(u"block/"))
-                parts.block = tag.mid(6).toString();
-        });
+            break;
+        case u'p':
+            parts.priority = TaskPriority::fromRawValue(tag.mid(5));
+            break;
+        case u'r':
+            parts.reminder = tag.mid(7).toString();
+            break;
+        case u'a':
+            parts.start = tag.mid(3).toString();
+            break;
+        case u'b':
+            parts.block = tag.mid(6).toString();
+            break;
+        default:
+            break;
+        }
     }
     if (boxChar == QLatin1Char('x') || boxChar == QLatin1Char('X'))
         parts.status = TaskStatus::done;
     else
         parts.status = doing ? TaskStatus::doing : TaskStatus::todo;
     return parts;
+}
+
+} // namespace
+
+std::optional<TaskLine::Parts> TaskLine::parse(QStringView line)
+{
+    // The box pattern, matched by hand: it runs on every line of every note.
+    const auto match = NoteText::matchBox(line);
+    if (!match)
+        return std::nullopt;
+    return partsOf(line, *match, true);
 }
 
 QString TaskLine::render(const Parts &parts)
@@ -123,27 +169,14 @@ QString TaskLine::render(const Parts &parts)
 QString TaskLine::stripMeta(QStringView text)
 {
     // The tags found first: the text without them is made once, at its size.
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> tags;
+    MetaRanges tags;
     NoteText::forEachMeta(text, [&](qsizetype start, qsizetype end) { tags.append({start, end}); });
-    if (tags.isEmpty())
-        return NoteText::collapsed(text.toString());
-    qsizetype size = text.size();
-    for (const auto &[start, end] : tags)
-        size -= end - start;
-    QString stripped(size, Qt::Uninitialized);
-    QChar *out = stripped.data();
-    qsizetype copied = 0;
-    for (const auto &[start, end] : tags) {
-        out = std::copy(text.begin() + copied, text.begin() + start, out);
-        copied = end;
-    }
-    std::copy(text.begin() + copied, text.end(), out);
-    return NoteText::collapsed(std::move(stripped));
+    return withoutMeta(text, tags);
 }
 
 QString TaskLine::plainLinks(const QString &text)
 {
-    if (!text.contains(QLatin1String("[[")))
+    if (!NoteText::holdsDoubleBracket(text))
         return text;
     // Replacing front to back gives the same text as back to front: matches never overlap.
     const QStringView view(text);
@@ -161,83 +194,148 @@ QString TaskLine::plainLinks(const QString &text)
     return out;
 }
 
+namespace {
+
+// The task of a line the box pattern matched, added to `items` where its text is not empty;
+// whether it was. With `plainText`, also its text with links shown plainly.
+bool addTask(QList<TaskItem> &items, QStringView line, const NoteText::BoxMatch &match, qsizetype lineIndex,
+             const QString &noteID, const QString &noteTitle, const QString &folderPath, Bucket bucket,
+             QString *plainText = nullptr)
+{
+    TaskLine::Parts parts = partsOf(line, match, false);
+    if (parts.text.isEmpty())
+        return false;
+    // Made in its place: a task holds many texts, each moved again by a move of the task.
+    TaskItem &item = items.emplaceBack();
+    item.noteID = noteID;
+    item.noteTitle = noteTitle;
+    item.folderPath = folderPath;
+    item.bucket = bucket;
+    item.line = lineIndex;
+    item.rawLine = line.toString();
+    item.status = parts.status;
+    item.due = std::move(parts.due);
+    item.priority = parts.priority;
+    item.reminder = std::move(parts.reminder);
+    item.duration = parts.duration;
+    item.start = std::move(parts.start);
+    item.block = std::move(parts.block);
+    item.text = std::move(parts.text);
+    // A text that ends the line (no meta tags after it, as most are) is held as the line's end.
+    if (item.rawLine.size() > item.text.size() && line.endsWith(item.text))
+        item.text = NoteText::sharedTail(item.rawLine, item.rawLine.size() - item.text.size());
+    item.tags = MarkdownScanner::inlineTags(item.text);
+
+    QString stripped = item.text;
+    // The text is collapsed already: only taking tags out can leave white space to collapse.
+    if (!item.tags.isEmpty()) {
+        for (const QString &tag : std::as_const(item.tags))
+            stripped.replace(QLatin1Char('#') + tag, QString());
+        stripped = NoteText::collapsed(std::move(stripped));
+    }
+    if (stripped.startsWith(QLatin1String("[["))) {
+        bool first = true;
+        NoteText::forEachTaskLink(stripped, [&](const NoteText::TaskLinkMatch &m) {
+            if (first && m.start == 0 && m.end == stripped.size())
+                item.linkedNote = Text::trimBlanks(QStringView(stripped).mid(m.targetStart, m.targetEnd - m.targetStart));
+            first = false;
+        });
+    }
+    item.title = TaskLine::plainLinks(stripped);
+    if (plainText)
+        *plainText = item.tags.isEmpty() ? item.title : TaskLine::plainLinks(item.text);
+    if (item.title.isEmpty())
+        item.title = item.text;
+    return true;
+}
+
+// Calls visit(line, index) for each line of a file text outside its front matter and code
+// fences (which a text without "`" holds none of: `fences` false skips the test), cut at LF.
+template<typename Visit>
+void forEachTaskCandidate(QStringView text, Visit visit, bool fences = true)
+{
+    const MarkdownFile::Split split = MarkdownFile::locate(text);
+    const qsizetype firstLine = split.hasFrontmatter ? split.frontmatterLines + 2 : 0;
+    bool fenced = false;
+    qsizetype index = 0;
+    qsizetype start = 0;
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    while (start <= text.size()) {
+        const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
+        const QStringView line = text.mid(start, end - start);
+        const qsizetype lineIndex = index++;
+        start = end + 1;
+        if (lineIndex < firstLine)
+            continue;
+        if (fences && NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
+            fenced = !fenced;
+            continue;
+        }
+        if (!fenced)
+            visit(line, lineIndex);
+    }
+}
+
+} // namespace
+
 QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID,
                                 const QString &noteTitle, const QString &folderPath, Bucket bucket)
 {
     QList<TaskItem> items;
     if (!NoteText::mayHoldTask(fileText))
         return items;
-    const QStringView text(fileText);
-    const MarkdownFile::Split split = MarkdownFile::locate(text);
-    const qsizetype firstLine = split.hasFrontmatter ? split.frontmatterLines + 2 : 0;
-
-    // Calls visit(line, index) for each line outside front matter and code fences.
-    const auto forEachLine = [&](auto visit) {
-        bool fenced = false;
-        qsizetype index = 0;
-        qsizetype start = 0;
-        const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-        while (start <= text.size()) {
-            const qsizetype end = NoteText::nextBreak(units, text.size(), start, false);
-            const QStringView line = text.mid(start, end - start);
-            const qsizetype lineIndex = index++;
-            start = end + 1;
-            if (lineIndex < firstLine)
-                continue;
-            if (NoteText::startsWithAfterBlanks(line, QLatin1String("```"))) {
-                fenced = !fenced;
-                continue;
-            }
-            if (!fenced)
-                visit(line, lineIndex);
-        }
-    };
     // The boxes counted first: a list of many tasks is made once, not grown and copied again.
     qsizetype boxes = 0;
-    forEachLine([&](QStringView line, qsizetype) { boxes += NoteText::matchBox(line) ? 1 : 0; });
+    forEachTaskCandidate(fileText, [&](QStringView line, qsizetype) { boxes += NoteText::matchBox(line) ? 1 : 0; });
     items.reserve(boxes);
-    forEachLine([&](QStringView line, qsizetype lineIndex) {
-        auto parts = parse(line);
-        if (!parts || parts->text.isEmpty())
-            return;
-
-        TaskItem item;
-        item.noteID = noteID;
-        item.noteTitle = noteTitle;
-        item.folderPath = folderPath;
-        item.bucket = bucket;
-        item.line = lineIndex;
-        item.rawLine = line.toString();
-        item.status = parts->status;
-        item.due = std::move(parts->due);
-        item.priority = parts->priority;
-        item.reminder = std::move(parts->reminder);
-        item.duration = parts->duration;
-        item.start = std::move(parts->start);
-        item.block = std::move(parts->block);
-        item.text = std::move(parts->text);
-        // A text that ends the line (no meta tags after it, as most are) is held as the line's end.
-        if (item.rawLine.size() > item.text.size() && line.endsWith(item.text))
-            item.text = NoteText::sharedTail(item.rawLine, item.rawLine.size() - item.text.size());
-        item.tags = MarkdownScanner::inlineTags(item.text);
-
-        QString stripped = item.text;
-        for (const QString &tag : std::as_const(item.tags))
-            stripped.replace(QLatin1Char('#') + tag, QString());
-        stripped = NoteText::collapsed(std::move(stripped));
-        if (stripped.startsWith(QLatin1String("[["))) {
-            bool first = true;
-            NoteText::forEachTaskLink(stripped, [&](const NoteText::TaskLinkMatch &m) {
-                if (first && m.start == 0 && m.end == stripped.size())
-                    item.linkedNote = Text::trimBlanks(QStringView(stripped).mid(m.targetStart, m.targetEnd - m.targetStart));
-                first = false;
-            });
-        }
-        item.title = plainLinks(stripped);
-        if (item.title.isEmpty())
-            item.title = item.text;
-        items << std::move(item);
+    forEachTaskCandidate(fileText, [&](QStringView line, qsizetype lineIndex) {
+        if (const auto match = NoteText::matchBox(line))
+            addTask(items, line, *match, lineIndex, noteID, noteTitle, folderPath, bucket);
     });
+    return items;
+}
+
+QList<TaskItem> TaskLine::tasks(const QString &fileText, const QString &noteID, const QString &noteTitle,
+                                const QString &folderPath, Bucket bucket, qsizetype boxes, TaskCounts &bodyCounts)
+{
+    QList<TaskItem> items;
+    bodyCounts = TaskCounts();
+    if (boxes == 0)
+        return items;
+    items.reserve(boxes);
+    bodyCounts.open.reserve(boxes);
+    // Without CR and "`", the body's lines are the lines after the front matter and no fence
+    // hides any: a line is read once for both. Where the box pattern matches a line the body
+    // scanner takes for an open task, both find the box at the same place (the blanks the one
+    // trims are white space to the other) and read texts that differ at most by white space at
+    // the end, which the text's collapsing drops: the open text is the task's own, links shown
+    // plainly. A line the pattern refuses (a line terminator within) gets the scanner's reading.
+    forEachTaskCandidate(fileText, [&](QStringView line, qsizetype lineIndex) {
+        const QStringView trimmed = NoteText::trimmedBlanks(line);
+        const bool bodyBox = trimmed.size() >= 6 && trimmed[0] == QLatin1Char('-') && trimmed[1] == QLatin1Char(' ')
+            && trimmed[2] == QLatin1Char('[') && trimmed[4] == QLatin1Char(']') && trimmed[5] == QLatin1Char(' ');
+        const QChar bodyBoxChar = bodyBox ? trimmed[3] : QChar();
+        const auto match = NoteText::matchBox(line);
+        QString plainText;
+        const TaskItem *item = nullptr;
+        if (match && addTask(items, line, *match, lineIndex, noteID, noteTitle, folderPath, bucket, &plainText))
+            item = &items.constLast();
+        if (bodyBoxChar == QLatin1Char('x') || bodyBoxChar == QLatin1Char('X')) {
+            ++bodyCounts.done;
+        } else if (bodyBoxChar == QLatin1Char(' ')) {
+            if (!match) {
+                bodyCounts.open << plainLinks(stripMeta(trimmed.mid(6)));
+            } else if (!item) {
+                bodyCounts.open << QString(); // a task line of meta tags alone
+            } else {
+                // Held once: the task's text (which a text without links gives back), or its
+                // title where links show as their words.
+                if (plainText.constData() != item->text.constData() && plainText == item->title)
+                    plainText = item->title;
+                bodyCounts.open << std::move(plainText);
+            }
+        }
+    }, /*fences=*/false);
     return items;
 }
 

@@ -17,6 +17,8 @@
 
 namespace zelk {
 
+struct TaskCounts;
+
 struct TaskStatus : RawValueEnum<TaskStatus>
 {
     enum Value : quint8 { todo, doing, done };
@@ -97,6 +99,12 @@ struct TaskLine
     // Every task of a note file (front matter and code fences skipped), in line order.
     static QList<TaskItem> tasks(const QString &fileText, const QString &noteID,
                                  const QString &noteTitle, const QString &folderPath, Bucket bucket);
+    // The same, and in the same pass the body's open task texts and done count as
+    // MarkdownScanner::tasks reads them, for a file text holding no CR and no "`" (whose body is
+    // its own prose). `boxes` is the number of "- [" in the text (each task line holds one),
+    // room made for as many tasks.
+    static QList<TaskItem> tasks(const QString &fileText, const QString &noteID, const QString &noteTitle,
+                                 const QString &folderPath, Bucket bucket, qsizetype boxes, TaskCounts &bodyCounts);
 
     // ^(\s*)- \[([ xX])\] (.*)$
     static const Regex &box();

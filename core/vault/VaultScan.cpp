@@ -735,7 +735,9 @@ struct Vault::Scan
     // One string for each text a note's tasks hold again: their tags and days among all the
     // thread's notes, and a task's text or title where its title or an open task's text is the
     // same.
-    static void shareTexts(Note &note)
+    // With `openTexts`, the open tasks' texts are matched to the task lines' here; a note whose
+    // lines were read once for both holds them shared already.
+    static void shareTexts(Note &note, bool openTexts)
     {
         SharedTexts &shared = sharedTexts();
         for (TaskItem &task : note.tasks) {
@@ -745,6 +747,8 @@ struct Vault::Scan
             if (task.title == task.text)
                 task.title = task.text;
         }
+        if (!openTexts)
+            return;
         // An open task's text is that of one of the task lines (or its title, where links show
         // as their words), mostly the next in line order (the done ones and those in code
         // between): a few are tried from there, and only a note where that fails looks its texts
@@ -914,7 +918,9 @@ struct Vault::Scan
         const auto placesOf = [&](const std::vector<qsizetype> &places, char16_t character) {
             return proseIsBody ? NoteText::CharacterPlaces(places, bodyOffset) : NoteText::CharacterPlaces(prose, character);
         };
-        TaskCounts counts = proseIsBody && !marks.taskBox ? TaskCounts{} : MarkdownScanner::tasks(prose);
+        // A body that is its own prose has its task lines read once, for its tasks and its counts.
+        const bool tasksInOnePass = proseIsBody && marks.taskBox;
+        TaskCounts counts = proseIsBody ? TaskCounts{} : MarkdownScanner::tasks(prose);
 
         Note note;
         note.id = slot.id;
@@ -930,19 +936,26 @@ struct Vault::Scan
         note.tags = tagsOf(file, prose, marks.hash, placesOf(hashes, u'#'));
         if (marks.bracket)
             note.links = linksOf(prose, placesOf(brackets, u'['));
-        note.openTasks = std::move(counts.open);
-        NoteText::squeeze(note.openTasks);
-        note.doneTaskCount = counts.done;
         note.modified = slot.stamp.seconds == distantPast().toSecsSinceEpoch() && slot.stamp.nanoseconds == 0
             ? distantPast()
             : QDateTime::fromMSecsSinceEpoch(slot.stamp.seconds * 1000 + slot.stamp.nanoseconds / 1000000, Qt::UTC);
         note.created = slot.created;
         note.bucket = slot.stamp.bucket;
         note.isZelkPage = file.value(u"zelk") == QStringLiteral("true");
-        if (marks.taskBox)
+        if (tasksInOnePass) {
+            // Every task line holds "- [": room for as many tasks as there are.
+            const qsizetype boxes = std::count_if(brackets.begin(), brackets.end(), [&](qsizetype at) {
+                return at >= 2 && text[at - 1] == QLatin1Char(' ') && text[at - 2] == QLatin1Char('-');
+            });
+            note.tasks = TaskLine::tasks(text, note.id, note.title, slot.folder->id, note.bucket, boxes, counts);
+        } else if (marks.taskBox) {
             note.tasks = TaskLine::tasks(text, note.id, note.title, slot.folder->id, note.bucket);
+        }
+        note.openTasks = std::move(counts.open);
+        NoteText::squeeze(note.openTasks);
+        note.doneTaskCount = counts.done;
         NoteText::squeeze(note.tasks);
-        shareTexts(note);
+        shareTexts(note, !tasksInOnePass);
         slot.titleForm = FoldedText(note.title);
         slot.bodyForm = FoldedText(file.body, note.body);
 
@@ -1067,33 +1080,58 @@ VaultSnapshot Vault::scan(ScanObserver *observer) const
     // on one thread): each note copied to its place, its search form and its cache stamp made;
     // the run that copies a folder's last note settles that folder's list and lets go of its
     // slots. The tree is then joined from whole lists.
-    QList<Note> notes(count);
+    // Each note is copied into its place by the pass itself: a list of default notes made first
+    // would cost this thread a pass of its own over all of them.
+    QArrayDataPointer<Note> made(QTypedArrayData<Note>::allocate(count));
     std::vector<Vault::Stamp> stamps(static_cast<size_t>(count));
     std::vector<char> racy(static_cast<size_t>(count));
     std::vector<size_t> hashes(static_cast<size_t>(count));
     SearchForms::Builder formsMade(count, [&](qsizetype i) { return Scan::noteOf(*flat[size_t(i)]).tags.size(); });
     std::atomic<qint64> heldBytes{0};
     constexpr size_t copied = 512;
-    Parallel::forEach((flat.size() + copied - 1) / copied, 1, [&](size_t i) {
+    const size_t runs = (flat.size() + copied - 1) / copied;
+    // What a failure (running out of memory) leaves made is let go again: the runs made whole,
+    // and the notes of the run that failed.
+    std::vector<char> runMade(runs, 0);
+    const auto unmake = [&](size_t from, size_t to) { std::destroy(made.data() + from, made.data() + to); };
+    const auto copyRun = [&](size_t i) {
+        const size_t first = i * copied, end = std::min(flat.size(), first + copied);
+        size_t madeTo = first;
         qint64 bytes = 0;
-        for (size_t at = i * copied, end = std::min(flat.size(), at + copied); at < end; ++at) {
-            Scan::NoteSlot &slot = *flat[at];
-            Note &note = notes[qsizetype(at)];
-            note = Scan::noteOf(slot);
-            bytes += note.body.utf8().size();
-            stamps[at] = slot.stamp;
-            racy[at] = slot.racy;
-            hashes[at] = idHash(note.id);
-            // A note taken again from the cache has its form in the cache's forms.
-            formsMade.add(qsizetype(at), note,
-                          slot.earlier ? SearchForms::Source{nullptr, nullptr, slot.earlier, slot.earlierPlace}
-                                       : SearchForms::Source{&slot.titleForm, &slot.bodyForm, nullptr, -1});
-            Scan::Folder &folder = *slot.folder;
-            if (folder.uncopied.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                Scan::settle(folder);
+        try {
+            for (size_t at = first; at < end; ++at) {
+                Scan::NoteSlot &slot = *flat[at];
+                const Note &note = *new (made.data() + at) Note(Scan::noteOf(slot));
+                madeTo = at + 1;
+                bytes += note.body.utf8().size();
+                stamps[at] = slot.stamp;
+                racy[at] = slot.racy;
+                hashes[at] = idHash(note.id);
+                // A note taken again from the cache has its form in the cache's forms.
+                formsMade.add(qsizetype(at), note,
+                              slot.earlier ? SearchForms::Source{nullptr, nullptr, slot.earlier, slot.earlierPlace}
+                                           : SearchForms::Source{&slot.titleForm, &slot.bodyForm, nullptr, -1});
+                Scan::Folder &folder = *slot.folder;
+                if (folder.uncopied.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    Scan::settle(folder);
+            }
+        } catch (...) {
+            unmake(first, madeTo);
+            throw;
         }
+        runMade[i] = 1;
         heldBytes += bytes;
-    });
+    };
+    try {
+        Parallel::forEach(runs, 1, copyRun);
+    } catch (...) {
+        for (size_t i = 0; i < runs; ++i)
+            if (runMade[i])
+                unmake(i * copied, std::min(flat.size(), (i + 1) * copied));
+        throw;
+    }
+    made.size = count;
+    QList<Note> notes(std::move(made));
     flat.clear();
     flat.shrink_to_fit();
     std::shared_ptr<const SearchForms> forms = formsMade.finish(notes);

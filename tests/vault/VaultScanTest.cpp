@@ -785,7 +785,12 @@ INSTANTIATE_TEST_SUITE_P(
             OpenTaskNote{"CarriageReturns", "", "- [ ] one %1\r- [ ] two %1\r\n", "one 0"},
             OpenTaskNote{"NestedAndTagged", "---\ntitle: Tasks\ntags: [t]\n---\n",
                          "  - [ ] nested %1 #work\n\t- [ ] tabbed %1\n- [ ] #status/doing doing %1\n", "nested 0 #work"},
-            OpenTaskNote{"LaterLinesRepeatEarlierOnes", "", "- [ ] first\n- [ ] item %1\n- [x] first\n", "first"}),
+            OpenTaskNote{"LaterLinesRepeatEarlierOnes", "", "- [ ] first\n- [ ] item %1\n- [x] first\n", "first"},
+            OpenTaskNote{"MetaTagsAlone", "", "- [ ] #due/2025-01-02\n- [x] #prio/high\n- [ ] after %1\n- [x] \t\n", ""},
+            OpenTaskNote{"WhiteSpaceTheScannersTellApart", "",
+                         "\f- [ ] fed %1\n- [ ] split\u2028line %1\n- [ ] ends\u2028\n- [ ] trailing %1\t \u00a0\n"
+                         "\u00a0- [x] spaced %1\n\u0085- [ ] next line %1\n\u00a0 - [ ] [[A|a]] %1 #t\n",
+                         "split line 0"}),
         ::testing::Values(1, 3, 300)),
     [](const ::testing::TestParamInfo<std::tuple<OpenTaskNote, int>> &info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
