@@ -1,6 +1,7 @@
 #include "TextTally.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 
 namespace zelk {
 
@@ -122,13 +123,21 @@ void TextTally::contentsChange(int position, int removed, int added)
     }
     std::vector<Block> now;
     now.reserve(to - from + 1);
-    for (QTextBlock block = first;; block = block.next()) {
-        now.push_back(ofBlock(block.text()));
+    // The blocks' text read in one selection, which walks its pieces in order, where asking
+    // each block looks it up; blocks part at paragraph separators there.
+    QTextCursor range(document);
+    range.setPosition(first.position());
+    range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    const QString text = range.selectedText();
+    for (QStringView block : QStringView(text).split(QChar::ParagraphSeparator)) {
+        now.push_back(ofBlock(block));
         m_words += now.back().words;
         m_headings += now.back().headings;
         headingTouched = headingTouched || now.back().headings > 0;
-        if (block == last)
-            break;
+    }
+    if (qsizetype(now.size()) != to - from + 1) {
+        recount();
+        return;
     }
     if (grown == 0)
         std::copy(now.begin(), now.end(), m_blocks.begin() + from);
