@@ -29,8 +29,13 @@ TextTally::Block TextTally::ofBlock(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (lineStart) {
-            if (isHeading(text.mid(i)))
+            if (isHeading(text.mid(i))) {
                 ++block.headings;
+                qsizetype end = text.indexOf(QChar::LineSeparator, i);
+                QString line = text.mid(i, (end < 0 ? text.size() : end) - i).toString();
+                line.replace(QChar::Nbsp, u' ');
+                block.lines.append(std::move(line));
+            }
             lineStart = false;
         }
         if (c == QChar::LineSeparator)
@@ -157,27 +162,8 @@ QStringList TextTally::headings() const
     if (!m_document || m_headings == 0)
         return found;
     found.reserve(m_headings);
-    QTextBlock block = m_document->begin();
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < qsizetype(m_blocks.size()); ++i) {
-        if (m_blocks[i].headings == 0)
-            continue;
-        // Stepping along is cheaper than a look-up when the headings are close.
-        if (i - at < 64) {
-            while (at < i) {
-                block = block.next();
-                ++at;
-            }
-        } else {
-            block = m_document->findBlockByNumber(int(i));
-            at = i;
-        }
-        QString text = block.text();
-        text.replace(QChar::Nbsp, u' ');
-        for (QStringView line : QStringView(text).split(QChar::LineSeparator))
-            if (line.startsWith(u"## ") || line.startsWith(u"### "))
-                found.append(line.toString());
-    }
+    for (const Block &block : m_blocks)
+        found.append(block.lines);
     return found;
 }
 
