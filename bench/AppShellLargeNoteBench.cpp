@@ -2,9 +2,10 @@
 // tasks, links, fences) opened in the main window's note editor, step by step, each step with
 // the longest main-thread stall (the largest gap of a 1 ms heartbeat) while it runs: opening
 // (the time to the first screen painted, the text in it styled where the note is styled as it
-// is written, and to the whole text in the editor), five letters typed at the start and five at the end (the longest time from a
-// key to its paint), scrolling to the end (the scroll bar set to its end, to the paint), finding
-// a line near the end from the start (as the outline's jump does), and the save (from the last key to the file written).
+// is written, and to the whole text in the editor), five letters typed at the start and five at
+// the end (the longest time from a key to its paint), scrolling to the end (the scroll bar set
+// to its end, to the paint), finding a line near the end from the start (as the outline's jump
+// does: the screen has no other finding), and the save (from the last key to the file written).
 // Beside a bare QPlainTextEdit::setPlainText of the same text (to its first paint) and reading
 // the file (the strict UTF-8 read), in the same run. Goals: the first screen within 2x the bare
 // control and under 2 s, no stall over 100 ms while it opens, a key shown within 50 ms, the end
