@@ -195,6 +195,16 @@ void RichEditor::fillSome()
         return;
     QElapsedTimer turn;
     turn.start();
+    // A caret at the end, where what arrives goes, stays before it: typing there goes on where
+    // it was typed.
+    QTextCursor caret = textCursor();
+    const int end = document()->characterCount() - 1;
+    const int anchor = caret.anchor(), position = caret.position();
+    const bool held = position == end || anchor == end;
+    if (held) {
+        caret.setKeepPositionOnInsert(true);
+        setTextCursor(caret);
+    }
     do {
         qsizetype end = m_rest.indexOf(u'\n', std::min(m_rest.size() - 1, m_restAt + fillSliceLength));
         end = end < 0 ? m_rest.size() : end + 1;
@@ -210,6 +220,15 @@ void RichEditor::fillSome()
         m_loading = false;
         Q_EMIT arrived(position, at.position() - position);
     } while (isFilling() && turn.elapsed() < fillTurnMs);
+    if (held) {
+        // The anchor went on with the text (kept positions hold for the position only): both
+        // back where they were, before what arrived.
+        caret = textCursor();
+        caret.setKeepPositionOnInsert(false);
+        caret.setPosition(anchor);
+        caret.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(caret);
+    }
     if (isFilling()) {
         m_fillAsked = true;
         QTimer::singleShot(0, this, &RichEditor::fillSome);

@@ -354,7 +354,12 @@ TEST_F(BigNote, LeavingAVeryLongNoteRightAfterTypingWhileItGoesInKeepsEveryByte)
     caretTo(QTextCursor::End);
     QTest::keyClicks(view->editor(), QStringLiteral("Here"));
     const qsizetype typedAt = view->text().size() - 4;
+    // More arrives after the letters; the caret stays after them.
+    const int blocks = view->editor()->document()->blockCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editor()->document()->blockCount() > blocks; }));
+    QTest::keyClicks(view->editor(), QStringLiteral("!"));
     ASSERT_TRUE(view->editor()->isFilling());
+    EXPECT_EQ(view->text().mid(typedAt, 5), QStringLiteral("Here!"));
     closeView();
     // The raw offset of the second edit: the characters shown before it, each CR LF pair of the
     // file one of them.
@@ -364,7 +369,7 @@ TEST_F(BigNote, LeavingAVeryLongNoteRightAfterTypingWhileItGoesInKeepsEveryByte)
     qsizetype at = 8;
     while (shown < typedAt)
         at += expected.mid(at, 2) == "\r\n" || (uchar(expected[at]) == 0xc2 && uchar(expected[at + 1]) == 0xa0) ? 2 : 1, ++shown;
-    expected.insert(at, "Here");
+    expected.insert(at, "Here!");
     EXPECT_TRUE(holds(QStringLiteral("Gone.md"), expected));
 }
 
