@@ -2,9 +2,10 @@
 // tasks, links, fences) opened in the main window's note editor, step by step, each step with
 // the longest main-thread stall (the largest gap of a 1 ms heartbeat) while it runs: opening
 // (the time to the first screen painted, the text in it styled where the note is styled as it
-// is written), five letters typed at the start and five at the end (the longest time from a
-// key to its paint), scrolling to the end (the scroll bar set to its end, to the paint), finding
-// a word near the end from the start, and the save (from the last key to the file written).
+// is written, and to the whole text in the editor), five letters typed at the start and five at
+// the end (the longest time from a key to its paint), scrolling to the end (the scroll bar set
+// to its end, to the paint), finding a line near the end from the start (as the outline's jump
+// does: the screen has no other finding), and the save (from the last key to the file written).
 // Beside a bare QPlainTextEdit::setPlainText of the same text (to its first paint) and reading
 // the file (the strict UTF-8 read), in the same run. Goals: the first screen within 2x the bare
 // control and under 2 s, no stall over 100 ms while it opens, a key shown within 50 ms, the end
@@ -34,6 +35,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <cstdio>
@@ -92,6 +94,8 @@ struct Figures
 {
     Step open;
     double openSettledStall = 0;
+    // The whole text in the editor.
+    double whole = 0;
     bool styled = false;
     Step startKeys;
     Step endKeys;
@@ -149,15 +153,20 @@ Figures onePass(const QString &root, const QString &id, qsizetype size)
     NoteEditorView *view = nullptr;
     waitUntil([&] {
         view = editorOf(entry);
-        return view && view->isLoaded() && view->editor()->document()->characterCount() >= size / 2;
+        return view && view->isLoaded() && view->editor()->document()->characterCount() > 1;
     });
     RichEditor *editor = view->editor();
     editor->viewport()->repaint();
     figures.open.ms = clock.nsecsElapsed() / 1e6;
     figures.open.stall = heartbeat.stop();
     figures.styled = !editor->isUnstyled() && !editor->highlighter()->result().runs.empty();
-    // Whatever the opening set off in slices or on threads ends meanwhile.
+    // The rest of a very long text going in after its first screen, then whatever the opening
+    // set off in slices or on threads ends meanwhile.
     heartbeat.start();
+    waitUntil([&] { return !editor->isFilling(); });
+    figures.whole = clock.nsecsElapsed() / 1e6;
+    if (editor->document()->characterCount() < size / 2)
+        std::fprintf(stderr, "the text did not all go in\n");
     idle(3000);
     figures.openSettledStall = heartbeat.stop();
 
@@ -195,8 +204,10 @@ Figures onePass(const QString &root, const QString &id, qsizetype size)
     idle(500);
     heartbeat.start();
     clock.restart();
-    const bool found = editor->find(u"zelkneedle"_s);
+    // As the outline finds a line: the only finding the screen does.
+    view->jumpTo(u"zelkneedle"_s);
     editor->viewport()->repaint();
+    const bool found = editor->textCursor().block().text() == "zelkneedle"_L1;
     figures.find.ms = clock.nsecsElapsed() / 1e6;
     idle(200);
     figures.find.stall = heartbeat.stop();
@@ -267,15 +278,17 @@ int main(int argc, char **argv)
         std::printf("%5.1f MB (%s): reading the file %.0f ms; a bare QPlainTextEdit::setPlainText to its paint %.0f ms\n",
                     megabytes, f.styled ? "styled" : "unstyled", read, bare);
         std::printf("  opening: first screen after %.0f ms (%.2fx the bare control, %.2fx the read), longest stall %.0f ms "
-                    "(%.2fx the bare control); until settled, longest stall %.0f ms\n",
-                    f.open.ms, f.open.ms / bare, f.open.ms / read, f.open.stall, f.open.stall / bare, f.openSettledStall);
+                    "(%.2fx the bare control); the whole text in after %.0f ms (%.2fx the bare control); until settled, "
+                    "longest stall %.0f ms\n",
+                    f.open.ms, f.open.ms / bare, f.open.ms / read, f.open.stall, f.open.stall / bare, f.whole, f.whole / bare,
+                    f.openSettledStall);
         std::printf("  typing at the start: a key to its paint at most %.1f ms, longest stall %.0f ms\n", f.startKeys.ms, f.startKeys.stall);
         std::printf("  typing at the end: a key to its paint at most %.1f ms, longest stall %.0f ms\n", f.endKeys.ms, f.endKeys.stall);
         std::printf("  saved %.0f ms after the last key (longest stall %.0f ms)%s\n", f.save.ms, f.save.stall,
                     f.reached ? "" : "; THE LETTERS DID NOT REACH THE TEXT");
         std::printf("  scrolling to the end: %.1f ms to the paint (%.3fx the bare control's opening), longest stall %.0f ms\n",
                     f.scroll.ms, f.scroll.ms / bare, f.scroll.stall);
-        std::printf("  finding a word near the end: %.0f ms to the paint (%.2fx the bare control's opening), longest stall %.0f ms\n",
+        std::printf("  finding a line near the end: %.0f ms to the paint (%.2fx the bare control's opening), longest stall %.0f ms\n",
                     f.find.ms, f.find.ms / bare, f.find.stall);
         std::fflush(stdout);
     }

@@ -189,8 +189,13 @@ QString MarkdownFile::joinHeading(const std::optional<QString> &heading, const Q
 {
     if (!heading)
         return rest;
-    QString out = QStringLiteral("# ") + *heading;
-    out += rest.isEmpty() ? QStringLiteral("\n") : QStringLiteral("\n\n") + rest;
+    // One copy of a long body, not two.
+    QString out;
+    out.reserve(heading->size() + rest.size() + 4);
+    out += u"# ";
+    out += *heading;
+    out += rest.isEmpty() ? u"\n" : u"\n\n";
+    out += rest;
     return out;
 }
 

@@ -55,18 +55,22 @@ qreal LazyTextLayout::estimate(const QTextBlock &block, const Measure &measure) 
     return measure.above + lines * (measure.lineHeight + measure.spacing) + measure.below;
 }
 
-void LazyTextLayout::rebuild() const
+void LazyTextLayout::rebuild(std::size_t from) const
 {
     const std::size_t n = m_height.size();
-    m_tree.assign(n + 1, 0);
-    double total = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        m_tree[i] += m_height[i - 1];
-        total += m_height[i - 1];
-        const std::size_t up = i + (i & (~i + 1));
-        if (up <= n)
-            m_tree[up] += m_tree[i];
+    from = std::min(from, m_tree.empty() ? 0 : m_tree.size() - 1);
+    m_tree.resize(n + 1);
+    // A node covers its own block and the nodes just below it; those before `from` stand.
+    for (std::size_t i = from + 1; i <= n; ++i) {
+        double sum = m_height[i - 1];
+        const std::size_t low = i & (~i + 1);
+        for (std::size_t below = 1; below < low; below *= 2)
+            sum += m_tree[i - below];
+        m_tree[i] = sum;
     }
+    double total = 0;
+    for (std::size_t i = n; i > 0; i -= i & (~i + 1))
+        total += m_tree[i];
     m_total = total;
 }
 
@@ -116,7 +120,7 @@ void LazyTextLayout::reset() const
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         m_height.push_back(estimate(block, sizes));
     m_laidAt.assign(m_height.size(), 0);
-    rebuild();
+    rebuild(0);
 }
 
 void LazyTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -148,7 +152,8 @@ void LazyTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         m_height.insert(m_height.begin() + first, made.begin(), made.end());
         m_laidAt.erase(m_laidAt.begin() + first, m_laidAt.begin() + lastOld + 1);
         m_laidAt.insert(m_laidAt.begin() + first, made.size(), 0);
-        rebuild();
+        // Text added at the end (a long note going in) builds only the nodes after it.
+        rebuild(std::size_t(first));
     }
     Q_UNUSED(charsRemoved);
     Q_EMIT update(QRectF(0, top(first), 1e9, 1e9));

@@ -2,7 +2,7 @@
 // hit, holding the caret) and takes every other block's height from its length, so that what
 // a note costs follows what is on the screen, not how long the note is. Block tops come from a
 // Fenwick tree over the heights: finding the block at a height, or the top of a block, is a
-// walk of log(blocks) steps; a change of the number of blocks builds it again in one pass.
+// walk of log(blocks) steps; a change of the number of blocks builds it again from the first block changed.
 // Lines are spaced as the editor's block formats ask (the line distance below each line, the
 // margins above and below a block). A block's QTextLayout stands at its top whenever the layout
 // is asked about it. Main thread only.
@@ -60,7 +60,8 @@ private:
     // The number of the block whose room holds `y`, clamped to the blocks there are.
     int blockAt(qreal y) const;
     void setHeight(int number, qreal height) const;
-    void rebuild() const;
+    // The tree again from block `from` on, the nodes before it as they were.
+    void rebuild(std::size_t from) const;
     void reset() const;
     void sizeChanged() const;
 

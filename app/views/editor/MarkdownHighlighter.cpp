@@ -149,18 +149,11 @@ bool sameDrawing(const StyleResult &a, const StyleResult &b)
 // placed there would have everything before it laid out.
 QString plainText(const QTextDocument &document, qsizetype from, qsizetype to)
 {
-    QString text;
-    text.reserve(to - from);
-    for (QTextBlock block = document.findBlock(int(from)); block.isValid() && block.position() < to; block = block.next()) {
-        const qsizetype start = block.position();
-        const QString line = block.text();
-        const qsizetype first = std::max<qsizetype>(from, start) - start;
-        const qsizetype last = std::min<qsizetype>(to - start, line.size());
-        if (last > first)
-            text += QStringView(line).mid(first, last - first);
-        if (start + line.size() < to)
-            text += u'\n';
-    }
+    // One selection walks the text's pieces in order, where asking block by block looks each up.
+    QTextCursor range(const_cast<QTextDocument *>(&document));
+    range.setPosition(int(std::min<qsizetype>(from, document.characterCount() - 1)));
+    range.setPosition(int(std::min<qsizetype>(to, document.characterCount() - 1)), QTextCursor::KeepAnchor);
+    QString text = range.selectedText();
     for (QChar &c : text) {
         if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1))
             c = u'\n';
@@ -192,14 +185,14 @@ void MarkdownHighlighter::load(QTextDocument &document, const QString &text)
     spacing.setBottomMargin(4);
     // One edit: the layout hears of a new text once and lays it out as it is shown, where a
     // format change after the text would lay out all of it at once.
+    // The spacing first: each block the text makes takes it over from the one it splits, where
+    // setting it afterwards would be a second pass over every block.
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    document.setPlainText(text);
-    // Loading already started a new history: the spacing is no step of it.
+    document.setPlainText(QString());
     document.setUndoRedoEnabled(false);
-    QTextCursor all(&document);
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(spacing);
+    edit.mergeBlockFormat(spacing);
+    edit.insertText(text);
     document.setUndoRedoEnabled(true);
     edit.endEditBlock();
     document.setModified(false);
@@ -209,6 +202,14 @@ void MarkdownHighlighter::takeText(QString text)
 {
     m_text = std::move(text);
     m_textTaken = true;
+}
+
+void MarkdownHighlighter::setComing(qsizetype characters)
+{
+    // Room for all of it at once: growing by doubling would copy the long text on the way.
+    if (characters > m_coming && m_text.capacity() < m_text.size() + characters)
+        m_text.reserve(m_text.size() + characters);
+    m_coming = characters;
 }
 
 void MarkdownHighlighter::setCaret(std::function<std::optional<qsizetype>()> caret) { m_caret = std::move(caret); }
@@ -313,11 +314,11 @@ void MarkdownHighlighter::contentsChanged(int position, int removed, int added)
     if (plain) {
         // Nothing to style: the text is kept as it goes, never read whole again.
         m_text.replace(position, removed, inserted);
-        if (m_unstyled && !m_raw && m_text.size() <= styledLength)
+        if (m_unstyled && !m_raw && m_text.size() + m_coming <= styledLength)
             restyle();
         return;
     }
-    if (m_text.size() - removed + added > styledLength) {
+    if (m_text.size() - removed + added + m_coming > styledLength) {
         restyle();
         return;
     }
@@ -419,14 +420,14 @@ void MarkdownHighlighter::restyle()
     if (!m_document || m_applying)
         return;
     // Plain and never styled: the text kept as it went needs no second reading.
-    if ((m_raw || m_unstyled) && !m_styled && isCurrent() && (m_raw || m_text.size() > styledLength))
+    if ((m_raw || m_unstyled) && !m_styled && isCurrent() && (m_raw || m_text.size() + m_coming > styledLength))
         return;
     if (!std::exchange(m_textTaken, false) || !isCurrent())
         m_text = m_document->toPlainText();
     m_active = currentActiveLine(m_text);
     m_pending.clear();
     const bool wasUnstyled = m_unstyled;
-    m_unstyled = !m_raw && m_text.size() > styledLength;
+    m_unstyled = !m_raw && m_text.size() + m_coming > styledLength;
     if (m_unstyled != wasUnstyled)
         Q_EMIT unstyledChanged();
     if (!m_raw && !m_unstyled && m_text.size() > slicedLength) {

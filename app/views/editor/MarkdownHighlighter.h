@@ -69,6 +69,9 @@ public:
     // The document's plain text (toPlainText()) made elsewhere, for the next pass to take
     // instead of reading it again.
     void takeText(QString text);
+    // How many characters are still to come after the document's (a long text going in by
+    // slices): whether it is styled at all is decided on the whole text.
+    void setComing(qsizetype characters);
     // The document's text as the styling read it, the same as toPlainText() once `isCurrent`.
     const QString &text() const { return m_text; }
     bool isCurrent() const;
@@ -115,6 +118,7 @@ private:
     bool m_isStyling = false;
     bool m_unstyled = false;
     bool m_textTaken = false;
+    qsizetype m_coming = 0;
 };
 
 } // namespace zelk

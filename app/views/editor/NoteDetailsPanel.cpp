@@ -253,7 +253,11 @@ NoteDetailsPanel::NoteDetailsPanel(AppModel *model, NoteEditorView *editor, QWid
     });
     connect(editor, &NoteEditorView::shownChanged, this, [this] { m_tags->setTags(m_editor->tags()); });
     connect(editor, &NoteEditorView::textApplied, this, &NoteDetailsPanel::showOutline);
+    // A long text going in tells of its headings once it is all in, not a slice at a time.
+    connect(editor->editor(), &RichEditor::filled, this, &NoteDetailsPanel::showOutline);
     connect(editor->tally(), &TextTally::headingsChanged, this, [this] {
+        if (m_editor->editor()->isFilling())
+            return;
         // At once, then at most once a wait while the typing goes on.
         if (m_outlineWait.isActive()) {
             m_outlinePending = true;

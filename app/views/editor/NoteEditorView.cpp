@@ -124,6 +124,13 @@ private:
 
 } // namespace
 
+namespace {
+
+// How much of a very long body is shown at once, up to the end of a line.
+constexpr qsizetype headLength = qsizetype(1) << 16;
+
+} // namespace
+
 // What a file's text becomes on the screen, worked out on the pool thread: the heading, the
 // body in a document not laid out yet, the tags, and its blocks' words and headings.
 struct NoteEditorView::Opened
@@ -136,6 +143,8 @@ struct NoteEditorView::Opened
     std::shared_ptr<PreparedDocument> document;
     // The document's plain text, read there too.
     QString shown;
+    // A very long body's text after the document's, which goes in after it is shown.
+    QString rest;
 
     static Opened of(const QString &fileText, const QFont &font)
     {
@@ -146,7 +155,17 @@ struct NoteEditorView::Opened
         opened.heading = std::move(split.heading);
         opened.body = std::move(split.rest);
         opened.tags = file.frontmatterTags();
-        std::unique_ptr<QTextDocument> document = RichEditor::prepare(opened.body, font);
+        // A very long body is shown from its first lines on; the rest goes in on the main
+        // thread meanwhile, where a whole document made first would keep the screen waiting.
+        QString head = opened.body;
+        if (opened.body.size() > filledLength) {
+            const qsizetype cut = opened.body.indexOf(u'\n', headLength);
+            if (cut >= 0 && cut + 1 < opened.body.size()) {
+                head = opened.body.left(cut + 1);
+                opened.rest = opened.body.mid(cut + 1);
+            }
+        }
+        std::unique_ptr<QTextDocument> document = RichEditor::prepare(head, font);
         opened.shown = document->toPlainText();
         opened.tally = TextTally::of(opened.shown, document->blockCount());
         if (opened.tally.empty())
@@ -183,8 +202,17 @@ struct Body
     QString original;
     QString shown;
     QString current;
+    // The end of `original` that had not gone into the editor yet.
+    qsizetype coming = 0;
 
-    QString rest() const { return NoteEditorView::keptBytes(original, shown, current); }
+    QString rest() const
+    {
+        if (coming == 0)
+            return NoteEditorView::keptBytes(original, shown, current);
+        QString kept = NoteEditorView::keptBytes(original.left(original.size() - coming), shown, current);
+        kept += QStringView(original).right(coming);
+        return kept;
+    }
 };
 
 namespace {
@@ -447,6 +475,20 @@ NoteEditorView::NoteEditorView(AppModel *model, const QString &noteID, QWidget *
         m_sinceSaving.add(position, added, size);
     });
     connect(m_editor, &RichEditor::textEdited, this, &NoteEditorView::markDirty);
+    // The file's text going in after its first lines: shown as the file had it, and the same
+    // at both ends from then on.
+    connect(m_editor, &RichEditor::arrived, this, [this](int position, int added) {
+        m_shownText += QStringView(m_editor->text()).mid(position, added);
+        for (Changed *changed : {&m_sinceShown, &m_sinceSaving})
+            if (changed->from >= 0)
+                changed->tail += added;
+    });
+    connect(m_editor, &RichEditor::filled, this, [this] {
+        m_countedWords = true;
+        countWords();
+        if (!m_busy)
+            release();
+    });
     connect(m_editor, &RichEditor::unstyledChanged, this, &NoteEditorView::showState);
     connect(m_titleField, &QPlainTextEdit::textChanged, this, &NoteEditorView::markDirty);
     connect(m_titleField, &TitleField::committed, this, &NoteEditorView::commitTitle);
@@ -728,7 +770,8 @@ QString NoteEditorView::keptBytes(const QString &original, const QString &shown,
 
 Body NoteEditorView::bodyNow() const
 {
-    return Body{m_hasHeading ? std::optional<QString>(title()) : std::nullopt, m_savedText, m_shownText, text()};
+    return Body{m_hasHeading ? std::optional<QString>(title()) : std::nullopt, m_savedText, m_shownText, text(),
+                m_editor->comingLength()};
 }
 
 QStringList NoteEditorView::diagramTitles(const Vault &vault)
@@ -807,10 +850,15 @@ void NoteEditorView::apply(Opened &&opened)
     m_applying = true;
     if (m_titleField->toPlainText() != title)
         m_titleField->setPlainText(title);
-    m_editor->setDocumentText(opened.document->take(), std::move(opened.shown));
+    const qsizetype coming = opened.rest.size();
+    m_editor->setDocumentText(opened.document->take(), std::move(opened.shown), std::move(opened.rest));
     m_tally->follow(m_editor->document(), std::move(opened.tally));
     m_wordCount = m_tally->words();
+    // The count waits for the whole text.
+    m_countedWords = !m_editor->isFilling();
     m_shownText = m_editor->text();
+    if (coming > 0)
+        m_shownText.reserve(m_shownText.size() + coming);
     ownShownText();
     m_sinceShown = {};
     m_sinceSaving = {};
@@ -882,14 +930,15 @@ void NoteEditorView::poll()
     if (!m_loaded || m_left || m_gone)
         return;
     const QDateTime now = clock().now();
-    if (m_saveDue && now >= *m_saveDue && !m_busy) {
+    // The text that is still going in is saved once it is all in.
+    if (m_saveDue && now >= *m_saveDue && !m_busy && !m_editor->isFilling()) {
         m_saveDue.reset();
         save();
         return;
     }
     if (m_checkDue && now >= *m_checkDue) {
         m_checkDue = now.addMSecs(checkEveryMs);
-        if (!m_busy && !m_conflict)
+        if (!m_busy && !m_conflict && !m_editor->isFilling())
             checkDisk();
     }
 }
@@ -899,8 +948,8 @@ void NoteEditorView::save(std::function<void()> then)
     if (m_conflict || !m_model || !m_model->vault() || !m_loaded) {
         return;
     }
-    if (m_busy) {
-        // Asked again once the file is free.
+    if (m_busy || m_editor->isFilling()) {
+        // Asked again once the file is free and the text all in.
         m_whenFree.push_back([this, then = std::move(then)]() mutable { save(std::move(then)); });
         return;
     }
@@ -1000,7 +1049,7 @@ void NoteEditorView::keepBoth()
 
 void NoteEditorView::release()
 {
-    while (!m_busy && !m_whenFree.empty() && !m_left) {
+    while (!m_busy && !m_whenFree.empty() && !m_left && !m_editor->isFilling()) {
         std::function<void()> next = std::move(m_whenFree.front());
         m_whenFree.erase(m_whenFree.begin());
         next();

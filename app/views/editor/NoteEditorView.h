@@ -68,6 +68,9 @@ public:
     static constexpr qint64 saveDelayMs = 600;
     static constexpr qint64 checkEveryMs = 2000;
     static constexpr int pollMs = 50;
+    // A body longer than this shows its first lines at once, the rest going in after them
+    // while it takes typing; it is saved once it is all in, or as it is when the screen goes.
+    static constexpr qsizetype filledLength = qsizetype(1) << 23;
 
     NoteEditorView(AppModel *model, const QString &noteID, QWidget *parent = nullptr);
     ~NoteEditorView() override;

@@ -17,6 +17,7 @@
 #include "views/editor/MarkdownHighlighter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -39,6 +40,11 @@ namespace {
 
 // The longest a token may reach back from the caret: the trigger and 49 units typed after it.
 constexpr qsizetype tokenReach = 50;
+
+// A slice of a text going in: about this many characters, up to the end of a line. Slices go
+// in for this long a turn, so that a key or a paint waits for one turn at most.
+constexpr qsizetype fillSliceLength = qsizetype(1) << 14;
+constexpr qint64 fillTurnMs = 12;
 
 bool isTrigger(QChar c) { return c == u'@' || c == u'#' || c == u'/'; }
 
@@ -117,8 +123,9 @@ void RichEditor::followDocument()
 
 void RichEditor::setText(const QString &text)
 {
-    if (text == this->text())
+    if (text == this->text() && !isFilling())
         return;
+    stopFilling();
     m_loading = true;
     // The caret waits at the start while the text goes in: moved there afterwards from the
     // old text's end, it would have all of the new text laid out at once.
@@ -145,8 +152,9 @@ std::unique_ptr<QTextDocument> RichEditor::prepare(const QString &text, const QF
     return document;
 }
 
-void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared, std::optional<QString> plain)
+void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared, std::optional<QString> plain, QString rest)
 {
+    stopFilling();
     m_loading = true;
     prepared->setParent(this);
     // The document before (its first, or one handed in) and its highlighter live through the
@@ -165,11 +173,80 @@ void RichEditor::setDocumentText(std::unique_ptr<QTextDocument> prepared, std::o
     m_loading = false;
     if (plain)
         m_highlighter->takeText(std::move(*plain));
+    m_rest = std::move(rest);
+    if (isFilling()) {
+        // Slices going in are no edits to undo; typing meanwhile starts no history either.
+        document()->setUndoRedoEnabled(false);
+        m_highlighter->setComing(comingLength());
+        if (!std::exchange(m_fillAsked, true))
+            QTimer::singleShot(0, this, &RichEditor::fillSome);
+    }
     m_highlighter->restyle();
     // The new highlighter tells only of a change from its own start, styled.
     if (wasUnstyled && !m_highlighter->isUnstyled())
         Q_EMIT unstyledChanged();
     updateCompletion();
+}
+
+void RichEditor::fillSome()
+{
+    m_fillAsked = false;
+    if (!isFilling())
+        return;
+    QElapsedTimer turn;
+    turn.start();
+    // A caret at the end, where what arrives goes, stays before it: typing there goes on where
+    // it was typed.
+    QTextCursor caret = textCursor();
+    const int end = document()->characterCount() - 1;
+    const int anchor = caret.anchor(), position = caret.position();
+    const bool held = position == end || anchor == end;
+    if (held) {
+        caret.setKeepPositionOnInsert(true);
+        setTextCursor(caret);
+    }
+    do {
+        qsizetype end = m_rest.indexOf(u'\n', std::min(m_rest.size() - 1, m_restAt + fillSliceLength));
+        end = end < 0 ? m_rest.size() : end + 1;
+        const QString slice = m_rest.mid(m_restAt, end - m_restAt);
+        m_restAt = end;
+        m_highlighter->setComing(comingLength());
+        QTextCursor at(document());
+        at.movePosition(QTextCursor::End);
+        const int position = at.position();
+        // What arrives is the file's, not an edit.
+        m_loading = true;
+        at.insertText(slice);
+        m_loading = false;
+        Q_EMIT arrived(position, at.position() - position);
+    } while (isFilling() && turn.elapsed() < fillTurnMs);
+    if (held) {
+        // The anchor went on with the text (kept positions hold for the position only): both
+        // back where they were, before what arrived.
+        caret = textCursor();
+        caret.setKeepPositionOnInsert(false);
+        caret.setPosition(anchor);
+        caret.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(caret);
+    }
+    if (isFilling()) {
+        m_fillAsked = true;
+        QTimer::singleShot(0, this, &RichEditor::fillSome);
+        return;
+    }
+    stopFilling();
+    Q_EMIT filled();
+}
+
+void RichEditor::stopFilling()
+{
+    if (m_rest.isEmpty())
+        return;
+    m_rest.clear();
+    m_restAt = 0;
+    m_highlighter->setComing(0);
+    // The history starts with the whole text.
+    document()->setUndoRedoEnabled(true);
 }
 
 bool RichEditor::isStyling() const { return m_highlighter->isStyling(); }

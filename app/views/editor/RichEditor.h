@@ -46,8 +46,15 @@ public:
     static std::unique_ptr<QTextDocument> prepare(const QString &text, const QFont &font);
     // The same as setText from such a document, which the editor takes over: a long text costs
     // the main thread only what is shown of it.
-    // `plain`, when given, is its toPlainText(), made on that thread too.
-    void setDocumentText(std::unique_ptr<QTextDocument> prepared, std::optional<QString> plain = std::nullopt);
+    // `plain`, when given, is its toPlainText(), made on that thread too. `rest`, the text
+    // after the document's, goes in after it a slice at a time, one turn of the event loop after
+    // another, while the editor takes input; what is typed meanwhile is no step to undo.
+    void setDocumentText(std::unique_ptr<QTextDocument> prepared, std::optional<QString> plain = std::nullopt,
+                         QString rest = {});
+    // Part of the text is still to go in after the document's.
+    bool isFilling() const { return m_restAt < m_rest.size(); }
+    // How many characters of it, the end of the text given.
+    qsizetype comingLength() const { return m_rest.size() - m_restAt; }
 
     bool showsMarkdown() const { return m_showsMarkdown; }
     // The plain monospaced source, without decoration and without completion.
@@ -100,6 +107,10 @@ Q_SIGNALS:
     void openDiagram(const QString &name);
     void stylingChanged();
     void unstyledChanged();
+    // A slice of the rest went in at the document's end: `added` characters from `position`.
+    void arrived(int position, int added);
+    // The last of the rest went in.
+    void filled();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -132,6 +143,9 @@ private:
     std::optional<QString> mailLinkAt(const QPoint &point) const;
     void toggleTask(qsizetype dash);
     void pasteTitled(const QString &address);
+    // Puts slices of the rest in for a turn, and asks for the next turn while more is left.
+    void fillSome();
+    void stopFilling();
 
     QPointer<EditorController> m_controller;
     MarkdownHighlighter *m_highlighter = nullptr;
@@ -144,6 +158,9 @@ private:
     bool m_loading = false;
     bool m_snapping = false;
     int m_scrolledTo = 0;
+    QString m_rest;
+    qsizetype m_restAt = 0;
+    bool m_fillAsked = false;
 };
 
 } // namespace zelk

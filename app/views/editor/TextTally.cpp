@@ -1,6 +1,7 @@
 #include "TextTally.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 
 namespace zelk {
 
@@ -28,8 +29,13 @@ TextTally::Block TextTally::ofBlock(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (lineStart) {
-            if (isHeading(text.mid(i)))
+            if (isHeading(text.mid(i))) {
                 ++block.headings;
+                qsizetype end = text.indexOf(QChar::LineSeparator, i);
+                QString line = text.mid(i, (end < 0 ? text.size() : end) - i).toString();
+                line.replace(QChar::Nbsp, u' ');
+                block.lines.append(std::move(line));
+            }
             lineStart = false;
         }
         if (c == QChar::LineSeparator)
@@ -122,13 +128,21 @@ void TextTally::contentsChange(int position, int removed, int added)
     }
     std::vector<Block> now;
     now.reserve(to - from + 1);
-    for (QTextBlock block = first;; block = block.next()) {
-        now.push_back(ofBlock(block.text()));
+    // The blocks' text read in one selection, which walks its pieces in order, where asking
+    // each block looks it up; blocks part at paragraph separators there.
+    QTextCursor range(document);
+    range.setPosition(first.position());
+    range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    const QString text = range.selectedText();
+    for (QStringView block : QStringView(text).split(QChar::ParagraphSeparator)) {
+        now.push_back(ofBlock(block));
         m_words += now.back().words;
         m_headings += now.back().headings;
         headingTouched = headingTouched || now.back().headings > 0;
-        if (block == last)
-            break;
+    }
+    if (qsizetype(now.size()) != to - from + 1) {
+        recount();
+        return;
     }
     if (grown == 0)
         std::copy(now.begin(), now.end(), m_blocks.begin() + from);
@@ -148,27 +162,8 @@ QStringList TextTally::headings() const
     if (!m_document || m_headings == 0)
         return found;
     found.reserve(m_headings);
-    QTextBlock block = m_document->begin();
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < qsizetype(m_blocks.size()); ++i) {
-        if (m_blocks[i].headings == 0)
-            continue;
-        // Stepping along is cheaper than a look-up when the headings are close.
-        if (i - at < 64) {
-            while (at < i) {
-                block = block.next();
-                ++at;
-            }
-        } else {
-            block = m_document->findBlockByNumber(int(i));
-            at = i;
-        }
-        QString text = block.text();
-        text.replace(QChar::Nbsp, u' ');
-        for (QStringView line : QStringView(text).split(QChar::LineSeparator))
-            if (line.startsWith(u"## ") || line.startsWith(u"### "))
-                found.append(line.toString());
-    }
+    for (const Block &block : m_blocks)
+        found.append(block.lines);
     return found;
 }
 

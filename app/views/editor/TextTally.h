@@ -20,6 +20,8 @@ public:
     {
         qint32 words = 0;
         qint32 headings = 0;
+        // The heading lines as the plain text has them, so the outline reads no block again.
+        QStringList lines;
         bool operator==(const Block &) const = default;
     };
 

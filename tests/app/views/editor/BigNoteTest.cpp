@@ -298,5 +298,156 @@ TEST_F(BigNote, AnEditKeepsTheFilesLineEndingsAndSpacesOutsideIt)
     EXPECT_TRUE(holds(QStringLiteral("Crlf.md"), "onetwoX\r\n\r\na\xc2\xa0" "b\r\n\r\nend\r\n"));
 }
 
+// Past `filledLength` a note shows its first lines while the rest goes in. A key typed meanwhile
+// lands where it was typed; the autosave waits for the whole text, which it writes with every
+// byte outside the edit as the file had it; undo never takes away text that went in.
+TEST_F(BigNote, AVeryLongNoteTakesTypingWhileTheRestGoesInAndSavesItWithEveryOtherByte)
+{
+    const QByteArray rest = body(NoteEditorView::filledLength * 9 / 8);
+    write(QStringLiteral("Huge.md"), "# Huge\n\n" + rest);
+    open(QStringLiteral("Huge.md"));
+    ASSERT_TRUE(view->isLoaded());
+    ASSERT_TRUE(view->editor()->isFilling());
+    EXPECT_TRUE(view->editor()->isUnstyled());
+    EXPECT_FALSE(view->editor()->isReadOnly());
+    const int blocksShown = view->editor()->document()->blockCount();
+
+    caretTo(QTextCursor::Start);
+    QTest::keyClicks(view->editor(), QStringLiteral("Early "));
+    // Due while the rest still goes in: nothing is written of a text not all in.
+    pass(NoteEditorView::saveDelayMs);
+    ASSERT_TRUE(view->editor()->isFilling());
+    EXPECT_FALSE(view->isSaved());
+    EXPECT_TRUE(holds(QStringLiteral("Huge.md"), "# Huge\n\n" + rest));
+    EXPECT_EQ(view->editor()->textCursor().position(), 6);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->editor()->isFilling(); }, 120000));
+    EXPECT_GT(view->editor()->document()->blockCount(), blocksShown);
+    EXPECT_EQ(view->editor()->textCursor().position(), 6);
+    const QString whole = view->text();
+    EXPECT_TRUE(whole.startsWith(QStringLiteral("Early alpha")));
+    EXPECT_EQ(whole, view->editor()->toPlainText());
+    EXPECT_EQ(label(QStringLiteral("wordCount")), Catalog::tr("%n words", nullptr, int(NoteEditorView::wordCount(whole))));
+    pass(NoteEditorView::pollMs);
+    EXPECT_TRUE(view->isSaved());
+    EXPECT_TRUE(holds(QStringLiteral("Huge.md"), "# Huge\n\nEarly " + rest));
+
+    caretTo(QTextCursor::End);
+    QTest::keyClicks(view->editor(), QStringLiteral("Z"));
+    view->editor()->undo();
+    view->editor()->undo();
+    EXPECT_EQ(view->text(), whole);
+}
+
+TEST_F(BigNote, LeavingAVeryLongNoteRightAfterTypingWhileItGoesInKeepsEveryByte)
+{
+    const QByteArray rest = body(NoteEditorView::filledLength * 9 / 8);
+    write(QStringLiteral("Gone.md"), "# Gone\n\n" + rest);
+    open(QStringLiteral("Gone.md"));
+    ASSERT_TRUE(view->editor()->isFilling());
+    // In the first lines, and at the end of what went in so far.
+    QTextCursor cursor(view->editor()->document());
+    cursor.setPosition(5);
+    view->editor()->setTextCursor(cursor);
+    view->editor()->setFocus();
+    QTest::keyClicks(view->editor(), QStringLiteral("Mid"));
+    caretTo(QTextCursor::End);
+    QTest::keyClicks(view->editor(), QStringLiteral("Here"));
+    const qsizetype typedAt = view->text().size() - 4;
+    // More arrives after the letters; the caret stays after them.
+    const int blocks = view->editor()->document()->blockCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editor()->document()->blockCount() > blocks; }));
+    QTest::keyClicks(view->editor(), QStringLiteral("!"));
+    ASSERT_TRUE(view->editor()->isFilling());
+    EXPECT_EQ(view->text().mid(typedAt, 5), QStringLiteral("Here!"));
+    closeView();
+    // The raw offset of the second edit: the characters shown before it, each CR LF pair of the
+    // file one of them.
+    QByteArray expected = "# Gone\n\n" + rest;
+    expected.insert(8 + 5, "Mid");
+    qsizetype shown = 0;
+    qsizetype at = 8;
+    while (shown < typedAt)
+        at += expected.mid(at, 2) == "\r\n" || (uchar(expected[at]) == 0xc2 && uchar(expected[at + 1]) == 0xa0) ? 2 : 1, ++shown;
+    expected.insert(at, "Here!");
+    EXPECT_TRUE(holds(QStringLiteral("Gone.md"), expected));
+}
+
+// A heading near the end of a very long note reaches the outline once it went in, and the
+// outline's jump finds it there.
+TEST_F(BigNote, AVeryLongNotesLineNearTheEndIsFoundOnceItIsIn)
+{
+    QByteArray bytes = body(NoteEditorView::filledLength * 9 / 8);
+    bytes.insert(bytes.indexOf('\n', bytes.size() - 5000) + 1, "## Needle\n");
+    write(QStringLiteral("Find.md"), bytes);
+    open(QStringLiteral("Find.md"));
+    ASSERT_TRUE(view->editor()->isFilling());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->editor()->isFilling(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->details()->outline().contains(QStringLiteral("## Needle")); }));
+    view->jumpTo(QStringLiteral("## Needle"));
+    const QTextCursor caret = view->editor()->textCursor();
+    EXPECT_EQ(caret.block().text(), QStringLiteral("## Needle"));
+    EXPECT_EQ(caret.positionInBlock(), 0);
+    EXPECT_TRUE(view->editor()->viewport()->rect().contains(view->editor()->cursorRect().center()));
+}
+
+// After an edit the lazy layout's blocks stand one below the other, as their heights sum up.
+struct ReflowCase
+{
+    const char *name;
+    int at;          // the block the edit starts in; -1 the end
+    int removed;     // characters from there
+    const char *added;
+};
+
+class LazyLayoutEdit : public ::testing::TestWithParam<ReflowCase>
+{
+};
+
+TEST_P(LazyLayoutEdit, EachBlockStartsWhereTheOneBeforeEnds)
+{
+    const ReflowCase &row = GetParam();
+    QString text;
+    for (int line = 0; line < 3000; ++line)
+        text += line % 7 ? QStringLiteral("a line\n") : QStringLiteral("a longer line that wraps once the page is narrow, and goes on a while\n");
+    QTextDocument edited;
+    edited.setPageSize(QSizeF(300, -1));
+    edited.setDocumentLayout(new LazyTextLayout(&edited));
+    edited.setPlainText(text);
+    // Laid out here and there first: their heights are no longer estimates.
+    for (const int number : {0, 5, 900, 2047, 2999})
+        edited.documentLayout()->blockBoundingRect(edited.findBlockByNumber(number));
+    QTextCursor cursor(&edited);
+    if (row.at < 0)
+        cursor.movePosition(QTextCursor::End);
+    else
+        cursor.setPosition(edited.findBlockByNumber(row.at).position());
+    cursor.setPosition(cursor.position() + row.removed, QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromUtf8(row.added));
+
+    // Every block laid out, from the top: each height is then the block's own, and each block
+    // must start where the one before it ends; a sum kept wrong from before the edit shows in
+    // every top below it.
+    int wrong = 0;
+    qreal bottom = edited.documentMargin();
+    for (QTextBlock block = edited.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = edited.documentLayout()->blockBoundingRect(block);
+        if (rect.top() != bottom && wrong++ < 3)
+            ADD_FAILURE() << row.name << ", block " << block.blockNumber() << " at " << rect.top() << ", not " << bottom;
+        bottom = rect.bottom();
+    }
+    EXPECT_EQ(wrong, 0) << row.name;
+    EXPECT_EQ(edited.documentLayout()->documentSize().height(), bottom + edited.documentMargin()) << row.name;
+    EXPECT_EQ(edited.toPlainText().size(), text.size() - row.removed + qsizetype(std::strlen(row.added))) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LazyLayoutEdit, ::testing::Values(
+    ReflowCase{"lines added at the end", -1, 0, "one\ntwo\na longer line that wraps once the page is narrow, and goes on\nend"},
+    ReflowCase{"lines added at the start", 0, 0, "one\ntwo\nthree\n"},
+    ReflowCase{"lines added in the middle", 1500, 0, "one\ntwo\nthree\nfour\nfive\n"},
+    ReflowCase{"lines taken away in the middle", 1024, 200, ""},
+    ReflowCase{"lines taken away near the end", 2990, 30, "x"}),
+    [](const ::testing::TestParamInfo<ReflowCase> &info) { return std::to_string(info.index); });
+
 } // namespace
 } // namespace zelk::test
