@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <utility>
@@ -363,6 +364,7 @@ class RowsView : public QListView
 public:
     using QListView::QListView;
 
+    void layOut() { executeDelayedItemsLayout(); }
     // Without the space below the last row.
     int laidOutHeight(int spacing)
     {
@@ -385,6 +387,8 @@ public:
         m_stamp = std::move(stamp);
         m_stampHeight = height;
     }
+    // Rows as tall as `height` says, whether or not they have their widgets.
+    void setHeights(std::function<int(const QModelIndex &)> height) { m_height = std::move(height); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -413,6 +417,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (m_height)
+            return {0, m_height(index) + m_spacing};
         if (const auto *view = qobject_cast<const QAbstractItemView *>(parent())) {
             if (const QWidget *widget = view->indexWidget(index)) {
                 const int width = view->viewport()->width();
@@ -451,6 +457,7 @@ private:
     int m_spacing;
     std::function<QWidget *(const QModelIndex &)> m_stamp;
     int m_stampHeight = 0;
+    std::function<int(const QModelIndex &)> m_height;
 };
 
 } // namespace
@@ -518,6 +525,46 @@ void Paged::setRowWidgets(std::function<QWidget *(const QModelIndex &)> make)
     // Widgets wrap with the width: the rows are laid out again whenever it changes.
     m_view->setResizeMode(QListView::Adjust);
     fitHeight();
+}
+
+void Paged::setRowWidgets(std::function<QWidget *(const QModelIndex &)> make,
+                          std::function<int(const QModelIndex &, int)> height)
+{
+    m_makeRow = std::move(make);
+    m_rowHeight = std::move(height);
+    static_cast<SpacedDelegate *>(m_view->itemDelegate())->setHeights([this](const QModelIndex &index) {
+        const int width = m_view->viewport()->width();
+        if (width != m_heightsWidth) {
+            m_heights.clear();
+            m_heightsWidth = width;
+        }
+        const auto known = m_heights.constFind(index.row());
+        return known != m_heights.constEnd() ? *known : *m_heights.insert(index.row(), m_rowHeight(index, width));
+    });
+    // Forgotten before the list lays its rows out again; a changed row's, where it is renewed.
+    const auto forget = [this] { m_heights.clear(); };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    m_view->setResizeMode(QListView::Adjust);
+    m_view->doItemsLayout();
+    fitHeight();
+}
+
+QWidget *Paged::rowWidget(const QModelIndex &index)
+{
+    if (m_stamps)
+        return m_stamps->at(index);
+    if (!index.isValid() || index.model() != m_model)
+        return nullptr;
+    if (QWidget *widget = m_view->indexWidget(index))
+        return widget;
+    if (!m_rowHeight || !m_makeRow)
+        return nullptr;
+    m_view->setIndexWidget(index, m_makeRow(index));
+    m_held << QPersistentModelIndex(index);
+    return m_view->indexWidget(index);
 }
 
 void Paged::setRowStamps(std::function<QWidget *(const QModelIndex &)> make, int rowHeight)
@@ -678,6 +725,9 @@ bool Paged::eventFilter(QObject *watched, QEvent *event)
         if ((viewportInput || viewInput) && forwardToStamp(event))
             return true;
     }
+    if (m_rowHeight && ((m_scroller && watched == m_scroller->viewport() && event->type() == QEvent::Resize)
+                        || (watched == m_view->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))))
+        queueSight();
     // Rows that wrap change height with the width, and every row is as wide as the viewport:
     // the list view itself lays its rows out again only when its height changes. The viewport
     // has its new size here, the view not yet.
@@ -694,6 +744,8 @@ void Paged::renewRows(const QModelIndex &topLeft, const QModelIndex &bottomRight
     // Only the changed rows get new widgets; the view lets the old ones go once the event is over.
     if (!m_makeRow)
         return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        m_heights.remove(row);
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QModelIndex index = m_model->index(row, 0);
         if (m_view->indexWidget(index))
@@ -708,7 +760,7 @@ void Paged::fitHeight()
     // The view is as tall as its rows, so the page around it scrolls and the view paints only
     // the rows in sight. The heights come from the view's own layout of the rows, made once.
     const int rows = m_model->rowCount();
-    if (m_makeRow) {
+    if (m_makeRow && !m_rowHeight) {
         bool added = false;
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = m_model->index(row, 0);
@@ -722,6 +774,78 @@ void Paged::fitHeight()
     }
     m_view->setFixedHeight(static_cast<RowsView *>(m_view)->laidOutHeight(m_spacing));
     m_view->setVisible(rows > 0);
+    if (m_rowHeight) {
+        fillSight();
+        // Again once the layouts around the list have given it its new place.
+        queueSight();
+    }
+}
+
+void Paged::queueSight()
+{
+    if (std::exchange(m_sightQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_sightQueued = false;
+            fillSight();
+        },
+        Qt::QueuedConnection);
+}
+
+void Paged::fillSight()
+{
+    if (!m_rowHeight || !m_makeRow)
+        return;
+    if (!m_scroller) {
+        // The page the list sits in scrolls it into sight.
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(up)) {
+                m_scroller = area;
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &Paged::fillSight);
+                area->viewport()->installEventFilter(this);
+                break;
+            }
+        }
+    }
+    QWidget *viewport = m_view->viewport();
+    // Before the list is shown, its first screen is what would show.
+    const QRect sight = viewport->isVisible() ? viewport->visibleRegion().boundingRect()
+                                              : QRect(0, 0, viewport->width(), std::max(window()->height(), 1));
+    const auto near = [&sight](const QRect &rect, int margin) {
+        return !sight.isEmpty() && rect.bottom() >= sight.top() - margin && rect.top() <= sight.bottom() + margin;
+    };
+    static_cast<RowsView *>(m_view)->layOut();
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        const QModelIndex index = *it;
+        QPointer<QWidget> widget = index.isValid() ? m_view->indexWidget(index) : nullptr;
+        if (widget && near(m_view->visualRect(index), 2 * sightMargin)) {
+            ++it;
+            continue;
+        }
+        if (widget) {
+            m_view->setIndexWidget(index, nullptr);
+            if (widget) {
+                widget->hide();
+                widget->deleteLater();
+            }
+        }
+        it = m_held.erase(it);
+    }
+    if (sight.isEmpty() || m_model->rowCount() == 0)
+        return;
+    QModelIndex index = m_view->indexAt(QPoint(0, std::max(sight.top() - sightMargin, 0)));
+    for (int row = index.isValid() ? index.row() : m_model->rowCount(); row < m_model->rowCount(); ++row) {
+        index = m_model->index(row, 0);
+        const QRect rect = m_view->visualRect(index);
+        if (rect.top() > sight.bottom() + sightMargin)
+            break;
+        if (m_view->indexWidget(index))
+            continue;
+        m_view->setIndexWidget(index, m_makeRow(index));
+        m_held << QPersistentModelIndex(index);
+    }
 }
 
 } // namespace zelk

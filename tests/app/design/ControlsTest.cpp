@@ -13,7 +13,10 @@
 #include "design/Toggle.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -129,6 +132,60 @@ TEST(ControlsTest, PagedViewIsAsTallAsItsShownRows)
         // The second row starts below the first and its space.
         EXPECT_EQ(paged.view()->visualRect(paged.view()->model()->index(1, 0)).top(), row + 6) << uniform;
     }
+}
+
+TEST(ControlsTest, PagedRowWidgetsOfKnownHeightsAreMadeOnlyNearSight)
+{
+    // 400 rows of 20, 30 and 40 in turn, 4 apart, in a page 300 tall that scrolls them.
+    QStringListModel items(numbered(400));
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.resize(300, 300);
+    auto *paged = new Paged(&items, 400, 4);
+    page.setWidget(paged);
+    int asked = 0;
+    paged->setRowWidgets([](const QModelIndex &index) { return new QLabel(index.data().toString()); },
+                         [&asked](const QModelIndex &index, int) {
+                             ++asked;
+                             return 20 + 10 * (index.row() % 3);
+                         });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    // Every row laid out at its own height, so the list is as tall as all of them.
+    EXPECT_GE(asked, 400);
+    const int laidOut = asked;
+    const int third = 20 + 30 + 40 + 3 * 4;
+    EXPECT_EQ(paged->view()->height(), 133 * third + 20 - 4 + 4);
+    const auto made = [&] {
+        QStringList texts;
+        for (QLabel *label : paged->view()->viewport()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (label->isVisible())
+                texts << label->text();
+        return texts;
+    };
+    // The rows in sight and those within the margin, no more.
+    const int reach = (300 + Paged::sightMargin) / 20 + 1;
+    EXPECT_TRUE(made().contains(str("Note 0")));
+    EXPECT_LT(made().size(), reach);
+
+    // Scrolled to the middle: the row at the top of the page is the one placed there.
+    page.verticalScrollBar()->setValue(100 * third);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget *top = page.viewport()->childAt(QPoint(10, 2));
+    auto *label = qobject_cast<QLabel *>(top);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), str("Note 300"));
+    EXPECT_EQ(label->height(), 20);
+    EXPECT_FALSE(made().contains(str("Note 0")));
+    EXPECT_LT(made().size(), 2 * reach);
+    // Scrolling asks no height again.
+    EXPECT_EQ(asked, laidOut);
+    // A row's widget asked for far from sight is made on the spot.
+    auto *far = qobject_cast<QLabel *>(paged->rowWidget(paged->view()->model()->index(5, 0)));
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->text(), str("Note 5"));
 }
 
 TEST(ControlsTest, SelectMenuTitleFollowsItsHeight)
