@@ -3,6 +3,7 @@
 #include "design/Catalog.h"
 #include "design/Controls.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -562,9 +564,54 @@ QWidget *Paged::rowWidget(const QModelIndex &index)
         return widget;
     if (!m_rowHeight || !m_makeRow)
         return nullptr;
-    m_view->setIndexWidget(index, m_makeRow(index));
-    m_held << QPersistentModelIndex(index);
+    placeRow(index);
     return m_view->indexWidget(index);
+}
+
+namespace {
+
+// The parts of a row that Tab stops at, in their order.
+QList<QWidget *> tabStops(QWidget *row)
+{
+    QList<QWidget *> stops;
+    if (row->focusPolicy() & Qt::TabFocus)
+        stops << row;
+    for (QWidget *part : row->findChildren<QWidget *>())
+        if (part->focusPolicy() & Qt::TabFocus)
+            stops << part;
+    return stops;
+}
+
+} // namespace
+
+void Paged::placeRow(const QModelIndex &index)
+{
+    QWidget *row = m_makeRow(index);
+    m_view->setIndexWidget(index, row);
+    m_held << QPersistentModelIndex(index);
+    // Tab goes through the rows in their order, whichever was made first: the new row's stops
+    // follow those of the nearest row above that has a widget, else precede the nearest below's.
+    QModelIndex above;
+    QModelIndex below;
+    for (const QPersistentModelIndex &held : std::as_const(m_held)) {
+        if (!held.isValid() || !m_view->indexWidget(held))
+            continue;
+        if (held.row() < index.row() && (!above.isValid() || held.row() > above.row()))
+            above = held;
+        else if (held.row() > index.row() && (!below.isValid() || held.row() < below.row()))
+            below = held;
+    }
+    const QList<QWidget *> aboveStops = above.isValid() ? tabStops(m_view->indexWidget(above)) : QList<QWidget *>();
+    const QList<QWidget *> belowStops = below.isValid() ? tabStops(m_view->indexWidget(below)) : QList<QWidget *>();
+    QWidget *after = !aboveStops.isEmpty() ? aboveStops.last()
+                     : !belowStops.isEmpty() ? belowStops.first()->previousInFocusChain()
+                                              : nullptr;
+    if (!after)
+        return;
+    for (QWidget *stop : tabStops(row)) {
+        QWidget::setTabOrder(after, stop);
+        after = stop;
+    }
 }
 
 void Paged::setRowStamps(std::function<QWidget *(const QModelIndex &)> make, int rowHeight)
@@ -798,6 +845,12 @@ void Paged::fillSight()
 {
     if (!m_rowHeight || !m_makeRow)
         return;
+    // Whatever making or letting go of a row sets off here is looked at once this is done.
+    if (m_filling) {
+        queueSight();
+        return;
+    }
+    const QScopedValueRollback filling(m_filling, true);
     if (!m_scroller) {
         // The page the list sits in scrolls it into sight.
         for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
@@ -817,21 +870,28 @@ void Paged::fillSight()
         return !sight.isEmpty() && rect.bottom() >= sight.top() - margin && rect.top() <= sight.bottom() + margin;
     };
     static_cast<RowsView *>(m_view)->layOut();
+    // A row holding the focus keeps its widget: letting it go would move the focus, and the
+    // page with it.
+    QList<QPointer<QWidget>> leaving;
     for (auto it = m_held.begin(); it != m_held.end();) {
         const QModelIndex index = *it;
-        QPointer<QWidget> widget = index.isValid() ? m_view->indexWidget(index) : nullptr;
-        if (widget && near(m_view->visualRect(index), 2 * sightMargin)) {
+        QWidget *widget = index.isValid() ? m_view->indexWidget(index) : nullptr;
+        if (widget && (near(m_view->visualRect(index), 2 * sightMargin) || widget->isAncestorOf(QApplication::focusWidget())
+                       || widget == QApplication::focusWidget())) {
             ++it;
             continue;
         }
         if (widget) {
+            leaving << widget;
             m_view->setIndexWidget(index, nullptr);
-            if (widget) {
-                widget->hide();
-                widget->deleteLater();
-            }
         }
         it = m_held.erase(it);
+    }
+    for (const QPointer<QWidget> &widget : std::as_const(leaving)) {
+        if (widget) {
+            widget->hide();
+            widget->deleteLater();
+        }
     }
     if (sight.isEmpty() || m_model->rowCount() == 0)
         return;
@@ -841,10 +901,8 @@ void Paged::fillSight()
         const QRect rect = m_view->visualRect(index);
         if (rect.top() > sight.bottom() + sightMargin)
             break;
-        if (m_view->indexWidget(index))
-            continue;
-        m_view->setIndexWidget(index, m_makeRow(index));
-        m_held << QPersistentModelIndex(index);
+        if (!m_view->indexWidget(index))
+            placeRow(index);
     }
 }
 

@@ -121,6 +121,8 @@ private:
     void fitHeight();
     // Makes the widgets of rows near sight and lets go of those far from it.
     void fillSight();
+    // Makes the widget of the row of `index`, in its place in the focus chain.
+    void placeRow(const QModelIndex &index);
     void queueSight();
 
     PagedModel *m_model;
@@ -135,6 +137,7 @@ private:
     QList<QPersistentModelIndex> m_held;
     QPointer<QAbstractScrollArea> m_scroller;
     bool m_sightQueued = false;
+    bool m_filling = false;
     class Stamps;
     Stamps *m_stamps = nullptr;
     // The part of a row a press began on, and where that row's stamp lay in the viewport.

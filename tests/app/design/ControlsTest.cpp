@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -186,6 +187,44 @@ TEST(ControlsTest, PagedRowWidgetsOfKnownHeightsAreMadeOnlyNearSight)
     auto *far = qobject_cast<QLabel *>(paged->rowWidget(paged->view()->model()->index(5, 0)));
     ASSERT_TRUE(far);
     EXPECT_EQ(far->text(), str("Note 5"));
+}
+
+TEST(ControlsTest, PagedRowsMadeNearSightKeepTheirTabOrder)
+{
+    // Rows scrolled far off and back are made again above rows still held: Tab still goes
+    // through them in their order.
+    QStringListModel items(numbered(300));
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.resize(300, 300);
+    auto *paged = new Paged(&items, 300, 0);
+    page.setWidget(paged);
+    paged->setRowWidgets([](const QModelIndex &index) { return new QPushButton(index.data().toString()); },
+                         [](const QModelIndex &, int) { return 30; });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    for (const int at : {30 * 40, 30 * 25, 0}) {
+        page.verticalScrollBar()->setValue(at);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // From the first row, as many stops as there are rows made.
+    int made = 0;
+    for (QPushButton *button : paged->view()->viewport()->findChildren<QPushButton *>())
+        made += button->isVisible() ? 1 : 0;
+    QStringList order;
+    QWidget *stop = paged->rowWidget(paged->view()->model()->index(0, 0));
+    ASSERT_TRUE(stop);
+    for (int i = 0; i < made && stop; ++i) {
+        if (auto *button = qobject_cast<QPushButton *>(stop))
+            order << button->text();
+        stop = stop->nextInFocusChain();
+        while (stop && !qobject_cast<QPushButton *>(stop) && stop != &page)
+            stop = stop->nextInFocusChain();
+    }
+    EXPECT_EQ(order, numbered(made));
+    EXPECT_GT(made, 20);
 }
 
 TEST(ControlsTest, SelectMenuTitleFollowsItsHeight)
