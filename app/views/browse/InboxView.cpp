@@ -211,10 +211,9 @@ int InboxView::rowHeight(int index)
     int unknown = -1;
     int &height = kind < kindHeights ? m_kindHeights[kind] : unknown;
     if (height < 0) {
-        // Measured as the list would measure the row's widget in its place; the menu's entries
-        // change nothing of its size.
+        // Measured as the list would measure the row's widget in its place.
         QWidget *viewport = m_list->view()->viewport();
-        const std::unique_ptr<QWidget> sample(row(note, false));
+        const std::unique_ptr<QWidget> sample(row(note));
         sample->setParent(viewport);
         sample->ensurePolished();
         height = sample->sizeHint().height();
@@ -222,7 +221,7 @@ int InboxView::rowHeight(int index)
     return height;
 }
 
-QWidget *InboxView::row(const Note &note, bool entries)
+QWidget *InboxView::row(const Note &note)
 {
     auto *row = new Row(0);
     row->setObjectName(QStringLiteral("inboxRow"));
@@ -270,11 +269,14 @@ QWidget *InboxView::row(const Note &note, bool entries)
 
     auto *choose = new SelectMenu(Catalog::tr("Choose"), 26, false, row);
     choose->setObjectName(QStringLiteral("rowChoose"));
-    for (const QString &path : entries ? m_model->destinations() : QStringList()) {
-        QAction *action = choose->entries()->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(path)));
-        action->setData(path);
-        connect(action, &QAction::triggered, m_model, [model = m_model, note, path] { model->file(note, path); });
-    }
+    // A few screens of rows each hold every folder: their entries wait for the menu.
+    choose->fillLater([model = m_model, note](QMenu *menu) {
+        for (const QString &path : model->destinations()) {
+            QAction *action = menu->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(path)));
+            action->setData(path);
+            QObject::connect(action, &QAction::triggered, model, [model, note, path] { model->file(note, path); });
+        }
+    });
     line->addWidget(choose, 0, Qt::AlignVCenter);
 
     auto *later = new SurfaceButton(false, 6, row);

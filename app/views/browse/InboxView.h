@@ -68,8 +68,7 @@ protected:
 
 private:
     void build();
-    // The row of `note`; without `entries` its "Choose" menu is left empty.
-    QWidget *row(const Note &note, bool entries = true);
+    QWidget *row(const Note &note);
     // The height of the row of the visible note at `index`, without making its widget.
     int rowHeight(int index);
     void setTargeted(bool targeted);

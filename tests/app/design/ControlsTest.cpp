@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -225,6 +226,29 @@ TEST(ControlsTest, PagedRowsMadeNearSightKeepTheirTabOrder)
     }
     EXPECT_EQ(order, numbered(made));
     EXPECT_GT(made, 20);
+}
+
+TEST(ControlsTest, ASelectMenuFilledLaterFillsOnceWhenAskedOrAboutToShow)
+{
+    int fills = 0;
+    const auto fill = [&fills](QMenu *menu) {
+        ++fills;
+        menu->addAction(QStringLiteral("One"));
+        menu->addAction(QStringLiteral("Two"));
+    };
+    SelectMenu asked(QStringLiteral("Choose"));
+    asked.fillLater(fill);
+    EXPECT_EQ(fills, 0);
+    ASSERT_EQ(asked.entries()->actions().size(), 2);
+    EXPECT_EQ(asked.entries()->actions().at(1)->text(), str("Two"));
+    EXPECT_EQ(fills, 1);
+
+    SelectMenu shown(QStringLiteral("Choose"));
+    shown.fillLater(fill);
+    Q_EMIT shown.menu()->aboutToShow();
+    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(shown.entries()->actions().size(), 2);
+    EXPECT_EQ(fills, 2);
 }
 
 TEST(ControlsTest, SelectMenuTitleFollowsItsHeight)
