@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <utility>
 
 namespace zelk {
 
@@ -205,6 +206,21 @@ SelectMenu::SelectMenu(const QString &title, int height, bool fullWidth, QWidget
     setFocusPolicy(Qt::TabFocus);
     usePointerCursor(this);
     setText(title);
+}
+
+QMenu *SelectMenu::entries() const
+{
+    if (m_fill)
+        std::exchange(m_fill, {})(m_menu);
+    return m_menu;
+}
+
+void SelectMenu::fillLater(std::function<void(QMenu *)> fill)
+{
+    // Only such a menu listens: a button whose menu has no listener sizes it before showing it.
+    if (!m_fill)
+        connect(m_menu, &QMenu::aboutToShow, this, &SelectMenu::entries, Qt::UniqueConnection);
+    m_fill = std::move(fill);
 }
 
 void SelectMenu::setTitle(const QString &title)

@@ -103,7 +103,10 @@ public:
     SelectMenu(const QString &title, int height = 28, bool fullWidth = false, QWidget *parent = nullptr);
 
     // The entries; the menu belongs to the button.
-    QMenu *entries() const { return m_menu; }
+    QMenu *entries() const;
+    // Entries made only once the menu is about to show or they are asked for: a list of many
+    // rows, each with its menu, makes no entries for menus never opened.
+    void fillLater(std::function<void(QMenu *menu)> fill);
     void setTitle(const QString &title);
     QString title() const { return m_title; }
     QFont titleFont() const;
@@ -119,6 +122,7 @@ private:
     int m_height;
     bool m_fullWidth;
     QMenu *m_menu;
+    mutable std::function<void(QMenu *)> m_fill;
 };
 
 // The small progress indicator: three quarters of a ring in ink2, 14 square, turning while shown.

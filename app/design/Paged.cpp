@@ -4,6 +4,7 @@
 #include "design/Controls.h"
 #include "design/PointerButton.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <utility>
@@ -394,6 +397,7 @@ class RowsView : public QListView
 public:
     using QListView::QListView;
 
+    void layOut() { executeDelayedItemsLayout(); }
     // Without the space below the last row.
     int laidOutHeight(int spacing)
     {
@@ -417,6 +421,8 @@ public:
         m_stampHeight = std::move(height);
     }
     void setBackdrop(std::function<QColor()> backdrop) { m_backdrop = std::move(backdrop); }
+    // Rows as tall as `height` says, whether or not they have their widgets.
+    void setHeights(std::function<int(const QModelIndex &)> height) { m_height = std::move(height); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -445,6 +451,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (m_height)
+            return {0, m_height(index) + m_spacing};
         if (const auto *view = qobject_cast<const QAbstractItemView *>(parent())) {
             if (const QWidget *widget = view->indexWidget(index)) {
                 const int width = view->viewport()->width();
@@ -486,6 +494,7 @@ private:
     std::function<QWidget *(const QModelIndex &)> m_stamp;
     std::function<int(const QModelIndex &, int)> m_stampHeight;
     std::function<QColor()> m_backdrop;
+    std::function<int(const QModelIndex &)> m_height;
 };
 
 } // namespace
@@ -553,6 +562,91 @@ void Paged::setRowWidgets(std::function<QWidget *(const QModelIndex &)> make)
     // Widgets wrap with the width: the rows are laid out again whenever it changes.
     m_view->setResizeMode(QListView::Adjust);
     fitHeight();
+}
+
+void Paged::setRowWidgets(std::function<QWidget *(const QModelIndex &)> make,
+                          std::function<int(const QModelIndex &, int)> height)
+{
+    m_makeRow = std::move(make);
+    m_rowHeight = std::move(height);
+    static_cast<SpacedDelegate *>(m_view->itemDelegate())->setHeights([this](const QModelIndex &index) {
+        const int width = m_view->viewport()->width();
+        if (width != m_heightsWidth) {
+            m_heights.clear();
+            m_heightsWidth = width;
+        }
+        const auto known = m_heights.constFind(index.row());
+        return known != m_heights.constEnd() ? *known : *m_heights.insert(index.row(), m_rowHeight(index, width));
+    });
+    // Forgotten before the list lays its rows out again; a changed row's, where it is renewed.
+    const auto forget = [this] { m_heights.clear(); };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    m_view->setResizeMode(QListView::Adjust);
+    m_view->doItemsLayout();
+    fitHeight();
+}
+
+QWidget *Paged::rowWidget(const QModelIndex &index)
+{
+    if (m_stamps)
+        return m_stamps->at(index);
+    if (!index.isValid() || index.model() != m_model)
+        return nullptr;
+    if (QWidget *widget = m_view->indexWidget(index))
+        return widget;
+    if (!m_rowHeight || !m_makeRow)
+        return nullptr;
+    placeRow(index);
+    return m_view->indexWidget(index);
+}
+
+namespace {
+
+// The parts of a row that Tab stops at, in their order.
+QList<QWidget *> tabStops(QWidget *row)
+{
+    QList<QWidget *> stops;
+    if (row->focusPolicy() & Qt::TabFocus)
+        stops << row;
+    for (QWidget *part : row->findChildren<QWidget *>())
+        if (part->focusPolicy() & Qt::TabFocus)
+            stops << part;
+    return stops;
+}
+
+} // namespace
+
+void Paged::placeRow(const QModelIndex &index)
+{
+    QWidget *row = m_makeRow(index);
+    m_view->setIndexWidget(index, row);
+    m_held << QPersistentModelIndex(index);
+    // Tab goes through the rows in their order, whichever was made first: the new row's stops
+    // follow those of the nearest row above that has a widget, else precede the nearest below's.
+    QModelIndex above;
+    QModelIndex below;
+    for (const QPersistentModelIndex &held : std::as_const(m_held)) {
+        if (!held.isValid() || !m_view->indexWidget(held))
+            continue;
+        if (held.row() < index.row() && (!above.isValid() || held.row() > above.row()))
+            above = held;
+        else if (held.row() > index.row() && (!below.isValid() || held.row() < below.row()))
+            below = held;
+    }
+    const QList<QWidget *> aboveStops = above.isValid() ? tabStops(m_view->indexWidget(above)) : QList<QWidget *>();
+    const QList<QWidget *> belowStops = below.isValid() ? tabStops(m_view->indexWidget(below)) : QList<QWidget *>();
+    QWidget *after = !aboveStops.isEmpty() ? aboveStops.last()
+                     : !belowStops.isEmpty() ? belowStops.first()->previousInFocusChain()
+                                              : nullptr;
+    if (!after)
+        return;
+    for (QWidget *stop : tabStops(row)) {
+        QWidget::setTabOrder(after, stop);
+        after = stop;
+    }
 }
 
 void Paged::setRowStamps(std::function<QWidget *(const QModelIndex &)> make, int rowHeight)
@@ -740,6 +834,9 @@ bool Paged::eventFilter(QObject *watched, QEvent *event)
         if ((viewportInput || viewInput) && forwardToStamp(event))
             return true;
     }
+    if (m_rowHeight && ((m_scroller && watched == m_scroller->viewport() && event->type() == QEvent::Resize)
+                        || (watched == m_view->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))))
+        queueSight();
     // Rows that wrap change height with the width, and every row is as wide as the viewport:
     // the list view itself lays its rows out again only when its height changes. The viewport
     // has its new size here, the view not yet.
@@ -756,6 +853,8 @@ void Paged::renewRows(const QModelIndex &topLeft, const QModelIndex &bottomRight
     // Only the changed rows get new widgets; the view lets the old ones go once the event is over.
     if (!m_makeRow)
         return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        m_heights.remove(row);
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QModelIndex index = m_model->index(row, 0);
         if (m_view->indexWidget(index))
@@ -770,7 +869,7 @@ void Paged::fitHeight()
     // The view is as tall as its rows, so the page around it scrolls and the view paints only
     // the rows in sight. The heights come from the view's own layout of the rows, made once.
     const int rows = m_model->rowCount();
-    if (m_makeRow) {
+    if (m_makeRow && !m_rowHeight) {
         bool added = false;
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = m_model->index(row, 0);
@@ -784,6 +883,89 @@ void Paged::fitHeight()
     }
     m_view->setFixedHeight(static_cast<RowsView *>(m_view)->laidOutHeight(m_spacing));
     m_view->setVisible(rows > 0);
+    if (m_rowHeight) {
+        fillSight();
+        // Again once the layouts around the list have given it its new place.
+        queueSight();
+    }
+}
+
+void Paged::queueSight()
+{
+    if (std::exchange(m_sightQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_sightQueued = false;
+            fillSight();
+        },
+        Qt::QueuedConnection);
+}
+
+void Paged::fillSight()
+{
+    if (!m_rowHeight || !m_makeRow)
+        return;
+    // Whatever making or letting go of a row sets off here is looked at once this is done.
+    if (m_filling) {
+        queueSight();
+        return;
+    }
+    const QScopedValueRollback filling(m_filling, true);
+    if (!m_scroller) {
+        // The page the list sits in scrolls it into sight.
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(up)) {
+                m_scroller = area;
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &Paged::fillSight);
+                area->viewport()->installEventFilter(this);
+                break;
+            }
+        }
+    }
+    QWidget *viewport = m_view->viewport();
+    // Before the list is shown, its first screen is what would show.
+    const QRect sight = viewport->isVisible() ? viewport->visibleRegion().boundingRect()
+                                              : QRect(0, 0, viewport->width(), std::max(window()->height(), 1));
+    const auto near = [&sight](const QRect &rect, int margin) {
+        return !sight.isEmpty() && rect.bottom() >= sight.top() - margin && rect.top() <= sight.bottom() + margin;
+    };
+    static_cast<RowsView *>(m_view)->layOut();
+    // A row holding the focus keeps its widget: letting it go would move the focus, and the
+    // page with it.
+    QList<QPointer<QWidget>> leaving;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        const QModelIndex index = *it;
+        QWidget *widget = index.isValid() ? m_view->indexWidget(index) : nullptr;
+        if (widget && (near(m_view->visualRect(index), 2 * sightMargin) || widget->isAncestorOf(QApplication::focusWidget())
+                       || widget == QApplication::focusWidget())) {
+            ++it;
+            continue;
+        }
+        if (widget) {
+            leaving << widget;
+            m_view->setIndexWidget(index, nullptr);
+        }
+        it = m_held.erase(it);
+    }
+    for (const QPointer<QWidget> &widget : std::as_const(leaving)) {
+        if (widget) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
+    if (sight.isEmpty() || m_model->rowCount() == 0)
+        return;
+    QModelIndex index = m_view->indexAt(QPoint(0, std::max(sight.top() - sightMargin, 0)));
+    for (int row = index.isValid() ? index.row() : m_model->rowCount(); row < m_model->rowCount(); ++row) {
+        index = m_model->index(row, 0);
+        const QRect rect = m_view->visualRect(index);
+        if (rect.top() > sight.bottom() + sightMargin)
+            break;
+        if (!m_view->indexWidget(index))
+            placeRow(index);
+    }
 }
 
 } // namespace zelk

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QAbstractProxyModel>
+#include <QAbstractScrollArea>
+#include <QHash>
 #include <QListView>
 #include <QPointer>
 #include <QWidget>
@@ -86,6 +88,17 @@ public:
     // then), and again when the source says the row's data changed; the row is as tall as its
     // widget at the list's width. Rows that stay keep their widgets.
     void setRowWidgets(std::function<QWidget *(const QModelIndex &index)> make);
+    // Rows that are widgets made only near sight: every row is as tall as `height` tells at the
+    // list's width without its widget (asked once a row until the rows or the width change),
+    // `make` builds a row's widget as the row comes within `sightMargin` of the part of the
+    // list in sight (its first screen before it is shown), and the widget goes once its row is
+    // farther off than twice that, so a list of any length holds a few screens of them.
+    void setRowWidgets(std::function<QWidget *(const QModelIndex &index)> make,
+                       std::function<int(const QModelIndex &index, int width)> height);
+    static constexpr int sightMargin = 240;
+    // The widget that shows the row of `index`: its stamp, or its widget, made now if need be;
+    // null for a row not shown.
+    QWidget *rowWidget(const QModelIndex &index);
     // Rows painted by widgets that are never part of the list: `make` builds the widget of a
     // row only as the row is painted or handed an input event (its mouse, context menu, tooltip
     // and, while it is the current row, key events), and the widgets of rows out of sight are
@@ -115,6 +128,11 @@ private:
     // Hands an input event of the list to the stamp of its row; true when it was taken.
     bool forwardToStamp(QEvent *event);
     void fitHeight();
+    // Makes the widgets of rows near sight and lets go of those far from it.
+    void fillSight();
+    // Makes the widget of the row of `index`, in its place in the focus chain.
+    void placeRow(const QModelIndex &index);
+    void queueSight();
 
     PagedModel *m_model;
     QListView *m_view;
@@ -122,6 +140,13 @@ private:
     SecondaryButton *m_button;
     int m_spacing;
     std::function<QWidget *(const QModelIndex &)> m_makeRow;
+    std::function<int(const QModelIndex &, int)> m_rowHeight;
+    QHash<int, int> m_heights;
+    int m_heightsWidth = -1;
+    QList<QPersistentModelIndex> m_held;
+    QPointer<QAbstractScrollArea> m_scroller;
+    bool m_sightQueued = false;
+    bool m_filling = false;
     class Stamps;
     Stamps *m_stamps = nullptr;
     // The part of a row a press began on, and where that row's stamp lay in the viewport.

@@ -4,6 +4,7 @@
 #include "design/Controls.h"
 #include "design/DisplayText.h"
 #include "design/PageElements.h"
+#include "design/Paged.h"
 #include "design/PointerButton.h"
 #include "design/ScrollPage.h"
 #include "model/AppModel.h"
@@ -11,12 +12,14 @@
 #include "views/browse/CollectionMenu.h"
 #include "views/shell/DetailRouting.h"
 
+#include <QAbstractListModel>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace zelk {
 
@@ -32,6 +35,25 @@ Label *oneLine(const QString &shown, const QFont &font, const ZColor &color, QWi
     label->setMinimumWidth(0);
     return label;
 }
+
+// The projects of the table, one row each.
+class ProjectRows : public QAbstractListModel
+{
+public:
+    ProjectRows(const QList<CollectionSummary> &items, QObject *parent) : QAbstractListModel(parent), m_items(items) {}
+
+    const CollectionSummary &at(int row) const { return m_items.at(row); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_items.size() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return {};
+        return m_items.at(index.row()).name();
+    }
+
+private:
+    QList<CollectionSummary> m_items;
+};
 
 const QString settingsKey(Bucket bucket)
 {
@@ -335,13 +357,22 @@ QWidget *CollectionsView::table(const QList<CollectionSummary> &items, const QDa
     cells(headRow, titles[0], titles[1], titles[2], titles[3], titles[4]);
     column->addWidget(head);
 
-    for (const CollectionSummary &item : items) {
-        auto *row = new ProjectRow(item, now, table);
-        new HoverSurface(row, 8);
-        connect(row, &QAbstractButton::clicked, m_model, [model = m_model, id = item.id()] { model->setRoute(Route::folder(id)); });
-        offerMenu(row, item.folder);
-        column->addWidget(row);
-    }
+    // Every project in one list, a row widget only for those near sight.
+    auto *projects = new ProjectRows(items, table);
+    auto *rows = new Paged(projects, std::numeric_limits<int>::max(), 0, nullptr, table);
+    rows->setObjectName(QStringLiteral("projectRows"));
+    projects->setParent(rows);
+    rows->setRowWidgets(
+        [this, projects, now](const QModelIndex &index) -> QWidget * {
+            const CollectionSummary &item = projects->at(index.row());
+            auto *row = new ProjectRow(item, now);
+            new HoverSurface(row, 8);
+            connect(row, &QAbstractButton::clicked, m_model, [model = m_model, id = item.id()] { model->setRoute(Route::folder(id)); });
+            offerMenu(row, item.folder);
+            return row;
+        },
+        [](const QModelIndex &, int) { return ProjectRow::rowHeight + 1; });
+    column->addWidget(rows);
     auto *divider = new Row(0, table);
     divider->setFixedHeight(1);
     column->addWidget(divider);

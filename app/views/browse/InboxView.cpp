@@ -25,7 +25,9 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fcntl.h>
+#include <memory>
 
 namespace zelk {
 
@@ -118,6 +120,9 @@ void InboxView::build()
     for (const Note &note : unsorted)
         if (m_skipped.isEmpty() || !m_skipped.contains(note.id))
             m_visible.append(note);
+    // Heights are measured again: the notes and the look may have changed.
+    m_kinds = QList<qint8>(m_visible.size(), -1);
+    m_kindHeights.fill(-1);
 
     if (unsorted.isEmpty()) {
         if (m_page || !m_content) {
@@ -155,9 +160,11 @@ void InboxView::build()
         m_rows = new NoteListModel(m_page);
         m_list = new Paged(m_rows, pageSize, 0, nullptr, m_page->page());
         m_list->setObjectName(QStringLiteral("inboxList"));
-        m_list->setRowWidgets([this](const QModelIndex &index) -> QWidget * {
-            return index.row() < m_visible.size() ? row(m_visible.at(index.row())) : new QWidget;
-        });
+        m_list->setRowWidgets(
+            [this](const QModelIndex &index) -> QWidget * {
+                return index.row() < m_visible.size() ? row(m_visible.at(index.row())) : new QWidget;
+            },
+            [this](const QModelIndex &index, int) { return rowHeight(index.row()); });
         m_page->column()->addWidget(new QWidget(m_page->page()));
         m_page->column()->addWidget(m_list);
         m_page->finish();
@@ -186,6 +193,32 @@ void InboxView::build()
 
     m_rows->setNotes(m_visible);
     m_outline->raise();
+}
+
+int InboxView::rowHeight(int index)
+{
+    if (index < 0 || index >= m_visible.size())
+        return 0;
+    const Note &note = m_visible.at(index);
+    // A row is as tall as its parts: a preview line or none, tag chips or none; a preview that
+    // may need another font for some of its letters is measured on its own.
+    qint8 &kind = m_kinds[index];
+    if (kind < 0) {
+        const QString preview = note.preview();
+        const bool plain = std::all_of(preview.cbegin(), preview.cend(), [](QChar c) { return c.unicode() < 0x100; });
+        kind = !plain ? qint8(kindHeights) : qint8((preview.isEmpty() ? 0 : 1) | (note.tags.isEmpty() ? 0 : 2));
+    }
+    int unknown = -1;
+    int &height = kind < kindHeights ? m_kindHeights[kind] : unknown;
+    if (height < 0) {
+        // Measured as the list would measure the row's widget in its place.
+        QWidget *viewport = m_list->view()->viewport();
+        const std::unique_ptr<QWidget> sample(row(note));
+        sample->setParent(viewport);
+        sample->ensurePolished();
+        height = sample->sizeHint().height();
+    }
+    return height;
 }
 
 QWidget *InboxView::row(const Note &note)
@@ -236,11 +269,14 @@ QWidget *InboxView::row(const Note &note)
 
     auto *choose = new SelectMenu(Catalog::tr("Choose"), 26, false, row);
     choose->setObjectName(QStringLiteral("rowChoose"));
-    for (const QString &path : m_model->destinations()) {
-        QAction *action = choose->entries()->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(path)));
-        action->setData(path);
-        connect(action, &QAction::triggered, m_model, [model = m_model, note, path] { model->file(note, path); });
-    }
+    // A few screens of rows each hold every folder: their entries wait for the menu.
+    choose->fillLater([model = m_model, note](QMenu *menu) {
+        for (const QString &path : model->destinations()) {
+            QAction *action = menu->addAction(DisplayText::menuLabel(DisplayText::breadcrumb(path)));
+            action->setData(path);
+            QObject::connect(action, &QAction::triggered, model, [model, note, path] { model->file(note, path); });
+        }
+    });
     line->addWidget(choose, 0, Qt::AlignVCenter);
 
     auto *later = new SurfaceButton(false, 6, row);

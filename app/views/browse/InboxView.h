@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class QMimeData;
@@ -68,11 +69,17 @@ protected:
 private:
     void build();
     QWidget *row(const Note &note);
+    // The height of the row of the visible note at `index`, without making its widget.
+    int rowHeight(int index);
     void setTargeted(bool targeted);
 
     AppModel *m_model;
     QSet<QString> m_skipped;
     QList<Note> m_visible;
+    QList<qint8> m_kinds;
+    // The heights of rows by their parts (a preview, tags), once measured.
+    static constexpr int kindHeights = 4;
+    std::array<int, kindHeights> m_kindHeights{-1, -1, -1, -1};
     bool m_targeted = false;
     QWidget *m_content = nullptr;
     ScrollPage *m_page = nullptr;

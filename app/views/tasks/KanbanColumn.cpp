@@ -33,7 +33,7 @@ KanbanColumn::KanbanColumn(AppModel *model, TaskStatus status, const TaskRows &t
     stack->addLayout(header);
 
     auto *scroll = new ScrollPage(QMargins(), 0, this);
-    m_cards = pagedTasks(tasks, 8, [model](const TaskItem &task) { return new TaskCard(model, task); }, scroll->page());
+    m_cards = sightedTasks(tasks, 8, [model](const TaskItem &task) { return new TaskCard(model, task); }, scroll->page());
     scroll->column()->addWidget(m_cards);
     scroll->finish();
     stack->addWidget(scroll, 1);

@@ -6,6 +6,7 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <memory>
 #include <numeric>
 
 namespace zelk {
@@ -188,6 +189,24 @@ Paged *stampedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(
     items->setParent(paged);
     paged->setRowStamps([items, make = std::move(make)](const QModelIndex &index) { return make(items->task(index.row())); },
                         rowHeight);
+    items->setTasks(tasks, 0);
+    return paged;
+}
+
+Paged *sightedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent,
+                    int pageSize)
+{
+    auto *items = new TaskListModel(TaskRows{tasks.all, {}});
+    auto *paged = new Paged(items, pageSize, spacing, nullptr, parent);
+    items->setParent(paged);
+    paged->setRowWidgets([items, make](const QModelIndex &index) { return make(items->task(index.row())); },
+                         [items, make, paged](const QModelIndex &index, int width) {
+                             // Measured as the list would measure the row's widget in its place.
+                             const std::unique_ptr<QWidget> sample(make(items->task(index.row())));
+                             sample->setParent(paged->view()->viewport());
+                             sample->ensurePolished();
+                             return sample->hasHeightForWidth() ? sample->heightForWidth(width) : sample->sizeHint().height();
+                         });
     items->setTasks(tasks, 0);
     return paged;
 }

@@ -73,6 +73,10 @@ Paged *pagedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(co
 // which is made only while its row is in sight.
 Paged *stampedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, int rowHeight,
                     QWidget *parent, int pageSize = 50);
+// The same list with each row's widget made only while the row is near sight, its height
+// measured on a widget `make` builds and lets go at once.
+Paged *sightedTasks(const TaskRows &tasks, int spacing, std::function<QWidget *(const TaskItem &)> make, QWidget *parent,
+                    int pageSize = 50);
 // Gives such a list new tasks; only the shown rows that differ are built again.
 void setPagedTasks(Paged *paged, const TaskRows &tasks);
 

@@ -13,7 +13,12 @@
 #include "design/Toggle.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -129,6 +134,121 @@ TEST(ControlsTest, PagedViewIsAsTallAsItsShownRows)
         // The second row starts below the first and its space.
         EXPECT_EQ(paged.view()->visualRect(paged.view()->model()->index(1, 0)).top(), row + 6) << uniform;
     }
+}
+
+TEST(ControlsTest, PagedRowWidgetsOfKnownHeightsAreMadeOnlyNearSight)
+{
+    // 400 rows of 20, 30 and 40 in turn, 4 apart, in a page 300 tall that scrolls them.
+    QStringListModel items(numbered(400));
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.resize(300, 300);
+    auto *paged = new Paged(&items, 400, 4);
+    page.setWidget(paged);
+    int asked = 0;
+    paged->setRowWidgets([](const QModelIndex &index) { return new QLabel(index.data().toString()); },
+                         [&asked](const QModelIndex &index, int) {
+                             ++asked;
+                             return 20 + 10 * (index.row() % 3);
+                         });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    // Every row laid out at its own height, so the list is as tall as all of them.
+    EXPECT_GE(asked, 400);
+    const int laidOut = asked;
+    const int third = 20 + 30 + 40 + 3 * 4;
+    EXPECT_EQ(paged->view()->height(), 133 * third + 20 - 4 + 4);
+    const auto made = [&] {
+        QStringList texts;
+        for (QLabel *label : paged->view()->viewport()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (label->isVisible())
+                texts << label->text();
+        return texts;
+    };
+    // The rows in sight and those within the margin, no more.
+    const int reach = (300 + Paged::sightMargin) / 20 + 1;
+    EXPECT_TRUE(made().contains(str("Note 0")));
+    EXPECT_LT(made().size(), reach);
+
+    // Scrolled to the middle: the row at the top of the page is the one placed there.
+    page.verticalScrollBar()->setValue(100 * third);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget *top = page.viewport()->childAt(QPoint(10, 2));
+    auto *label = qobject_cast<QLabel *>(top);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), str("Note 300"));
+    EXPECT_EQ(label->height(), 20);
+    EXPECT_FALSE(made().contains(str("Note 0")));
+    EXPECT_LT(made().size(), 2 * reach);
+    // Scrolling asks no height again.
+    EXPECT_EQ(asked, laidOut);
+    // A row's widget asked for far from sight is made on the spot.
+    auto *far = qobject_cast<QLabel *>(paged->rowWidget(paged->view()->model()->index(5, 0)));
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->text(), str("Note 5"));
+}
+
+TEST(ControlsTest, PagedRowsMadeNearSightKeepTheirTabOrder)
+{
+    // Rows scrolled far off and back are made again above rows still held: Tab still goes
+    // through them in their order.
+    QStringListModel items(numbered(300));
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.resize(300, 300);
+    auto *paged = new Paged(&items, 300, 0);
+    page.setWidget(paged);
+    paged->setRowWidgets([](const QModelIndex &index) { return new QPushButton(index.data().toString()); },
+                         [](const QModelIndex &, int) { return 30; });
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    for (const int at : {30 * 40, 30 * 25, 0}) {
+        page.verticalScrollBar()->setValue(at);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // From the first row, as many stops as there are rows made.
+    int made = 0;
+    for (QPushButton *button : paged->view()->viewport()->findChildren<QPushButton *>())
+        made += button->isVisible() ? 1 : 0;
+    QStringList order;
+    QWidget *stop = paged->rowWidget(paged->view()->model()->index(0, 0));
+    ASSERT_TRUE(stop);
+    for (int i = 0; i < made && stop; ++i) {
+        if (auto *button = qobject_cast<QPushButton *>(stop))
+            order << button->text();
+        stop = stop->nextInFocusChain();
+        while (stop && !qobject_cast<QPushButton *>(stop) && stop != &page)
+            stop = stop->nextInFocusChain();
+    }
+    EXPECT_EQ(order, numbered(made));
+    EXPECT_GT(made, 20);
+}
+
+TEST(ControlsTest, ASelectMenuFilledLaterFillsOnceWhenAskedOrAboutToShow)
+{
+    int fills = 0;
+    const auto fill = [&fills](QMenu *menu) {
+        ++fills;
+        menu->addAction(QStringLiteral("One"));
+        menu->addAction(QStringLiteral("Two"));
+    };
+    SelectMenu asked(QStringLiteral("Choose"));
+    asked.fillLater(fill);
+    EXPECT_EQ(fills, 0);
+    ASSERT_EQ(asked.entries()->actions().size(), 2);
+    EXPECT_EQ(asked.entries()->actions().at(1)->text(), str("Two"));
+    EXPECT_EQ(fills, 1);
+
+    SelectMenu shown(QStringLiteral("Choose"));
+    shown.fillLater(fill);
+    Q_EMIT shown.menu()->aboutToShow();
+    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(shown.entries()->actions().size(), 2);
+    EXPECT_EQ(fills, 2);
 }
 
 TEST(ControlsTest, SelectMenuTitleFollowsItsHeight)

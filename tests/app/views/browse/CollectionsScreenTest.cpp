@@ -116,6 +116,57 @@ TEST_F(CollectionsScreen, ProjectsTableTellsStatusStepsAndActivity)
     EXPECT_EQ(model->route(), Route::folder(str("Projects/Stale")));
 }
 
+TEST_F(CollectionsScreen, ManyProjectsMakeNoRowPerProject)
+{
+    // A short and a long projects table: the long one holds no more rows than the short one,
+    // and fewer than it lists.
+    const auto rowsFor = [this](int projects) {
+        TempFolder vault;
+        for (int i = 0; i < projects; ++i)
+            vault.writeText(QStringLiteral("Projects/P %1/Plan.md").arg(i, 3, 10, QLatin1Char('0')), str("# Plan\n"));
+        QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("projectsLayout"), QStringLiteral("list"));
+        model = std::make_unique<AppModel>();
+        model->setVault(Vault(vault.path()));
+        model->rescan();
+        showRoot();
+        CollectionsView *view = collections(Route::projects);
+        EXPECT_THAT(texts(view), Contains(QStringLiteral("%1 projects").arg(projects)));
+        const int made = int(named<ProjectRow>(view, "projectRow").size());
+        root.reset();
+        model.reset();
+        settle();
+        return made;
+    };
+    const int few = rowsFor(40);
+    const int lots = rowsFor(300);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(lots, few);
+    EXPECT_LT(lots, 40);
+}
+
+TEST_F(CollectionsScreen, AProjectScrolledIntoSightIsItsOwnAndOpensIt)
+{
+    for (int i = 0; i < 120; ++i)
+        folder.writeText(QStringLiteral("Projects/P %1/Plan.md").arg(i, 3, 10, QLatin1Char('0')), str("# Plan\n"));
+    QSettings(QStringLiteral("Zelk"), QStringLiteral("Zelk")).setValue(QStringLiteral("projectsLayout"), QStringLiteral("list"));
+    openFolder();
+    CollectionsView *view = collections(Route::projects);
+    QScrollBar *scroll = view->page()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    QWidget *sight = view->page()->viewport();
+    ProjectRow *lowest = nullptr;
+    for (ProjectRow *row : named<ProjectRow>(view, "projectRow")) {
+        const QRect shown(row->mapTo(sight, QPoint()), row->size());
+        if (row->isVisible() && sight->rect().intersects(shown) && (!lowest || shown.y() > lowest->mapTo(sight, QPoint()).y()))
+            lowest = row;
+    }
+    ASSERT_NE(lowest, nullptr);
+    EXPECT_EQ(lowest->cells().value(0), str("P 119"));
+    click(lowest);
+    EXPECT_EQ(model->route(), Route::folder(str("Projects/P 119")));
+}
+
 TEST_F(CollectionsScreen, ProjectTurnsStalledAtFourteenDays)
 {
     const QDateTime now = QDateTime::currentDateTime();

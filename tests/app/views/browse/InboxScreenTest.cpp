@@ -3,10 +3,12 @@
 #include "CollectionsFixture.h"
 
 #include "design/Paged.h"
+#include "design/ScrollPage.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <sys/stat.h>
 
 namespace zelk::test {
@@ -187,7 +189,78 @@ TEST_F(InboxScreen, ListShowsFiftyAtATime)
     click(list->showMoreButton());
     EXPECT_EQ(list->model()->rowCount(), 120);
     EXPECT_EQ(list->showMoreButton(), nullptr);
-    EXPECT_EQ(rows().size(), 120);
+    for (int row = 0; row < 120; ++row)
+        EXPECT_TRUE(qobject_cast<Row *>(list->rowWidget(list->model()->index(row, 0)))) << row;
+}
+
+TEST_F(InboxScreen, ManyNotesMakeNoWidgetPerNote)
+{
+    // A short and a long Inbox, every row of both shown: the long one holds no more widgets
+    // than the short one, and fewer rows than it shows.
+    const auto widgetsFor = [this](int notes) {
+        TempFolder vault;
+        for (int i = 0; i < notes; ++i)
+            vault.writeText(QStringLiteral("Inbox/Note %1.md").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("# Note %1\n\nA line.\n").arg(i));
+        model = std::make_unique<AppModel>();
+        model->setVault(Vault(vault.path()));
+        model->rescan();
+        showRoot();
+        show(Route::inbox);
+        Paged *list = inbox()->list();
+        EXPECT_TRUE(list);
+        while (list && list->showMoreButton())
+            click(list->showMoreButton());
+        EXPECT_EQ(list ? list->model()->rowCount() : 0, notes);
+        const auto made = std::pair(int(QApplication::allWidgets().size()), int(rows().size()));
+        root.reset();
+        model.reset();
+        settle();
+        return made;
+    };
+    const auto [few, fewRows] = widgetsFor(60);
+    const auto [lots, lotsRows] = widgetsFor(400);
+    EXPECT_GT(fewRows, 0);
+    EXPECT_EQ(lotsRows, fewRows);
+    EXPECT_EQ(lots, few);
+    EXPECT_LT(lotsRows, 50);
+}
+
+TEST_F(InboxScreen, ARowScrolledIntoSightIsItsOwnNote)
+{
+    // Newest first: "Note 000" on top, "Note 119" the last row.
+    for (int i = 0; i < 120; ++i)
+        write(QStringLiteral("Inbox/Note %1.md").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("# Note %1\n\nA line.\n").arg(i),
+              daysAgo(1).addSecs(-60 * i));
+    openFolder();
+    Paged *list = inbox()->list();
+    ASSERT_NE(list, nullptr);
+    click(list->showMoreButton());
+    click(list->showMoreButton());
+    QScrollBar *scroll = inbox()->page()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    QWidget *sight = inbox()->page()->viewport();
+    Row *lowest = nullptr;
+    for (Row *row : rows()) {
+        const QRect shown(row->mapTo(sight, QPoint()), row->size());
+        if (row->isVisible() && sight->rect().intersects(shown) && (!lowest || shown.y() > lowest->mapTo(sight, QPoint()).y()))
+            lowest = row;
+    }
+    ASSERT_NE(lowest, nullptr);
+    EXPECT_EQ(lowest->accessibleName(), str("Note 119"));
+    EXPECT_THAT(labels(lowest, "rowPreview"), ElementsAre(str("A line.")));
+    // Its buttons act on its own note.
+    click(named<SurfaceButton>(lowest, "rowSkip").value(0));
+    EXPECT_THAT(inbox()->skipped(), ElementsAre(str("Inbox/Note 119.md")));
+    scroll->setValue(scroll->maximum());
+    settle();
+    Row *title = nullptr;
+    for (Row *row : rows())
+        if (row->accessibleName() == str("Note 118"))
+            title = row;
+    ASSERT_NE(title, nullptr);
+    click(named<SurfaceButton>(title, "rowTitle").value(0));
+    EXPECT_EQ(model->route(), Route::noteWith(str("Inbox/Note 118.md")));
 }
 
 TEST_F(InboxScreen, FilingShowsWhereAndUndoBringsTheNoteBack)

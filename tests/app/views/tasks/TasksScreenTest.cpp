@@ -95,7 +95,7 @@ protected:
             const QModelIndex index = paged->model()->index(row, 0);
             QWidget *widget = paged->view()->indexWidget(index);
             if (!widget)
-                widget = paged->rowStamp(index);
+                widget = paged->rowWidget(index);
             if (auto *taskRow = qobject_cast<TaskRow *>(widget))
                 out << taskRow->task().title;
             else if (auto *card = qobject_cast<TaskCard *>(widget))
@@ -525,6 +525,61 @@ TEST_F(KanbanColumnTest, HundredTwentyCardsShowFiftyThenAHundred)
     EXPECT_EQ(todo->cards()->showMoreButton()->text(), u"Show more (70)"_s);
     QTest::mouseClick(todo->cards()->showMoreButton(), Qt::LeftButton);
     EXPECT_EQ(titles(todo->cards()).size(), 100);
+}
+
+TEST_F(KanbanColumnTest, ManyCardsMakeNoWidgetPerCard)
+{
+    // The board over a short and a long column, every card of both shown: the long one holds
+    // no more cards than the short one, and fewer than it shows.
+    const auto cardsFor = [this](int tasks) {
+        vault.writeText(u"Projects/Many.md"_s, many(tasks, QString()));
+        TasksView *view = show(u"kanban"_s);
+        Paged *cards = column(view, TaskStatus::todo)->cards();
+        while (cards->showMoreButton()) {
+            QTest::mouseClick(cards->showMoreButton(), Qt::LeftButton);
+            settle();
+        }
+        EXPECT_EQ(cards->model()->rowCount(), tasks);
+        const int made = int(column(view, TaskStatus::todo)->findChildren<TaskCard *>().size());
+        delete screen;
+        settle();
+        return made;
+    };
+    const int few = cardsFor(60);
+    const int lots = cardsFor(600);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(lots, few);
+    EXPECT_LT(lots, 50);
+}
+
+TEST_F(KanbanColumnTest, ACardScrolledIntoSightIsItsOwnTaskAndTicksIt)
+{
+    vault.writeText(u"Projects/Many.md"_s, many(120, QString()));
+    TasksView *view = show(u"kanban"_s);
+    KanbanColumn *todo = column(view, TaskStatus::todo);
+    Paged *cards = todo->cards();
+    QTest::mouseClick(cards->showMoreButton(), Qt::LeftButton);
+    QTest::mouseClick(cards->showMoreButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(cards->model()->rowCount(), 120);
+    auto *scroll = todo->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    // The lowest card in sight is the last task's, made as it came into sight.
+    TaskCard *lowest = nullptr;
+    for (TaskCard *card : todo->findChildren<TaskCard *>()) {
+        const QRect shown = QRect(card->mapTo(scroll->viewport(), QPoint()), card->size());
+        if (card->isVisible() && scroll->viewport()->rect().intersects(shown)
+            && (!lowest || card->mapTo(scroll->viewport(), QPoint()).y() > lowest->mapTo(scroll->viewport(), QPoint()).y()))
+            lowest = card;
+    }
+    ASSERT_TRUE(lowest);
+    EXPECT_EQ(lowest->task().title, u"Task 119"_s);
+    ASSERT_TRUE(written([&] { QTest::mouseClick(lowest, Qt::LeftButton, {}, lowest->checkRect().center()); }));
+    const QStringList lines = QString::fromUtf8(vault.read(u"Projects/Many.md"_s)).split(u'\n');
+    EXPECT_EQ(lines.at(119).trimmed(), u"- [x] Task 119"_s);
+    EXPECT_EQ(lines.at(118), u"- [ ] Task 118 "_s);
 }
 
 class KanbanColumnColour : public KanbanColumnTest, public ::testing::WithParamInterface<const char *> {};
