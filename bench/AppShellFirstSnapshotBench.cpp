@@ -10,7 +10,8 @@
 // before, on and after today, notes from one line to hundreds of paragraphs), and the figures
 // come for every screen a user can start on. With --search, a word most notes hold is typed
 // into the settled window over the lifelike vault: the time until its results are shown, less
-// the search's wait, beside `rg -i -F -l` finding the files that hold it.
+// the search's wait, beside `rg -i -F -l` finding the files that hold it; and how late a letter
+// typed the moment the results for the text before it arrive shows in the field.
 //
 //   bench_AppShellFirstSnapshotBench [--sizes 1000,10000,100000] [--route today] [--lifelike]
 //       [--routes today,allNotes,tasks:list,tasks:week,map] [--passes 3] [--first-only] [--search]
@@ -309,6 +310,45 @@ void reportSearch(const QString &root, qsizetype notes, const QString &word)
     std::fflush(stdout);
 }
 
+// The word typed into the settled window a letter at a time, each next letter posted the moment
+// the results for the text before it arrive, before any screen has taken them in: how long the
+// latest of those letters takes to show in the field.
+double typingAsResultsArrive(const QString &root, qsizetype notes, const QString &word)
+{
+    QSettings(u"Zelk"_s, u"Zelk"_s).clear();
+    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"vaultPath"_s, root);
+    QSettings(u"Zelk"_s, u"Zelk"_s).setValue(u"startRoute"_s, u"today"_s);
+    AppModel model;
+    QLineEdit *field = nullptr;
+    qsizetype typed = 0;
+    QElapsedTimer posted;
+    double longest = 0;
+    const auto type = [&] {
+        posted.start();
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, word.mid(typed++, 1)));
+    };
+    // Connected before any screen is made, so the letter is posted before a screen's slot runs.
+    QObject::connect(&model, &AppModel::searchResultsChanged, &model, [&] {
+        if (field && typed < word.size() && !model.searchResults().isEmpty() && model.searchText() == word.left(typed))
+            type();
+    });
+    model.start();
+    AppEntry entry(&model, false);
+    entry.window()->show();
+    waitUntil([&] { return model.snapshot().notes.size() == notes; });
+    idle(3000);
+    field = entry.window()->mainView()->header()->searchField();
+    field->setFocus();
+    QObject::connect(field, &QLineEdit::textChanged, field, [&](const QString &text) {
+        if (text.size() == typed)
+            longest = std::max(longest, posted.nsecsElapsed() / 1e6);
+    });
+    type();
+    waitUntil([&] { return field->text() == word && model.searchText() == word && !model.searchResults().isEmpty(); });
+    idle(1000);
+    return longest;
+}
+
 // What the vault holds that the screens list: its tasks, those open and due by today.
 void describeVault(const QString &root, qsizetype notes)
 {
@@ -363,6 +403,11 @@ int main(int argc, char **argv)
             const QString root = bench::vaultOnDisk(int(notes), 0, {}, bench::NoteShapes::lifelike);
             QThread::msleep(2100);
             reportSearch(root, notes, u"note"_s);
+            const double typing = typingAsResultsArrive(root, notes, u"note"_s);
+            std::printf("%6lld notes, \"note\" typed a letter as the results before it arrive: a letter shown at the latest "
+                        "after %.0f ms (%s)\n",
+                        qlonglong(notes), typing, typing <= 100 ? "at once" : "late");
+            std::fflush(stdout);
         }
         return 0;
     }

@@ -92,14 +92,18 @@ double ms(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The canvas at its size with the map and a selection, its first picture (which fits the map)
-// drawn into `image`.
+// The canvas at its size with the map and a selection, its first picture (which fits the map,
+// drawn on threads) shown in `image`.
 void setUp(MapCanvas &canvas, QImage &image)
 {
     canvas.resize(canvasSize);
     canvas.setMap(map());
     canvas.setSelected(map().nodes[7].id);
-    canvas.render(&image);
+    if (!QTest::qWaitFor([&] {
+            canvas.render(&image);
+            return canvas.isExact();
+        }))
+        std::fprintf(stderr, "the first picture is not drawn\n");
 }
 
 // One picture of the canvas, from a blank image.

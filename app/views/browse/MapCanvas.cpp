@@ -374,6 +374,22 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
     const bool current = !m_layer.isNull() && m_layer.size() == device && m_layerRatio == ratio && m_layerVersion == m_version
                          && m_layerStyle == style;
     const bool dragging = m_press && m_press->dragging && !m_press->node.isEmpty();
+    // Nothing to show yet (the first picture, or the first since the canvas was hidden): the
+    // background shows while the picture is drawn on a thread, as a later one is; over many
+    // nodes, drawing it here would hold the window as it opens.
+    if ((m_layer.isNull() || m_layerBlank) && !dragging) {
+        if (m_layer.size() != device || !m_layerBlank) {
+            m_layer = QImage(device, QImage::Format_ARGB32_Premultiplied);
+            m_layer.fill(Qt::transparent);
+        }
+        m_layer.setDevicePixelRatio(ratio);
+        m_layerBlank = true;
+        m_layerRatio = ratio;
+        m_layerPad = pad;
+        m_layerStyle = style;
+        m_layerCamera = camera;
+        return drawBehind(camera);
+    }
     if (current && camera == m_layerCamera)
         return m_layerApprox && !dragging ? drawBehind(camera) : rested();
     // A node's drag moves it over a kept picture of all else but its edges; the picture drawn
@@ -416,6 +432,7 @@ bool MapCanvas::updateLayer(const MapCamera &camera)
     rested();
     m_back = QImage();
     m_layerApprox = false;
+    m_layerBlank = false;
     if (m_layer.size() != device)
         m_layer = QImage(device, QImage::Format_ARGB32_Premultiplied);
     m_layer.setDevicePixelRatio(ratio);
@@ -434,8 +451,9 @@ bool MapCanvas::drawBehind(const MapCamera &camera)
     // A picture under way is shown once done if it is still the one wanted, else dropped; its
     // end asks for another look.
     if (m_backdrop) {
-        if (m_backdrop->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (!m_backdrop->drawn.load(std::memory_order_acquire))
             return false;
+        m_backdrop->done.wait();
         const std::unique_ptr<Backdrop> done = std::move(m_backdrop);
         if (done->camera == camera && done->version == m_version && done->image.size() == m_layer.size()) {
             m_back = std::exchange(m_layer, std::move(done->image));
@@ -444,6 +462,7 @@ bool MapCanvas::drawBehind(const MapCamera &camera)
             m_layerVersion = done->version;
             m_layerMapVersion = done->mapVersion;
             m_layerApprox = false;
+            m_layerBlank = false;
             return rested();
         }
         m_back = std::move(done->image);
@@ -465,7 +484,7 @@ bool MapCanvas::drawBehind(const MapCamera &camera)
         m_backStale.remove(0, piece);
         const qint64 now = clock.nsecsElapsed();
         if (!m_backStale.isEmpty() && now + (now - last) >= qint64(pieceBudgetMs) * 1000000) {
-            update();
+            QMetaObject::invokeMethod(this, &MapCanvas::lookAgain, Qt::QueuedConnection);
             return false;
         }
         last = now;
@@ -494,7 +513,8 @@ std::unique_ptr<MapCanvas::Backdrop> MapCanvas::drawApart(const MapCamera &camer
     Backdrop *drawing = job.get();
     job->done = std::async(std::launch::async, [this, drawing] {
         MapRaster::paint(drawing->image, drawing->image.rect(), drawing->scene);
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        drawing->drawn.store(true, std::memory_order_release);
+        QMetaObject::invokeMethod(this, &MapCanvas::lookAgain, Qt::QueuedConnection);
     });
     return job;
 }
@@ -502,7 +522,7 @@ std::unique_ptr<MapCanvas::Backdrop> MapCanvas::drawApart(const MapCamera &camer
 void MapCanvas::prepareDrag()
 {
     // At most one at a time; a press that finds one under way leaves the drag to draw its own.
-    if (m_dragJob && m_dragJob->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (m_dragJob && !m_dragJob->drawn.load(std::memory_order_acquire))
         return;
     m_dragJob.reset();
     if (m_layer.isNull() || m_animation.state() == QAbstractAnimation::Running)
@@ -535,11 +555,18 @@ bool MapCanvas::drawDragged(const MapCamera &camera)
         renderLayer(m_dragBase, m_dragBase.rect(), camera, Part::base);
     }
     renderLayer(m_layer, m_layer.rect(), camera, Part::dragged);
+    m_layerBlank = false;
     m_layerVersion = m_version;
     m_layerMapVersion = m_mapVersion;
     m_layerApprox = true;
     rested();
     return false;
+}
+
+void MapCanvas::lookAgain()
+{
+    update();
+    Q_EMIT pictureReady();
 }
 
 void MapCanvas::renderLayer(QImage &into, const QRect &area, const MapCamera &camera, Part part)
@@ -744,6 +771,8 @@ void MapCanvas::paintEvent(QPaintEvent *)
         return;
     const MapCamera camera = shownCamera();
     m_exact = updateLayer(camera);
+    if (m_layerBlank)
+        return;
     QPainter painter(this);
     const QPointF corner = QPointF(-m_layerPad, -m_layerPad) / m_layerRatio;
     if (!m_exact) {

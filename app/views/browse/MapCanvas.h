@@ -4,7 +4,8 @@
 // it, on the empty canvas pans; the wheel, Ctrl+wheel and pinches are taken from the top-level
 // window before any child sees them, and only when they land inside the canvas. The picture is
 // kept in a device-pixel layer: a pan moves it and draws only the strips laid bare, a zoom shows
-// it scaled until the camera rests, while the exact one is drawn behind it over a few frames.
+// it scaled until the camera rests, while the exact one is drawn behind it over a few frames;
+// the first picture too is drawn so, the background showing until it is done.
 // A dragged node and its edges are drawn over a kept picture of all else. The widget is main
 // thread only; the pixel work runs on the raster's threads and one of a picture's own.
 #pragma once
@@ -22,6 +23,7 @@
 #include <QWindow>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
@@ -128,11 +130,15 @@ public:
     MapZoomControls *zoomControls() const { return m_controls; }
     // The window whose input is watched, while the canvas is shown.
     QWindow *monitoredWindow() const;
-    // Whether the picture shown is drawn exactly for the camera (not a scaled earlier one).
+    // Whether the picture shown is drawn exactly for the camera (not a scaled earlier one, nor
+    // the background while the first is drawn).
     bool isExact() const { return m_exact; }
 
 Q_SIGNALS:
     void selectionChanged();
+    // A picture drawn behind the one shown came along, or more of it is to be drawn: the next
+    // paint takes it further or shows it. Queued from the thread that drew it.
+    void pictureReady();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -184,6 +190,8 @@ private:
     // Begins drawing `part` for `camera` into `image` (or a new one) on a thread of its own.
     struct Backdrop;
     std::unique_ptr<Backdrop> drawApart(const MapCamera &camera, Part part, QImage image);
+    // Asks for a paint once more of a picture drawn behind the shown one is ready.
+    void lookAgain();
     // Begins the picture of all else for the node pressed.
     void prepareDrag();
 
@@ -256,6 +264,7 @@ private:
     MapRaster::DotStamp m_dot;
     QList<NodeSprite> m_sprites; // by node index
     bool m_layerApprox = false;  // drawn for a drag: its edges out of order
+    bool m_layerBlank = false;   // nothing drawn yet: the background shows through
     // The exact picture under way while the layer stands in for it: the nodes whose pictures
     // are still to be drawn for it, then the picture drawn apart.
     MapCamera m_backCamera;
@@ -271,6 +280,9 @@ private:
         quint64 version = 0;
         quint64 mapVersion = 0;
         QString node; // a drag's: the node dragged
+        // Set once the image is drawn, before the canvas is asked to look again: the future is
+        // ready only once the thread has returned, which may be after that look.
+        std::atomic<bool> drawn = false;
         std::future<void> done;
     };
     std::unique_ptr<Backdrop> m_backdrop;
@@ -284,7 +296,7 @@ private:
     QTimer m_settle;
     MapCamera m_scaledCamera; // the camera last shown by scaling the layer
     bool m_settleDue = false; // the camera has rested: draw exactly
-    bool m_exact = true;
+    bool m_exact = false;
 
     MapInputMonitor *m_monitor = nullptr;
     MapLegend *m_legend;

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -311,12 +312,50 @@ protected:
         return made;
     }
     static QImage picture(MapCanvas &canvas) { return canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+    // The canvas's first picture, drawn on threads: looked at again each time the canvas tells
+    // that more of it is ready, until it is shown exactly.
+    static QImage firstPicture(MapCanvas &canvas)
+    {
+        QSignalSpy ready(&canvas, &MapCanvas::pictureReady);
+        QImage image = picture(canvas);
+        while (!canvas.isExact()) {
+            if (ready.isEmpty() && !ready.wait(20000))
+                break;
+            ready.clear();
+            image = picture(canvas);
+        }
+        EXPECT_TRUE(canvas.isExact());
+        return image;
+    }
 };
+
+// Nothing of the first picture is drawn on the spot: the background shows until the threads
+// are done, then the whole map at once, as a canvas drawn afresh shows it.
+TEST_F(MapCanvasPicture, TheFirstPictureIsDrawnApartWhileTheBackgroundShows)
+{
+    auto first = canvas();
+    const QImage look = picture(*first);
+    EXPECT_FALSE(first->isExact());
+    // Only the legend and the zoom controls show over the background.
+    QImage background(look.size(), look.format());
+    background.fill(look.pixel(0, 0));
+    const auto outside = [&](QPoint p) {
+        const QPointF at = QPointF(p) / look.devicePixelRatio();
+        for (const QWidget *child : {static_cast<QWidget *>(first->legend()), static_cast<QWidget *>(first->zoomControls())})
+            if (QRectF(child->geometry()).adjusted(-1, -1, 1, 1).contains(at))
+                return false;
+        return true;
+    };
+    EXPECT_EQ(largestDifference(look, background, outside), 0) << "more than the background shows";
+    const QImage drawn = firstPicture(*first);
+    EXPECT_GT(largestDifference(drawn, look), 50);
+    EXPECT_EQ(largestDifference(drawn, firstPicture(*canvas())), 0);
+}
 
 TEST_F(MapCanvasPicture, PansDrawOnlyTheBaredStripsYetMatchAFreshPicture)
 {
     auto moving = canvas();
-    picture(*moving);
+    firstPicture(*moving);
     const double ratio = moving->devicePixelRatioF();
     QPointF total;
     // Steps of whole device pixels move the kept picture; the long one is more than it holds
@@ -330,7 +369,7 @@ TEST_F(MapCanvasPicture, PansDrawOnlyTheBaredStripsYetMatchAFreshPicture)
     }
     auto fresh = canvas();
     fresh->pan(total);
-    EXPECT_LE(largestDifference(picture(*moving), picture(*fresh)), 2);
+    EXPECT_LE(largestDifference(picture(*moving), firstPicture(*fresh)), 2);
 
     // Half a device pixel lands on a whole one until the camera rests, then is drawn exactly.
     moving->pan(QPointF(0.5, -0.5) / ratio);
@@ -344,13 +383,13 @@ TEST_F(MapCanvasPicture, PansDrawOnlyTheBaredStripsYetMatchAFreshPicture)
             return moving->isExact();
         },
         5000));
-    EXPECT_LE(largestDifference(picture(*moving), picture(*later)), 2);
+    EXPECT_LE(largestDifference(picture(*moving), firstPicture(*later)), 2);
 }
 
 TEST_F(MapCanvasPicture, AZoomShowsTheLastPictureScaledUntilTheCameraRests)
 {
     auto zooming = canvas();
-    picture(*zooming);
+    firstPicture(*zooming);
     zooming->zoom(1.25, QPointF(300, 200));
     picture(*zooming);
     EXPECT_FALSE(zooming->isExact());
@@ -363,7 +402,7 @@ TEST_F(MapCanvasPicture, AZoomShowsTheLastPictureScaledUntilTheCameraRests)
         5000));
     auto fresh = canvas();
     fresh->zoom(1.25, QPointF(300, 200));
-    EXPECT_LE(largestDifference(picture(*zooming), picture(*fresh)), 2);
+    EXPECT_LE(largestDifference(picture(*zooming), firstPicture(*fresh)), 2);
     // A zoom out past what the kept picture holds draws afresh at once: no bare border.
     zooming->zoom(0.4, QPointF(450, 350));
     picture(*zooming);
@@ -375,7 +414,7 @@ TEST_F(MapCanvasPicture, AZoomShowsTheLastPictureScaledUntilTheCameraRests)
 TEST_F(MapCanvasPicture, ANewMapKeepsThePictureBeforeUntilItsOwnIsDrawn)
 {
     auto shown = canvas();
-    const QImage before = picture(*shown);
+    const QImage before = firstPicture(*shown);
     ConnectionMap changed = crowdedMap();
     changed.edges.remove(0, 100);
     changed.nodes[7].name = QStringLiteral("Renamed subject");
@@ -391,18 +430,18 @@ TEST_F(MapCanvasPicture, ANewMapKeepsThePictureBeforeUntilItsOwnIsDrawn)
     auto fresh = canvas();
     fresh->setMap(changed);
     const QImage after = picture(*shown);
-    EXPECT_LE(largestDifference(after, picture(*fresh)), 2);
+    EXPECT_LE(largestDifference(after, firstPicture(*fresh)), 2);
     EXPECT_GT(largestDifference(after, before), 50);
 }
 
 TEST_F(MapCanvasPicture, ASelectionOrADraggedNodeDrawsThePictureAgain)
 {
     auto shown = canvas();
-    picture(*shown);
+    firstPicture(*shown);
     shown->setSelected(QStringLiteral("Folder/Subject 11"));
     const QImage selected = picture(*shown);
-    EXPECT_LE(largestDifference(selected, picture(*canvas(QStringLiteral("Folder/Subject 11")))), 2);
-    EXPECT_GT(largestDifference(selected, picture(*canvas())), 50);
+    EXPECT_LE(largestDifference(selected, firstPicture(*canvas(QStringLiteral("Folder/Subject 11")))), 2);
+    EXPECT_GT(largestDifference(selected, firstPicture(*canvas())), 50);
 
     // A drag of a node by the mouse: the node and its edges are drawn where it went.
     const QPointF from = *shown->viewPoint(QStringLiteral("Folder/Subject 5"));
@@ -432,7 +471,7 @@ TEST_F(MapCanvasPicture, ADragMovesItsNodeOverAKeptPictureAndIsDrawnExactlyOnceI
     const QString node = QStringLiteral("Folder/Subject 5");
     const QList<QPointF> steps{QPointF(30, 10), QPointF(45, 25), QPointF(60, 40)};
     auto dragged = canvas();
-    picture(*dragged);
+    firstPicture(*dragged);
     const QPointF from = *dragged->viewPoint(node);
     mouse(*dragged, QEvent::MouseButtonPress, from);
     QImage during;
@@ -446,7 +485,7 @@ TEST_F(MapCanvasPicture, ADragMovesItsNodeOverAKeptPictureAndIsDrawnExactlyOnceI
     for (const QPointF step : steps)
         mouse(*fresh, QEvent::MouseMove, from + step);
     mouse(*fresh, QEvent::MouseButtonRelease, from + steps.last());
-    const QImage exact = picture(*fresh);
+    const QImage exact = firstPicture(*fresh);
 
     // While dragged, the node's edges lie over the others: only where they cross may it differ.
     EXPECT_FALSE(dragged->isExact());
@@ -456,7 +495,7 @@ TEST_F(MapCanvasPicture, ADragMovesItsNodeOverAKeptPictureAndIsDrawnExactlyOnceI
             const QRgb p = during.pixel(x, y), q = exact.pixel(x, y);
             differing += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 2;
         }
-    EXPECT_GT(largestDifference(during, picture(*canvas())), 50);
+    EXPECT_GT(largestDifference(during, firstPicture(*canvas())), 50);
     EXPECT_LT(differing, exact.width() * exact.height() / 1000);
     const QPoint at = (*dragged->viewPoint(node) * during.devicePixelRatio()).toPoint();
     EXPECT_EQ(during.pixel(at), exact.pixel(at));

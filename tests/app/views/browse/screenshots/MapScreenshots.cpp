@@ -63,6 +63,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the map screen is not shown\n");
             return 1;
         }
+        // The first picture is drawn on threads of its own.
+        if (!waitFor([&] { return map->canvas()->isExact(); })) {
+            std::fprintf(stderr, "the map's first picture is not drawn\n");
+            return 1;
+        }
         save(window->grab().toImage(), QStringLiteral("map-") + suffix);
         map->canvas()->setSelected(QStringLiteral("Projects/Website launch"));
         settle();
