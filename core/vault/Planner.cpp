@@ -69,7 +69,7 @@ QList<TaskItem> sortedByTitleLast(const QList<const TaskItem *> &kept, Compare c
 
 } // namespace
 
-QList<TaskItem> Planner::backlog(const QList<TaskItem> &tasks, const QString &today)
+QList<TaskItem> Planner::backlog(const TaskList &tasks, const QString &today)
 {
     QList<const TaskItem *> kept;
     for (const TaskItem &task : tasks) {
@@ -82,7 +82,7 @@ QList<TaskItem> Planner::backlog(const QList<TaskItem> &tasks, const QString &to
     });
 }
 
-QList<TaskItem> Planner::tasks(const QList<TaskItem> &tasks, const QString &day, const QString &today)
+QList<TaskItem> Planner::tasks(const TaskList &tasks, const QString &day, const QString &today)
 {
     const bool past = Text::codePointLess(day, today);
     QList<const TaskItem *> kept;
@@ -178,7 +178,7 @@ qint64 Planner::minutes(const QList<TaskItem> &tasks)
     return total;
 }
 
-QList<TaskBlock> Planner::blocks(const QList<TaskItem> &tasks, const QString &first, const QString &last,
+QList<TaskBlock> Planner::blocks(const TaskList &tasks, const QString &first, const QString &last,
                                  const QTimeZone &timeZone)
 {
     QList<TaskBlock> result;
