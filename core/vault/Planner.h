@@ -65,7 +65,8 @@ struct Planner
     // The task text of a quick entry: a trailing "1h30" or "45 min" becomes a #dur/ tag.
     static QString entry(const QString &text);
     // Unfinished tasks without a due day or due before today: by due day, then title.
-    static QList<TaskItem> backlog(const TaskList &tasks, const QString &today);
+    // Read where `tasks` reads them.
+    static TaskList backlog(const TaskList &tasks, const QString &today);
     // The tasks of a day (only done ones on past days): by start, priority, then title.
     static QList<TaskItem> tasks(const TaskList &tasks, const QString &day, const QString &today);
     // The instant a task starts (due day at its start time), or nothing.

@@ -47,6 +47,16 @@ TaskList TaskList::where(const std::function<bool(const TaskItem &)> &keep) cons
     return kept;
 }
 
+TaskList TaskList::taking(const QList<qsizetype> &places) const
+{
+    TaskList taken;
+    taken.m_held = m_held;
+    taken.m_items.reserve(places.size());
+    for (const qsizetype place : places)
+        taken.m_items << m_items.at(place);
+    return taken;
+}
+
 QList<TaskItem> TaskList::toList() const
 {
     QList<TaskItem> tasks;

@@ -63,6 +63,8 @@ public:
     static TaskList of(const VaultSnapshot &snapshot);
     // The tasks `keep` takes, in their order, read where this list reads them.
     TaskList where(const std::function<bool(const TaskItem &)> &keep) const;
+    // The tasks at `places` of this list, in that order, read where this list reads them.
+    TaskList taking(const QList<qsizetype> &places) const;
 
     qsizetype size() const { return m_items.size(); }
     qsizetype count() const { return m_items.size(); }

@@ -53,7 +53,7 @@ void PlannerColumn::paintEvent(QPaintEvent *)
     Shapes::fill(painter, rect(), radius, fillColor());
 }
 
-Paged *PlannerColumn::cardList(const QList<TaskItem> &tasks, int pageSize, bool namingDays)
+Paged *PlannerColumn::cardList(const TaskList &tasks, int pageSize, bool namingDays)
 {
     auto *items = new TaskListModel(TaskRows::every(tasks));
     auto *paged = new Paged(items, pageSize, 8, nullptr, m_scroll->page());
@@ -218,7 +218,7 @@ void PlannerBacklog::refresh(const QString &today)
     const quint64 asked = ++m_asked;
     Background::run(
         this, nullptr, [tasks = m_model->tasks(), today] { return Planner::backlog(tasks, today); },
-        [this, asked](QList<TaskItem> tasks) {
+        [this, asked](TaskList tasks) {
             if (asked == m_asked)
                 showTasks(std::move(tasks));
             else
@@ -226,7 +226,7 @@ void PlannerBacklog::refresh(const QString &today)
         });
 }
 
-void PlannerBacklog::showTasks(QList<TaskItem> &&tasks)
+void PlannerBacklog::showTasks(TaskList &&tasks)
 {
     releaseTasks(std::exchange(m_tasks, std::move(tasks)), this);
     m_count->setText(QString::number(m_tasks.size()));
