@@ -117,15 +117,12 @@ void AppModel::setVault(const std::optional<Vault> &vault)
 
 AppModel::SnapshotLists AppModel::lists(const VaultSnapshot &snapshot)
 {
-    SnapshotLists lists{newestNotes(snapshot.notes, 4), snapshot.tasks(), snapshot.unsorted(), {}, {}};
-    lists.notesByID.reserve(snapshot.notes.size());
-    // Backwards, so that of two notes with one id the first in scan order stays.
-    for (auto note = snapshot.notes.crbegin(); note != snapshot.notes.crend(); ++note)
-        lists.notesByID.insert(note->id, *note);
+    SnapshotLists lists{newestNotes(snapshot.notes, 4), TaskList::of(snapshot), snapshot.unsorted(), {}};
     lists.taskDays = TaskDays(lists.tasks);
-    // The snapshot's tag index and tag counts, which screens read with every snapshot, are
-    // built here rather than on the main thread (copies of the snapshot share them).
+    // The snapshot's indexes of tags and ids and its tag counts, which screens read with every
+    // snapshot, are built here rather than on the main thread (copies of the snapshot share them).
     snapshot.notesTagged(QString());
+    snapshot.noteWithID(QString());
     snapshot.tags();
     return lists;
 }
@@ -139,7 +136,6 @@ AppModel::SnapshotLists AppModel::lists(const VaultSnapshot &snapshot, const Sna
     };
     keep(made.recentNotes, previous.recentNotes);
     keep(made.unsorted, previous.unsorted);
-    keep(made.notesByID, previous.notesByID);
     if (made.tasks == previous.tasks && previous.taskDays.isFor(previous.tasks)) {
         made.tasks = previous.tasks;
         made.taskDays = previous.taskDays;
@@ -174,14 +170,12 @@ void AppModel::setSnapshot(const VaultSnapshot &snapshot, const SnapshotLists &l
     }
     if (adopt(m_unsorted, lists.unsorted, base(&SnapshotLists::unsorted)))
         Q_EMIT unsortedChanged();
-    if (adopt(m_notesByID, lists.notesByID, base(&SnapshotLists::notesByID)))
-        Q_EMIT notesByIDChanged();
     Q_EMIT snapshotChanged();
     Background::release(std::pair(std::move(old), std::move(styled)));
     syncBlocks();
 }
 
-void AppModel::setTasks(const QList<TaskItem> &tasks)
+void AppModel::setTasks(const TaskList &tasks)
 {
     if (m_tasks == tasks)
         return;
@@ -214,7 +208,7 @@ bool AppModel::canShow(const Route &route) const
             return false;
         }
     case Route::note:
-        return m_notesByID.contains(route.payload);
+        return note(route.payload).has_value();
     default:
         return true;
     }
@@ -267,8 +261,16 @@ void AppModel::setSync(const SyncStatus &status) { assign(m_sync, status, &AppMo
 
 std::optional<Note> AppModel::note(const QString &id) const
 {
-    if (const auto found = m_notesByID.constFind(id); found != m_notesByID.cend())
+    // The snapshot's index equates canonically equivalent ids; another spelling found first
+    // leaves the exact one to a walk.
+    const Note *found = m_snapshot.noteWithID(id);
+    if (!found)
+        return std::nullopt;
+    if (found->id == id)
         return *found;
+    for (const Note &note : m_snapshot.notes)
+        if (note.id == id)
+            return note;
     return std::nullopt;
 }
 

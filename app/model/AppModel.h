@@ -95,9 +95,9 @@ public:
     struct SnapshotLists
     {
         QList<Note> recentNotes;
-        QList<TaskItem> tasks;
+        // Read where the snapshot's notes hold them.
+        TaskList tasks;
         QList<Note> unsorted;
-        QHash<QString, Note> notesByID;
         // `tasks` by due day.
         TaskDays taskDays;
     };
@@ -106,7 +106,7 @@ public:
     // compares them, so that applying an unchanged list costs the main thread nothing.
     static SnapshotLists lists(const VaultSnapshot &snapshot, const SnapshotLists &previous);
     // The lists the model holds now, for a pool thread to compare with.
-    SnapshotLists currentLists() const { return {m_recentNotes, m_tasks, m_unsorted, m_notesByID, m_taskDays}; }
+    SnapshotLists currentLists() const { return {m_recentNotes, m_tasks, m_unsorted, m_taskDays}; }
     // Recomputes the derived lists and the index.
     void setSnapshot(const VaultSnapshot &snapshot);
     // Applies a snapshot with the lists already derived from it. With `comparedWith`, the lists
@@ -115,10 +115,10 @@ public:
 
     // At most 4 notes, newest change first, without the application's own pages.
     const QList<Note> &recentNotes() const { return m_recentNotes; }
-    const QList<TaskItem> &tasks() const { return m_tasks; }
+    const TaskList &tasks() const { return m_tasks; }
     // The tasks by due day; built from `tasks()` itself.
     const TaskDays &taskDays() const { return m_taskDays; }
-    void setTasks(const QList<TaskItem> &tasks);
+    void setTasks(const TaskList &tasks);
     const QList<Note> &unsorted() const { return m_unsorted; }
 
     const Route &route() const { return m_route; }
@@ -457,7 +457,6 @@ Q_SIGNALS:
     void recentNotesChanged();
     void tasksChanged();
     void unsortedChanged();
-    void notesByIDChanged();
     void routeChanged();
     void historyChanged();
     void isGoingBackChanged();
@@ -517,10 +516,9 @@ private:
     std::optional<Vault> m_vault;
     VaultSnapshot m_snapshot;
     QList<Note> m_recentNotes;
-    QList<TaskItem> m_tasks;
+    TaskList m_tasks;
     TaskDays m_taskDays;
     QList<Note> m_unsorted;
-    QHash<QString, Note> m_notesByID;
     Route m_route = Route::today;
     QList<Route> m_history;
     bool m_isGoingBack = false;

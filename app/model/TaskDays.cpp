@@ -6,7 +6,7 @@
 
 namespace zelk {
 
-TaskDays::TaskDays(const QList<TaskItem> &tasks) : m_tasks(tasks)
+TaskDays::TaskDays(const TaskList &tasks) : m_tasks(tasks)
 {
     // Few distinct days among many tasks: each text is ranked once, through a hash.
     QHash<QString, int> rankOfDay;

@@ -3,7 +3,7 @@
 // reads runs of positions instead of going through every task. Due days are compared as text.
 #pragma once
 
-#include "vault/TaskLine.h"
+#include "vault/TaskList.h"
 
 #include <QList>
 #include <QString>
@@ -14,12 +14,12 @@ class TaskDays
 {
 public:
     TaskDays() = default;
-    explicit TaskDays(const QList<TaskItem> &tasks);
+    explicit TaskDays(const TaskList &tasks);
 
     // The list the positions refer to.
-    const QList<TaskItem> &tasks() const { return m_tasks; }
+    const TaskList &tasks() const { return m_tasks; }
     // Built from this very list (not an equal copy).
-    bool isFor(const QList<TaskItem> &tasks) const { return m_tasks.isSharedWith(tasks) || (m_tasks.isEmpty() && tasks.isEmpty()); }
+    bool isFor(const TaskList &tasks) const { return m_tasks.isSharedWith(tasks) || (m_tasks.isEmpty() && tasks.isEmpty()); }
 
     // Positions of the open (not done) tasks due before `day`, in the list's order.
     QList<int> openBefore(const QString &day) const;
@@ -31,7 +31,7 @@ private:
     // How many of the distinct due texts sort before `day`.
     qsizetype rankOf(const QString &day) const;
 
-    QList<TaskItem> m_tasks;
+    TaskList m_tasks;
     // The distinct due texts, sorted.
     QList<QString> m_days;
     // Tasks with a due day by (due, line, position), with the rank of their due text.

@@ -46,43 +46,54 @@ struct Titled
 {
     QString title;
     const TaskItem *task;
+    qsizetype place;
 };
 
+// The places of `kept` in order of `compare`, then of title.
 template<typename Compare>
-QList<TaskItem> sortedByTitleLast(const QList<const TaskItem *> &kept, Compare compare)
+QList<qsizetype> orderByTitleLast(const QList<const TaskItem *> &kept, Compare compare)
 {
     QList<Titled> keyed;
     keyed.reserve(kept.size());
-    for (const TaskItem *task : kept)
-        keyed.append({Text::normalizedNFC(task->title), task});
+    for (qsizetype place = 0; place < kept.size(); ++place)
+        keyed.append({Text::normalizedNFC(kept[place]->title), kept[place], place});
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Titled &a, const Titled &b) {
         if (const int order = compare(*a.task, *b.task); order != 0)
             return order < 0;
         return Text::codePointLess(a.title, b.title);
     });
-    QList<TaskItem> result;
-    result.reserve(keyed.size());
+    QList<qsizetype> order;
+    order.reserve(keyed.size());
     for (const Titled &entry : keyed)
-        result << *entry.task;
-    return result;
+        order << entry.place;
+    return order;
 }
 
 } // namespace
 
-QList<TaskItem> Planner::backlog(const QList<TaskItem> &tasks, const QString &today)
+TaskList Planner::backlog(const TaskList &tasks, const QString &today)
 {
     QList<const TaskItem *> kept;
-    for (const TaskItem &task : tasks) {
-        if (task.status != TaskStatus::done && Text::codePointLess(task.due.value_or(QString()), today))
+    QList<qsizetype> places;
+    for (qsizetype place = 0; place < tasks.size(); ++place) {
+        const TaskItem &task = tasks.at(place);
+        if (task.status != TaskStatus::done && Text::codePointLess(task.due.value_or(QString()), today)) {
             kept << &task;
+            places << place;
+        }
     }
     const QString undated = QStringLiteral("9");
-    return sortedByTitleLast(kept, [&](const TaskItem &a, const TaskItem &b) {
+    const QList<qsizetype> order = orderByTitleLast(kept, [&](const TaskItem &a, const TaskItem &b) {
         return Text::compareCodePoints(a.due.value_or(undated), b.due.value_or(undated));
     });
+    QList<qsizetype> taken;
+    taken.reserve(order.size());
+    for (const qsizetype at : order)
+        taken << places.at(at);
+    return tasks.taking(taken);
 }
 
-QList<TaskItem> Planner::tasks(const QList<TaskItem> &tasks, const QString &day, const QString &today)
+QList<TaskItem> Planner::tasks(const TaskList &tasks, const QString &day, const QString &today)
 {
     const bool past = Text::codePointLess(day, today);
     QList<const TaskItem *> kept;
@@ -96,11 +107,16 @@ QList<TaskItem> Planner::tasks(const QList<TaskItem> &tasks, const QString &day,
         return *task.priority == TaskPriority::high ? 0 : 2;
     };
     const QString untimed = QStringLiteral("99");
-    return sortedByTitleLast(kept, [&](const TaskItem &a, const TaskItem &b) {
+    const QList<qsizetype> order = orderByTitleLast(kept, [&](const TaskItem &a, const TaskItem &b) {
         if (const int byStart = Text::compareCodePoints(a.start.value_or(untimed), b.start.value_or(untimed)))
             return byStart;
         return rank(a) - rank(b);
     });
+    QList<TaskItem> result;
+    result.reserve(order.size());
+    for (const qsizetype at : order)
+        result << *kept.at(at);
+    return result;
 }
 
 std::optional<std::pair<int, int>> Planner::clockTime(const QString &text)
@@ -178,7 +194,7 @@ qint64 Planner::minutes(const QList<TaskItem> &tasks)
     return total;
 }
 
-QList<TaskBlock> Planner::blocks(const QList<TaskItem> &tasks, const QString &first, const QString &last,
+QList<TaskBlock> Planner::blocks(const TaskList &tasks, const QString &first, const QString &last,
                                  const QTimeZone &timeZone)
 {
     QList<TaskBlock> result;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vault/TaskLine.h"
+#include "vault/TaskList.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -64,15 +65,16 @@ struct Planner
     // The task text of a quick entry: a trailing "1h30" or "45 min" becomes a #dur/ tag.
     static QString entry(const QString &text);
     // Unfinished tasks without a due day or due before today: by due day, then title.
-    static QList<TaskItem> backlog(const QList<TaskItem> &tasks, const QString &today);
+    // Read where `tasks` reads them.
+    static TaskList backlog(const TaskList &tasks, const QString &today);
     // The tasks of a day (only done ones on past days): by start, priority, then title.
-    static QList<TaskItem> tasks(const QList<TaskItem> &tasks, const QString &day, const QString &today);
+    static QList<TaskItem> tasks(const TaskList &tasks, const QString &day, const QString &today);
     // The instant a task starts (due day at its start time), or nothing.
     static std::optional<QDateTime> start(const TaskItem &task, const QTimeZone &timeZone = QTimeZone::systemTimeZone());
     // Minutes planned for the unfinished tasks.
     static qint64 minutes(const QList<TaskItem> &tasks);
     // The blocks that timed tasks due from `first` to `last` (both included) want.
-    static QList<TaskBlock> blocks(const QList<TaskItem> &tasks, const QString &first, const QString &last,
+    static QList<TaskBlock> blocks(const TaskList &tasks, const QString &first, const QString &last,
                                    const QTimeZone &timeZone = QTimeZone::systemTimeZone());
     // The changes that bring the calendar's blocks and the wanted ones together; `known` holds
     // the wanted blocks of the previous synchronisation by id (empty when there was none).

@@ -3,6 +3,7 @@
 #include "support/Parallel.h"
 #include "support/Text.h"
 #include "vault/NoteSearch.h"
+#include "vault/TaskList.h"
 
 #include <QHash>
 #include <algorithm>
@@ -411,19 +412,29 @@ QList<Note> VaultSnapshot::unsorted() const
     return out;
 }
 
+namespace {
+
+// Archived notes and stored AI conversations hold no tasks of the task list.
+bool listsTasks(const Note &note)
+{
+    if (note.bucket == Bucket::archive)
+        return false;
+    return std::none_of(note.tags.begin(), note.tags.end(),
+                        [](const QString &t) { return Text::exactlyEqual(t, VaultSnapshot::conversationTag); });
+}
+
+} // namespace
+
 QList<TaskItem> VaultSnapshot::tasks() const
 {
     QList<TaskItem> out;
-    for (const Note &note : notes) {
-        if (note.bucket == Bucket::archive)
-            continue;
-        if (std::any_of(note.tags.begin(), note.tags.end(),
-                        [](const QString &t) { return Text::exactlyEqual(t, conversationTag); }))
-            continue;
-        out += note.tasks;
-    }
+    for (const Note &note : notes)
+        if (listsTasks(note))
+            out += note.tasks;
     return out;
 }
+
+TaskList TaskList::of(const VaultSnapshot &snapshot) { return ofNotes(snapshot.notes, listsTasks); }
 
 QSet<QString> VaultSnapshot::taskNoteNames() const
 {

@@ -37,7 +37,8 @@ TaskItem task(const T &t)
     return item;
 }
 
-QStringList titles(const QList<TaskItem> &tasks) { return test::pluck(tasks, &TaskItem::title); }
+template<typename Tasks>
+QStringList titles(const Tasks &tasks) { return test::pluck(tasks, &TaskItem::title); }
 
 QStringList list(std::initializer_list<const char *> parts) { return test::strings(parts); }
 
@@ -81,6 +82,12 @@ TEST(Planner, BacklogHoldsUnfinishedUndatedAndOverdueTasks)
         task({"b"}), task({"B"}), task({"F", "2024-05-11"}),
     };
     EXPECT_EQ(titles(Planner::backlog(tasks, str("2024-05-10"))), list({"E", "B", "A", "B", "b"}));
+    // The backlog reads the very tasks of the list it was chosen from.
+    const TaskList all = tasks;
+    const TaskList backlog = Planner::backlog(all, str("2024-05-10"));
+    ASSERT_EQ(backlog.size(), 5);
+    EXPECT_EQ(&backlog.at(0), &all.at(4));
+    EXPECT_EQ(&backlog.at(2), &all.at(0));
 
     // Titles compare as Unicode text: a decomposed "é" is the same key as a precomposed one.
     const QList<TaskItem> spellings = {task({"Cafe\u0301 2"}), task({"Caf\u00e9"}), task({"Cafz"}), task({"Cafe\u0301"})};

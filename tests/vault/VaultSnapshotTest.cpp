@@ -1,5 +1,6 @@
 #include "NoteModelPrinting.h"
 #include "vault/VaultSnapshot.h"
+#include "vault/TaskList.h"
 
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -247,9 +248,71 @@ TEST(VaultSnapshot, TasksSkipArchiveAndConversations)
     upperTag.tags = {QStringLiteral("AI-conversation")};
     upperTag.tasks << task(upperTag, 3, QStringLiteral("kept"));
     const VaultSnapshot snapshot = snapshotOf({inbox, archived, chat, upperTag});
-    QStringList taskIds;
-    for (const TaskItem &t : snapshot.tasks())
-        taskIds << t.id();
-    EXPECT_EQ(taskIds, (QStringList{QStringLiteral("Inbox/a.md#2"), QStringLiteral("Inbox/a.md#5"), QStringLiteral("Sources/d.md#3")}));
+    const auto taskIds = [](const auto &tasks) {
+        QStringList ids;
+        for (const TaskItem &t : tasks)
+            ids << t.id();
+        return ids;
+    };
+    const QStringList expected{QStringLiteral("Inbox/a.md#2"), QStringLiteral("Inbox/a.md#5"), QStringLiteral("Sources/d.md#3")};
+    EXPECT_EQ(taskIds(snapshot.tasks()), expected);
+    EXPECT_EQ(taskIds(TaskList::of(snapshot)), expected);
     EXPECT_EQ(snapshot.taskNoteNames(), (QSet<QString>{QStringLiteral("old"), QStringLiteral("chat note")}));
+}
+
+TEST(TaskList, ReadsTheNotesOwnTasksAndOutlivesTheSnapshot)
+{
+    std::optional<VaultSnapshot> snapshot;
+    {
+        Note a = note(QStringLiteral("Inbox/a.md"), QStringLiteral("a"), Bucket::inbox);
+        a.tasks << task(a, 2, QStringLiteral("one")) << task(a, 5, QStringLiteral("two"));
+        Note b = note(QStringLiteral("Projects/b.md"), QStringLiteral("b"), Bucket::projects);
+        b.tasks << task(b, 1, QStringLiteral("three"));
+        snapshot = snapshotOf({a, note(QStringLiteral("empty.md"), QStringLiteral("empty")), b});
+    }
+    const TaskList list = TaskList::of(*snapshot);
+    ASSERT_EQ(list.size(), 3);
+    // No copy: each entry is the note's own record.
+    const QList<Note> &notes = snapshot->notes;
+    EXPECT_EQ(&list.at(0), &notes.at(0).tasks.at(0));
+    EXPECT_EQ(&list.at(2), &notes.at(2).tasks.at(0));
+    EXPECT_EQ(list, snapshot->tasks());
+
+    // A copy of the snapshot changing a task, then both snapshots gone: the list reads what it read.
+    {
+        VaultSnapshot changed = *snapshot;
+        changed.notes[0].tasks[0].text = QStringLiteral("changed");
+        snapshot.reset();
+    }
+    // Storage freed by now would be taken up again by lists of the same size.
+    QList<QList<TaskItem>> others;
+    for (int i = 0; i < 8; ++i) {
+        Note other = note(QStringLiteral("other.md"), QStringLiteral("other"));
+        for (qint64 line : {2, 5})
+            other.tasks << task(other, line, QStringLiteral("overwritten"));
+        others << other.tasks << QList<TaskItem>{task(other, 1, QStringLiteral("overwritten"))};
+    }
+    QStringList texts;
+    for (const TaskItem &t : list)
+        texts << t.text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+}
+
+TEST(TaskList, EqualityAndChoice)
+{
+    Note a = note(QStringLiteral("a.md"), QStringLiteral("a"));
+    a.tasks << task(a, 1, QStringLiteral("one")) << task(a, 2, QStringLiteral("two")) << task(a, 3, QStringLiteral("three"));
+    const TaskList list = TaskList::of(snapshotOf({a}));
+    QList<TaskItem> copies(a.tasks.cbegin(), a.tasks.cend());
+    EXPECT_EQ(list, TaskList(copies));
+    EXPECT_FALSE(list.isSharedWith(TaskList(copies)));
+    copies[1].status = TaskStatus::done;
+    EXPECT_FALSE(list == TaskList(copies));
+    EXPECT_FALSE(list == TaskList(copies.first(2)));
+    EXPECT_FALSE(list == copies);
+
+    const TaskList odd = list.where([](const TaskItem &t) { return t.line % 2 == 1; });
+    ASSERT_EQ(odd.size(), 2);
+    EXPECT_EQ(&odd.at(1), &list.at(2));
+    EXPECT_EQ(odd.toList(), (QList<TaskItem>{a.tasks[0], a.tasks[2]}));
 }

@@ -53,7 +53,7 @@ void PlannerColumn::paintEvent(QPaintEvent *)
     Shapes::fill(painter, rect(), radius, fillColor());
 }
 
-Paged *PlannerColumn::cardList(const QList<TaskItem> &tasks, int pageSize, bool namingDays)
+Paged *PlannerColumn::cardList(const TaskList &tasks, int pageSize, bool namingDays)
 {
     // Cards are as tall as their titles wrap: each row is measured, never made, to lay the list out.
     auto *items = new TaskListModel(TaskRows{tasks, {}});
@@ -254,7 +254,7 @@ void PlannerBacklog::refresh(const QString &today)
     const quint64 asked = ++m_asked;
     Background::run(
         this, nullptr, [tasks = m_model->tasks(), today] { return Planner::backlog(tasks, today); },
-        [this, asked](QList<TaskItem> tasks) {
+        [this, asked](TaskList tasks) {
             if (asked == m_asked)
                 showTasks(std::move(tasks));
             else
@@ -262,7 +262,7 @@ void PlannerBacklog::refresh(const QString &today)
         });
 }
 
-void PlannerBacklog::showTasks(QList<TaskItem> &&tasks)
+void PlannerBacklog::showTasks(TaskList &&tasks)
 {
     releaseTasks(std::exchange(m_tasks, std::move(tasks)), this);
     m_count->setText(QString::number(m_tasks.size()));

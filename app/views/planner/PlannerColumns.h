@@ -46,7 +46,7 @@ protected:
     PlannerColumn(AppModel *model, std::function<void(TaskEdit &)> change, QWidget *parent);
     void paintEvent(QPaintEvent *event) override;
     // A paged list of painted planner cards, `pageSize` a page.
-    Paged *cardList(const QList<TaskItem> &tasks, int pageSize, bool namingDays);
+    Paged *cardList(const TaskList &tasks, int pageSize, bool namingDays);
     void add(const std::optional<QString> &due);
 
     AppModel *m_model;
@@ -132,15 +132,15 @@ public:
     // shows what it had until the answer is back.
     void refresh(const QString &today);
 
-    const QList<TaskItem> &tasks() const { return m_tasks; }
+    const TaskList &tasks() const { return m_tasks; }
     Label *countLabel() const { return m_count; }
     // Null while the backlog holds tasks.
     Label *emptyLabel() const { return m_empty; }
 
 private:
-    void showTasks(QList<TaskItem> &&tasks);
+    void showTasks(TaskList &&tasks);
 
-    QList<TaskItem> m_tasks;
+    TaskList m_tasks;
     quint64 m_asked = 0;
     Label *m_count;
     Label *m_empty = nullptr;

@@ -374,7 +374,7 @@ void CalendarDay::contextMenuEvent(QContextMenuEvent *event)
 
 // --- CalendarGrid ---
 
-CalendarGrid::CalendarGrid(AppModel *model, const QDate &month, const QString &selectedDay, const QList<TaskItem> &tasks,
+CalendarGrid::CalendarGrid(AppModel *model, const QDate &month, const QString &selectedDay, const TaskList &tasks,
                            const QLocale &locale, QWidget *parent)
     : QWidget(parent), m_model(model), m_month(QDate(month.year(), month.month(), 1)), m_selectedDay(selectedDay),
       m_tasks(tasks), m_dueDays(dueDayNumbers(tasks)), m_locale(locale)
@@ -492,7 +492,7 @@ CalendarDay *CalendarGrid::makeDay(const QDate &date, const TaskRows &tasks)
     return day;
 }
 
-void CalendarGrid::setTasks(const QList<TaskItem> &tasks, const QList<int> &days)
+void CalendarGrid::setTasks(const TaskList &tasks, const QList<int> &days)
 {
     m_tasks = tasks;
     m_dueDays = days.size() == tasks.size() ? days : dueDayNumbers(tasks);

@@ -134,7 +134,7 @@ class CalendarGrid : public QWidget
 
 public:
     // `month` is any day of the month shown; `tasks` in the screen's order.
-    CalendarGrid(AppModel *model, const QDate &month, const QString &selectedDay, const QList<TaskItem> &tasks,
+    CalendarGrid(AppModel *model, const QDate &month, const QString &selectedDay, const TaskList &tasks,
                  const QLocale &locale = QLocale(), QWidget *parent = nullptr);
 
     // The month's rows of seven cells; nothing is a blank cell.
@@ -146,7 +146,7 @@ public:
     const QString &selectedDay() const { return m_selectedDay; }
     // The tasks now: only the cells whose chips or count change are built again. `days` are
     // their due days as `dueDayNumbers` gives them, worked out here when not given.
-    void setTasks(const QList<TaskItem> &tasks, const QList<int> &days = {});
+    void setTasks(const TaskList &tasks, const QList<int> &days = {});
     // Moves the month shown by `months`.
     void shift(int months);
     // Today's month, and today selected.
@@ -178,7 +178,7 @@ private:
     AppModel *m_model;
     QDate m_month;
     QString m_selectedDay;
-    QList<TaskItem> m_tasks;
+    TaskList m_tasks;
     // The tasks' due days as numbers.
     QList<int> m_dueDays;
     QLocale m_locale;

@@ -40,7 +40,7 @@ KanbanColumn::KanbanColumn(AppModel *model, TaskStatus status, const TaskRows &t
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-TaskRows KanbanColumn::tasksOf(TaskStatus status, const QList<TaskItem> &tasks)
+TaskRows KanbanColumn::tasksOf(TaskStatus status, const TaskList &tasks)
 {
     return TaskRows::where(tasks, [status](const TaskItem &task) { return task.status == status; });
 }

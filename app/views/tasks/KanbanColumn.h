@@ -18,7 +18,7 @@ public:
     KanbanColumn(AppModel *model, TaskStatus status, const TaskRows &tasks, QWidget *parent = nullptr);
 
     // The tasks of `status` among `tasks`, in their order.
-    static TaskRows tasksOf(TaskStatus status, const QList<TaskItem> &tasks);
+    static TaskRows tasksOf(TaskStatus status, const TaskList &tasks);
 
     TaskStatus status() const { return m_status; }
     // The column's tasks now; the cards of tasks that stay are kept.

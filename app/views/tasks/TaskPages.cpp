@@ -11,14 +11,14 @@
 
 namespace zelk {
 
-TaskRows TaskRows::every(const QList<TaskItem> &all)
+TaskRows TaskRows::every(const TaskList &all)
 {
     TaskRows made{all, QList<int>(all.size())};
     std::iota(made.rows.begin(), made.rows.end(), 0);
     return made;
 }
 
-TaskRows TaskRows::where(const QList<TaskItem> &all, const std::function<bool(const TaskItem &)> &keep)
+TaskRows TaskRows::where(const TaskList &all, const std::function<bool(const TaskItem &)> &keep)
 {
     TaskRows made{all, {}};
     for (int row = 0; row < all.size(); ++row)
@@ -62,10 +62,10 @@ int dayNumber(QStringView text)
     return number;
 }
 
-QList<int> dueDayNumbers(const QList<TaskItem> &tasks)
+QList<int> dueDayNumbers(const TaskList &tasks)
 {
     QList<int> numbers(tasks.size(), -1);
-    const TaskItem *items = tasks.constData();
+    const TaskList::const_iterator items = tasks.begin();
     // The due texts lie apart in memory: each is asked for a few tasks ahead of its turn.
     constexpr qsizetype ahead = 8;
     for (qsizetype row = 0; row < tasks.size(); ++row) {
@@ -80,25 +80,30 @@ QList<int> dueDayNumbers(const QList<TaskItem> &tasks)
 namespace {
 
 // Tasks on their way out.
+template<typename List>
 class ReleasedTasks : public QObject
 {
 public:
-    ReleasedTasks(QList<TaskItem> &&tasks, QObject *owner) : QObject(owner), m_tasks(std::move(tasks)) {}
+    ReleasedTasks(List &&tasks, QObject *owner) : QObject(owner), m_tasks(std::move(tasks)) {}
 
 private:
-    QList<TaskItem> m_tasks;
+    List m_tasks;
 };
 
-} // namespace
-
-void releaseTasks(QList<TaskItem> &&tasks, QObject *owner)
+template<typename List>
+void release(List &&tasks, QObject *owner)
 {
     if (!tasks.isDetached()) {
         tasks = {};
         return;
     }
-    (new ReleasedTasks(std::move(tasks), owner))->deleteLater();
+    (new ReleasedTasks<List>(std::move(tasks), owner))->deleteLater();
 }
+
+} // namespace
+
+void releaseTasks(QList<TaskItem> &&tasks, QObject *owner) { release(std::move(tasks), owner); }
+void releaseTasks(TaskList &&tasks, QObject *owner) { release(std::move(tasks), owner); }
 
 TaskListModel::TaskListModel(const TaskRows &tasks, QObject *parent) : QAbstractListModel(parent), m_tasks(tasks) {}
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vault/TaskEdit.h"
+#include "vault/TaskList.h"
 
 #include <QAbstractListModel>
 #include <QWidget>
@@ -18,13 +19,13 @@ class Paged;
 // places, never the tasks.
 struct TaskRows
 {
-    QList<TaskItem> all;
+    TaskList all;
     QList<int> rows;
 
     // Every task of `all`, in its order.
-    static TaskRows every(const QList<TaskItem> &all);
+    static TaskRows every(const TaskList &all);
     // Those of `all` that `keep` takes, in their order.
-    static TaskRows where(const QList<TaskItem> &all, const std::function<bool(const TaskItem &)> &keep);
+    static TaskRows where(const TaskList &all, const std::function<bool(const TaskItem &)> &keep);
     qsizetype size() const { return rows.size(); }
     bool isEmpty() const { return rows.isEmpty(); }
     const TaskItem &at(qsizetype row) const { return all.at(rows.at(row)); }
@@ -41,10 +42,11 @@ struct TaskRows
 int dayNumber(QStringView text);
 // The due day of each task as such a number, -1 where it has no exact due day: worked out in
 // one pass, so the screen's sorting and choosing by day read numbers, not texts.
-QList<int> dueDayNumbers(const QList<TaskItem> &tasks);
+QList<int> dueDayNumbers(const TaskList &tasks);
 // Lets go of tasks `owner` showed before; when nothing else holds them, they are freed once
 // the event loop is back, after the update that replaced them is painted, or with the owner.
 void releaseTasks(QList<TaskItem> &&tasks, QObject *owner);
+void releaseTasks(TaskList &&tasks, QObject *owner);
 
 class TaskListModel : public QAbstractListModel
 {

@@ -117,16 +117,12 @@ void TasksView::registerRoute()
     DetailRegistry::shared().add(Route::tasks, {[](AppModel *model, const Route &) { return new TasksView(model); }, {}, {}});
 }
 
-QList<TaskItem> TasksView::shown(const QList<TaskItem> &tasks, const std::optional<QString> &folder)
+TaskList TasksView::shown(const TaskList &tasks, const std::optional<QString> &folder)
 {
     if (!folder)
         return tasks;
-    QList<TaskItem> kept;
     const QString below = *folder + u'/';
-    for (const TaskItem &task : tasks)
-        if (task.folderPath == *folder || task.folderPath.startsWith(below))
-            kept << task;
-    return kept;
+    return tasks.where([&](const TaskItem &task) { return task.folderPath == *folder || task.folderPath.startsWith(below); });
 }
 
 QStringList TasksView::folders(const QStringList &destinations, const VaultSnapshot &snapshot)
@@ -249,7 +245,7 @@ void TasksView::rebuild()
     ++m_builds;
     const QString today = TaskDay::string(m_model->now());
     // Held until the content has the new tasks, then freed after the paint.
-    QList<TaskItem> previous = std::exchange(m_tasks, shown(m_model->tasks(), m_folder));
+    TaskList previous = std::exchange(m_tasks, shown(m_model->tasks(), m_folder));
     // Kanban needs no days; the other two read each task's due text once, here.
     m_days = m_mode == PlannerMode::kanban ? QList<int>() : dueDayNumbers(m_tasks);
     const auto open = std::count_if(m_tasks.cbegin(), m_tasks.cend(), [](const TaskItem &task) { return task.status != TaskStatus::done; });

@@ -64,7 +64,7 @@ public:
     static void registerRoute();
 
     // The tasks of `folder` and its subfolders, all when none, in the given order.
-    static QList<TaskItem> shown(const QList<TaskItem> &tasks, const std::optional<QString> &folder);
+    static TaskList shown(const TaskList &tasks, const std::optional<QString> &folder);
     // The folders the filter offers: below a top-level place, none of the archive's.
     static QStringList folders(const QStringList &destinations, const VaultSnapshot &snapshot);
     // "1 open task", "N open tasks".
@@ -128,7 +128,7 @@ private:
     QDate m_month;
     QString m_selectedDay;
     QString m_drawnDay;
-    QList<TaskItem> m_tasks;
+    TaskList m_tasks;
     // Each task's due day as a number (list and month modes), -1 where none is exact.
     QList<int> m_days;
 

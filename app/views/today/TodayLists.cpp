@@ -42,7 +42,7 @@ TodaySpan TodaySpans::stored() { return fromText(defaults().value(u"todaySpan"_s
 
 void TodaySpans::store(TodaySpan span) { defaults().setValue(u"todaySpan"_s, text(span)); }
 
-TodayLists TodayLists::derive(const QList<TaskItem> &tasks, const QList<AgendaEvent> &events, TodaySpan span,
+TodayLists TodayLists::derive(const TaskList &tasks, const QList<AgendaEvent> &events, TodaySpan span,
                               const QDateTime &now)
 {
     return derive(TaskDays(tasks), events, span, now);

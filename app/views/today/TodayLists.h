@@ -61,7 +61,7 @@ struct TodayLists
 
     bool operator==(const TodayLists &) const = default;
 
-    static TodayLists derive(const QList<TaskItem> &tasks, const QList<AgendaEvent> &events, TodaySpan span,
+    static TodayLists derive(const TaskList &tasks, const QList<AgendaEvent> &events, TodaySpan span,
                              const QDateTime &now);
     // The same from the tasks already sorted by day: reads only the tasks it lists.
     static TodayLists derive(const TaskDays &tasks, const QList<AgendaEvent> &events, TodaySpan span,

@@ -179,7 +179,7 @@ void TodayView::refresh()
     const bool sameTasks = m_drawn && m_lists.overdue.all.isSharedWith(m_model->tasks())
                            && m_lists.todayKey == TaskDay::string(now)
                            && m_lists.lastKey == TaskDay::string(now.addDays(m_span == TodaySpan::week ? 6 : 0));
-    TodayLists lists = TodayLists::derive(sameTasks ? TaskDays(QList<TaskItem>()) : days, m_model->agenda()->events(), m_span, now);
+    TodayLists lists = TodayLists::derive(sameTasks ? TaskDays(TaskList()) : days, m_model->agenda()->events(), m_span, now);
     if (sameTasks) {
         lists.overdue = m_lists.overdue;
         lists.due = m_lists.due;

@@ -187,6 +187,25 @@ TEST(AppModelSnapshot, TheIndexKeepsTheFirstOfTwoNotesWithOneID)
     EXPECT_FALSE(model.note(QStringLiteral("A.md")));
 }
 
+TEST(AppModelSnapshot, NotesAreFoundByTheirExactID)
+{
+    // Two files whose names are canonically equivalent spellings are two notes.
+    const QString composed = QString::fromUtf16(u"Caf\u00E9.md");
+    const QString decomposed = QString::fromUtf16(u"Cafe\u0301.md");
+    Note first = noteAt(composed, base);
+    first.title = QStringLiteral("Composed");
+    Note second = noteAt(decomposed, base);
+    second.title = QStringLiteral("Decomposed");
+    for (const QList<Note> &notes : {QList<Note>{first, second}, QList<Note>{second, first}}) {
+        AppModel model;
+        model.setSnapshot(snapshotOf(notes));
+        ASSERT_TRUE(model.note(composed) && model.note(decomposed));
+        EXPECT_EQ(model.note(composed)->title, QStringLiteral("Composed"));
+        EXPECT_EQ(model.note(decomposed)->title, QStringLiteral("Decomposed"));
+        EXPECT_FALSE(model.note(QString::fromUtf16(u"Cafe.md")));
+    }
+}
+
 TEST(AppModelSnapshot, TheStylerHoldsEveryAppliedSnapshot)
 {
     VaultSnapshot snapshot = snapshotOf({noteAt(QStringLiteral("a.md"), base)});

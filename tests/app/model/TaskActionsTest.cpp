@@ -23,7 +23,7 @@ protected:
     TaskItem task(const AppModel &model, const QString &title) { return taskTitled(model, title); }
 
     // Waits until the model's tasks changed from `before` (the write and its reload are done).
-    bool reloaded(const AppModel &model, const QList<TaskItem> &before)
+    bool reloaded(const AppModel &model, const TaskList &before)
     {
         return waitFor([&] { return model.tasks() != before; });
     }
@@ -84,7 +84,7 @@ TEST_F(TaskActions, AddingIntoAGivenFolderAndWithoutAVault)
     AppModel model;
     EXPECT_FALSE(model.addTask(u"Nothing open"_s));
     prepare(model);
-    const QList<TaskItem> before = model.tasks();
+    const TaskList before = model.tasks();
     ASSERT_TRUE(model.addTask(u"Draft the agenda #at/09:30"_s, u"2026-03-05"_s, u"Work/Offsite"_s));
     ASSERT_TRUE(reloaded(model, before));
     // A start time and a day: the line gets a block id of its own.
@@ -114,7 +114,7 @@ TEST_P(TaskActionsDropping, OnlyTheExactPayloadMovesTheTask)
     const TaskItem ship = task(model, u"Ship the build"_s);
     ASSERT_EQ(ship.id(), u"Projects/Sprint #4.md#2"_s);
     const QString dropped = QString(GetParam().dropped).replace(u"ID"_s, ship.id());
-    const QList<TaskItem> before = model.tasks();
+    const TaskList before = model.tasks();
     EXPECT_EQ(model.dropTask(dropped, [](TaskEdit &edit) { edit.due = u"2026-03-09"_s; }), GetParam().found);
     if (GetParam().found) {
         ASSERT_TRUE(reloaded(model, before));
@@ -226,7 +226,7 @@ TEST_F(TaskActions, TheEditQuestionWritesTheNewText)
     EXPECT_EQ(prompt.placeholder, u"Task"_s);
     EXPECT_EQ(prompt.confirm, u"Save"_s);
     EXPECT_EQ(prompt.initial, u"Call Ana #work"_s);
-    const QList<TaskItem> before = model.tasks();
+    const TaskList before = model.tasks();
     ASSERT_TRUE(ModalRequest::answer(prompt, u"  Call Ana and Sam #work  "_s));
     ASSERT_TRUE(reloaded(model, before));
     EXPECT_EQ(vault.read(u"Inbox/Calls.md"_s), "- [ ] Call Ana and Sam #work #due/2026-03-04\n");
@@ -245,7 +245,7 @@ TEST_F(TaskActions, TheDueQuestionStartsAtTheDueDayOrToday)
     EXPECT_EQ(model.modal()->pose, Mascot::Pose::idea);
     const auto &date = std::get<ModalRequest::DatePrompt>(model.modal()->kind);
     EXPECT_EQ(date.initial.date(), wednesday.date());
-    const QList<TaskItem> before = model.tasks();
+    const TaskList before = model.tasks();
     date.action(QDateTime(QDate(2026, 3, 20), QTime(0, 0)));
     ASSERT_TRUE(reloaded(model, before));
     EXPECT_EQ(vault.read(u"Inbox/Calls.md"_s), "- [ ] Call Ana #due/2026-03-20\n- [ ] Call Sam #due/2026-04-01\n");
@@ -274,7 +274,7 @@ TEST_P(TaskActionsRemoving, TheQuestionNamesTheLineAndConfirmingDeletesIt)
     EXPECT_EQ(model.modal()->pose, Mascot::Pose::think);
     const auto &confirm = std::get<ModalRequest::Confirm>(model.modal()->kind);
     EXPECT_EQ(confirm.confirm, u"Remove"_s);
-    const QList<TaskItem> before = model.tasks();
+    const TaskList before = model.tasks();
     confirm.action();
     ASSERT_TRUE(reloaded(model, before));
     EXPECT_EQ(vault.read(u"Projects/"_s + row.note + u".md"_s), (u"# "_s + row.note + u"\n\n- [ ] Keep me\n"_s).toUtf8());

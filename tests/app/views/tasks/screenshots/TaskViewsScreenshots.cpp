@@ -153,7 +153,7 @@ void cardsPage(AppModel &model, const QString &suffix, bool dark)
         stacks.last()->setSpacing(10);
         columns->addLayout(stacks.last(), 1);
     }
-    const QList<TaskItem> tasks = model.tasks();
+    const TaskList tasks = model.tasks();
     for (qsizetype i = 0; i < tasks.size(); ++i)
         stacks[i % 3]->addWidget(new TaskCard(&model, tasks[i], page.card));
     for (QVBoxLayout *stack : stacks)
