@@ -194,7 +194,8 @@ TEST_P(PlannerCardHeight, IsWhatTheCardsLayoutGives)
 {
     vault.writeText(u"Inbox/Plan.md"_s, QString::fromUtf8(GetParam().line) + u"\n"_s);
     open();
-    const TaskItem item = model->tasks().value(0);
+    ASSERT_EQ(model->tasks().size(), 1);
+    const TaskItem item = model->tasks().first();
     auto *card = shown(new PlannerCard(model.get(), item, GetParam().leftFrom), QSize(GetParam().width, 200));
     ASSERT_TRUE(card->hasHeightForWidth());
     EXPECT_EQ(PlannerCard::heightFor(item, GetParam().leftFrom, GetParam().width), card->heightForWidth(GetParam().width));
