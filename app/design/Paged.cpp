@@ -834,7 +834,7 @@ bool Paged::eventFilter(QObject *watched, QEvent *event)
         if ((viewportInput || viewInput) && forwardToStamp(event))
             return true;
     }
-    if (m_rowHeight && ((m_scroller && watched == m_scroller->viewport() && event->type() == QEvent::Resize)
+    if (m_rowHeight && ((m_scrollerViewport && watched == m_scrollerViewport && event->type() == QEvent::Resize)
                         || (watched == m_view->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))))
         queueSight();
     // Rows that wrap change height with the width, and every row is as wide as the viewport:
@@ -913,11 +913,11 @@ void Paged::fillSight()
         return;
     }
     const QScopedValueRollback filling(m_filling, true);
-    if (!m_scroller) {
+    if (!m_scrollerViewport) {
         // The page the list sits in scrolls it into sight.
         for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
             if (auto *area = qobject_cast<QAbstractScrollArea *>(up)) {
-                m_scroller = area;
+                m_scrollerViewport = area->viewport();
                 connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &Paged::fillSight);
                 area->viewport()->installEventFilter(this);
                 break;

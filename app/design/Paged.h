@@ -144,7 +144,9 @@ private:
     QHash<int, int> m_heights;
     int m_heightsWidth = -1;
     QList<QPersistentModelIndex> m_held;
-    QPointer<QAbstractScrollArea> m_scroller;
+    // The viewport of the page that scrolls the list. Held as a widget: it is compared while
+    // the page around it is being destroyed, when it is no longer a scroll area.
+    QPointer<QWidget> m_scrollerViewport;
     bool m_sightQueued = false;
     bool m_filling = false;
     class Stamps;
